@@ -227,9 +227,8 @@ bool NSUIDesignCodes::isDoubleValueRequiredAndNotMet(const QString& key, double 
     char buffer[400];
     const auto result =
         std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, 6);
-    const QString text = result.ec == std::errc()
-                             ? QString::fromLatin1(buffer, result.ptr - buffer)
-                             : QString();
+    const QString text =
+        result.ec == std::errc() ? QString::fromLatin1(buffer, result.ptr - buffer) : QString();
     return isVersionRequiredAndNotMet(key, text);
 }
 

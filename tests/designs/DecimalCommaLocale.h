@@ -43,8 +43,8 @@ private:
     {
         const std::string root = MakeTempFolder("locale");
         // -c: warnings about the locale source do not stop the build; setlocale then tells.
-        const std::string command = "localedef -c -i de_DE -f UTF-8 '" + root +
-                                    "/de_DE.UTF-8' >/dev/null 2>&1";
+        const std::string command =
+            "localedef -c -i de_DE -f UTF-8 '" + root + "/de_DE.UTF-8' >/dev/null 2>&1";
         if (std::system(command.c_str()) == -1)
             return false;
         ::setenv("LOCPATH", root.c_str(), 1);
