@@ -138,7 +138,8 @@ public:
                 }
                 CoreXMLNode& element = Add(target, kCFXMLNodeTypeElement, child.name());
                 for (pugi::xml_attribute a = child.first_attribute(); a; a = a.next_attribute())
-                    element.attributes.emplace_back(ValidUTF8(a.name()), DecodeAttribute(a.value()));
+                    element.attributes.emplace_back(ValidUTF8(a.name()),
+                                                    DecodeAttribute(a.value()));
                 if (!Build(child, element, depth + 1))
                     return false;
                 break;
@@ -269,8 +270,8 @@ std::unique_ptr<CoreXMLDocument> CoreXMLDocument::CreateFromData(const void* dat
     for (pugi::xml_node child = parsed.first_child(); child; child = child.next_sibling())
         roots += child.type() == pugi::node_element ? 1 : 0;
     if (roots != 1) {
-        CoreMachDebugLog("CoreXMLDocument: %s\n", roots == 0 ? "no root element"
-                                                              : "more than one root element");
+        CoreMachDebugLog("CoreXMLDocument: %s\n",
+                         roots == 0 ? "no root element" : "more than one root element");
         return nullptr;
     }
 

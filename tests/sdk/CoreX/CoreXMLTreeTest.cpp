@@ -36,7 +36,8 @@ std::string ContentText(const std::string& inner, bool recursive = true, bool sk
     const auto document = Parse("<entry><content>" + inner + "</content></entry>", skipWs);
     if (!document)
         return "<not parsed>";
-    const CoreXMLTree content = CoreXMLTree(document->Root()).GetElement("entry").GetElement("content");
+    const CoreXMLTree content =
+        CoreXMLTree(document->Root()).GetElement("entry").GetElement("content");
     return content.GetEntityText(recursive);
 }
 
@@ -210,10 +211,17 @@ TEST(CoreXMLTreeNodes, KindsAndStringsInDocumentOrder)
 TEST(CoreXMLTreeNodes, TypeNames)
 {
     const std::vector<std::pair<int, const char*>> cases = {
-        {0, "unknown node type"},  {1, "document"},       {2, "element"},
-        {4, "processing instruction"}, {6, "text"},      {7, "CDATA section"},
-        {10, "entity reference"}, {12, "whitespace"},    {15, "attribute list declaration"},
-        {16, "unknown node type"}, {-1, "unknown node type"},
+        {0, "unknown node type"},
+        {1, "document"},
+        {2, "element"},
+        {4, "processing instruction"},
+        {6, "text"},
+        {7, "CDATA section"},
+        {10, "entity reference"},
+        {12, "whitespace"},
+        {15, "attribute list declaration"},
+        {16, "unknown node type"},
+        {-1, "unknown node type"},
     };
     for (const auto& [code, name] : cases)
         EXPECT_STREQ(CoreXMLTree::NodeTypeDescription(static_cast<CFXMLNodeTypeCode>(code)), name);
