@@ -1,5 +1,7 @@
 #include "designs/DesignRequirements.h"
 
+#include "CoreX/CoreMachineInfo.h"
+
 namespace DesignRequirements {
 
 bool ShouldFilterDesign(const NSUIDesignCodes& design, double processorCount)
@@ -14,6 +16,11 @@ bool ShouldFilterDesign(const NSUIDesignCodes& design, double processorCount)
     const bool actioncam =
         design.hasBooleanValue(QStringLiteral("requires.feature.actioncam"), true);
     return version || video || powerpc || cores || actioncam;
+}
+
+bool ShouldFilterDesign(const NSUIDesignCodes& design)
+{
+    return ShouldFilterDesign(design, static_cast<double>(CoreMachine_GetCpuPhysicalCoreCount()));
 }
 
 } // namespace DesignRequirements

@@ -16,5 +16,7 @@ inline constexpr const char* kApplicationVersionText = "1.601";
 // "8.000000"): published designs were written against that rule. `processorCount` is the
 // machine's available-CPU count.
 bool ShouldFilterDesign(const NSUIDesignCodes& design, double processorCount);
+// The same on this machine's available-CPU count.
+bool ShouldFilterDesign(const NSUIDesignCodes& design);
 
 } // namespace DesignRequirements

@@ -15,7 +15,10 @@ void Visit(const CoreXMLTree& node, int depth)
     std::string a;
     std::string b;
     (void)node.GetNodeValue(a);
-    (void)node.GetEntityText(depth % 2 == 0);
+    (void)node.GetEntityText(depth % 2 == 0, a);
+    if (const CFStringRef text = node.GetEntityText(true))
+        CFRelease(text);
+    (void)node.GetElementChildTextValue("title", 0);
     (void)node.GetElementChildTextValue(nullptr, 0, a);
     (void)node.GetElementEntityText("content", 0, a);
     (void)node.GetElementCount("entry");

@@ -3,12 +3,15 @@
 //
 // CoreXMLDocument parses bytes and owns the whole tree; CoreXMLTree is a non-owning handle on one
 // node of it (copying copies the reference) and is valid while its document lives. Strings handed
-// out by a handle belong to the document as well. Names passed as C strings are UTF-8 and are
-// compared without regard to case ("Entry", "ENTRY" and "entry" match alike). Every failed
-// expectation writes one verify report and yields 0, false, an empty string or an empty handle;
-// nothing throws. A document is used by one thread at a time; it may be built on one thread and
-// handed to another.
+// out as CFStringRef belong to the document as well (not retained; valid while it lives), except
+// where a reader says it gives a new string, which the caller releases. Every reader also has a
+// UTF-8 form. Names passed as C strings are UTF-8 and are compared without regard to case
+// ("Entry", "ENTRY" and "entry" match alike). Every failed expectation writes one verify report
+// and yields 0, false, null or an empty handle; nothing throws. A document is used by one thread
+// at a time; it may be built on one thread and handed to another.
 #pragma once
+
+#include "CoreFoundation/CFString.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -91,11 +94,14 @@ public:
     // The node's kind, or 0 for an empty handle.
     CFXMLNodeTypeCode GetNodeType() const;
     bool IsNodeType(CFXMLNodeTypeCode type) const;
-    // The node's string as UTF-8: an element's tag name, a text's text, an entity reference's
-    // name. False (logged) for an empty handle or a node without a string (the document).
+    // The node's string: an element's tag name, a text's text, an entity reference's name. Null
+    // (logged) for an empty handle or a node without a string (the document).
+    CFStringRef GetNodeValue() const;
     bool GetNodeValue(std::string& value) const;
     // The node's string equals `value`, ignoring case. A null `value` logs and gives false.
-    bool IsNodeValue(const char* value) const;
+    bool IsNodeValue(CFStringRef in_node_value) const;
+    bool IsNodeValue(const char* in_node_value) const;
+    bool IsNodeTypeValue(CFXMLNodeTypeCode type, CFStringRef value) const;
     bool IsNodeTypeValue(CFXMLNodeTypeCode type, const char* value) const;
 
     static const char* NodeTypeDescription(CFXMLNodeTypeCode type);
@@ -114,30 +120,42 @@ public:
     CoreXMLTree GetElement(const char* name, uint32_t index = 0) const;
     bool HasElement(const char* name, uint32_t index = 0) const;
 
-    // The text of the named element: its first run of text and entity references, joined, with
-    // the entity references read as in GetEntityText() ("Tom &amp; Jerry" reads whole). False
-    // when the element is missing or holds no text; logged when it holds other than one run.
+    // The text of the named element: its first run of text, entity references and CDATA, joined,
+    // with the entity references read as in GetEntityText() ("Tom &amp; Jerry" reads whole).
+    // Null when the element is missing or holds no text; logged when it holds other than one run.
+    CFStringRef GetElementChildTextValue(const char* name, uint32_t index) const;
     bool GetElementChildTextValue(const char* name, uint32_t index, std::string& text) const;
     // The element's tag name (which is `name` as the document spells it); logged when missing.
+    CFStringRef GetElementValue(const char* name, uint32_t index) const;
     bool GetElementValue(const char* name, uint32_t index, std::string& value) const;
-    // The readable text of the named element (GetEntityText(true)); logged when missing.
+    // A new string with the readable text of the named element (GetEntityText(true)), which the
+    // caller releases; null, logged, when the element is missing.
+    CFStringRef GetElementEntityText(const char* name, uint32_t index) const;
     bool GetElementEntityText(const char* name, uint32_t index, std::string& text) const;
 
-    // The readable text of this node's children, in document order: text as it is; "br" and
-    // "hr" elements (any case) as CR LF; entity references lt, gt, quot, amp, apos, rsquo and
-    // lsquo as their characters and any other by its name; CDATA, white space, comments and
-    // instructions by their strings; other elements by their own readable text when `recursive`
-    // (an element without children is logged and adds nothing), else nothing.
-    std::string GetEntityText(bool recursive) const;
+    // A new string (the caller releases it) with the readable text of this node's children, in
+    // document order: text as it is; "br" and "hr" elements (any case) as CR LF; entity
+    // references lt, gt, quot, amp, apos, rsquo and lsquo as their characters and any other by
+    // its name; CDATA, white space, comments and instructions by their strings; other elements by
+    // their own readable text when `recursive` (an element without children is logged and adds
+    // nothing), else nothing. Null, logged, for an empty handle.
+    CFStringRef GetEntityText(bool recursive) const;
+    bool GetEntityText(bool recursive, std::string& text) const;
 
     // Attributes, for element nodes only (another node logs and has none).
     uint32_t GetAttributeCount() const;
+    // The value of the named attribute (exact name). False when it is missing (logged).
+    bool GetAttribute(CFStringRef name, CFStringRef& value) const;
+    bool GetAttribute(const char* name, std::string& value) const;
+    bool HasAttribute(CFStringRef name) const;
+    bool HasAttribute(const char* name) const;
     // The index-th attribute in document order; outputs cleared first. False, logged, when the
     // index is not below the count.
+    bool GetAttribute(uint32_t index, CFStringRef& name, CFStringRef& value) const;
     bool GetAttribute(uint32_t index, std::string& name, std::string& value) const;
-    // The value of the named attribute (exact name); cleared first. False, logged, when missing.
-    bool GetAttribute(const char* name, std::string& value) const;
-    bool HasAttribute(const char* name) const;
+
+    // The string as UTF-8; the output is cleared first. False, logged, for a null string.
+    static bool std_stringFromCFStringRef(CFStringRef inStringRef, std::string& out);
 
 private:
     CoreXMLTreeRef mTree = nullptr;

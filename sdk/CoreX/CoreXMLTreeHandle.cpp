@@ -2,56 +2,72 @@
 #include "CoreX/CoreXMLTree.h"
 #include "CoreX/CoreXMLTreeNode.h"
 
-#include <cstring>
+#include <vector>
 
 using CoreX::XMLDetail::EqualNoCase;
 
 namespace {
 
-// What an entity reference reads as in readable text.
-std::string_view EntityText(std::string_view name)
-{
-    struct Entity {
-        const char* name;
-        const char* text;
-    };
-    static constexpr Entity kEntities[] = {
-        {"lt", "<"},
-        {"gt", ">"},
-        {"quot", "\""},
-        {"amp", "&"},
-        {"rsquo", "\xE2\x80\x99"}, // U+2019 right single quotation mark
-        {"lsquo", "\xE2\x80\x98"}, // U+2018 left single quotation mark
-        {"apos", "'"},
-    };
-    for (const Entity& entity : kEntities) {
-        if (EqualNoCase(name, entity.name))
-            return entity.text;
+// A name given by the caller, as a string made once per search. Null means any name; a name
+// that is not UTF-8 is reported and then matches nothing (rather than everything).
+class NameQuery {
+public:
+    explicit NameQuery(const char* name)
+        : mName(name != nullptr ? CFStringCreateWithCString(nullptr, name, kCFStringEncodingUTF8)
+                                : nullptr),
+          mUsable(name == nullptr || CoreVerify(mName != nullptr))
+    {
     }
-    return name;
+    ~NameQuery() { CFRelease(mName); }
+    NameQuery(const NameQuery&) = delete;
+    NameQuery& operator=(const NameQuery&) = delete;
+
+    bool Usable() const { return mUsable; }
+    bool Matches(const CoreXMLNode& node, CFXMLNodeTypeCode type) const
+    {
+        if (type != kCFXMLNodeTypeAny && node.type != type)
+            return false;
+        return mName == nullptr ||
+               (node.cfString != nullptr &&
+                CFStringCompare(node.cfString, mName, kCFCompareCaseInsensitive) ==
+                    kCFCompareEqualTo);
+    }
+
+private:
+    CFStringRef mName;
+    bool mUsable;
+};
+
+bool SameString(CFStringRef a, CFStringRef b)
+{
+    return a != nullptr && b != nullptr && CFStringCompare(a, b, 0) == kCFCompareEqualTo;
 }
 
-// Text, entity references and CDATA sections read together as one run of an element's text.
-bool IsTextPiece(const CoreXMLNode& node)
+void AppendEntityText(const CoreXMLNode& node, bool recursive, std::string& text)
 {
-    return node.type == kCFXMLNodeTypeText || node.type == kCFXMLNodeTypeEntityReference ||
-           node.type == kCFXMLNodeTypeCDATASection;
-}
-
-// A name given by the caller: null means any; one that is not UTF-8 is reported (and then
-// matches nothing, rather than everything).
-bool NameUsable(const char* name)
-{
-    if (name == nullptr)
-        return true;
-    return CoreVerify(CoreX::XMLDetail::ValidUTF8(name) == name);
-}
-
-bool Matches(const CoreXMLNode& node, CFXMLNodeTypeCode type, const char* name)
-{
-    if (type != kCFXMLNodeTypeAny && node.type != type)
-        return false;
-    return name == nullptr || (node.hasString && EqualNoCase(node.string, name));
+    for (const CoreXMLNode* child : node.children) {
+        switch (child->type) {
+        case kCFXMLNodeTypeElement:
+            if (EqualNoCase(child->string, "br") || EqualNoCase(child->string, "hr")) {
+                text += "\r\n";
+            } else if (child->children.empty()) {
+                CoreXMLTree(child).DebugDump(
+                    "CoreXMLTree::GetElementEntityText unknown element with zero children");
+            } else if (recursive) {
+                // Nesting is bounded when the document is parsed, so this recursion is too.
+                AppendEntityText(*child, true, text);
+            }
+            break;
+        case kCFXMLNodeTypeEntityReference:
+            text += CoreX::XMLDetail::EntityText(child->string);
+            break;
+        default:
+            // Text, CDATA, white space, comments and instructions.
+            if (child->hasString)
+                text += child->string;
+            break;
+        }
+    }
 }
 
 } // namespace
@@ -66,22 +82,44 @@ bool CoreXMLTree::IsNodeType(CFXMLNodeTypeCode type) const
     return mTree != nullptr && mTree->type == type;
 }
 
+CFStringRef CoreXMLTree::GetNodeValue() const
+{
+    if (!CoreVerify(IsValid()))
+        return nullptr;
+    const CFStringRef value = mTree->cfString;
+    CoreVerifyNil(value);
+    return value;
+}
+
 bool CoreXMLTree::GetNodeValue(std::string& value) const
 {
     value.clear();
-    if (!CoreVerify(IsValid()))
-        return false;
-    if (!CoreVerify(mTree->hasString))
+    if (!CoreVerify(IsValid()) || !CoreVerify(mTree->hasString))
         return false;
     value = mTree->string;
     return true;
+}
+
+bool CoreXMLTree::IsNodeValue(CFStringRef in_node_value) const
+{
+    if (!CoreVerify(in_node_value != nullptr))
+        return false;
+    return mTree != nullptr && mTree->cfString != nullptr &&
+           CFStringCompare(mTree->cfString, in_node_value, kCFCompareCaseInsensitive) ==
+               kCFCompareEqualTo;
 }
 
 bool CoreXMLTree::IsNodeValue(const char* in_node_value) const
 {
     if (!CoreVerify(in_node_value != nullptr))
         return false;
-    return mTree != nullptr && mTree->hasString && EqualNoCase(mTree->string, in_node_value);
+    const NameQuery name(in_node_value);
+    return mTree != nullptr && name.Usable() && name.Matches(*mTree, kCFXMLNodeTypeAny);
+}
+
+bool CoreXMLTree::IsNodeTypeValue(CFXMLNodeTypeCode type, CFStringRef value) const
+{
+    return IsNodeType(type) && IsNodeValue(value);
 }
 
 bool CoreXMLTree::IsNodeTypeValue(CFXMLNodeTypeCode type, const char* value) const
@@ -126,20 +164,26 @@ void CoreXMLTree::DebugDump(const char* label) const
 
 uint32_t CoreXMLTree::GetChildCount(CFXMLNodeTypeCode type, const char* name) const
 {
-    if (!CoreVerify(IsValid()) || !NameUsable(name))
+    if (!CoreVerify(IsValid()))
+        return 0;
+    const NameQuery query(name);
+    if (!query.Usable())
         return 0;
     uint32_t count = 0;
     for (const CoreXMLNode* child : mTree->children)
-        count += Matches(*child, type, name) ? 1 : 0;
+        count += query.Matches(*child, type) ? 1 : 0;
     return count;
 }
 
 CoreXMLTree CoreXMLTree::GetChild(uint32_t index, CFXMLNodeTypeCode type, const char* name) const
 {
-    if (!CoreVerify(IsValid()) || !NameUsable(name))
+    if (!CoreVerify(IsValid()))
+        return {};
+    const NameQuery query(name);
+    if (!query.Usable())
         return {};
     for (const CoreXMLNode* child : mTree->children) {
-        if (Matches(*child, type, name) && index-- == 0)
+        if (query.Matches(*child, type) && index-- == 0)
             return CoreXMLTree(child);
     }
     return {};
@@ -160,6 +204,19 @@ bool CoreXMLTree::HasElement(const char* name, uint32_t index) const
     return GetElement(name, index).IsValid();
 }
 
+CFStringRef CoreXMLTree::GetElementChildTextValue(const char* name, uint32_t index) const
+{
+    const CoreXMLTree element = GetElement(name, index);
+    if (!element.IsValid())
+        return nullptr;
+    // A text holding entity references ("Tom &amp; Jerry") is several nodes in the tree but one
+    // text to the reader: the document keeps each element's first run joined.
+    std::string run;
+    const int runs = CoreX::XMLDetail::TextRuns(*element.mTree, run);
+    CoreVerify(runs == 1);
+    return element.mTree->cfText;
+}
+
 bool CoreXMLTree::GetElementChildTextValue(const char* name, uint32_t index,
                                            std::string& text) const
 {
@@ -167,26 +224,17 @@ bool CoreXMLTree::GetElementChildTextValue(const char* name, uint32_t index,
     const CoreXMLTree element = GetElement(name, index);
     if (!element.IsValid())
         return false;
-
-    // A text holding entity references ("Tom &amp; Jerry") is several nodes in the tree but one
-    // text to the reader: join each run of them, and answer the first run.
-    int runs = 0;
-    bool inRun = false;
-    for (const CoreXMLNode* child : element.mTree->children) {
-        if (!IsTextPiece(*child)) {
-            inRun = false;
-            continue;
-        }
-        if (!inRun)
-            ++runs;
-        inRun = true;
-        if (runs == 1) {
-            text += child->type == kCFXMLNodeTypeEntityReference ? EntityText(child->string)
-                                                                 : child->string;
-        }
-    }
+    const int runs = CoreX::XMLDetail::TextRuns(*element.mTree, text);
     CoreVerify(runs == 1);
     return runs > 0;
+}
+
+CFStringRef CoreXMLTree::GetElementValue(const char* name, uint32_t index) const
+{
+    const CoreXMLTree element = GetElement(name, index);
+    if (!CoreVerify(element.IsValid()))
+        return nullptr;
+    return element.GetNodeValue();
 }
 
 bool CoreXMLTree::GetElementValue(const char* name, uint32_t index, std::string& value) const
@@ -198,67 +246,62 @@ bool CoreXMLTree::GetElementValue(const char* name, uint32_t index, std::string&
     return element.GetNodeValue(value);
 }
 
+CFStringRef CoreXMLTree::GetElementEntityText(const char* name, uint32_t index) const
+{
+    const CoreXMLTree element = GetElement(name, index);
+    if (!CoreVerify(element.IsValid()))
+        return nullptr;
+    return element.GetEntityText(true);
+}
+
 bool CoreXMLTree::GetElementEntityText(const char* name, uint32_t index, std::string& text) const
 {
     text.clear();
     const CoreXMLTree element = GetElement(name, index);
     if (!CoreVerify(element.IsValid()))
         return false;
-    text = element.GetEntityText(true);
-    return true;
+    return element.GetEntityText(true, text);
 }
 
-std::string CoreXMLTree::GetEntityText(bool recursive) const
+CFStringRef CoreXMLTree::GetEntityText(bool recursive) const
 {
     std::string text;
+    if (!GetEntityText(recursive, text))
+        return nullptr;
+    const CFStringRef elementText = CFStandIn::StringFromUTF8(text);
+    CoreVerifyNil(elementText);
+    return elementText;
+}
+
+bool CoreXMLTree::GetEntityText(bool recursive, std::string& text) const
+{
+    text.clear();
     if (!CoreVerify(IsValid()))
-        return text;
-    for (const CoreXMLNode* child : mTree->children) {
-        switch (child->type) {
-        case kCFXMLNodeTypeElement:
-            if (EqualNoCase(child->string, "br") || EqualNoCase(child->string, "hr")) {
-                text += "\r\n";
-            } else if (child->children.empty()) {
-                CoreXMLTree(child).DebugDump(
-                    "CoreXMLTree::GetElementEntityText unknown element with zero children");
-            } else if (recursive) {
-                // Nesting is bounded when the document is parsed, so this recursion is too.
-                text += CoreXMLTree(child).GetEntityText(true);
-            }
-            break;
-        case kCFXMLNodeTypeText:
-            text += child->string;
-            break;
-        case kCFXMLNodeTypeEntityReference:
-            text += EntityText(child->string);
-            break;
-        default:
-            if (child->hasString)
-                text += child->string;
-            break;
-        }
-    }
-    return text;
+        return false;
+    AppendEntityText(*mTree, recursive, text);
+    return true;
 }
 
 uint32_t CoreXMLTree::GetAttributeCount() const
 {
-    if (!CoreVerify(IsValid()) || !CoreVerify(IsNodeType(kCFXMLNodeTypeElement)))
+    if (!CoreVerify(IsNodeType(kCFXMLNodeTypeElement)))
         return 0;
     return static_cast<uint32_t>(mTree->attributes.size());
 }
 
-bool CoreXMLTree::GetAttribute(uint32_t index, std::string& name, std::string& value) const
+bool CoreXMLTree::GetAttribute(CFStringRef name, CFStringRef& value) const
 {
-    name.clear();
-    value.clear();
-    const uint32_t count = GetAttributeCount();
-    const uint32_t in_attribute_n = index;
-    if (!CoreVerify(in_attribute_n < count))
+    value = nullptr;
+    if (!CoreVerifyNil(name) || !CoreVerify(IsNodeType(kCFXMLNodeTypeElement)))
         return false;
-    name = mTree->attributes[index].first;
-    value = mTree->attributes[index].second;
-    return true;
+    for (const auto& [attributeName, attributeValue] : mTree->cfAttributes) {
+        if (SameString(attributeName, name)) {
+            value = attributeValue;
+            return true;
+        }
+    }
+    CoreVerify(HasAttribute(name));
+    return false;
 }
 
 bool CoreXMLTree::GetAttribute(const char* name, std::string& value) const
@@ -276,6 +319,17 @@ bool CoreXMLTree::GetAttribute(const char* name, std::string& value) const
     return false;
 }
 
+bool CoreXMLTree::HasAttribute(CFStringRef name) const
+{
+    if (name == nullptr || !IsNodeType(kCFXMLNodeTypeElement))
+        return false;
+    for (const auto& attribute : mTree->cfAttributes) {
+        if (SameString(attribute.first, name))
+            return true;
+    }
+    return false;
+}
+
 bool CoreXMLTree::HasAttribute(const char* name) const
 {
     if (name == nullptr || !IsNodeType(kCFXMLNodeTypeElement))
@@ -285,4 +339,47 @@ bool CoreXMLTree::HasAttribute(const char* name) const
             return true;
     }
     return false;
+}
+
+bool CoreXMLTree::GetAttribute(uint32_t index, CFStringRef& name, CFStringRef& value) const
+{
+    name = nullptr;
+    value = nullptr;
+    const uint32_t count = GetAttributeCount();
+    const uint32_t in_attribute_n = index;
+    if (!CoreVerify(in_attribute_n < count))
+        return false;
+    name = mTree->cfAttributes[index].first;
+    value = mTree->cfAttributes[index].second;
+    return true;
+}
+
+bool CoreXMLTree::GetAttribute(uint32_t index, std::string& name, std::string& value) const
+{
+    name.clear();
+    value.clear();
+    const uint32_t count = GetAttributeCount();
+    const uint32_t in_attribute_n = index;
+    if (!CoreVerify(in_attribute_n < count))
+        return false;
+    name = mTree->attributes[index].first;
+    value = mTree->attributes[index].second;
+    return true;
+}
+
+bool CoreXMLTree::std_stringFromCFStringRef(CFStringRef inStringRef, std::string& out)
+{
+    out.clear();
+    if (!CoreVerify(inStringRef))
+        return false;
+    const CFIndex maximum =
+        CFStringGetMaximumSizeForEncoding(CFStringGetLength(inStringRef), kCFStringEncodingUTF8);
+    if (!CoreVerify(maximum >= 0))
+        return false;
+    std::vector<char> buffer(static_cast<size_t>(maximum) + 1);
+    if (!CoreVerify(CFStringGetCString(inStringRef, buffer.data(),
+                                       static_cast<CFIndex>(buffer.size()), kCFStringEncodingUTF8)))
+        return false;
+    out = buffer.data();
+    return true;
 }

@@ -1,5 +1,7 @@
 #include "CoreX/CoreXMLTreeNode.h"
 
+#include "CoreFoundation/CFString.h"
+
 namespace CoreX::XMLDetail {
 
 namespace {
@@ -108,6 +110,77 @@ bool EqualNoCase(std::string_view a, std::string_view b)
     return i == a.size() && j == b.size();
 }
 
-void FinishDocument(std::deque<CoreXMLNode>&) {}
+std::string_view EntityText(std::string_view name)
+{
+    struct Entity {
+        const char* name;
+        const char* text;
+    };
+    static constexpr Entity kEntities[] = {
+        {"lt", "<"},
+        {"gt", ">"},
+        {"quot", "\""},
+        {"amp", "&"},
+        {"rsquo", "\xE2\x80\x99"}, // U+2019 right single quotation mark
+        {"lsquo", "\xE2\x80\x98"}, // U+2018 left single quotation mark
+        {"apos", "'"},
+    };
+    for (const Entity& entity : kEntities) {
+        if (EqualNoCase(name, entity.name))
+            return entity.text;
+    }
+    return name;
+}
+
+int TextRuns(const CoreXMLNode& element, std::string& first)
+{
+    first.clear();
+    int runs = 0;
+    bool inRun = false;
+    for (const CoreXMLNode* child : element.children) {
+        const bool piece = child->type == kCFXMLNodeTypeText ||
+                           child->type == kCFXMLNodeTypeEntityReference ||
+                           child->type == kCFXMLNodeTypeCDATASection;
+        if (!piece) {
+            inRun = false;
+            continue;
+        }
+        if (!inRun)
+            ++runs;
+        inRun = true;
+        if (runs == 1) {
+            first += child->type == kCFXMLNodeTypeEntityReference ? EntityText(child->string)
+                                                                  : child->string;
+        }
+    }
+    return runs;
+}
+
+void FinishDocument(std::deque<CoreXMLNode>& nodes)
+{
+    // Every string is valid UTF-8 by now, so every conversion succeeds.
+    std::string run;
+    for (CoreXMLNode& node : nodes) {
+        if (node.hasString)
+            node.cfString = CFStandIn::StringFromUTF8(node.string);
+        if (node.type != kCFXMLNodeTypeElement)
+            continue;
+        if (TextRuns(node, run) > 0)
+            node.cfText = CFStandIn::StringFromUTF8(run);
+        for (const auto& [name, value] : node.attributes)
+            node.cfAttributes.emplace_back(CFStandIn::StringFromUTF8(name),
+                                           CFStandIn::StringFromUTF8(value));
+    }
+}
 
 } // namespace CoreX::XMLDetail
+
+CoreXMLNode::~CoreXMLNode()
+{
+    CFRelease(cfString);
+    CFRelease(cfText);
+    for (const auto& [name, value] : cfAttributes) {
+        CFRelease(name);
+        CFRelease(value);
+    }
+}

@@ -1,5 +1,7 @@
 #include "designs/DesignRequirements.h"
 
+#include "CoreX/CoreMachineInfo.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -71,6 +73,17 @@ TEST(DesignRequirements, TestsWorkOnNumbersPutInTheDictionary)
     EXPECT_FALSE(design.hasBooleanValue("requires.feature.video", true));
     EXPECT_FALSE(design.hasBooleanValue("missing", false));
     EXPECT_FALSE(design.isVersionRequiredAndNotMet("missing", ""));
+}
+
+TEST(DesignRequirements, MachineCountIsTheAvailableCpuCount)
+{
+    const int cpus = CoreMachine_GetCpuPhysicalCoreCount();
+    ASSERT_GE(cpus, 1);
+    const std::string enough = "requires.cpu.cores=" + std::to_string(cpus) + ";";
+    EXPECT_FALSE(DesignRequirements::ShouldFilterDesign(
+        NSUIDesignCodes::codesWithCodeString(QString::fromStdString(enough))));
+    EXPECT_TRUE(DesignRequirements::ShouldFilterDesign(
+        NSUIDesignCodes::codesWithCodeString("requires.cpu.cores=9999;")));
 }
 
 } // namespace

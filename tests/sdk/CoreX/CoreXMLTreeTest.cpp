@@ -1,5 +1,6 @@
 #include "CoreX/CoreXMLTree.h"
 
+#include "LogCapture.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -16,19 +17,12 @@ std::unique_ptr<CoreXMLDocument> Parse(const std::string& xml, bool skipWhitespa
     return CoreXMLDocument::CreateFromData(xml.data(), xml.size(), skipWhitespace);
 }
 
-// What the debug log gained since the watcher was made.
-class LogWatch {
-public:
-    LogWatch() : mStart(Text().size()) {}
-    std::string Added() const { return Text().substr(mStart); }
+using LogWatch = TessamoTest::LogCapture;
 
-private:
-    static std::string Text()
-    {
-        return TessamoTest::ReadFile(std::string(std::getenv("XDG_STATE_HOME")) + "/Tessamo.log");
-    }
-    size_t mStart;
-};
+std::string UTF8(CFStringRef string)
+{
+    return CFStandIn::StringToUTF8(string);
+}
 
 // The readable text of the first <content> element of a small document.
 std::string ContentText(const std::string& inner, bool recursive = true, bool skipWs = true)
@@ -38,7 +32,9 @@ std::string ContentText(const std::string& inner, bool recursive = true, bool sk
         return "<not parsed>";
     const CoreXMLTree content =
         CoreXMLTree(document->Root()).GetElement("entry").GetElement("content");
-    return content.GetEntityText(recursive);
+    std::string text;
+    EXPECT_TRUE(content.GetEntityText(recursive, text));
+    return text;
 }
 
 TEST(CoreXMLTreeReadableText, MixedContentReadsAsText)
@@ -79,10 +75,10 @@ TEST(CoreXMLTreeReadableText, RecursionWhiteSpaceAndEmptyElements)
 
     const LogWatch log;
     EXPECT_EQ(ContentText("a<img src='p.png'/>b"), "ab");
-    EXPECT_NE(log.Added().find("CoreXMLTree:CoreXMLTree::GetElementEntityText unknown element "
-                               "with zero children tree_ref:"),
+    EXPECT_NE(log.Text().find("CoreXMLTree:CoreXMLTree::GetElementEntityText unknown element "
+                              "with zero children tree_ref:"),
               std::string::npos);
-    EXPECT_NE(log.Added().find("node_type:2 children:0\nnode_value:img\n"), std::string::npos);
+    EXPECT_NE(log.Text().find("node_type:2 children:0\nnode_value:img\n"), std::string::npos);
 }
 
 TEST(CoreXMLTreeElements, ElementTextJoinsTextAndEntityRuns)
@@ -112,7 +108,7 @@ TEST(CoreXMLTreeElements, ElementTextJoinsTextAndEntityRuns)
         std::string text = "stale";
         EXPECT_EQ(entry.GetElementChildTextValue("title", 0, text), c.found);
         EXPECT_EQ(text, c.text);
-        EXPECT_EQ(log.Added().find("VERIFY FAILED") != std::string::npos, c.logged);
+        EXPECT_EQ(log.Text().find("VERIFY FAILED") != std::string::npos, c.logged);
     }
 }
 
@@ -136,11 +132,11 @@ TEST(CoreXMLTreeElements, NamesMatchWithoutRegardToCase)
     const LogWatch log;
     EXPECT_FALSE(feed.GetElement("entry", 5).IsValid());
     EXPECT_FALSE(feed.HasElement("entry", 3));
-    EXPECT_EQ(log.Added(), "");
+    EXPECT_EQ(log.Text(), "");
 
     // A name that is not UTF-8 matches nothing (it is reported), never everything.
     EXPECT_EQ(feed.GetElementCount("\xFF"), 0u);
-    EXPECT_NE(log.Added().find("VERIFY FAILED"), std::string::npos);
+    EXPECT_NE(log.Text().find("VERIFY FAILED"), std::string::npos);
 }
 
 TEST(CoreXMLTreeElements, MissingElementsAreReportedWhereTheReaderExpectsThem)
@@ -152,7 +148,7 @@ TEST(CoreXMLTreeElements, MissingElementsAreReportedWhereTheReaderExpectsThem)
     std::string text = "stale";
     EXPECT_FALSE(entry.GetElementValue("title", 0, text));
     EXPECT_EQ(text, "");
-    EXPECT_NE(log.Added().find(" code : element.IsValid()"), std::string::npos);
+    EXPECT_NE(log.Text().find(" code : element.IsValid()"), std::string::npos);
     EXPECT_FALSE(entry.GetElementEntityText("content", 0, text));
 
     const CoreXMLTree empty;
@@ -161,8 +157,8 @@ TEST(CoreXMLTreeElements, MissingElementsAreReportedWhereTheReaderExpectsThem)
     EXPECT_EQ(empty.GetChildCount(), 0u);
     EXPECT_FALSE(empty.GetElement("x").IsValid());
     EXPECT_FALSE(empty.GetNodeValue(text));
-    EXPECT_EQ(empty.GetEntityText(true), "");
-    EXPECT_NE(log.Added().find(" code : IsValid()"), std::string::npos);
+    EXPECT_EQ(empty.GetEntityText(true), nullptr);
+    EXPECT_NE(log.Text().find(" code : IsValid()"), std::string::npos);
 }
 
 TEST(CoreXMLTreeNodes, KindsAndStringsInDocumentOrder)
@@ -201,7 +197,9 @@ TEST(CoreXMLTreeNodes, KindsAndStringsInDocumentOrder)
                           {kCFXMLNodeTypeWhitespace, " "},
                           {kCFXMLNodeTypeElement, "i"}});
     EXPECT_EQ(feed.GetChildCount(kCFXMLNodeTypeText), 2u);
-    EXPECT_EQ(feed.GetChild(1, kCFXMLNodeTypeText).GetEntityText(true), "");
+    std::string text = "stale";
+    EXPECT_TRUE(feed.GetChild(1, kCFXMLNodeTypeText).GetEntityText(true, text));
+    EXPECT_EQ(text, "");
     EXPECT_TRUE(feed.GetChild(0, kCFXMLNodeTypeEntityReference).IsNodeValue("AMP"));
 
     std::string value;
@@ -249,7 +247,7 @@ TEST(CoreXMLTreeAttributes, ReadByIndexAndByName)
     const LogWatch log;
     EXPECT_FALSE(link.GetAttribute(3, name, value));
     EXPECT_EQ(name + value, "");
-    EXPECT_NE(log.Added().find(" code : in_attribute_n < count"), std::string::npos);
+    EXPECT_NE(log.Text().find(" code : in_attribute_n < count"), std::string::npos);
     EXPECT_FALSE(link.GetAttribute("missing", value));
     EXPECT_FALSE(link.GetAttribute(nullptr, value));
 
@@ -289,7 +287,7 @@ TEST(CoreXMLTreeDocument, RefusesWhatItCannotReadSafely)
         const auto document = Parse(c.xml);
         EXPECT_EQ(document != nullptr, c.parsed);
         if (!c.parsed) {
-            EXPECT_NE(log.Added().find("CoreXMLDocument: "), std::string::npos);
+            EXPECT_NE(log.Text().find("CoreXMLDocument: "), std::string::npos);
         }
     }
 
@@ -316,9 +314,65 @@ TEST(CoreXMLTreeDocument, EncodingsAndBadBytes)
     const auto bad = Parse("<f a='\xC0\xAF'>x\xFFy</f>");
     ASSERT_TRUE(bad);
     const CoreXMLTree f = CoreXMLTree(bad->Root()).GetElement("f");
-    EXPECT_EQ(f.GetEntityText(true), "x\xEF\xBF\xBDy");
+    EXPECT_TRUE(f.GetEntityText(true, text));
+    EXPECT_EQ(text, "x\xEF\xBF\xBDy");
     EXPECT_TRUE(f.GetAttribute("a", text));
     EXPECT_EQ(text, "\xEF\xBF\xBD\xEF\xBF\xBD");
+}
+
+TEST(CoreXMLTreeStrings, CoreFoundationFacesAnswerAsTheUTF8Ones)
+{
+    const auto document = Parse("<feed><\xC3\x9C"
+                                "ber/><entry><title>Tom &amp; Jerry</title>"
+                                "<content>a<br/>b &rsquo;</content>"
+                                "<link href='x'/></entry></feed>");
+    ASSERT_TRUE(document);
+    const CoreXMLTree feed = CoreXMLTree(document->Root()).GetElement("feed");
+    const CoreXMLTree entry = feed.GetElement("entry");
+
+    // Names fold case beyond ASCII.
+    EXPECT_TRUE(feed.HasElement("\xC3\xBC"
+                                "BER"));
+
+    // Strings of the tree: not retained, alive with the document.
+    const CFStringRef title = entry.GetElementChildTextValue("title", 0);
+    EXPECT_EQ(UTF8(title), "Tom & Jerry");
+    EXPECT_EQ(entry.GetElementChildTextValue("title", 0), title) << "the same string each time";
+    EXPECT_EQ(entry.GetElementChildTextValue("summary", 0), nullptr);
+    EXPECT_EQ(UTF8(entry.GetElementValue("TITLE", 0)), "title");
+    EXPECT_TRUE(entry.GetElement("title").IsNodeTypeValue(kCFXMLNodeTypeElement, CFSTR("Title")));
+
+    // New strings: the caller releases them.
+    const CFStringRef content = entry.GetElementEntityText("content", 0);
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(UTF8(content), "a\r\nb \xE2\x80\x99");
+    EXPECT_EQ(CFGetRetainCount(content), 1);
+    CFRelease(content);
+    EXPECT_EQ(entry.GetElementEntityText("missing", 0), nullptr);
+
+    const CoreXMLTree link = entry.GetElement("link");
+    CFStringRef value = nullptr;
+    EXPECT_TRUE(link.GetAttribute(CFSTR("href"), value));
+    EXPECT_EQ(UTF8(value), "x");
+    EXPECT_TRUE(link.HasAttribute(CFSTR("href")));
+    EXPECT_FALSE(link.HasAttribute(CFSTR("HREF")));
+    CFStringRef name = nullptr;
+    EXPECT_TRUE(link.GetAttribute(0, name, value));
+    EXPECT_EQ(UTF8(name) + "=" + UTF8(value), "href=x");
+    EXPECT_FALSE(link.GetAttribute(1, name, value));
+    EXPECT_EQ(name, nullptr);
+
+    const LogWatch log;
+    EXPECT_EQ(CoreXMLTree(document->Root()).GetNodeValue(), nullptr);
+    EXPECT_FALSE(entry.IsNodeValue(static_cast<CFStringRef>(nullptr)));
+    EXPECT_NE(log.Text().find(" code : in_node_value != nullptr"), std::string::npos);
+
+    std::string text = "stale";
+    EXPECT_FALSE(CoreXMLTree::std_stringFromCFStringRef(nullptr, text));
+    EXPECT_EQ(text, "");
+    EXPECT_NE(log.Text().find(" code : inStringRef"), std::string::npos);
+    EXPECT_TRUE(CoreXMLTree::std_stringFromCFStringRef(CFSTR("gr\xC3\xBCn"), text));
+    EXPECT_EQ(text, "gr\xC3\xBCn");
 }
 
 } // namespace
