@@ -66,11 +66,15 @@ bool SourceFormatFor(const ImageDescription& d, SourceFormat& out)
     return true;
 }
 
-// The row bytes of a packed source: its 'rowb' extension when present, else the packed row.
+// The row bytes of a packed source: its 'rowb' extension when present, else dataSize / height
+// when that holds whole rows, else the packed row.
 SInt32 SourceRowBytes(ImageDescriptionHandle desc, const SourceFormat& format)
 {
     Handle rowb = nullptr;
+    const ImageDescription& d = **desc;
     SInt32 rowBytes = format.minimumRowBytes;
+    if (d.dataSize > 0 && d.height > 0 && d.dataSize / d.height >= format.minimumRowBytes)
+        rowBytes = d.dataSize / d.height;
     if (GetImageDescriptionExtension(desc, &rowb, static_cast<SInt32>(FOUR_CHAR_CODE("rowb")), 1) ==
         noErr) {
         if (GetHandleSize(rowb) == 4) {

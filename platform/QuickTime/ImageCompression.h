@@ -163,9 +163,10 @@ using ICMCompletionProcRecordPtr = ICMCompletionProcRecord*;
                                             CodecFlags flags, CodecQ accuracy,
                                             DecompressorComponent codec);
 // Decodes one frame of `dataSize` bytes into the port. Raw and packed YUV frames need row bytes
-// ('rowb', else the packed row) × height bytes; a shorter frame, or compressed data that does not
-// decode, answers codecBadDataErr and leaves the port untouched. Nothing past `dataSize` is read.
-// After a sequence's first frame no frame-sized memory is allocated.
+// ('rowb', else dataSize / height when that covers a row, else the packed row) × height bytes; a
+// shorter frame, or compressed data that does not decode, answers codecBadDataErr and leaves the
+// port untouched. Nothing past `dataSize` is read. After a sequence's first frame no frame-sized
+// memory is allocated.
 [[nodiscard]] OSErr DecompressSequenceFrameS(ImageSequence seqID, Ptr data, SInt32 dataSize,
                                              CodecFlags inFlags, CodecFlags* outFlags,
                                              ICMCompletionProcRecordPtr asyncCompletionProc);
