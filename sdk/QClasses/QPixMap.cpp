@@ -198,6 +198,7 @@ void QPixMap_Resize_ARGB32_Bilinear(PixMapHandle hDest, PixMapHandle hPixMap)
         const int r0 = std::min(r0Unclamped, SH - 1);
         const int r1 = std::min(r0Unclamped + 1, SH - 1);
         const float fy = sy - static_cast<float>(r0);
+        const float gy = 1.0f - fy;
         const unsigned char* row0 = src.Row(r0);
         const unsigned char* row1 = src.Row(r1);
         unsigned char* out = dst.Row(r);
@@ -208,15 +209,17 @@ void QPixMap_Resize_ARGB32_Bilinear(PixMapHandle hDest, PixMapHandle hPixMap)
             const float fx = sx - static_cast<float>(c0);
             const std::uint32_t p00 = LoadAt(row0, c0), p01 = LoadAt(row0, c1);
             const std::uint32_t p10 = LoadAt(row1, c0), p11 = LoadAt(row1, c1);
+            const float gx = 1.0f - fx;
             std::uint32_t pixel = 0;
             for (unsigned i = 0; i < 4; ++i) {
-                const float v = (static_cast<float>(Get(p00, i)) * (1.0f - fx) +
-                                 static_cast<float>(Get(p01, i)) * fx) *
-                                    (1.0f - fy) +
-                                (static_cast<float>(Get(p10, i)) * (1.0f - fx) +
-                                 static_cast<float>(Get(p11, i)) * fx) *
-                                    fy;
-                pixel = PixelARGB::Set(pixel, i, Byte(v));
+                const float v =
+                    (static_cast<float>(Get(p00, i)) * gx + static_cast<float>(Get(p01, i)) * fx) *
+                        gy +
+                    (static_cast<float>(Get(p10, i)) * gx + static_cast<float>(Get(p11, i)) * fx) *
+                        fy;
+                // Weights can leave 0..1 by a rounding step at the far edge: limit, then
+                // truncate. The inputs are finite, so no NaN reaches the conversion.
+                pixel |= static_cast<std::uint32_t>(std::clamp(v, 0.0f, 255.0f)) << (24 - 8 * i);
             }
             StoreAt(out, c, pixel);
         }
