@@ -5,6 +5,7 @@
 #include "QuickTime/ImageCompression.h"
 #include "QuickTime/MacMemory.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
