@@ -1,11 +1,10 @@
 #include "QClasses/QImageDescription.h"
 
 #include "QClasses/QAutoLock.h"
+#include "CoreX/CoreCString.h"
 #include "CoreX/CoreMachDebug.h"
 #include "QuickTime/MacMemory.h"
 
-#include <cinttypes>
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -32,18 +31,14 @@ bool IsPackedYUV(OSType type)
            type == FOUR_CHAR_CODE("yuvu");
 }
 
-// "0x%08lx 'abcd'", high byte first; bytes that are not printable show as '.' so that the text
-// never ends early.
+// The four-character-code text of the core string class: "0x%08lx 'abcd'", high byte first.
 struct FourCharText {
-    char text[24];
-    explicit FourCharText(UInt32 code)
+    CoreCString string;
+    const char* text;
+    explicit FourCharText(UInt32 code) : text("")
     {
-        auto ch = [code](int shift) {
-            const auto c = static_cast<unsigned char>(code >> shift);
-            return c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '.';
-        };
-        std::snprintf(text, sizeof text, "0x%08" PRIx32 " '%c%c%c%c'", code, ch(24), ch(16), ch(8),
-                      ch(0));
+        if (string.ConstructFourCharCode(code) && string.c_str() != nullptr)
+            text = string.c_str();
     }
 };
 
