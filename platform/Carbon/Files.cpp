@@ -96,3 +96,19 @@ OSErr FSGetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo, FSCatalo
     }
     return noErr;
 }
+
+CFURLRef CFURLCreateFromFSRef(CFAllocatorRef, const FSRef* ref)
+{
+    struct stat st {};
+    if (!StatLive(ref, &st))
+        return nullptr;
+    return CFStandIn::URLFromPath(ref->path, S_ISDIR(st.st_mode));
+}
+
+Boolean CFURLGetFSRef(CFURLRef url, FSRef* ref)
+{
+    if (url == nullptr || ref == nullptr)
+        return false;
+    const std::string& path = CFStandIn::URLPath(url);
+    return FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), ref, nullptr) == noErr;
+}

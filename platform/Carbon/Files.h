@@ -5,7 +5,7 @@
 // still leads to the same device and inode; a moved or deleted item makes it invalid.
 #pragma once
 
-#include "CoreFoundation/MacTypes.h"
+#include "CoreFoundation/CFURL.h"
 
 #include <sys/types.h>
 
@@ -62,3 +62,9 @@ struct FSSpec;
 [[nodiscard]] OSErr FSGetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo,
                                      FSCatalogInfo* info, HFSUniStr255* outName, FSSpec* fsSpec,
                                      FSRef* parentRef);
+
+// A new file URL for the referenced item (a directory URL for a folder); null when the
+// reference is not valid. The caller releases it.
+CFURLRef CFURLCreateFromFSRef(CFAllocatorRef alloc, const FSRef* ref);
+// The reference of the existing item the URL names; false when it does not exist.
+Boolean CFURLGetFSRef(CFURLRef url, FSRef* ref);
