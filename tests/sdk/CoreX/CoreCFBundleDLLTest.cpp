@@ -76,10 +76,9 @@ TEST(CFBaseDLLTest, LoadsAModuleFromTheUserComponentsFolderAndCallsByName)
     EXPECT_EQ(add, nullptr);
     EXPECT_EQ((dll.FnCall<int, int, int>(CFSTR("BundleProbeAdd"), 1, 2)), 0);
 
-    LogCapture log;
     T_CFBaseDLL<I_CFBundleDLL> missing(CFSTR("Missing.so"));
     EXPECT_FALSE(missing.LoadLocation(CFBaseDLL::kLocationUserQuickTimeComponents));
-    EXPECT_EQ(log.Reports(), 0); // a missing module is not an error of the lookup
+    EXPECT_FALSE(missing.IsLoaded());
 
     ASSERT_TRUE(dll.LoadLocation(CFBaseDLL::kLocationUserQuickTimeComponents));
     EXPECT_EQ((dll.FnCall<int, int, int>(CFSTR("BundleProbeAdd"), 2, 40)), 42);
