@@ -112,3 +112,23 @@ Boolean CFURLGetFSRef(CFURLRef url, FSRef* ref)
     const std::string& path = CFStandIn::URLPath(url);
     return FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), ref, nullptr) == noErr;
 }
+
+OSErr FSGetDataForkName(HFSUniStr255* dataForkName)
+{
+    if (dataForkName == nullptr)
+        return paramErr;
+    std::memset(dataForkName, 0, sizeof(*dataForkName));
+    return noErr;
+}
+
+OSErr FSGetResourceForkName(HFSUniStr255* resourceForkName)
+{
+    if (resourceForkName == nullptr)
+        return paramErr;
+    std::memset(resourceForkName, 0, sizeof(*resourceForkName));
+    const char name[] = "RESOURCE_FORK";
+    resourceForkName->length = sizeof(name) - 1;
+    for (std::size_t i = 0; i + 1 < sizeof(name); ++i)
+        resourceForkName->unicode[i] = static_cast<UniChar>(name[i]);
+    return noErr;
+}

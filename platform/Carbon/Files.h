@@ -68,3 +68,8 @@ struct FSSpec;
 CFURLRef CFURLCreateFromFSRef(CFAllocatorRef alloc, const FSRef* ref);
 // The reference of the existing item the URL names; false when it does not exist.
 Boolean CFURLGetFSRef(CFURLRef url, FSRef* ref);
+
+// The names of a file's two forks: the data fork's is empty, the resource fork's
+// "RESOURCE_FORK". Resource forks do not exist on this platform (their calls fail).
+OSErr FSGetDataForkName(HFSUniStr255* dataForkName);
+OSErr FSGetResourceForkName(HFSUniStr255* resourceForkName);
