@@ -3,6 +3,8 @@
 // callback, when given, runs once when the last reference to the provider goes.
 #pragma once
 
+#include "CoreFoundation/CFURL.h"
+
 #include <cstddef>
 
 struct CGDataProvider;
@@ -15,6 +17,7 @@ CGDataProviderRef CGDataProviderCreateWithData(void* info, const void* data, std
 CGDataProviderRef CGDataProviderCreateWithCopyOfData(const void* data, std::size_t size);
 // A provider over the whole content of a file; null when it cannot be read.
 CGDataProviderRef CGDataProviderCreateWithFilename(const char* filename);
+CGDataProviderRef CGDataProviderCreateWithURL(CFURLRef url);
 CGDataProviderRef CGDataProviderRetain(CGDataProviderRef provider);
 void CGDataProviderRelease(CGDataProviderRef provider);
 

@@ -153,6 +153,14 @@ CGDataProviderRef CGDataProviderCreateWithFilename(const char* filename)
     return provider;
 }
 
+CGDataProviderRef CGDataProviderCreateWithURL(CFURLRef url)
+{
+    if (!url)
+        return nullptr;
+    const std::string& path = CFStandIn::URLPath(url);
+    return path.empty() ? nullptr : CGDataProviderCreateWithFilename(path.c_str());
+}
+
 CGDataProviderRef CGDataProviderRetain(CGDataProviderRef provider)
 {
     return Retain(provider);

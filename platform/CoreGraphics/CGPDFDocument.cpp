@@ -68,6 +68,14 @@ CGPDFDocumentRef CGPDFDocumentCreateWithProvider(CGDataProviderRef provider)
     return result;
 }
 
+CGPDFDocumentRef CGPDFDocumentCreateWithURL(CFURLRef url)
+{
+    CGDataProviderRef provider = CGDataProviderCreateWithURL(url);
+    CGPDFDocumentRef document = CGPDFDocumentCreateWithProvider(provider);
+    CGDataProviderRelease(provider);
+    return document;
+}
+
 CGPDFDocumentRef CGPDFDocumentRetain(CGPDFDocumentRef document)
 {
     return Retain(document);

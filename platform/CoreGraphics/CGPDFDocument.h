@@ -20,6 +20,8 @@ enum CGPDFBox {
 
 // Null when the bytes are not a readable PDF (or it is locked).
 CGPDFDocumentRef CGPDFDocumentCreateWithProvider(CGDataProviderRef provider);
+// The same over a file URL; null for a null URL or an unreadable file.
+CGPDFDocumentRef CGPDFDocumentCreateWithURL(CFURLRef url);
 CGPDFDocumentRef CGPDFDocumentRetain(CGPDFDocumentRef document);
 void CGPDFDocumentRelease(CGPDFDocumentRef document);
 std::size_t CGPDFDocumentGetNumberOfPages(CGPDFDocumentRef document);
