@@ -29,6 +29,10 @@ using CodecContextPtr =
     std::unique_ptr<AVCodecContext, FreeByAddress<AVCodecContext, avcodec_free_context>>;
 using FramePtr = std::unique_ptr<AVFrame, FreeByAddress<AVFrame, av_frame_free>>;
 using PacketPtr = std::unique_ptr<AVPacket, FreeByAddress<AVPacket, av_packet_free>>;
+struct BufferFree {
+    void operator()(AVBufferRef* p) const { av_buffer_unref(&p); }
+};
+using BufferPtr = std::unique_ptr<AVBufferRef, BufferFree>;
 struct SwsFree {
     void operator()(SwsContext* p) const { sws_freeContext(p); }
 };
@@ -113,12 +117,17 @@ private:
     int mScaleFlags = SWS_BILINEAR;
 
     SwsPtr mScaler;
+    int mScalerWidth = 0, mScalerHeight = 0;
+    AVPixelFormat mScalerFormat = AV_PIX_FMT_NONE;
+    bool mScalerFullRange = false;
     CodecContextPtr mCodec;
     FramePtr mFrame;
     PacketPtr mPacket;
-    std::vector<std::uint8_t> mPacketBytes; // the frame's bytes with the padding decoders read
-    std::vector<std::uint8_t> mLastRow;     // the last source row with padding
-    std::vector<std::uint8_t> mScratch;     // output rows padded to whole write blocks
+    // The frame's bytes with the padding decoders read; two, since the decoder may keep a
+    // reference to the previous frame's until the next one arrives.
+    BufferPtr mPacketBytes[2];
+    std::vector<std::uint8_t> mLastRow; // the last source row with padding
+    std::vector<std::uint8_t> mScratch; // output rows padded to whole write blocks
     int mScratchStride = 0;
     bool mUseScratch = false;
 };
@@ -212,22 +221,26 @@ void Sequence::CopyScratchToDestination()
     }
 }
 
-// A scaler for the source; rebuilt only when the source changes, so frames after the first
-// reuse it.
+// A scaler for the source; rebuilt only when the source changes, so frames after the first reuse
+// it. (libswscale's own cache compares the formats it rewrote internally, such as the full-range
+// JPEG formats, and would rebuild on every frame.)
 bool Sequence::Scaler(int width, int height, AVPixelFormat format, bool fullRange)
 {
-    SwsContext* previous = mScaler.get();
-    SwsContext* scaler = sws_getCachedContext(
-        mScaler.release(), width, height, format, mDstRect.right - mDstRect.left,
-        mDstRect.bottom - mDstRect.top, mDstFormat, mScaleFlags, nullptr, nullptr, nullptr);
-    mScaler.reset(scaler);
-    if (scaler == nullptr)
+    if (mScaler && mScalerWidth == width && mScalerHeight == height && mScalerFormat == format &&
+        mScalerFullRange == fullRange)
+        return true;
+    mScaler.reset(sws_getContext(width, height, format, mDstRect.right - mDstRect.left,
+                                 mDstRect.bottom - mDstRect.top, mDstFormat, mScaleFlags, nullptr,
+                                 nullptr, nullptr));
+    if (!mScaler)
         return false;
-    if (scaler != previous) {
-        const int* coefficients = sws_getCoefficients(SWS_CS_ITU601);
-        sws_setColorspaceDetails(scaler, coefficients, fullRange ? 1 : 0, coefficients, 1, 0,
-                                 1 << 16, 1 << 16);
-    }
+    const int* coefficients = sws_getCoefficients(SWS_CS_ITU601);
+    sws_setColorspaceDetails(mScaler.get(), coefficients, fullRange ? 1 : 0, coefficients, 1, 0,
+                             1 << 16, 1 << 16);
+    mScalerWidth = width;
+    mScalerHeight = height;
+    mScalerFormat = format;
+    mScalerFullRange = fullRange;
     return true;
 }
 
@@ -270,17 +283,35 @@ OSErr Sequence::PackedFrame(const unsigned char* data, SInt32 size)
 
 OSErr Sequence::JpegFrame(const unsigned char* data, SInt32 size)
 {
-    // Decoders read a little past the end of their input; they read our padded copy instead.
+    // Decoders read a little past the end of their input; they read our padded copy instead. The
+    // copy is reference-counted so that the decoder takes a reference rather than a copy, and it
+    // is reused while the decoder no longer holds it.
     const std::size_t needed = static_cast<std::size_t>(size) + AV_INPUT_BUFFER_PADDING_SIZE;
-    if (mPacketBytes.size() < needed)
-        mPacketBytes.resize(std::max(needed, mPacketBytes.size() * 2));
-    std::memcpy(mPacketBytes.data(), data, static_cast<std::size_t>(size));
-    std::memset(mPacketBytes.data() + size, 0, AV_INPUT_BUFFER_PADDING_SIZE);
-    mPacket->data = mPacketBytes.data();
+    BufferPtr* slot = &mPacketBytes[0];
+    if (*slot && !av_buffer_is_writable(slot->get()))
+        slot = &mPacketBytes[1];
+    BufferPtr& buffer = *slot;
+    if (!buffer || static_cast<std::size_t>(buffer->size) < needed ||
+        !av_buffer_is_writable(buffer.get())) {
+        // Some headroom, so that a frame a little larger than the last does not reallocate; the
+        // other slot is made alongside, so that the second frame allocates nothing either.
+        const std::size_t bytes = needed + needed / 4;
+        buffer.reset(av_buffer_alloc(bytes));
+        BufferPtr& other = slot == &mPacketBytes[0] ? mPacketBytes[1] : mPacketBytes[0];
+        if (!other || static_cast<std::size_t>(other->size) < needed)
+            other.reset(av_buffer_alloc(bytes));
+        if (!buffer || !other)
+            return memFullErr;
+    }
+    std::memcpy(buffer->data, data, static_cast<std::size_t>(size));
+    std::memset(buffer->data + size, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+    mPacket->buf = av_buffer_ref(buffer.get());
+    if (mPacket->buf == nullptr)
+        return memFullErr;
+    mPacket->data = buffer->data;
     mPacket->size = size;
     const int sent = avcodec_send_packet(mCodec.get(), mPacket.get());
-    mPacket->data = nullptr;
-    mPacket->size = 0;
+    av_packet_unref(mPacket.get());
     if (sent < 0)
         return codecBadDataErr;
     const int received = avcodec_receive_frame(mCodec.get(), mFrame.get());
