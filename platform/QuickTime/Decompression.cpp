@@ -101,6 +101,11 @@ public:
 
 private:
     OSErr PackedFrame(const unsigned char* data, SInt32 size);
+    // Reads the frame's rows into `converter`'s output: every row but the last in place, the last
+    // from a padded copy, so that nothing past the frame is read.
+    void ReadRows(SwsContext* converter, const unsigned char* data, std::uint8_t* const dst[4],
+                  const int dstStrides[4]);
+    bool Repacker();
     OSErr JpegFrame(const unsigned char* data, SInt32 size);
     // Where the scaler writes: the destination itself, or the scratch rows when it could write
     // past the rectangle's right edge.
@@ -116,6 +121,9 @@ private:
     SInt32 mRowBytes = 0;
     int mScaleFlags = SWS_BILINEAR;
 
+    SwsPtr mRepacker;                  // packed 4:2:2 to planar, at the source size
+    std::vector<std::uint8_t> mPlanes; // the planar 4:2:2 picture with padded rows
+    int mPlaneStrides[4] = {0, 0, 0, 0};
     SwsPtr mScaler;
     int mScalerWidth = 0, mScalerHeight = 0;
     AVPixelFormat mScalerFormat = AV_PIX_FMT_NONE;
@@ -253,22 +261,14 @@ OSErr Sequence::Frame(const unsigned char* data, SInt32 size)
     return mSource.kind == SourceKind::Packed ? PackedFrame(data, size) : JpegFrame(data, size);
 }
 
-OSErr Sequence::PackedFrame(const unsigned char* data, SInt32 size)
+void Sequence::ReadRows(SwsContext* converter, const unsigned char* data,
+                        std::uint8_t* const dst[4], const int dstStrides[4])
 {
-    if (static_cast<std::int64_t>(size) < static_cast<std::int64_t>(mRowBytes) * mHeight)
-        return codecBadDataErr;
-    if (!Scaler(mWidth, mHeight, mSource.pixelFormat, false))
-        return codecErr;
-    std::uint8_t* dst[4];
-    int dstStrides[4];
-    if (!Target(dst, dstStrides))
-        return paramErr;
-    // Every row but the last is read in place: a reader that runs past a row's end lands in the
-    // next row. The last row is read from a padded copy so that nothing past the frame is read.
+    // A reader that runs past a row's end lands in the next row; only the last row needs a copy.
     const int strides[4] = {mRowBytes, 0, 0, 0};
     if (mHeight > 1) {
         const std::uint8_t* rows[4] = {data, nullptr, nullptr, nullptr};
-        sws_scale(mScaler.get(), rows, strides, 0, mHeight - 1, dst, dstStrides);
+        sws_scale(converter, rows, strides, 0, mHeight - 1, dst, dstStrides);
     }
     const std::size_t lastRowBytes = static_cast<std::size_t>(mSource.minimumRowBytes);
     if (mLastRow.size() < lastRowBytes + kReadPadding)
@@ -276,7 +276,54 @@ OSErr Sequence::PackedFrame(const unsigned char* data, SInt32 size)
     std::memcpy(mLastRow.data(), data + static_cast<std::ptrdiff_t>(mRowBytes) * (mHeight - 1),
                 lastRowBytes);
     const std::uint8_t* last[4] = {mLastRow.data(), nullptr, nullptr, nullptr};
-    sws_scale(mScaler.get(), last, strides, mHeight - 1, 1, dst, dstStrides);
+    sws_scale(converter, last, strides, mHeight - 1, 1, dst, dstStrides);
+}
+
+// Packed 4:2:2 goes to RGB through planar 4:2:2: libswscale repacks and converts planar pictures
+// several times faster than it converts packed ones directly.
+bool Sequence::Repacker()
+{
+    if (mRepacker)
+        return true;
+    mRepacker.reset(sws_getContext(mWidth, mHeight, mSource.pixelFormat, mWidth, mHeight,
+                                   AV_PIX_FMT_YUV422P, SWS_POINT, nullptr, nullptr, nullptr));
+    if (!mRepacker)
+        return false;
+    auto padded = [](int bytes) { return (bytes + 64 + 63) / 64 * 64; };
+    mPlaneStrides[0] = padded(mWidth);
+    mPlaneStrides[1] = mPlaneStrides[2] = padded((mWidth + 1) / 2);
+    mPlanes.assign(static_cast<std::size_t>(mPlaneStrides[0] + 2 * mPlaneStrides[1]) * mHeight +
+                       kReadPadding,
+                   0);
+    return true;
+}
+
+OSErr Sequence::PackedFrame(const unsigned char* data, SInt32 size)
+{
+    if (static_cast<std::int64_t>(size) < static_cast<std::int64_t>(mRowBytes) * mHeight)
+        return codecBadDataErr;
+    const bool yuv =
+        mSource.pixelFormat == AV_PIX_FMT_UYVY422 || mSource.pixelFormat == AV_PIX_FMT_YUYV422;
+    if (yuv ? !Repacker() || !Scaler(mWidth, mHeight, AV_PIX_FMT_YUV422P, false)
+            : !Scaler(mWidth, mHeight, mSource.pixelFormat, false))
+        return codecErr;
+    std::uint8_t* dst[4];
+    int dstStrides[4];
+    if (!Target(dst, dstStrides))
+        return paramErr;
+    if (yuv) {
+        std::uint8_t* planes[4] = {
+            mPlanes.data(),
+            mPlanes.data() + static_cast<std::ptrdiff_t>(mPlaneStrides[0]) * mHeight,
+            mPlanes.data() +
+                static_cast<std::ptrdiff_t>(mPlaneStrides[0] + mPlaneStrides[1]) * mHeight,
+            nullptr};
+        ReadRows(mRepacker.get(), data, planes, mPlaneStrides);
+        const std::uint8_t* planar[4] = {planes[0], planes[1], planes[2], nullptr};
+        sws_scale(mScaler.get(), planar, mPlaneStrides, 0, mHeight, dst, dstStrides);
+    } else {
+        ReadRows(mScaler.get(), data, dst, dstStrides);
+    }
     CopyScratchToDestination();
     return noErr;
 }
