@@ -1,0 +1,193 @@
+#include "AppKit/NSBitmapImageRepQt.h"
+
+#include "QuickTime/PixelARGB.h"
+
+#include <QBuffer>
+#include <QImageWriter>
+#include <QPainter>
+
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <new>
+
+NSImageRep::~NSImageRep() = default;
+
+NSBitmapImageRep::~NSBitmapImageRep() = default;
+
+bool NSBitmapImageRep::initWithBitmapDataPlanes(unsigned char* const* planes, NSInteger width,
+                                                NSInteger height, NSInteger bitsPerSample,
+                                                NSInteger samplesPerPixel, bool hasAlpha,
+                                                bool isPlanar, const char* colorSpaceName,
+                                                NSBitmapFormat bitmapFormat, NSInteger bytesPerRow,
+                                                NSInteger bitsPerPixel)
+{
+    if (width <= 0 || height <= 0 || isPlanar)
+        return false;
+    if (bitsPerSample != 8 && bitsPerSample != 16)
+        return false;
+    if (samplesPerPixel < 1 || samplesPerPixel > 5 || (hasAlpha && samplesPerPixel < 2))
+        return false;
+    if (bitsPerPixel == 0)
+        bitsPerPixel = bitsPerSample * samplesPerPixel;
+    if (bitsPerPixel < bitsPerSample * samplesPerPixel || bitsPerPixel % 8 != 0)
+        return false;
+    // Rows are counted in 64 bits so that no product of the arguments can wrap.
+    const std::int64_t shortestRow = static_cast<std::int64_t>(width) * (bitsPerPixel / 8);
+    if (bytesPerRow == 0)
+        bytesPerRow = shortestRow <= std::numeric_limits<NSInteger>::max()
+                          ? static_cast<NSInteger>(shortestRow)
+                          : -1;
+    if (bytesPerRow < shortestRow)
+        return false;
+
+    unsigned char* data = planes != nullptr ? planes[0] : nullptr;
+    std::vector<unsigned char> owned;
+    if (data == nullptr) {
+        try {
+            owned.assign(static_cast<std::size_t>(bytesPerRow) * static_cast<std::size_t>(height),
+                         0);
+        } catch (const std::bad_alloc&) {
+            return false;
+        } catch (const std::length_error&) {
+            return false;
+        }
+        data = owned.data();
+    }
+
+    mOwned = std::move(owned);
+    mBitmapData = data;
+    mBitsPerSample = bitsPerSample;
+    mSamplesPerPixel = samplesPerPixel;
+    mBitsPerPixel = bitsPerPixel;
+    mBytesPerRow = bytesPerRow;
+    mBitmapFormat = bitmapFormat;
+    mHasAlpha = hasAlpha;
+    mColorSpaceName = colorSpaceName != nullptr ? colorSpaceName : "";
+    setPixelsWide(width);
+    setPixelsHigh(height);
+    setSize(NSMakeSize(static_cast<CGFloat>(width), static_cast<CGFloat>(height)));
+    return true;
+}
+
+std::shared_ptr<NSBitmapImageRep> NSBitmapImageRep::imageRepWithData(const NSData& data)
+{
+    if (data.length() == 0 || data.length() > static_cast<std::size_t>(INT32_MAX))
+        return nullptr;
+    const QImage image = QImage::fromData(reinterpret_cast<const uchar*>(data.bytes()),
+                                          static_cast<int>(data.length()));
+    return NSBitmapImageRepFromQImage(image);
+}
+
+std::shared_ptr<NSBitmapImageRep> NSBitmapImageRepFromQImage(const QImage& image)
+{
+    if (image.isNull())
+        return nullptr;
+    QImage pixels;
+    NSInteger samples = 0;
+    bool alpha = false;
+    NSBitmapFormat format = 0;
+    const char* space = NSCalibratedRGBColorSpace;
+    if (image.format() == QImage::Format_Grayscale8) {
+        pixels = image;
+        samples = 1;
+        space = NSCalibratedWhiteColorSpace;
+    } else if (image.hasAlphaChannel()) {
+        pixels = image.convertToFormat(QImage::Format_ARGB32);
+        samples = 4;
+        alpha = true;
+        format = NSAlphaFirstBitmapFormat | NSAlphaNonpremultipliedBitmapFormat;
+    } else {
+        pixels = image.convertToFormat(QImage::Format_RGB888);
+        samples = 3;
+    }
+    if (pixels.isNull())
+        return nullptr;
+
+    // The representation's own zeroed rows, filled row by row (Qt pads its rows differently).
+    auto rep = std::make_shared<NSBitmapImageRep>();
+    if (!rep->initWithBitmapDataPlanes(nullptr, pixels.width(), pixels.height(), 8, samples, alpha,
+                                       false, space, format, 0, 0))
+        return nullptr;
+    const std::size_t rowLength = static_cast<std::size_t>(rep->bytesPerRow());
+    for (int y = 0; y < pixels.height(); ++y)
+        std::memcpy(rep->bitmapData() + static_cast<std::ptrdiff_t>(y) * rep->bytesPerRow(),
+                    pixels.constScanLine(y), rowLength);
+    return rep;
+}
+
+QImage NSBitmapImageRepToQImage(const NSBitmapImageRep& rep)
+{
+    if (rep.bitmapData() == nullptr || rep.bitsPerSample() != 8)
+        return QImage();
+    const int width = rep.pixelsWide();
+    const int height = rep.pixelsHigh();
+    const int bytesPerPixel = rep.bitsPerPixel() / 8;
+    const bool alphaFirst = (rep.bitmapFormat() & NSAlphaFirstBitmapFormat) != 0;
+    const bool premultiplied =
+        rep.hasAlpha() && (rep.bitmapFormat() & NSAlphaNonpremultipliedBitmapFormat) == 0;
+
+    const int colours = rep.samplesPerPixel() - (rep.hasAlpha() ? 1 : 0);
+    // With alpha first, or with a leading pad byte, the colour samples start at 1.
+    const bool leading = (rep.hasAlpha() || (bytesPerPixel == 4 && colours == 3)) && alphaFirst;
+    const unsigned first = leading ? 1 : 0;
+
+    QImage out(width, height,
+               premultiplied ? QImage::Format_ARGB32_Premultiplied : QImage::Format_ARGB32);
+    if (out.isNull())
+        return out;
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* row =
+            rep.bitmapData() + static_cast<std::ptrdiff_t>(y) * rep.bytesPerRow();
+        unsigned char* outRow = out.scanLine(y);
+        for (int x = 0; x < width; ++x) {
+            const unsigned char* at = row + static_cast<std::ptrdiff_t>(x) * bytesPerPixel;
+            // The pixel's samples in order, padding included, as the header describes.
+            std::uint32_t s[5] = {0, 0, 0, 0, 0};
+            if (bytesPerPixel == 4) {
+                const std::uint32_t word = PixelARGB::Load(at);
+                for (unsigned i = 0; i < 4; ++i)
+                    s[i] = PixelARGB::Get(word, i);
+            } else {
+                for (int i = 0; i < bytesPerPixel && i < 5; ++i)
+                    s[i] = at[i];
+            }
+            std::uint32_t a = 255;
+            if (rep.hasAlpha())
+                a = alphaFirst ? s[0] : s[rep.samplesPerPixel() - 1];
+            std::uint32_t r, g, b;
+            if (colours >= 3) {
+                r = s[first];
+                g = s[first + 1];
+                b = s[first + 2];
+            } else {
+                r = g = b = s[first];
+            }
+            PixelARGB::StoreAt(outRow, x, PixelARGB::Make(a, r, g, b));
+        }
+    }
+    return out;
+}
+
+NSData NSBitmapImageRep::TIFFRepresentation() const
+{
+    const QImage image = NSBitmapImageRepToQImage(*this);
+    if (image.isNull())
+        return NSData();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "tiff");
+    if (!writer.write(image))
+        return NSData();
+    return NSData(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+bool NSBitmapImageRep::drawInRect(QPainter& painter, const QRectF& rect) const
+{
+    const QImage image = NSBitmapImageRepToQImage(*this);
+    if (image.isNull())
+        return false;
+    painter.drawImage(rect, image);
+    return true;
+}

@@ -1,0 +1,86 @@
+// A picture held as pixels: meshed (not planar) samples of 8 or 16 bits, rows of bytesPerRow.
+//
+// Pixel memory is either the representation's own (allocated zeroed, or a decoded QImage) or the
+// caller's, which must outlive the representation and is never freed by it. Layouts:
+// - 32 bits per pixel: the pixel is the native word whose channels, from the high byte down, are
+//   the samples in order (the platform's "bytes in memory order"). With 4 samples and
+//   NSAlphaFirstBitmapFormat that is 0xAARRGGBB, the word of QuickTime/PixelARGB.h and of
+//   QImage::Format_ARGB32; without it 0xRRGGBBAA. With 3 samples the unused channel is first
+//   (alpha-first format) or last.
+// - any other pixel size: the samples are bytes in memory order (24-bit R, G, B; 8-bit grey).
+// Main thread only.
+#pragma once
+
+#include "AppKit/NSData.h"
+#include "AppKit/NSImageRep.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using NSBitmapFormat = NSUInteger;
+enum : NSBitmapFormat {
+    NSAlphaFirstBitmapFormat = 1 << 0,
+    NSAlphaNonpremultipliedBitmapFormat = 1 << 1,
+    NSFloatingPointSamplesBitmapFormat = 1 << 2,
+};
+
+inline constexpr const char* NSCalibratedWhiteColorSpace = "NSCalibratedWhiteColorSpace";
+inline constexpr const char* NSDeviceWhiteColorSpace = "NSDeviceWhiteColorSpace";
+inline constexpr const char* NSCalibratedRGBColorSpace = "NSCalibratedRGBColorSpace";
+inline constexpr const char* NSDeviceRGBColorSpace = "NSDeviceRGBColorSpace";
+
+class NSBitmapImageRep : public NSImageRep {
+public:
+    // An empty representation: no pixels, every count 0. initWithBitmapDataPlanes gives it some.
+    NSBitmapImageRep() = default;
+    ~NSBitmapImageRep() override;
+
+    // Describes width x height pixels. With `planes` null (or its first entry null) the
+    // representation allocates bytesPerRow x height zeroed bytes of its own; otherwise it
+    // describes planes[0], which the caller keeps alive. bitsPerPixel 0 means bitsPerSample x
+    // samplesPerPixel, bytesPerRow 0 the shortest row. The size in points becomes the pixel
+    // size. False, leaving the representation as it was, for sizes of 0 or less, samples other
+    // than 8 or 16 bits, 1 to 5 samples, alpha without a second sample, planar data, pixels
+    // narrower than their samples, rows shorter than a row of pixels, or no memory.
+    [[nodiscard]] bool initWithBitmapDataPlanes(unsigned char* const* planes, NSInteger width,
+                                                NSInteger height, NSInteger bitsPerSample,
+                                                NSInteger samplesPerPixel, bool hasAlpha,
+                                                bool isPlanar, const char* colorSpaceName,
+                                                NSBitmapFormat bitmapFormat, NSInteger bytesPerRow,
+                                                NSInteger bitsPerPixel);
+
+    // A representation of a decoded picture (PNG, JPEG, TIFF and the other formats Qt reads),
+    // holding its own pixels: 8-bit grey stays one byte per pixel, pictures with alpha become
+    // alpha-first, not premultiplied 32-bit words, the others 24-bit R, G, B. Null when the data
+    // is not a picture. (AppKit/NSBitmapImageRepQt.h makes one of a QImage.)
+    static std::shared_ptr<NSBitmapImageRep> imageRepWithData(const NSData& data);
+
+    NSInteger bitsPerSample() const override { return mBitsPerSample; }
+    bool hasAlpha() const override { return mHasAlpha; }
+    NSInteger samplesPerPixel() const { return mSamplesPerPixel; }
+    bool isPlanar() const { return false; }
+    NSInteger bitsPerPixel() const { return mBitsPerPixel; }
+    NSInteger bytesPerRow() const { return mBytesPerRow; }
+    NSBitmapFormat bitmapFormat() const { return mBitmapFormat; }
+    const std::string& colorSpaceName() const { return mColorSpaceName; }
+    // The first byte of the pixels; null for an empty representation.
+    unsigned char* bitmapData() const { return mBitmapData; }
+
+    // The pixels as a TIFF file; empty when they cannot be encoded.
+    NSData TIFFRepresentation() const;
+
+    bool drawInRect(QPainter& painter, const QRectF& rect) const override;
+
+private:
+    unsigned char* mBitmapData = nullptr;
+    NSInteger mBitsPerSample = 0;
+    NSInteger mSamplesPerPixel = 0;
+    NSInteger mBitsPerPixel = 0;
+    NSInteger mBytesPerRow = 0;
+    NSBitmapFormat mBitmapFormat = 0;
+    bool mHasAlpha = false;
+    std::string mColorSpaceName;
+    // The representation's own pixels, when it has them.
+    std::vector<unsigned char> mOwned;
+};
