@@ -52,7 +52,9 @@ class LAliasRef : public LAliasBase {
 public:
     LAliasRef() = default;
     explicit LAliasRef(AliasHandle alias);
+    // Shares the other record's handle (borrowed, never disposed by this one).
     explicit LAliasRef(const LAliasBase& shared);
+    LAliasRef(const LAliasRef& shared) : LAliasRef(static_cast<const LAliasBase&>(shared)) {}
     explicit LAliasRef(const FSRef& target);
 
     void EmptyRef();
