@@ -34,7 +34,7 @@ private:
 // One existing folder and the search for the first free numbered file name in it.
 class CoreNumberedFilename {
 public:
-    enum folder_enum_t {
+    enum folder_enum_t : int {
         kNumberedFolderPictures = 0,
         kNumberedFolderDesktop = 1,
         kNumberedFolderDesktopPictures = 2,
