@@ -280,6 +280,18 @@ TEST(LAliasRefTest, ResolvesAfterTheTargetMovedAndFreesItsRecord)
         EXPECT_EQ(path, Canonical(t + "/b/target"));
     }
 
+    // Destroying a record leaves a handle it was given alive.
+    AliasHandle given = nullptr;
+    ASSERT_EQ(FSNewAliasMinimal(&targetRef, &given), noErr);
+    {
+        LAliasRef borrowed(given);
+        FSRef out{};
+        EXPECT_TRUE(borrowed.GetFileRef(out));
+    }
+    FSRef stillThere{};
+    EXPECT_EQ(FSResolveAlias(nullptr, given, &stillThere, nullptr), noErr);
+    FSDisposeAlias(given);
+
     LAliasRef empty;
     Boolean flag = false;
     EXPECT_EQ(empty.ResolveWasChanged(flag), paramErr);
