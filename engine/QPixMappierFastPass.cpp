@@ -40,10 +40,21 @@ inline float FloatCount(uint64_t n)
     return n >= (uint64_t(1) << 24) ? 16777216.0f : static_cast<float>(n);
 }
 
+// The vector kernel this machine can run, chosen once.
+QPixMappierFastPass::ChannelRowKernel VectorKernel()
+{
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512vbmi"))
+        return kQPixMappierChannelRowKernelAVX512;
+    return nullptr;
+}
+
 } // namespace
 
 QPixMappierFastPass::QPixMappierFastPass() : mTables{}
 {
+    mChannelKernel = VectorKernel();
     for (int c = 0; c < 256; ++c) {
         mTables.lumaRed[c] = 0.257 * c;
         mTables.lumaGreen[c] = 0.504 * c;
@@ -67,6 +78,7 @@ void QPixMappierFastPass::BuildTables(const Settings& settings, const QPixMappie
             const int32_t index = ContrastIndex(e, contrast);
             const uint32_t out = uint32_t(std::min(TruncateUnsigned(table.mTable[index]), 255));
             mTables.level[c] = static_cast<uint8_t>(e);
+            mTables.out[c] = static_cast<uint8_t>(out);
             mTables.redOut[c] = out << 16;
             mTables.greenOut[c] = out << 8;
             mTables.blueOut[c] = out;
@@ -106,6 +118,7 @@ void QPixMappierFastPass::Sweep(const Settings& settings, const QPixMappierColor
     uint32_t* counterB0 = mTables.counters[1].data();
     uint32_t* counterA1 = mTables.counters[2].data();
     uint32_t* counterB1 = mTables.counters[3].data();
+    uint32_t* const counterList[4] = {counterA0, counterB0, counterA1, counterB1};
 
     auto process = [&](uint32_t pixel, uint32_t maskValue, uint32_t* counter) -> uint32_t {
         const uint32_t alphaIn = pixel >> 24;
@@ -118,7 +131,7 @@ void QPixMappierFastPass::Sweep(const Settings& settings, const QPixMappierColor
             const float luma =
                 static_cast<float>(t.lumaRed[red] + t.lumaGreen[green] + t.lumaBlue[blue]);
             // The luma lies within 0..219, so the plain conversion is safe here.
-            counter[alphaIn != 0 ? uint32_t(luma) : 256u] += 1;
+            counter[alphaIn != 0 ? uint32_t(luma) : uint32_t(kUncounted)] += 1;
             int32_t index;
             if constexpr (Equalise) {
                 index = t.indexOfLevel[LevelLuma(luma, black, stretch)];
@@ -135,7 +148,7 @@ void QPixMappierFastPass::Sweep(const Settings& settings, const QPixMappierColor
             if constexpr (PunchOut)
                 alpha = std::min<uint32_t>(alpha, t.alphaOfSum[levelSum]);
             const uint32_t histogramSum = Equalise ? red + green + blue : levelSum;
-            counter[alphaIn != 0 ? histogramSum / 3u : 256u] += 1;
+            counter[alphaIn != 0 ? histogramSum : uint32_t(kUncounted)] += 1;
         }
         if constexpr (Masked)
             alpha = std::min<uint32_t>(alpha, 255u - maskValue);
@@ -175,7 +188,24 @@ void QPixMappierFastPass::Sweep(const Settings& settings, const QPixMappierColor
         // then those from 0, so the inner loop has no wrap test.
         int32_t d = 0;
         auto columns = [&](int32_t from, int32_t to) {
-            for (int32_t column = from; column < to; column += 2, d += 2) {
+            int32_t column = from;
+            if constexpr (!Tinted && !PunchOut) {
+                const int32_t blocks = (to - from) & ~15;
+                if (mChannelKernel != nullptr && blocks > 0) {
+                    const ChannelRowJob job{rowA + column,
+                                            rowB + column,
+                                            destA + d,
+                                            destB + d,
+                                            halfRow + d / 2,
+                                            Masked ? maskA + d : nullptr,
+                                            Masked ? maskB + d : nullptr,
+                                            blocks};
+                    mChannelKernel(job, mTables, Equalise, counterList);
+                    column += blocks;
+                    d += blocks;
+                }
+            }
+            for (; column < to; column += 2, d += 2) {
                 uint32_t mA0 = 0, mB0 = 0, mA1 = 0, mB1 = 0;
                 if constexpr (Masked) {
                     mA0 = maskA[d];
@@ -239,10 +269,17 @@ void QPixMappierFastPass::Run(const Settings& settings, const QPixMappierColorTa
         (tinted ? 8 : 0) | (equalise ? 4 : 0) | (punchOut ? 2 : 0) | (masked ? 1 : 0);
     (this->*kSweeps[selector])(settings, table, dest, source, half, mask);
 
+    auto counted = [&](int slot) {
+        return uint64_t(mTables.counters[0][slot]) + mTables.counters[1][slot] +
+               mTables.counters[2][slot] + mTables.counters[3][slot];
+    };
     uint64_t total = 0;
     for (int bin = 0; bin < 256; ++bin) {
-        const uint64_t n = uint64_t(mTables.counters[0][bin]) + mTables.counters[1][bin] +
-                           mTables.counters[2][bin] + mTables.counters[3][bin];
+        // A bin of the per-channel path holds the three sums whose mean truncates to it.
+        const uint64_t n =
+            tinted ? counted(bin)
+                   : (bin < 255 ? counted(3 * bin) + counted(3 * bin + 1) + counted(3 * bin + 2)
+                                : counted(765));
         gathered.mSampleBin[bin] = FloatCount(n);
         total += n;
     }

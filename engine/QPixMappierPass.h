@@ -96,11 +96,16 @@ public:
              const Surface32& dest, const Surface32& source, const Surface32& half,
              const MaskPlane& mask);
 
-    // Bin 256 of each counter collects the pixels of alpha 0, which are not counted.
-    static constexpr int kCounterBins = 257;
+    // The per-channel path counts each pixel under the sum of its three histogram levels
+    // (0..765), the tinted path under its luma bin; slot kUncounted collects the pixels of alpha
+    // 0, which are not counted.
+    static constexpr int kUncounted = 766;
+    static constexpr int kCounterSlots = 768;
 
     struct Tables {
-        // Per-channel chain: the output value of each input byte, already in its channel's place.
+        // Per-channel chain: the output value of each input byte, alone and already in its
+        // channel's place.
+        std::array<uint8_t, 256> out;
         std::array<uint32_t, 256> redOut, greenOut, blueOut;
         // Per-channel chain: the levelled (and, when equalising, equalised) level of each byte.
         std::array<uint8_t, 256> level;
@@ -115,8 +120,25 @@ public:
         std::array<uint32_t, 256> colourOfIndex;
         // Four counters, one per pixel of a 2x2 block, so that neighbouring pixels of one value
         // do not wait on each other's increments.
-        std::array<std::array<uint32_t, kCounterBins>, 4> counters;
+        std::array<std::array<uint32_t, kCounterSlots>, 4> counters;
     };
+
+    // A vector kernel for whole blocks of 16 columns of the per-channel path without punch-out.
+    struct ChannelRowJob {
+        const uint32_t* rowA;
+        const uint32_t* rowB;
+        uint32_t* destA;
+        uint32_t* destB;
+        uint32_t* half;
+        const uint8_t* maskA; // null when not masked
+        const uint8_t* maskB;
+        int32_t pixels; // a multiple of 16
+    };
+    using ChannelRowKernel = void (*)(const ChannelRowJob& job, const Tables& tables, bool equalise,
+                                      uint32_t* const (&counters)[4]);
+
+    // Leaves out the vector kernel (for checking that both ways agree).
+    void UseScalarOnly() { mChannelKernel = nullptr; }
 
 private:
     void BuildTables(const Settings& settings, const QPixMappierColorTable& table,
@@ -127,6 +149,10 @@ private:
                const Surface32& source, const Surface32& half, const MaskPlane& mask);
 
     Tables mTables;
+    ChannelRowKernel mChannelKernel = nullptr;
 };
+
+// The AVX-512 (F, BW, VBMI) kernel; only to be called on a machine that has those.
+extern const QPixMappierFastPass::ChannelRowKernel kQPixMappierChannelRowKernelAVX512;
 
 } // namespace QPixMappierPass

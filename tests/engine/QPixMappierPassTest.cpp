@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <set>
@@ -511,8 +512,10 @@ TEST(QPixMappierPass, FastPassMatchesReference)
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
     PassRig reference;
     PassRig fast;
+    PassRig scalar; // the table-driven pass without its vector kernel
+    scalar.fast.UseScalarOnly();
     for (int round = 0; round < 240; ++round) {
-        const int32_t w = 2 * pick(1, 40);
+        const int32_t w = 2 * pick(1, 56);
         const int32_t h = 2 * pick(1, 24);
         Settings settings;
         settings.colorMode = pick(0, 2);
@@ -532,12 +535,15 @@ TEST(QPixMappierPass, FastPassMatchesReference)
         reference.settings = settings;
         fast.settings = settings;
         fast.table = reference.table;
+        scalar.settings = settings;
+        scalar.table = reference.table;
         const bool masked = pick(0, 1);
         reference.mask = masked ? Mask(w, h) : Mask();
         if (masked)
             for (uint8_t& m : reference.mask.bytes)
                 m = pick(0, 3) == 0 ? uint8_t(random()) : uint8_t(pick(0, 1) * 255);
         fast.mask = reference.mask;
+        scalar.mask = reference.mask;
 
         Picture source(w, h, 3);
         source.FillRandom(random, true);
@@ -548,9 +554,11 @@ TEST(QPixMappierPass, FastPassMatchesReference)
             for (int32_t x = w; x < source.stride; ++x)
                 source.At(x, y) = kGuard;
         Picture sourceForFast = source;
+        Picture sourceForScalar = source;
 
         reference.Run(Path::Reference, source, 2);
         fast.Run(Path::Fast, sourceForFast, 2);
+        scalar.Run(Path::Fast, sourceForScalar, 2);
         const std::string what = "round " + std::to_string(round) + " mode " +
                                  std::to_string(settings.colorMode) + "/" +
                                  std::to_string(settings.histogramMode) + " transform " +
@@ -566,5 +574,11 @@ TEST(QPixMappierPass, FastPassMatchesReference)
                 << what;
         }
         ASSERT_EQ(fast.equalisation.mSampleCount, reference.equalisation.mSampleCount) << what;
+        ASSERT_EQ(scalar.dest.pixels, reference.dest.pixels) << what;
+        ASSERT_EQ(scalar.half.pixels, reference.half.pixels) << what;
+        ASSERT_EQ(sourceForScalar.pixels, source.pixels) << what;
+        ASSERT_EQ(0, std::memcmp(&scalar.equalisation, &reference.equalisation,
+                                 sizeof(reference.equalisation)))
+            << what;
     }
 }
