@@ -8,7 +8,7 @@
 // per pixel (it depends on all three channels) but folds everything after the table index.
 #include "engine/QPixMappierPass.h"
 
-#include "engine/QPixMappierPixel.h"
+#include "QuickTime/PixelARGB.h"
 
 #include <algorithm>
 
@@ -18,20 +18,31 @@ using namespace QPixMappierMath;
 
 namespace {
 
-uint32_t* Row32(const Surface32& surface, int32_t row)
+uint8_t* Row(const Surface32& surface, int32_t row)
 {
-    return reinterpret_cast<uint32_t*>(surface.base + ptrdiff_t(row) * surface.rowBytes);
+    return surface.base + ptrdiff_t(row) * surface.rowBytes;
 }
 
-// Each byte of the result is the sum of that byte of the four pixels, shifted right by 2. Two
-// channels travel per 32-bit lane pair with room for their 10-bit sums.
+// Each channel of the result is the sum of that channel of the four pixels, shifted right by 2.
+// Red and blue travel together in one word, alpha and green in another, each with room for its
+// 10-bit sum.
 inline uint32_t HalfOf(uint32_t p0, uint32_t p1, uint32_t p2, uint32_t p3)
 {
-    constexpr uint32_t kLow = 0x00FF00FFu;
-    const uint32_t blueRed = (p0 & kLow) + (p1 & kLow) + (p2 & kLow) + (p3 & kLow);
-    const uint32_t greenAlpha =
-        ((p0 >> 8) & kLow) + ((p1 >> 8) & kLow) + ((p2 >> 8) & kLow) + ((p3 >> 8) & kLow);
-    return ((blueRed >> 2) & kLow) | (((greenAlpha >> 2) & kLow) << 8);
+    using namespace PixelARGB;
+    auto redBlue = [](uint32_t p) { return (Red(p) << 16) | Blue(p); };
+    auto alphaGreen = [](uint32_t p) { return (Alpha(p) << 16) | Green(p); };
+    const uint32_t rb = (redBlue(p0) + redBlue(p1) + redBlue(p2) + redBlue(p3)) >> 2;
+    const uint32_t ag = (alphaGreen(p0) + alphaGreen(p1) + alphaGreen(p2) + alphaGreen(p3)) >> 2;
+    return Make(ag >> 16, rb >> 16, ag, rb);
+}
+
+void MirrorRow(uint8_t* row, int32_t width)
+{
+    for (int32_t left = 0, right = width - 1; left < right; ++left, --right) {
+        const uint32_t pixel = PixelARGB::LoadAt(row, left);
+        PixelARGB::StoreAt(row, left, PixelARGB::LoadAt(row, right));
+        PixelARGB::StoreAt(row, right, pixel);
+    }
 }
 
 // A float counter incremented by 1 n times stops at 2^24, where adding 1 no longer changes it.
@@ -92,7 +103,8 @@ void QPixMappierFastPass::BuildTables(const Settings& settings, const QPixMappie
     const TintChroma chroma(settings.tintColor);
     for (int32_t i = 0; i < 256; ++i) {
         const TintedColour colour(table.mTable[i], chroma);
-        mTables.colourOfIndex[i] = MakePixel(0, colour.red, colour.green, colour.blue);
+        mTables.colourOfIndex[i] =
+            PixelARGB::Make(0, uint32_t(colour.red), uint32_t(colour.green), uint32_t(colour.blue));
         mTables.alphaOfIndex[i] = alphaLimit(i);
         if (equalise) {
             mTables.indexOfLevel[i] = static_cast<uint8_t>(
@@ -121,10 +133,10 @@ void QPixMappierFastPass::Sweep(const Settings& settings, const QPixMappierColor
     uint32_t* const counterList[4] = {counterA0, counterB0, counterA1, counterB1};
 
     auto process = [&](uint32_t pixel, uint32_t maskValue, uint32_t* counter) -> uint32_t {
-        const uint32_t alphaIn = pixel >> 24;
-        const uint32_t red = (pixel >> 16) & 0xFF;
-        const uint32_t green = (pixel >> 8) & 0xFF;
-        const uint32_t blue = pixel & 0xFF;
+        const uint32_t alphaIn = PixelARGB::Alpha(pixel);
+        const uint32_t red = PixelARGB::Red(pixel);
+        const uint32_t green = PixelARGB::Green(pixel);
+        const uint32_t blue = PixelARGB::Blue(pixel);
         uint32_t alpha = alphaIn;
         uint32_t colour;
         if constexpr (Tinted) {
@@ -152,31 +164,29 @@ void QPixMappierFastPass::Sweep(const Settings& settings, const QPixMappierColor
         }
         if constexpr (Masked)
             alpha = std::min<uint32_t>(alpha, 255u - maskValue);
-        return (alpha << 24) | colour;
+        return PixelARGB::WithAlpha(colour, alpha);
     };
 
     int32_t readRow = rowOffset;
     for (int32_t k = 0; k < height; k += 2) {
         if (readRow >= height)
             readRow = 0;
-        const uint32_t* rowA;
-        const uint32_t* rowB;
+        uint8_t* rowA;
+        uint8_t* rowB;
         if (settings.transform == kQPixTransform_Direct) {
-            rowA = Row32(source, readRow);
-            rowB = Row32(source, readRow + 1);
+            rowA = Row(source, readRow);
+            rowB = Row(source, readRow + 1);
         } else {
-            uint32_t* mutableA = Row32(source, height - 1 - readRow);
-            uint32_t* mutableB = Row32(source, height - 2 - readRow);
+            rowA = Row(source, height - 1 - readRow);
+            rowB = Row(source, height - 2 - readRow);
             if (settings.transform == kQPixTransform_FlipMirrorInPlace) {
-                std::reverse(mutableA, mutableA + width);
-                std::reverse(mutableB, mutableB + width);
+                MirrorRow(rowA, width);
+                MirrorRow(rowB, width);
             }
-            rowA = mutableA;
-            rowB = mutableB;
         }
-        uint32_t* destA = Row32(dest, k);
-        uint32_t* destB = Row32(dest, k + 1);
-        uint32_t* halfRow = Row32(half, k / 2);
+        uint8_t* destA = Row(dest, k);
+        uint8_t* destB = Row(dest, k + 1);
+        uint8_t* halfRow = Row(half, k / 2);
         const uint8_t* maskA = nullptr;
         const uint8_t* maskB = nullptr;
         if constexpr (Masked) {
@@ -192,11 +202,11 @@ void QPixMappierFastPass::Sweep(const Settings& settings, const QPixMappierColor
             if constexpr (!Tinted && !PunchOut) {
                 const int32_t blocks = (to - from) & ~15;
                 if (mChannelKernel != nullptr && blocks > 0) {
-                    const ChannelRowJob job{rowA + column,
-                                            rowB + column,
-                                            destA + d,
-                                            destB + d,
-                                            halfRow + d / 2,
+                    const ChannelRowJob job{rowA + 4 * column,
+                                            rowB + 4 * column,
+                                            destA + 4 * d,
+                                            destB + 4 * d,
+                                            halfRow + 2 * d,
                                             Masked ? maskA + d : nullptr,
                                             Masked ? maskB + d : nullptr,
                                             blocks};
@@ -213,15 +223,15 @@ void QPixMappierFastPass::Sweep(const Settings& settings, const QPixMappierColor
                     mA1 = maskA[d + 1];
                     mB1 = maskB[d + 1];
                 }
-                const uint32_t a0 = process(rowA[column], mA0, counterA0);
-                const uint32_t b0 = process(rowB[column], mB0, counterB0);
-                const uint32_t a1 = process(rowA[column + 1], mA1, counterA1);
-                const uint32_t b1 = process(rowB[column + 1], mB1, counterB1);
-                destA[d] = a0;
-                destB[d] = b0;
-                destA[d + 1] = a1;
-                destB[d + 1] = b1;
-                halfRow[d >> 1] = HalfOf(a0, b0, a1, b1);
+                const uint32_t a0 = process(PixelARGB::LoadAt(rowA, column), mA0, counterA0);
+                const uint32_t b0 = process(PixelARGB::LoadAt(rowB, column), mB0, counterB0);
+                const uint32_t a1 = process(PixelARGB::LoadAt(rowA, column + 1), mA1, counterA1);
+                const uint32_t b1 = process(PixelARGB::LoadAt(rowB, column + 1), mB1, counterB1);
+                PixelARGB::StoreAt(destA, d, a0);
+                PixelARGB::StoreAt(destB, d, b0);
+                PixelARGB::StoreAt(destA, d + 1, a1);
+                PixelARGB::StoreAt(destB, d + 1, b1);
+                PixelARGB::StoreAt(halfRow, d >> 1, HalfOf(a0, b0, a1, b1));
             }
         };
         columns(columnOffset, width);

@@ -87,17 +87,17 @@ void ChannelRows(const ChannelRowJob& job, const Tables& tables, uint32_t* const
     uint32_t* const c3 = counters[3];
 
     for (int32_t i = 0; i < job.pixels; i += 16) {
-        const __m512i a = _mm512_loadu_si512(job.rowA + i);
-        const __m512i b = _mm512_loadu_si512(job.rowB + i);
+        const __m512i a = _mm512_loadu_si512(job.rowA + 4 * i);
+        const __m512i b = _mm512_loadu_si512(job.rowB + 4 * i);
         __m512i outA = _mm512_mask_blend_epi8(kAlphaBytes, out.Lookup(a), a);
         __m512i outB = _mm512_mask_blend_epi8(kAlphaBytes, out.Lookup(b), b);
         if constexpr (Masked) {
             outA = ApplyMask(outA, job.maskA + i);
             outB = ApplyMask(outB, job.maskB + i);
         }
-        _mm512_storeu_si512(job.destA + i, outA);
-        _mm512_storeu_si512(job.destB + i, outB);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(job.half + i / 2), HalfLevel(outA, outB));
+        _mm512_storeu_si512(job.destA + 4 * i, outA);
+        _mm512_storeu_si512(job.destB + 4 * i, outB);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(job.half + 2 * i), HalfLevel(outA, outB));
 
         if constexpr (Equalise) {
             _mm512_store_si512(slotsA, HistogramSlots(a, a));

@@ -4,9 +4,8 @@
 // precision of the processor's contract, so that the fast pass can be checked against it.
 #include "engine/QPixMappierPass.h"
 
-#include "engine/QPixMappierPixel.h"
-
 #include "CoreX/CoreMachDebug.h"
+#include "QuickTime/PixelARGB.h"
 
 #include <algorithm>
 
@@ -64,9 +63,9 @@ void FinishHistogram(QPixMappierHistogram& gathered, QPixMappierHistogram& equal
 
 namespace {
 
-uint32_t* Row32(const Surface32& surface, int32_t row)
+uint8_t* Row(const Surface32& surface, int32_t row)
 {
-    return reinterpret_cast<uint32_t*>(surface.base + ptrdiff_t(row) * surface.rowBytes);
+    return surface.base + ptrdiff_t(row) * surface.rowBytes;
 }
 
 // A mask row outside the mask counts as value 0.
@@ -95,8 +94,9 @@ template <int HistogramMode>
 uint32_t ProcessChannels(PassContext& context, uint32_t pixel, int32_t maskValue)
 {
     const QPixMappierColorTable& table = context.table;
-    const int32_t alphaIn = PixelAlpha(pixel);
-    const int32_t channel[3] = {PixelRed(pixel), PixelGreen(pixel), PixelBlue(pixel)};
+    const int32_t alphaIn = int32_t(PixelARGB::Alpha(pixel));
+    const int32_t channel[3] = {int32_t(PixelARGB::Red(pixel)), int32_t(PixelARGB::Green(pixel)),
+                                int32_t(PixelARGB::Blue(pixel))};
     int32_t levelled[3];
     int32_t equalised[3];
     int32_t out[3];
@@ -121,7 +121,7 @@ uint32_t ProcessChannels(PassContext& context, uint32_t pixel, int32_t maskValue
         AddToHistogram(context.gathered, SaturatingTruncate(mean));
     }
     alpha = std::min(alpha, 255 - maskValue);
-    return MakePixel(alpha, out[0], out[1], out[2]);
+    return PixelARGB::Make(uint32_t(alpha), uint32_t(out[0]), uint32_t(out[1]), uint32_t(out[2]));
 }
 
 // The tinted-luma path (colour mode 2).
@@ -129,8 +129,9 @@ template <int HistogramMode>
 uint32_t ProcessTinted(PassContext& context, uint32_t pixel, int32_t maskValue)
 {
     const QPixMappierColorTable& table = context.table;
-    const int32_t alphaIn = PixelAlpha(pixel);
-    const float luma = Luma601(PixelRed(pixel), PixelGreen(pixel), PixelBlue(pixel));
+    const int32_t alphaIn = int32_t(PixelARGB::Alpha(pixel));
+    const float luma = Luma601(int32_t(PixelARGB::Red(pixel)), int32_t(PixelARGB::Green(pixel)),
+                               int32_t(PixelARGB::Blue(pixel)));
     if (alphaIn > 0)
         AddToHistogram(context.gathered, SaturatingTruncate(luma));
     int32_t index;
@@ -149,7 +150,8 @@ uint32_t ProcessTinted(PassContext& context, uint32_t pixel, int32_t maskValue)
         alpha = std::min(alpha, TruncateUnsigned(table.mRemapAlpha[index]));
     const TintedColour colour(table.mTable[index], context.chroma);
     alpha = std::min(alpha, 255 - maskValue);
-    return MakePixel(alpha, colour.red, colour.green, colour.blue);
+    return PixelARGB::Make(uint32_t(alpha), uint32_t(colour.red), uint32_t(colour.green),
+                           uint32_t(colour.blue));
 }
 
 template <int ColorMode, int HistogramMode>
@@ -163,10 +165,20 @@ uint32_t T_ProcessPixel(PassContext& context, uint32_t pixel, int32_t maskValue)
 
 uint32_t HalfOf(uint32_t p0, uint32_t p1, uint32_t p2, uint32_t p3)
 {
-    return MakePixel((PixelAlpha(p0) + PixelAlpha(p1) + PixelAlpha(p2) + PixelAlpha(p3)) >> 2,
-                     (PixelRed(p0) + PixelRed(p1) + PixelRed(p2) + PixelRed(p3)) >> 2,
-                     (PixelGreen(p0) + PixelGreen(p1) + PixelGreen(p2) + PixelGreen(p3)) >> 2,
-                     (PixelBlue(p0) + PixelBlue(p1) + PixelBlue(p2) + PixelBlue(p3)) >> 2);
+    uint32_t half = 0;
+    for (unsigned c = PixelARGB::kAlpha; c <= PixelARGB::kBlue; ++c) {
+        const uint32_t sum = PixelARGB::Get(p0, c) + PixelARGB::Get(p1, c) + PixelARGB::Get(p2, c) +
+                             PixelARGB::Get(p3, c);
+        half = PixelARGB::Set(half, c, sum >> 2);
+    }
+    return half;
+}
+
+void SwapPixels(uint8_t* row, int32_t left, int32_t right)
+{
+    const uint32_t pixel = PixelARGB::LoadAt(row, left);
+    PixelARGB::StoreAt(row, left, PixelARGB::LoadAt(row, right));
+    PixelARGB::StoreAt(row, right, pixel);
 }
 
 template <int ColorMode, int HistogramMode>
@@ -183,24 +195,24 @@ void T_ApplyOperators(const Settings& settings, PassContext& context, const Surf
     for (int32_t k = 0; k < height; k += 2) {
         if (readRow >= height)
             readRow = 0;
-        uint32_t* rowA;
-        uint32_t* rowB;
+        uint8_t* rowA;
+        uint8_t* rowB;
         if (settings.transform == kQPixTransform_Direct) {
-            rowA = Row32(source, readRow);
-            rowB = Row32(source, readRow + 1);
+            rowA = Row(source, readRow);
+            rowB = Row(source, readRow + 1);
         } else {
-            rowA = Row32(source, height - 1 - readRow);
-            rowB = Row32(source, height - 2 - readRow);
+            rowA = Row(source, height - 1 - readRow);
+            rowB = Row(source, height - 2 - readRow);
             if (settings.transform == kQPixTransform_FlipMirrorInPlace) {
                 for (int32_t i = 0; i < width / 2; ++i) {
-                    std::swap(rowA[i], rowA[width - 1 - i]);
-                    std::swap(rowB[i], rowB[width - 1 - i]);
+                    SwapPixels(rowA, i, width - 1 - i);
+                    SwapPixels(rowB, i, width - 1 - i);
                 }
             }
         }
-        uint32_t* destA = Row32(dest, k);
-        uint32_t* destB = Row32(dest, k + 1);
-        uint32_t* halfRow = Row32(half, k / 2);
+        uint8_t* destA = Row(dest, k);
+        uint8_t* destB = Row(dest, k + 1);
+        uint8_t* halfRow = Row(half, k / 2);
         const int32_t maskRowA = maskHeight - 1 - k;
         const int32_t maskRowB = maskHeight - 1 - (k + 1);
 
@@ -209,15 +221,20 @@ void T_ApplyOperators(const Settings& settings, PassContext& context, const Surf
             if (column >= width)
                 column = 0;
             const int32_t d = 2 * j;
-            destA[d] = T_ProcessPixel<ColorMode, HistogramMode>(context, rowA[column],
-                                                                MaskByte(mask, maskRowA, d));
-            destB[d] = T_ProcessPixel<ColorMode, HistogramMode>(context, rowB[column],
-                                                                MaskByte(mask, maskRowB, d));
-            destA[d + 1] = T_ProcessPixel<ColorMode, HistogramMode>(
-                context, rowA[column + 1], MaskByte(mask, maskRowA, d + 1));
-            destB[d + 1] = T_ProcessPixel<ColorMode, HistogramMode>(
-                context, rowB[column + 1], MaskByte(mask, maskRowB, d + 1));
-            halfRow[j] = HalfOf(destA[d], destB[d], destA[d + 1], destB[d + 1]);
+            // Row A left, row B left, row A right, row B right.
+            const uint32_t a0 = T_ProcessPixel<ColorMode, HistogramMode>(
+                context, PixelARGB::LoadAt(rowA, column), MaskByte(mask, maskRowA, d));
+            const uint32_t b0 = T_ProcessPixel<ColorMode, HistogramMode>(
+                context, PixelARGB::LoadAt(rowB, column), MaskByte(mask, maskRowB, d));
+            const uint32_t a1 = T_ProcessPixel<ColorMode, HistogramMode>(
+                context, PixelARGB::LoadAt(rowA, column + 1), MaskByte(mask, maskRowA, d + 1));
+            const uint32_t b1 = T_ProcessPixel<ColorMode, HistogramMode>(
+                context, PixelARGB::LoadAt(rowB, column + 1), MaskByte(mask, maskRowB, d + 1));
+            PixelARGB::StoreAt(destA, d, a0);
+            PixelARGB::StoreAt(destB, d, b0);
+            PixelARGB::StoreAt(destA, d + 1, a1);
+            PixelARGB::StoreAt(destB, d + 1, b1);
+            PixelARGB::StoreAt(halfRow, j, HalfOf(a0, b0, a1, b1));
             column += 2;
         }
         readRow += 2;

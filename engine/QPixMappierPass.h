@@ -124,12 +124,13 @@ public:
     };
 
     // A vector kernel for whole blocks of 16 columns of the per-channel path without punch-out.
+    // Row pointers address the first pixel of the block.
     struct ChannelRowJob {
-        const uint32_t* rowA;
-        const uint32_t* rowB;
-        uint32_t* destA;
-        uint32_t* destB;
-        uint32_t* half;
+        const uint8_t* rowA;
+        const uint8_t* rowB;
+        uint8_t* destA;
+        uint8_t* destB;
+        uint8_t* half;
         const uint8_t* maskA; // null when not masked
         const uint8_t* maskB;
         int32_t pixels; // a multiple of 16

@@ -8,6 +8,8 @@
 // build never contracts a multiply and an add into one rounding.
 #pragma once
 
+#include "QuickTime/SaturatingCast.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -20,17 +22,10 @@ inline constexpr float kQPixMappierClampMaxRecip = 0.003921569f;
 
 namespace QPixMappierMath {
 
-// Truncation toward zero that saturates at the limits of int32_t and maps NaN to 0, for every
-// conversion that can see NaN or infinity.
+// Truncation toward zero that saturates at the limits of int32_t and maps NaN to 0.
 inline int32_t SaturatingTruncate(double value)
 {
-    if (!(value == value))
-        return 0;
-    if (value >= 2147483647.0)
-        return std::numeric_limits<int32_t>::max();
-    if (value <= -2147483648.0)
-        return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(value);
+    return SaturatingCast<int32_t>(value);
 }
 
 inline int32_t Clamp255(int32_t value)
