@@ -582,3 +582,42 @@ TEST(QPixMappierPass, FastPassMatchesReference)
             << what;
     }
 }
+
+// Every even width up to 254, with and without the vector kernel, holds rolling the columns by
+// an amount that splits the vector blocks: same bytes as the literal pass, nothing written past
+// the end of a row.
+TEST(QPixMappierPass, EveryWidthWritesItsRowsOnly)
+{
+    std::mt19937 random(254);
+    for (int32_t width = 2; width <= 254; width += 2) {
+        for (int32_t colorMode : {1, 2}) {
+            PassRig rigs[3];
+            rigs[2].fast.UseScalarOnly();
+            const Path paths[3] = {Path::Reference, Path::Fast, Path::Fast};
+            Picture sources[3];
+            Picture source(width, 2, 5);
+            source.FillRandom(random, true);
+            for (int32_t y = 0; y < 2; ++y)
+                for (int32_t x = width; x < source.stride; ++x)
+                    source.At(x, y) = kGuard;
+            for (int i = 0; i < 3; ++i) {
+                rigs[i].settings.colorMode = colorMode;
+                rigs[i].settings.tintColor = 0x00406080;
+                rigs[i].settings.horizontalHold = 0.37f;
+                rigs[i].settings.transform = kQPixTransform_FlipMirrorInPlace;
+                rigs[i].mask = Mask(width, 2, 40);
+                rigs[i].table.Build(1.3f, 1.0f, 1.2f, false, 0, 0);
+                sources[i] = source;
+                rigs[i].Run(paths[i], sources[i], 3);
+                ASSERT_TRUE(rigs[i].dest.GuardsIntact()) << "width " << width;
+                ASSERT_TRUE(rigs[i].half.GuardsIntact()) << "width " << width;
+                ASSERT_TRUE(sources[i].GuardsIntact()) << "width " << width;
+            }
+            for (int i = 1; i < 3; ++i) {
+                ASSERT_EQ(rigs[i].dest.pixels, rigs[0].dest.pixels) << "width " << width;
+                ASSERT_EQ(rigs[i].half.pixels, rigs[0].half.pixels) << "width " << width;
+                ASSERT_EQ(sources[i].pixels, sources[0].pixels) << "width " << width;
+            }
+        }
+    }
+}
