@@ -95,8 +95,11 @@ void QPixMappierFastPass::BuildTables(const Settings& settings, const QPixMappie
             mTables.blueOut[c] = out;
         }
         if (table.mfAlphaPosterizePunchOut) {
-            for (int32_t sum = 0; sum < 766; ++sum)
-                mTables.alphaOfSum[sum] = alphaLimit(ContrastIndex(double(sum) / 3.0, contrast));
+            for (int32_t sum = 0; sum < 766; ++sum) {
+                const uint8_t limit = alphaLimit(ContrastIndex(double(sum) / 3.0, contrast));
+                mTables.alphaOfSum[sum] = limit;
+                mTables.pixelLimitOfSum[sum] = PixelARGB::Make(limit, 255, 255, 255);
+            }
         }
         return;
     }
@@ -199,7 +202,7 @@ void QPixMappierFastPass::Sweep(const Settings& settings, const QPixMappierColor
         int32_t d = 0;
         auto columns = [&](int32_t from, int32_t to) {
             int32_t column = from;
-            if constexpr (!Tinted && !PunchOut) {
+            if constexpr (!Tinted) {
                 const int32_t blocks = (to - from) & ~15;
                 if (mChannelKernel != nullptr && blocks > 0) {
                     const ChannelRowJob job{rowA + 4 * column,
@@ -210,7 +213,7 @@ void QPixMappierFastPass::Sweep(const Settings& settings, const QPixMappierColor
                                             Masked ? maskA + d : nullptr,
                                             Masked ? maskB + d : nullptr,
                                             blocks};
-                    mChannelKernel(job, mTables, Equalise, counterList);
+                    mChannelKernel(job, mTables, Equalise, PunchOut, counterList);
                     column += blocks;
                     d += blocks;
                 }

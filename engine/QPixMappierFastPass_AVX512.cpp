@@ -39,11 +39,8 @@ struct ByteTable {
 };
 
 // Each pixel's histogram slot: the sum of its three levels, or the uncounted slot for alpha 0.
-inline __m512i HistogramSlots(__m512i pixels, __m512i levels)
+inline __m512i HistogramSlots(__m512i pixels, __m512i sums)
 {
-    const __m512i weights = _mm512_set1_epi32(0x00010101); // blue, green, red; not alpha
-    const __m512i pairs = _mm512_maddubs_epi16(levels, weights);
-    const __m512i sums = _mm512_madd_epi16(pairs, _mm512_set1_epi16(1));
     const __mmask16 counted = _mm512_test_epi32_mask(pixels, _mm512_set1_epi32(int(0xFF000000)));
     return _mm512_mask_blend_epi32(counted, _mm512_set1_epi32(QPixMappierFastPass::kUncounted),
                                    sums);
@@ -73,7 +70,14 @@ inline __m512i ApplyMask(__m512i pixels, const uint8_t* mask)
     return _mm512_min_epu8(pixels, limit);
 }
 
-template <bool Equalise, bool Masked>
+// Sum of the three levels of each pixel (alpha not counted).
+inline __m512i LevelSums(__m512i levels)
+{
+    const __m512i weights = _mm512_set1_epi32(0x00010101); // blue, green, red; not alpha
+    return _mm512_madd_epi16(_mm512_maddubs_epi16(levels, weights), _mm512_set1_epi16(1));
+}
+
+template <bool Equalise, bool Masked, bool PunchOut>
 void ChannelRows(const ChannelRowJob& job, const Tables& tables, uint32_t* const (&counters)[4])
 {
     const ByteTable out(tables.out.data());
@@ -91,6 +95,19 @@ void ChannelRows(const ChannelRowJob& job, const Tables& tables, uint32_t* const
         const __m512i b = _mm512_loadu_si512(job.rowB + 4 * i);
         __m512i outA = _mm512_mask_blend_epi8(kAlphaBytes, out.Lookup(a), a);
         __m512i outB = _mm512_mask_blend_epi8(kAlphaBytes, out.Lookup(b), b);
+        // Levelled (and, when equalising, equalised) sums: the punch-out's and, without
+        // equalisation, the histogram's.
+        __m512i levelSumsA = _mm512_setzero_si512();
+        __m512i levelSumsB = _mm512_setzero_si512();
+        if constexpr (PunchOut || !Equalise) {
+            levelSumsA = LevelSums(level.Lookup(a));
+            levelSumsB = LevelSums(level.Lookup(b));
+        }
+        if constexpr (PunchOut) {
+            const auto* limits = reinterpret_cast<const int*>(tables.pixelLimitOfSum.data());
+            outA = _mm512_min_epu8(outA, _mm512_i32gather_epi32(levelSumsA, limits, 4));
+            outB = _mm512_min_epu8(outB, _mm512_i32gather_epi32(levelSumsB, limits, 4));
+        }
         if constexpr (Masked) {
             outA = ApplyMask(outA, job.maskA + i);
             outB = ApplyMask(outB, job.maskB + i);
@@ -100,11 +117,11 @@ void ChannelRows(const ChannelRowJob& job, const Tables& tables, uint32_t* const
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(job.half + 2 * i), HalfLevel(outA, outB));
 
         if constexpr (Equalise) {
-            _mm512_store_si512(slotsA, HistogramSlots(a, a));
-            _mm512_store_si512(slotsB, HistogramSlots(b, b));
+            _mm512_store_si512(slotsA, HistogramSlots(a, LevelSums(a)));
+            _mm512_store_si512(slotsB, HistogramSlots(b, LevelSums(b)));
         } else {
-            _mm512_store_si512(slotsA, HistogramSlots(a, level.Lookup(a)));
-            _mm512_store_si512(slotsB, HistogramSlots(b, level.Lookup(b)));
+            _mm512_store_si512(slotsA, HistogramSlots(a, levelSumsA));
+            _mm512_store_si512(slotsB, HistogramSlots(b, levelSumsB));
         }
         for (int k = 0; k < 16; k += 2) {
             ++c0[slotsA[k]];
@@ -115,16 +132,18 @@ void ChannelRows(const ChannelRowJob& job, const Tables& tables, uint32_t* const
     }
 }
 
-void ChannelRowKernel(const ChannelRowJob& job, const Tables& tables, bool equalise,
+void ChannelRowKernel(const ChannelRowJob& job, const Tables& tables, bool equalise, bool punchOut,
                       uint32_t* const (&counters)[4])
 {
+    using Rows = void (*)(const ChannelRowJob&, const Tables&, uint32_t* const(&)[4]);
+    static constexpr Rows kRows[8] = {
+        &ChannelRows<false, false, false>, &ChannelRows<false, false, true>,
+        &ChannelRows<false, true, false>,  &ChannelRows<false, true, true>,
+        &ChannelRows<true, false, false>,  &ChannelRows<true, false, true>,
+        &ChannelRows<true, true, false>,   &ChannelRows<true, true, true>,
+    };
     const bool masked = job.maskA != nullptr;
-    if (equalise)
-        masked ? ChannelRows<true, true>(job, tables, counters)
-               : ChannelRows<true, false>(job, tables, counters);
-    else
-        masked ? ChannelRows<false, true>(job, tables, counters)
-               : ChannelRows<false, false>(job, tables, counters);
+    kRows[(equalise ? 4 : 0) | (masked ? 2 : 0) | (punchOut ? 1 : 0)](job, tables, counters);
 }
 
 } // namespace

@@ -109,8 +109,10 @@ public:
         std::array<uint32_t, 256> redOut, greenOut, blueOut;
         // Per-channel chain: the levelled (and, when equalising, equalised) level of each byte.
         std::array<uint8_t, 256> level;
-        // Punch-out alpha limit of each sum of three levels 0..765.
+        // Punch-out alpha limit of each sum of three levels 0..765, alone and as a whole pixel
+        // limit (the alpha limit over colour bytes of 255) for a byte-wise minimum.
         std::array<uint8_t, 766> alphaOfSum;
+        std::array<uint32_t, 766> pixelLimitOfSum;
         // Tinted path: luma contribution of each byte of each channel (double, exact products).
         std::array<double, 256> lumaRed, lumaGreen, lumaBlue;
         // Tinted path: table index of each levelled luma (equalising only), and per table index
@@ -123,7 +125,7 @@ public:
         std::array<std::array<uint32_t, kCounterSlots>, 4> counters;
     };
 
-    // A vector kernel for whole blocks of 16 columns of the per-channel path without punch-out.
+    // A vector kernel for whole blocks of 16 columns of the per-channel path.
     // Row pointers address the first pixel of the block.
     struct ChannelRowJob {
         const uint8_t* rowA;
@@ -136,7 +138,7 @@ public:
         int32_t pixels; // a multiple of 16
     };
     using ChannelRowKernel = void (*)(const ChannelRowJob& job, const Tables& tables, bool equalise,
-                                      uint32_t* const (&counters)[4]);
+                                      bool punchOut, uint32_t* const (&counters)[4]);
 
     // Leaves out the vector kernel (for checking that both ways agree).
     void UseScalarOnly() { mChannelKernel = nullptr; }
