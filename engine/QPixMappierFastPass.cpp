@@ -11,6 +11,7 @@
 #include "QuickTime/PixelARGB.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace QPixMappierPass {
 
@@ -51,21 +52,21 @@ inline float FloatCount(uint64_t n)
     return n >= (uint64_t(1) << 24) ? 16777216.0f : static_cast<float>(n);
 }
 
-// The vector kernel this machine can run, chosen once.
-QPixMappierFastPass::ChannelRowKernel VectorKernel()
+// The vector kernels this machine can run, chosen once.
+QPixMappierFastPass::RowKernels VectorKernels()
 {
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
         __builtin_cpu_supports("avx512vbmi"))
-        return kQPixMappierChannelRowKernelAVX512;
-    return nullptr;
+        return kQPixMappierRowKernelsAVX512;
+    return {};
 }
 
 } // namespace
 
 QPixMappierFastPass::QPixMappierFastPass() : mTables{}
 {
-    mChannelKernel = VectorKernel();
+    mKernels = VectorKernels();
     for (int c = 0; c < 256; ++c) {
         mTables.lumaRed[c] = 0.257 * c;
         mTables.lumaGreen[c] = 0.504 * c;
@@ -104,14 +105,18 @@ void QPixMappierFastPass::BuildTables(const Settings& settings, const QPixMappie
         return;
     }
     const TintChroma chroma(settings.tintColor);
+    mTables.blackLevel = static_cast<float>(table.mBlackLevel);
+    mTables.stretch = table.mBlackWhiteStretch;
+    mTables.contrast = contrast;
     for (int32_t i = 0; i < 256; ++i) {
         const TintedColour colour(table.mTable[i], chroma);
         mTables.colourOfIndex[i] =
             PixelARGB::Make(0, uint32_t(colour.red), uint32_t(colour.green), uint32_t(colour.blue));
         mTables.alphaOfIndex[i] = alphaLimit(i);
+        mTables.pixelLimitOfIndex[i] = PixelARGB::Make(alphaLimit(i), 255, 255, 255);
         if (equalise) {
-            mTables.indexOfLevel[i] = static_cast<uint8_t>(
-                ContrastIndex(EqualisedLevel(equalisation.mSampleBin, i), contrast));
+            mTables.indexOfLevel[i] =
+                uint32_t(ContrastIndex(EqualisedLevel(equalisation.mSampleBin, i), contrast));
         }
     }
 }
@@ -134,6 +139,9 @@ void QPixMappierFastPass::Sweep(const Settings& settings, const QPixMappierColor
     uint32_t* counterA1 = mTables.counters[2].data();
     uint32_t* counterB1 = mTables.counters[3].data();
     uint32_t* const counterList[4] = {counterA0, counterB0, counterA1, counterB1};
+    // The tinted kernel leaves the threshold of an infinite stretch to the scalar loop.
+    const RowKernel kernel =
+        Tinted ? (std::isfinite(stretch) ? mKernels.tinted : nullptr) : mKernels.channels;
 
     auto process = [&](uint32_t pixel, uint32_t maskValue, uint32_t* counter) -> uint32_t {
         const uint32_t alphaIn = PixelARGB::Alpha(pixel);
@@ -202,18 +210,18 @@ void QPixMappierFastPass::Sweep(const Settings& settings, const QPixMappierColor
         int32_t d = 0;
         auto columns = [&](int32_t from, int32_t to) {
             int32_t column = from;
-            if constexpr (!Tinted) {
-                const int32_t blocks = (to - from) & ~15;
-                if (mChannelKernel != nullptr && blocks > 0) {
-                    const ChannelRowJob job{rowA + 4 * column,
-                                            rowB + 4 * column,
-                                            destA + 4 * d,
-                                            destB + 4 * d,
-                                            halfRow + 2 * d,
-                                            Masked ? maskA + d : nullptr,
-                                            Masked ? maskB + d : nullptr,
-                                            blocks};
-                    mChannelKernel(job, mTables, Equalise, PunchOut, counterList);
+            const int32_t blocks = (to - from) & ~15;
+            if (kernel != nullptr && blocks > 0) {
+                {
+                    const RowJob job{rowA + 4 * column,
+                                     rowB + 4 * column,
+                                     destA + 4 * d,
+                                     destB + 4 * d,
+                                     halfRow + 2 * d,
+                                     Masked ? maskA + d : nullptr,
+                                     Masked ? maskB + d : nullptr,
+                                     blocks};
+                    kernel(job, mTables, Equalise, PunchOut, counterList);
                     column += blocks;
                     d += blocks;
                 }

@@ -1,4 +1,4 @@
-// The vector kernel of the per-channel pass, for machines with AVX-512 VBMI.
+// The vector kernels of the table-driven pass, for machines with AVX-512 VBMI.
 //
 // This file alone is built with the AVX-512 instruction sets; nothing in it runs unless the
 // table-driven pass found them on the machine. It produces exactly what the scalar
@@ -18,7 +18,7 @@ namespace QPixMappierPass {
 namespace {
 
 using Tables = QPixMappierFastPass::Tables;
-using ChannelRowJob = QPixMappierFastPass::ChannelRowJob;
+using RowJob = QPixMappierFastPass::RowJob;
 
 struct ByteTable {
     __m512i part[4];
@@ -78,7 +78,7 @@ inline __m512i LevelSums(__m512i levels)
 }
 
 template <bool Equalise, bool Masked, bool PunchOut>
-void ChannelRows(const ChannelRowJob& job, const Tables& tables, uint32_t* const (&counters)[4])
+void ChannelRows(const RowJob& job, const Tables& tables, uint32_t* const (&counters)[4])
 {
     const ByteTable out(tables.out.data());
     const ByteTable level(tables.level.data());
@@ -132,10 +132,10 @@ void ChannelRows(const ChannelRowJob& job, const Tables& tables, uint32_t* const
     }
 }
 
-void ChannelRowKernel(const ChannelRowJob& job, const Tables& tables, bool equalise, bool punchOut,
+void ChannelRowKernel(const RowJob& job, const Tables& tables, bool equalise, bool punchOut,
                       uint32_t* const (&counters)[4])
 {
-    using Rows = void (*)(const ChannelRowJob&, const Tables&, uint32_t* const(&)[4]);
+    using Rows = void (*)(const RowJob&, const Tables&, uint32_t* const(&)[4]);
     static constexpr Rows kRows[8] = {
         &ChannelRows<false, false, false>, &ChannelRows<false, false, true>,
         &ChannelRows<false, true, false>,  &ChannelRows<false, true, true>,
@@ -146,8 +146,128 @@ void ChannelRowKernel(const ChannelRowJob& job, const Tables& tables, bool equal
     kRows[(equalise ? 4 : 0) | (masked ? 2 : 0) | (punchOut ? 1 : 0)](job, tables, counters);
 }
 
+// The 16 pixels' luma 0.257 R + 0.504 G + 0.098 B, in double (eight at a time), stored as float.
+inline __m512 Luma(__m512i pixels)
+{
+    const __m512i byteMask = _mm512_set1_epi32(0xFF);
+    const __m512i red = _mm512_and_si512(_mm512_srli_epi32(pixels, 16), byteMask);
+    const __m512i green = _mm512_and_si512(_mm512_srli_epi32(pixels, 8), byteMask);
+    const __m512i blue = _mm512_and_si512(pixels, byteMask);
+    auto half = [&](int upper) {
+        auto toDouble = [&](__m512i v) {
+            return _mm512_cvtepi32_pd(upper ? _mm512_extracti64x4_epi64(v, 1)
+                                            : _mm512_castsi512_si256(v));
+        };
+        const __m512d sum =
+            _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(_mm512_set1_pd(0.257), toDouble(red)),
+                                        _mm512_mul_pd(_mm512_set1_pd(0.504), toDouble(green))),
+                          _mm512_mul_pd(_mm512_set1_pd(0.098), toDouble(blue)));
+        return _mm512_cvtpd_ps(sum);
+    };
+    return _mm512_castpd_ps(_mm512_insertf64x4(_mm512_castps_pd(_mm512_castps256_ps512(half(0))),
+                                               _mm256_castps_pd(half(1)), 1));
+}
+
+// The contrast index of 16 fractional levels: in double, clamped to 0..255 with NaN giving 0
+// (the maximum answers its second operand when the first is NaN), then truncated.
+inline __m512i ContrastIndices(__m512 values, float contrast)
+{
+    auto half = [&](__m256 v) {
+        const __m512d fraction = _mm512_mul_pd(
+            _mm512_cvtps_pd(v), _mm512_set1_pd(static_cast<double>(kQPixMappierClampMaxRecip)));
+        const __m512d scaled = _mm512_mul_pd(
+            _mm512_add_pd(_mm512_mul_pd(_mm512_sub_pd(fraction, _mm512_set1_pd(0.5)),
+                                        _mm512_set1_pd(static_cast<double>(contrast))),
+                          _mm512_set1_pd(0.5)),
+            _mm512_set1_pd(255.0));
+        const __m512d clamped =
+            _mm512_min_pd(_mm512_max_pd(scaled, _mm512_setzero_pd()), _mm512_set1_pd(255.0));
+        return _mm512_cvttpd_epi32(clamped);
+    };
+    const __m256i low = half(_mm512_castps512_ps256(values));
+    const __m256i high =
+        half(_mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(values), 1)));
+    return _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
+}
+
+template <bool Equalise, bool Masked, bool PunchOut>
+void TintedRows(const RowJob& job, const Tables& tables, uint32_t* const (&counters)[4])
+{
+    alignas(64) uint32_t slotsA[16];
+    alignas(64) uint32_t slotsB[16];
+    const __m512 black = _mm512_set1_ps(tables.blackLevel);
+    const __m512 stretch = _mm512_set1_ps(tables.stretch);
+    const __m512i alphaOnly = _mm512_set1_epi32(int(0xFF000000));
+    const __m512i uncounted = _mm512_set1_epi32(QPixMappierFastPass::kUncounted);
+
+    auto row = [&](__m512i pixels, const uint8_t* mask, uint32_t* slots) {
+        const __m512 luma = Luma(pixels);
+        const __mmask16 counted = _mm512_test_epi32_mask(pixels, alphaOnly);
+        _mm512_store_si512(slots,
+                           _mm512_mask_blend_epi32(counted, uncounted, _mm512_cvttps_epi32(luma)));
+        // The stretch is finite here, so the stretched luma is too (at most 283 x 256).
+        const __m512 stretched = _mm512_mul_ps(_mm512_sub_ps(luma, black), stretch);
+        __m512i index;
+        if constexpr (Equalise) {
+            const __m512i level = _mm512_min_epi32(
+                _mm512_max_epi32(_mm512_cvttps_epi32(stretched), _mm512_setzero_si512()),
+                _mm512_set1_epi32(255));
+            index = _mm512_i32gather_epi32(
+                level, reinterpret_cast<const int*>(tables.indexOfLevel.data()), 4);
+        } else {
+            index = ContrastIndices(stretched, tables.contrast);
+        }
+        __m512i out = _mm512_or_si512(
+            _mm512_i32gather_epi32(index, reinterpret_cast<const int*>(tables.colourOfIndex.data()),
+                                   4),
+            _mm512_and_si512(pixels, alphaOnly));
+        if constexpr (PunchOut)
+            out = _mm512_min_epu8(
+                out, _mm512_i32gather_epi32(
+                         index, reinterpret_cast<const int*>(tables.pixelLimitOfIndex.data()), 4));
+        if constexpr (Masked)
+            out = ApplyMask(out, mask);
+        return out;
+    };
+
+    uint32_t* const c0 = counters[0];
+    uint32_t* const c1 = counters[1];
+    uint32_t* const c2 = counters[2];
+    uint32_t* const c3 = counters[3];
+    for (int32_t i = 0; i < job.pixels; i += 16) {
+        const __m512i outA =
+            row(_mm512_loadu_si512(job.rowA + 4 * i), Masked ? job.maskA + i : nullptr, slotsA);
+        const __m512i outB =
+            row(_mm512_loadu_si512(job.rowB + 4 * i), Masked ? job.maskB + i : nullptr, slotsB);
+        _mm512_storeu_si512(job.destA + 4 * i, outA);
+        _mm512_storeu_si512(job.destB + 4 * i, outB);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(job.half + 2 * i), HalfLevel(outA, outB));
+        for (int k = 0; k < 16; k += 2) {
+            ++c0[slotsA[k]];
+            ++c1[slotsB[k]];
+            ++c2[slotsA[k + 1]];
+            ++c3[slotsB[k + 1]];
+        }
+    }
+}
+
+void TintedRowKernel(const RowJob& job, const Tables& tables, bool equalise, bool punchOut,
+                     uint32_t* const (&counters)[4])
+{
+    using Rows = void (*)(const RowJob&, const Tables&, uint32_t* const(&)[4]);
+    static constexpr Rows kRows[8] = {
+        &TintedRows<false, false, false>, &TintedRows<false, false, true>,
+        &TintedRows<false, true, false>,  &TintedRows<false, true, true>,
+        &TintedRows<true, false, false>,  &TintedRows<true, false, true>,
+        &TintedRows<true, true, false>,   &TintedRows<true, true, true>,
+    };
+    const bool masked = job.maskA != nullptr;
+    kRows[(equalise ? 4 : 0) | (masked ? 2 : 0) | (punchOut ? 1 : 0)](job, tables, counters);
+}
+
 } // namespace
 
-const QPixMappierFastPass::ChannelRowKernel kQPixMappierChannelRowKernelAVX512 = &ChannelRowKernel;
+const QPixMappierFastPass::RowKernels kQPixMappierRowKernelsAVX512 = {&ChannelRowKernel,
+                                                                      &TintedRowKernel};
 
 } // namespace QPixMappierPass

@@ -116,18 +116,24 @@ public:
         // Tinted path: luma contribution of each byte of each channel (double, exact products).
         std::array<double, 256> lumaRed, lumaGreen, lumaBlue;
         // Tinted path: table index of each levelled luma (equalising only), and per table index
-        // the punch-out alpha limit and the colour (alpha byte 0).
-        std::array<uint8_t, 256> indexOfLevel;
+        // the punch-out alpha limit (alone and as a whole pixel limit) and the colour (alpha
+        // byte 0).
+        std::array<uint32_t, 256> indexOfLevel;
         std::array<uint8_t, 256> alphaOfIndex;
+        std::array<uint32_t, 256> pixelLimitOfIndex;
         std::array<uint32_t, 256> colourOfIndex;
+        // Tinted path: the colour table's black level, stretch and contrast of this pass.
+        float blackLevel;
+        float stretch;
+        float contrast;
         // Four counters, one per pixel of a 2x2 block, so that neighbouring pixels of one value
         // do not wait on each other's increments.
         std::array<std::array<uint32_t, kCounterSlots>, 4> counters;
     };
 
-    // A vector kernel for whole blocks of 16 columns of the per-channel path.
-    // Row pointers address the first pixel of the block.
-    struct ChannelRowJob {
+    // Vector kernels for whole blocks of 16 columns. Row pointers address the first pixel of the
+    // block.
+    struct RowJob {
         const uint8_t* rowA;
         const uint8_t* rowB;
         uint8_t* destA;
@@ -137,11 +143,15 @@ public:
         const uint8_t* maskB;
         int32_t pixels; // a multiple of 16
     };
-    using ChannelRowKernel = void (*)(const ChannelRowJob& job, const Tables& tables, bool equalise,
-                                      bool punchOut, uint32_t* const (&counters)[4]);
+    using RowKernel = void (*)(const RowJob& job, const Tables& tables, bool equalise,
+                               bool punchOut, uint32_t* const (&counters)[4]);
+    struct RowKernels {
+        RowKernel channels = nullptr; // colour modes 0 and 1
+        RowKernel tinted = nullptr;   // colour mode 2 with a finite stretch
+    };
 
-    // Leaves out the vector kernel (for checking that both ways agree).
-    void UseScalarOnly() { mChannelKernel = nullptr; }
+    // Leaves out the vector kernels (for checking that both ways agree).
+    void UseScalarOnly() { mKernels = {}; }
 
 private:
     void BuildTables(const Settings& settings, const QPixMappierColorTable& table,
@@ -152,10 +162,10 @@ private:
                const Surface32& source, const Surface32& half, const MaskPlane& mask);
 
     Tables mTables;
-    ChannelRowKernel mChannelKernel = nullptr;
+    RowKernels mKernels;
 };
 
-// The AVX-512 (F, BW, VBMI) kernel; only to be called on a machine that has those.
-extern const QPixMappierFastPass::ChannelRowKernel kQPixMappierChannelRowKernelAVX512;
+// The AVX-512 (F, BW, VBMI) kernels; only to be called on a machine that has those.
+extern const QPixMappierFastPass::RowKernels kQPixMappierRowKernelsAVX512;
 
 } // namespace QPixMappierPass
