@@ -45,6 +45,16 @@ int32_t HoldOffset(float hold, int32_t size)
     return offset % size;
 }
 
+void HalveExactly(const Surface32& dest, const Surface32& source)
+{
+    for (int32_t row = 0; row < dest.height; ++row) {
+        const uint8_t* from = source.base + ptrdiff_t(2 * row) * source.rowBytes;
+        uint8_t* to = dest.base + ptrdiff_t(row) * dest.rowBytes;
+        for (int32_t column = 0; column < dest.width; ++column)
+            PixelARGB::StoreAt(to, column, PixelARGB::LoadAt(from, 2 * column));
+    }
+}
+
 void FinishHistogram(QPixMappierHistogram& gathered, QPixMappierHistogram& equalisation)
 {
     const float count = gathered.mSampleCount;

@@ -72,6 +72,12 @@ struct Settings {
 // truncate(hold x size) with its lowest bit cleared; 0, a negative hold or NaN rolls by nothing.
 int32_t HoldOffset(float hold, int32_t size);
 
+// The pyramid's reduction of a level to exactly half its width and height. The bilinear resample
+// steps by exactly 2.0 there, so every weight is 0 or 1 and each pixel is the source pixel at
+// (2 x column, 2 x row); this copies those pixels, giving the resample's bytes without its
+// arithmetic. Requires source.width == 2 x dest.width and source.height == 2 x dest.height.
+void HalveExactly(const Surface32& dest, const Surface32& source);
+
 // Normalises the gathered bins, hands the count over and builds the cumulative table the next
 // pass equalises with: equalisation.mSampleBin[k] = 255 x (sum of normalised bins 0..k) + 0.5.
 void FinishHistogram(QPixMappierHistogram& gathered, QPixMappierHistogram& equalisation);
