@@ -98,7 +98,7 @@ void AppendCurve(CGPath& path, CGPoint c1, CGPoint c2, CGPoint end)
 void AppendArcCurves(CGPath& path, const CGAffineTransform* m, Vec centre, double radius,
                      double startAngle, double sweep, CGPoint end)
 {
-    if (sweep == 0)
+    if (sweep == 0 || !std::isfinite(sweep) || !std::isfinite(radius))
         return;
     const int pieces =
         std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) / (kPi / 2) - 1e-6)));

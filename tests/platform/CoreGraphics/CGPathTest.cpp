@@ -181,6 +181,11 @@ TEST(CGPath, ArcJoinsTheCurrentPointWithALine)
     const std::vector<Element> elements = ElementsOf(path.get());
     ASSERT_EQ(Shape(elements), "MLC");
     EXPECT_POINT_NEAR(EndOf(elements[1]), 1, 0, 1e-6);
+
+    // An angle that is not a number gives no curve rather than garbage pieces.
+    CGMutablePathOwner broken(CGPathCreateMutable());
+    CGPathAddArc(broken.get(), nullptr, 0, 0, 1, 0, NAN, false);
+    EXPECT_EQ(Shape(ElementsOf(broken.get())), "M");
 }
 
 TEST(CGPath, BoundingBoxesWithAndWithoutControlPoints)
