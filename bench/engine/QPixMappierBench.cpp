@@ -1,7 +1,11 @@
 // The per-frame pass of the pixel processor: the table-driven and the literal pass at two camera
-// sizes, for each colour mode with and without equalisation. Reports nanoseconds per source pixel
-// and the ratio to a memcpy of the source frame measured in the same run.
+// sizes, for each colour mode with and without equalisation, and the whole per-frame call with
+// the pyramid's reductions. Reports nanoseconds per source pixel and the ratio to a memcpy of the
+// source frame measured in the same run.
+#include "engine/QPixMappier.h"
 #include "engine/QPixMappierPass.h"
+
+#include "QuickTime/PixelARGB.h"
 
 #include "BenchSupport.h"
 
@@ -92,5 +96,57 @@ void PassArguments(benchmark::internal::Benchmark* bench)
 }
 
 BENCHMARK(BM_QPixMappierPass)->Apply(PassArguments)->Unit(benchmark::kMicrosecond);
+
+// The whole per-frame call: the pass plus the three bilinear reductions of the pyramid.
+// args: width, height, fast (1) or literal (0); colour mode 1 with equalisation.
+void BM_QPixMappierApplyOperators(benchmark::State& state)
+{
+    const int32_t width = int32_t(state.range(0));
+    const int32_t height = int32_t(state.range(1));
+    const bool fast = state.range(2) != 0;
+    const Point size{SInt16(height), SInt16(width)};
+    QGWorld source(size, k32ARGBPixelFormat);
+    QGWorld dest(size, k32ARGBPixelFormat);
+    PixMap** hSource = source.GetPixMapHandle();
+    std::mt19937 random(11);
+    for (int32_t y = 0; y < height; ++y) {
+        unsigned char* row = reinterpret_cast<unsigned char*>((*hSource)->baseAddr) +
+                             ptrdiff_t(y) * (*hSource)->rowBytes;
+        for (int32_t x = 0; x < width; ++x)
+            PixelARGB::StoreAt(
+                row, x,
+                PixelARGB::Make(255, uint32_t(x) & 0xFF, uint32_t(y) & 0xFF, random() & 0xFF));
+    }
+    QPixMappier processor;
+    processor.mContrast = 1.3f;
+    processor.mGamma = 1.2f;
+    processor.ConstructForSurface(hSource);
+    processor.ApplyOperators(dest.GetPixMapHandle(), hSource, kQPixTransform_Flip);
+
+    double totalNs = 0.0;
+    int64_t runs = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        if (fast)
+            processor.ApplyOperators(dest.GetPixMapHandle(), hSource, kQPixTransform_Flip);
+        else
+            processor.ApplyOperatorsReference(dest.GetPixMapHandle(), hSource, kQPixTransform_Flip);
+        benchmark::ClobberMemory();
+        const auto end = std::chrono::steady_clock::now();
+        totalNs += std::chrono::duration<double, std::nano>(end - start).count();
+        ++runs;
+    }
+    const double nsPerFrame = totalNs / double(runs);
+    state.counters["ns_per_pixel"] = nsPerFrame / (double(width) * height);
+    TessamoBench::ReportRatioToMemcpy(state, size_t(width) * height * 4, nsPerFrame);
+}
+
+BENCHMARK(BM_QPixMappierApplyOperators)
+    ->ArgNames({"w", "h", "fast"})
+    ->Args({640, 480, 1})
+    ->Args({640, 480, 0})
+    ->Args({1280, 720, 1})
+    ->Args({1280, 720, 0})
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
