@@ -34,9 +34,12 @@ bool Report(bool ok, const char* function, int line, const char* expression)
 }
 
 // One reduction of the pyramid, `to` from `from`. The table-driven path copies exact halvings
-// (which is what the bilinear resample gives there); anything else goes to the resample.
+// (which is what the bilinear resample gives there); anything else goes to the resample. A level
+// whose world could not be made (reported when it was made) is skipped.
 void Reduce(PixMap** to, PixMap** from, bool literal)
 {
+    if (to == nullptr || from == nullptr)
+        return;
     const Surface32 dest = SurfaceOf(to);
     const Surface32 source = SurfaceOf(from);
     if (!literal && Is32Bit(to) && Is32Bit(from) && dest.base != nullptr &&

@@ -293,3 +293,28 @@ TEST(QPixMappier, ExactHalvingMatchesTheBilinearResample)
             << half.h << "x" << half.v;
     }
 }
+
+// A picture too small for the lower levels: those worlds cannot be made; the pass and the levels
+// that exist still work, and the mip-map request reports the missing level.
+TEST(QPixMappier, SmallPictureLacksTheLowerLevels)
+{
+    QGWorld source(SizeOf(6, 4), k32ARGBPixelFormat);
+    QGWorld dest(SizeOf(6, 4), k32ARGBPixelFormat);
+    const uint32_t colour = PixelARGB::Make(255, 1, 2, 3);
+    Fill(source.GetPixMapHandle(), [&](int32_t, int32_t) { return colour; });
+    QPixMappier processor;
+    processor.ConstructForSurface(source.GetPixMapHandle());
+    EXPECT_NE(
+        LogText().find(" code : mEighthWorld.Construct(QPoint(SourceWidth>>3,SourceHeight>>3))"),
+        std::string::npos);
+    processor.ApplyOperators(dest.GetPixMapHandle(), source.GetPixMapHandle(), kQPixTransform_Flip);
+    const auto levels = Levels(processor);
+    EXPECT_EQ(levels[0], std::vector<uint32_t>(24, colour));
+    EXPECT_EQ(levels[1], std::vector<uint32_t>(6, colour));
+    EXPECT_EQ(levels[2], std::vector<uint32_t>(1, colour));
+    EXPECT_TRUE(levels[3].empty());
+    PixMap** mipMaps[4];
+    EXPECT_FALSE(QPixMappier_GetMipMaps(processor, mipMaps));
+    EXPECT_EQ(mipMaps[2], processor.mQuarterWorld.GetPixMapHandle());
+    EXPECT_EQ(mipMaps[3], nullptr);
+}
