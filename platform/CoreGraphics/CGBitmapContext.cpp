@@ -194,7 +194,7 @@ void DrawImageInRect(CGContext& context, CGRect rect, const QImage& picture, boo
             return;
         const CGFloat* f = context.state.fill;
         const QColor colour = QColor::fromRgbF(float(f[0]), float(f[1]), float(f[2]), float(f[3]));
-        PaintOperation(context, bounds, false, true, [&](QPainter& painter) {
+        PaintOperation(context, bounds, false, true, &colour, [&](QPainter& painter) {
             painter.setTransform(placed);
             painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
             painter.setPen(Qt::NoPen);
@@ -208,7 +208,7 @@ void DrawImageInRect(CGContext& context, CGRect rect, const QImage& picture, boo
         });
         return;
     }
-    PaintOperation(context, bounds, false, false, [&](QPainter& painter) {
+    PaintOperation(context, bounds, false, false, nullptr, [&](QPainter& painter) {
         painter.setTransform(placed);
         painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
         painter.drawImage(QPointF(0, 0), picture);
