@@ -17,6 +17,17 @@
 #include <string>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define CORECSTRING_TEST_LSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CORECSTRING_TEST_LSAN 1
+#endif
+#endif
+#if defined(CORECSTRING_TEST_LSAN)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 // The text of a CoreException thrown by `call`, or "" when nothing was thrown.
@@ -489,8 +500,14 @@ locale_t MakeDecimalCommaLocale()
     const char* saved = std::getenv("LOCPATH");
     const std::string savedPath = saved != nullptr ? saved : "";
     ::setenv("LOCPATH", folder.c_str(), 1);
-    const locale_t locale =
-        ::newlocale(LC_ALL_MASK, "de_DE.ISO-8859-1", static_cast<locale_t>(nullptr));
+    locale_t locale;
+    {
+#if defined(CORECSTRING_TEST_LSAN)
+        // glibc keeps the list it makes from LOCPATH for good; that is not this program's leak.
+        const __lsan::ScopedDisabler keepLibraryAllocations;
+#endif
+        locale = ::newlocale(LC_ALL_MASK, "de_DE.ISO-8859-1", static_cast<locale_t>(nullptr));
+    }
     if (saved != nullptr)
         ::setenv("LOCPATH", savedPath.c_str(), 1);
     else
