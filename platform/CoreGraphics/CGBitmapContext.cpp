@@ -22,8 +22,8 @@ CGContextRef MakeBitmapContext(void* data, std::size_t width, std::size_t height
         format == QImage::Format_ARGB32 || format == QImage::Format_RGBA8888_Premultiplied)
         return nullptr;
     const std::size_t minimumRow = width * (bitsPerPixel / 8);
-    if (bytesPerRow == 0 && !data)
-        bytesPerRow = (minimumRow + 3) & ~std::size_t(3);
+    if (bytesPerRow == 0)
+        bytesPerRow = data ? minimumRow : (minimumRow + 3) & ~std::size_t(3);
     if (bytesPerRow < minimumRow ||
         bytesPerRow > std::size_t(std::numeric_limits<int>::max()) / height)
         return nullptr;
