@@ -61,6 +61,22 @@ qreal LengthScale(const QTransform& t)
     return std::max(std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22()));
 }
 
+// The whole pixels that `bounds` touches, grown by one for anti-aliasing and cut to the device;
+// bounds that are not finite give the whole device.
+QRect PixelsWithin(const QRectF& bounds, int width, int height)
+{
+    const QRect device(0, 0, width, height);
+    if (!std::isfinite(bounds.left()) || !std::isfinite(bounds.top()) ||
+        !std::isfinite(bounds.right()) || !std::isfinite(bounds.bottom()))
+        return device;
+    const qreal limit = 1 << 20;
+    const QRectF cut(
+        QPointF(std::clamp(bounds.left(), -limit, limit), std::clamp(bounds.top(), -limit, limit)),
+        QPointF(std::clamp(bounds.right(), -limit, limit),
+                std::clamp(bounds.bottom(), -limit, limit)));
+    return cut.toAlignedRect().adjusted(-1, -1, 1, 1) & device;
+}
+
 QRectF ToBottomUp(const CGContext& context, const QRectF& pixels)
 {
     return QRectF(pixels.x(), context.height - pixels.y() - pixels.height(), pixels.width(),
@@ -82,13 +98,12 @@ QPainter& PrepareTarget(CGContext& context)
 QRect PrepareScratch(CGContext& context, CGContext::Scratch& scratch, const QRectF& deviceBounds,
                      QImage::Format format)
 {
-    QRect rect = deviceBounds.toAlignedRect().adjusted(-1, -1, 1, 1) &
-                 QRect(0, 0, context.width, context.height);
+    QRect rect = PixelsWithin(deviceBounds, context.width, context.height);
     const GState& state = context.state;
     if (state.clipKind == ClipKind::Rect)
-        rect &= state.clipRect.toAlignedRect();
+        rect &= PixelsWithin(state.clipRect, context.width, context.height);
     else if (state.clipKind == ClipKind::Path)
-        rect &= state.clip.boundingRect().toAlignedRect();
+        rect &= PixelsWithin(state.clip.boundingRect(), context.width, context.height);
     if (rect.isEmpty())
         return QRect();
     if (!scratch.painter) {
@@ -871,7 +886,11 @@ void CGContextClipToRect(CGContextRef context, CGRect rect)
     if (!context)
         return;
     const QTransform t = UserToPixels(*context);
-    const QRectF user(rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+    QRectF user(rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+    // A rect without finite bounds clips everything away.
+    if (!std::isfinite(user.x()) || !std::isfinite(user.y()) || !std::isfinite(user.width()) ||
+        !std::isfinite(user.height()))
+        user = QRectF();
     GState& s = context->state;
     if (t.type() <= QTransform::TxScale && s.clipKind != ClipKind::Path) {
         const QRectF pixels = t.mapRect(user.normalized());
