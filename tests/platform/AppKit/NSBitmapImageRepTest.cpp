@@ -1,0 +1,130 @@
+// Bitmap representations: what a description accepts, what decoded pictures become, and TIFF
+// round trips of each layout.
+#include "AppKit/NSBitmapImageRepQt.h"
+#include "AppKit/NSImage.h"
+#include "QuickTime/PixelARGB.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImageWriter>
+
+namespace {
+
+TEST(NSBitmapImageRep, DescriptionsAreCheckedBeforeAnythingIsTaken)
+{
+    struct Case {
+        const char* name;
+        NSInteger width, height, bitsPerSample, samples;
+        bool alpha;
+        bool planar;
+        NSInteger bytesPerRow, bitsPerPixel;
+        bool ok;
+        NSInteger usedRowBytes, usedBitsPerPixel;
+    };
+    const Case cases[] = {
+        {"argb", 640, 480, 8, 4, true, false, 0, 32, true, 2560, 32},
+        {"grey, padded rows", 5, 3, 8, 1, false, false, 8, 0, true, 8, 8},
+        {"rgb24", 5, 3, 8, 3, false, false, 0, 0, true, 15, 24},
+        {"xrgb", 5, 3, 8, 3, false, false, 0, 32, true, 20, 32},
+        {"rows too short", 5, 3, 8, 4, true, false, 19, 32, false, 0, 0},
+        {"pixels narrower than samples", 5, 3, 8, 4, true, false, 0, 24, false, 0, 0},
+        {"zero width", 0, 3, 8, 4, true, false, 0, 32, false, 0, 0},
+        {"negative height", 5, -3, 8, 4, true, false, 0, 32, false, 0, 0},
+        {"alpha alone", 5, 3, 8, 1, true, false, 0, 0, false, 0, 0},
+        {"planar", 5, 3, 8, 3, false, true, 0, 0, false, 0, 0},
+        {"4-bit samples", 5, 3, 4, 3, false, false, 0, 0, false, 0, 0},
+        {"row length beyond 32 bits", 0x7fffffff, 1, 8, 4, true, false, 0, 32, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NSBitmapImageRep rep;
+        EXPECT_EQ(rep.initWithBitmapDataPlanes(nullptr, c.width, c.height, c.bitsPerSample,
+                                               c.samples, c.alpha, c.planar, NSDeviceRGBColorSpace,
+                                               0, c.bytesPerRow, c.bitsPerPixel),
+                  c.ok);
+        if (!c.ok) {
+            EXPECT_EQ(rep.bitmapData(), nullptr);
+            continue;
+        }
+        EXPECT_EQ(rep.bytesPerRow(), c.usedRowBytes);
+        EXPECT_EQ(rep.bitsPerPixel(), c.usedBitsPerPixel);
+        EXPECT_EQ(rep.size().width, CGFloat(c.width));
+        EXPECT_EQ(rep.bitmapData()[c.usedRowBytes * c.height - 1], 0); // zeroed, all there
+    }
+}
+
+NSData Encode(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    EXPECT_TRUE(writer.write(image));
+    return NSData(bytes.constData(), std::size_t(bytes.size()));
+}
+
+TEST(NSBitmapImageRep, DecodedPicturesAndTIFFRoundTrips)
+{
+    QImage grey(3, 2, QImage::Format_Grayscale8);
+    grey.fill(77);
+    QImage rgb(3, 2, QImage::Format_RGB32);
+    rgb.fill(QColor(10, 20, 30));
+    QImage argb(3, 2, QImage::Format_ARGB32);
+    argb.fill(QColor(10, 20, 30, 200));
+    struct Case {
+        const char* name;
+        QImage picture;
+        NSInteger samples, bitsPerPixel;
+        std::uint32_t argb; // the picture's pixel as ARGB after a round trip
+    };
+    const Case cases[] = {
+        {"grey", grey, 1, 8, PixelARGB::Make(255, 77, 77, 77)},
+        {"rgb", rgb, 3, 24, PixelARGB::Make(255, 10, 20, 30)},
+        {"argb", argb, 4, 32, PixelARGB::Make(200, 10, 20, 30)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto rep = NSBitmapImageRep::imageRepWithData(Encode(c.picture, "png"));
+        ASSERT_NE(rep, nullptr);
+        EXPECT_EQ(rep->samplesPerPixel(), c.samples);
+        EXPECT_EQ(rep->bitsPerPixel(), c.bitsPerPixel);
+        EXPECT_EQ(rep->pixelsWide(), 3);
+        EXPECT_EQ(rep->pixelsHigh(), 2);
+
+        auto again = NSBitmapImageRep::imageRepWithData(rep->TIFFRepresentation());
+        ASSERT_NE(again, nullptr);
+        const QImage pixels = NSBitmapImageRepToQImage(*again);
+        // TIFF stores alpha premultiplied: a channel may move by one step of 255 / alpha.
+        const std::uint32_t pixel = PixelARGB::LoadAt(pixels.constScanLine(1), 2);
+        for (unsigned i = 0; i < 4; ++i)
+            EXPECT_NEAR(int(PixelARGB::Get(pixel, i)), int(PixelARGB::Get(c.argb, i)), 1)
+                << "channel " << i;
+    }
+    EXPECT_EQ(NSBitmapImageRep::imageRepWithData(NSData("not a picture", 13)), nullptr);
+    EXPECT_EQ(NSBitmapImageRep::imageRepWithData(NSData()), nullptr);
+}
+
+TEST(NSImage, RepresentationsAndSize)
+{
+    auto image = std::make_shared<NSImage>();
+    EXPECT_EQ(image->size().width, 0);
+    EXPECT_TRUE(image->TIFFRepresentation().length() == 0);
+    QImage picture(4, 3, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    auto rep = NSBitmapImageRepFromQImage(picture);
+    image->addRepresentation(rep);
+    image->addRepresentation(rep);
+    image->addRepresentation(nullptr);
+    EXPECT_EQ(image->representations().size(), 1u);
+    EXPECT_EQ(image->size().width, 4);
+    image->setSize(NSMakeSize(8, 6));
+    EXPECT_EQ(image->size().height, 6);
+    auto decoded = NSImage::imageWithData(image->TIFFRepresentation());
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_EQ(decoded->size().width, 4);
+    image->removeRepresentation(rep.get());
+    EXPECT_TRUE(image->representations().empty());
+}
+
+} // namespace

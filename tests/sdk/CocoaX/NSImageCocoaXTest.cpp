@@ -1,0 +1,48 @@
+// Pixel sizes of images, and the bitmap an image gets when it has none.
+// (Qt's QRect and QSize would meet the pixel-world values of the same names: no QClasses here.)
+#include "CocoaX/NSImage_CocoaX.h"
+
+#include "../QClasses/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <QPainter>
+
+namespace {
+
+// A picture that is drawn, not held as pixels (as a PDF page is).
+class DrawnRep : public NSImageRep {
+public:
+    DrawnRep() { setSize(NSMakeSize(30, 20)); }
+    bool drawInRect(QPainter& painter, const QRectF& rect) const override
+    {
+        painter.fillRect(rect, Qt::red);
+        return true;
+    }
+};
+
+TEST(NSImageCocoaX, SizePixelsMakesABitmapOfADrawnPicture)
+{
+    LogCapture log;
+    auto image = std::make_shared<NSImage>();
+    image->addRepresentation(std::make_shared<DrawnRep>());
+    EXPECT_EQ(firstBitmapImageRep(image.get()), nullptr);
+    const NSSize size = sizePixels(image.get());
+    EXPECT_EQ(size.width, 30);
+    EXPECT_EQ(size.height, 20);
+    ASSERT_EQ(image->representations().size(), 2u);
+    auto bitmap = firstBitmapImageRep(image.get());
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(bitmap->pixelsWide(), 30);
+    // Asking again uses the bitmap now held.
+    sizePixels(image.get());
+    EXPECT_EQ(image->representations().size(), 2u);
+
+    auto empty = std::make_shared<NSImage>();
+    EXPECT_EQ(sizePixels(empty.get()).width, 0);
+    EXPECT_NE(log.Text().find(" code : firstBitmapImageRep"), std::string::npos);
+    EXPECT_EQ(firstBitmapImageRep(nullptr), nullptr);
+    EXPECT_NE(log.Text().find(" code : repArray"), std::string::npos);
+}
+
+} // namespace
