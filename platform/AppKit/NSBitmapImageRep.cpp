@@ -1,10 +1,10 @@
 #include "AppKit/NSBitmapImageRepQt.h"
 
+#include "CoreGraphics/CoreGraphicsQt.h"
 #include "QuickTime/PixelARGB.h"
 
 #include <QBuffer>
 #include <QImageWriter>
-#include <QPainter>
 
 #include <cstdint>
 #include <cstring>
@@ -183,11 +183,44 @@ NSData NSBitmapImageRep::TIFFRepresentation() const
     return NSData(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
-bool NSBitmapImageRep::drawInRect(QPainter& painter, const QRectF& rect) const
+bool NSBitmapImageRep::drawInRect(CGContextRef context, NSRect rect) const
 {
-    const QImage image = NSBitmapImageRepToQImage(*this);
-    if (image.isNull())
+    const QImage pixels = NSBitmapImageRepToQImage(*this);
+    if (context == nullptr || pixels.isNull())
         return false;
-    painter.drawImage(rect, image);
+    // The image owns a copy: the representation's memory may change before the context is done.
+    CGDataProviderRef provider = CGDataProviderCreateWithCopyOfData(
+        pixels.constBits(), static_cast<std::size_t>(pixels.sizeInBytes()));
+    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+    const CGBitmapInfo info = pixels.format() == QImage::Format_ARGB32_Premultiplied
+                                  ? kCGImageAlphaPremultipliedFirst
+                                  : kCGImageAlphaFirst;
+    CGImageRef image = CGImageCreate(static_cast<std::size_t>(pixels.width()),
+                                     static_cast<std::size_t>(pixels.height()), 8, 32,
+                                     static_cast<std::size_t>(pixels.bytesPerLine()), space, info,
+                                     provider, nullptr, true, kCGRenderingIntentDefault);
+    CGColorSpaceRelease(space);
+    CGDataProviderRelease(provider);
+    if (image == nullptr)
+        return false;
+    CGContextDrawImage(context, rect, image);
+    CGImageRelease(image);
+    return true;
+}
+
+bool NSBitmapImageRep::initWithCGImage(CGImageRef image)
+{
+    const QImage pixels = CGImageToQImage(image);
+    auto copy = NSBitmapImageRepFromQImage(pixels);
+    if (copy == nullptr)
+        return false;
+    unsigned char* planes[1] = {nullptr};
+    if (!initWithBitmapDataPlanes(planes, copy->pixelsWide(), copy->pixelsHigh(),
+                                  copy->bitsPerSample(), copy->samplesPerPixel(), copy->hasAlpha(),
+                                  false, copy->colorSpaceName().c_str(), copy->bitmapFormat(),
+                                  copy->bytesPerRow(), copy->bitsPerPixel()))
+        return false;
+    std::memcpy(mBitmapData, copy->bitmapData(),
+                static_cast<std::size_t>(mBytesPerRow) * static_cast<std::size_t>(pixelsHigh()));
     return true;
 }

@@ -13,6 +13,7 @@
 
 #include "AppKit/NSData.h"
 #include "AppKit/NSImageRep.h"
+#include "CoreGraphics/CGImage.h"
 
 #include <memory>
 #include <string>
@@ -50,6 +51,10 @@ public:
                                                 NSBitmapFormat bitmapFormat, NSInteger bytesPerRow,
                                                 NSInteger bitsPerPixel);
 
+    // Describes a copy of the image's pixels, laid out as imageRepWithData describes. False,
+    // leaving the representation as it was, for a null or unreadable image.
+    [[nodiscard]] bool initWithCGImage(CGImageRef image);
+
     // A representation of a decoded picture (PNG, JPEG, TIFF and the other formats Qt reads),
     // holding its own pixels: 8-bit grey stays one byte per pixel, pictures with alpha become
     // alpha-first, not premultiplied 32-bit words, the others 24-bit R, G, B. Null when the data
@@ -70,7 +75,7 @@ public:
     // The pixels as a TIFF file; empty when they cannot be encoded.
     NSData TIFFRepresentation() const;
 
-    bool drawInRect(QPainter& painter, const QRectF& rect) const override;
+    bool drawInRect(CGContextRef context, NSRect rect) const override;
 
 private:
     unsigned char* mBitmapData = nullptr;

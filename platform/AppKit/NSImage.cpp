@@ -1,13 +1,32 @@
 #include "AppKit/NSImage.h"
 
 #include "AppKit/NSBitmapImageRepQt.h"
+#include "CoreGraphics/CoreGraphicsQt.h"
 #include "QuickTime/SaturatingCast.h"
 
 #include <QPainter>
 
 #include <algorithm>
 
+NSImage::NSImage(CGImageRef image)
+{
+    auto rep = std::make_shared<NSBitmapImageRep>();
+    if (rep->initWithCGImage(image))
+        addRepresentation(std::move(rep));
+}
+
 NSImage::~NSImage() = default;
+
+NSImageRep* NSImage::bestRepresentationForDevice(const void*) const
+{
+    return mReps.empty() ? nullptr : mReps.front().get();
+}
+
+bool NSImage::drawRepresentation(NSImageRep* representation, NSRect rect,
+                                 CGContextRef context) const
+{
+    return representation != nullptr && representation->drawInRect(context, rect);
+}
 
 std::shared_ptr<NSImage> NSImage::imageWithData(const NSData& data)
 {
@@ -67,7 +86,11 @@ NSData NSImage::TIFFRepresentation() const
     canvas.fill(Qt::transparent);
     {
         QPainter painter(&canvas);
-        if (!rep.drawInRect(painter, QRectF(0, 0, width, height)))
+        CGContextRef context = CGContextCreateWithQPainter(&painter, height);
+        const bool drawn = rep.drawInRect(
+            context, NSMakeRect(0, 0, static_cast<CGFloat>(width), static_cast<CGFloat>(height)));
+        CGContextRelease(context);
+        if (!drawn)
             return NSData();
     }
     auto bitmap = NSBitmapImageRepFromQImage(canvas);

@@ -5,6 +5,7 @@
 
 #include "AppKit/NSData.h"
 #include "AppKit/NSImageRep.h"
+#include "CoreGraphics/CGImage.h"
 
 #include <memory>
 #include <vector>
@@ -12,6 +13,9 @@
 class NSImage {
 public:
     NSImage() = default;
+    // An image of one bitmap representation holding a copy of the image's pixels (none for a
+    // null image).
+    explicit NSImage(CGImageRef image);
     NSImage(const NSImage&) = delete;
     NSImage& operator=(const NSImage&) = delete;
     ~NSImage();
@@ -27,6 +31,13 @@ public:
     // Adds a representation at the end; a null one or one already held is ignored.
     void addRepresentation(std::shared_ptr<NSImageRep> rep);
     void removeRepresentation(const NSImageRep* rep);
+
+    // The representation that best suits a device; with no particular device (null), the first.
+    // Null when the image has none.
+    NSImageRep* bestRepresentationForDevice(const void* deviceDescription) const;
+    // Draws `representation` into `rect` of `context`. False for a null representation or when it
+    // cannot draw.
+    bool drawRepresentation(NSImageRep* representation, NSRect rect, CGContextRef context) const;
 
     // The first representation as a TIFF file: a bitmap's own pixels, a drawn kind drawn at its
     // pixel size (its size in points when it gives none). Empty when there is nothing to encode.

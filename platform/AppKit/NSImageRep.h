@@ -7,11 +7,9 @@
 #pragma once
 
 #include "AppKit/NSGeometry.h"
+#include "CoreGraphics/CGContext.h"
 
 #include <memory>
-
-class QPainter;
-class QRectF;
 
 class NSImageRep : public std::enable_shared_from_this<NSImageRep> {
 public:
@@ -33,9 +31,10 @@ public:
     virtual NSInteger bitsPerSample() const { return 0; }
     virtual bool hasAlpha() const { return false; }
 
-    // Draws the whole picture into `rect` of the painter's device (y downward, row 0 at the
-    // top). False when there is nothing to draw.
-    virtual bool drawInRect(QPainter& painter, const QRectF& rect) const = 0;
+    // Draws the whole picture into `rect` under the context's transform, upright in user space
+    // (its first row at the rect's top edge). There is no current context in this stand-in: the
+    // caller names the one to draw into. False when nothing could be drawn.
+    virtual bool drawInRect(CGContextRef context, NSRect rect) const = 0;
 
 private:
     NSSize mSize{0, 0};

@@ -1,12 +1,10 @@
 // Pixel sizes of images, and the bitmap an image gets when it has none.
-// (Qt's QRect and QSize would meet the pixel-world values of the same names: no QClasses here.)
 #include "CocoaX/NSImage_CocoaX.h"
+#include "QuickTime/PixelARGB.h"
 
 #include "../QClasses/LogCapture.h"
 
 #include <gtest/gtest.h>
-
-#include <QPainter>
 
 namespace {
 
@@ -14,9 +12,10 @@ namespace {
 class DrawnRep : public NSImageRep {
 public:
     DrawnRep() { setSize(NSMakeSize(30, 20)); }
-    bool drawInRect(QPainter& painter, const QRectF& rect) const override
+    bool drawInRect(CGContextRef context, NSRect rect) const override
     {
-        painter.fillRect(rect, Qt::red);
+        CGContextSetRGBFillColor(context, 1, 0, 0, 1);
+        CGContextFillRect(context, rect);
         return true;
     }
 };
@@ -34,6 +33,8 @@ TEST(NSImageCocoaX, SizePixelsMakesABitmapOfADrawnPicture)
     auto bitmap = firstBitmapImageRep(image.get());
     ASSERT_NE(bitmap, nullptr);
     EXPECT_EQ(bitmap->pixelsWide(), 30);
+    ASSERT_EQ(bitmap->bitsPerPixel(), 32);
+    EXPECT_EQ(PixelARGB::Load(bitmap->bitmapData()), PixelARGB::Make(255, 255, 0, 0));
     // Asking again uses the bitmap now held.
     sizePixels(image.get());
     EXPECT_EQ(image->representations().size(), 2u);
