@@ -9,6 +9,12 @@
 
 #include <sys/types.h>
 
+// A Unicode file name: up to 255 UTF-16 units, not terminated.
+struct HFSUniStr255 {
+    UInt16 length;
+    UniChar unicode[255];
+};
+
 struct FSRef {
     char path[4096]; // canonical absolute path, NUL-terminated; empty for a zeroed reference
     dev_t device;
@@ -52,7 +58,6 @@ struct FSCatalogInfo {
 // Fills the requested fields of `info` (may be null). Fails with fnfErr when the reference no
 // longer leads to the item it was made for. `outName`, `fsSpec` and `parentRef` may be null;
 // only `parentRef` is supported among them.
-struct HFSUniStr255;
 struct FSSpec;
 [[nodiscard]] OSErr FSGetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo,
                                      FSCatalogInfo* info, HFSUniStr255* outName, FSSpec* fsSpec,

@@ -1,6 +1,8 @@
 // The library's two exception types and its stopwatch.
 #pragma once
 
+#include "CoreFoundation/CFBase.h"
+
 #include <exception>
 
 // Carries a formatted message. The text lives in one 2048-byte buffer per thread, shared by every
@@ -18,6 +20,9 @@ private:
 namespace CFTypeRefClass {
 // Thrown when a CoreFoundation reference of another type is stored into a typed holder.
 class TypeException : public std::exception {};
+
+// Returns when `ref` is not null and of the expected type; otherwise throws TypeException.
+void ThrowIfNotTypeMatch(CFTypeRef ref, CFTypeID expected);
 } // namespace CFTypeRefClass
 
 // Measures elapsed wall time from construction, on the microsecond clock.

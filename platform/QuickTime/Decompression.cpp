@@ -1,0 +1,375 @@
+// Decompression sequences on FFmpeg: libavcodec decodes JPEG, libswscale converts and scales
+// every source into the destination world.
+#include "QuickTime/ImageCompression.h"
+#include "QuickTime/MacMemory.h"
+#include "QuickTime/QuickDrawPrivate.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/log.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+template <typename T, void (*Free)(T**)>
+struct FreeByAddress {
+    void operator()(T* p) const { Free(&p); }
+};
+using CodecContextPtr =
+    std::unique_ptr<AVCodecContext, FreeByAddress<AVCodecContext, avcodec_free_context>>;
+using FramePtr = std::unique_ptr<AVFrame, FreeByAddress<AVFrame, av_frame_free>>;
+using PacketPtr = std::unique_ptr<AVPacket, FreeByAddress<AVPacket, av_packet_free>>;
+struct SwsFree {
+    void operator()(SwsContext* p) const { sws_freeContext(p); }
+};
+using SwsPtr = std::unique_ptr<SwsContext, SwsFree>;
+
+// Row padding that SIMD readers in FFmpeg may touch past a row's last pixel.
+constexpr std::size_t kReadPadding = 64;
+
+enum class SourceKind { Packed, Jpeg };
+
+struct SourceFormat {
+    SourceKind kind;
+    AVPixelFormat pixelFormat; // of packed sources
+    SInt32 minimumRowBytes;
+};
+
+bool SourceFormatFor(const ImageDescription& d, SourceFormat& out)
+{
+    const SInt32 w = d.width;
+    const bool raw = d.cType == kRawCodecType;
+    if (d.cType == k2vuyPixelFormat || d.cType == kYUVSPixelFormat) {
+        out = {SourceKind::Packed,
+               d.cType == k2vuyPixelFormat ? AV_PIX_FMT_UYVY422 : AV_PIX_FMT_YUYV422,
+               4 * ((w + 1) / 2)};
+    } else if (d.cType == k32ARGBPixelFormat || (raw && d.depth == 32)) {
+        out = {SourceKind::Packed, AV_PIX_FMT_RGB32, 4 * w};
+    } else if (d.cType == k24RGBPixelFormat || (raw && d.depth == 24)) {
+        out = {SourceKind::Packed, AV_PIX_FMT_RGB24, 3 * w};
+    } else if (d.cType == kJPEGCodecType || d.cType == kDVCameraMJPEGCodecType ||
+               d.cType == kMotionJPEGACodecType) {
+        out = {SourceKind::Jpeg, AV_PIX_FMT_NONE, 0};
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The row bytes of a packed source: its 'rowb' extension when present, else the packed row.
+SInt32 SourceRowBytes(ImageDescriptionHandle desc, const SourceFormat& format)
+{
+    Handle rowb = nullptr;
+    SInt32 rowBytes = format.minimumRowBytes;
+    if (GetImageDescriptionExtension(desc, &rowb, static_cast<SInt32>(FOUR_CHAR_CODE("rowb")), 1) ==
+        noErr) {
+        if (GetHandleSize(rowb) == 4) {
+            const auto* b = reinterpret_cast<const unsigned char*>(*rowb);
+            rowBytes =
+                static_cast<SInt32>((std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) |
+                                    (std::uint32_t{b[2]} << 8) | std::uint32_t{b[3]});
+        }
+        DisposeHandle(rowb);
+    }
+    return rowBytes;
+}
+
+class Sequence {
+public:
+    OSErr Begin(ImageDescriptionHandle desc, CGrafPtr port, const Rect& dstRect);
+    OSErr Frame(const unsigned char* data, SInt32 size);
+    void ForgetPort() { mPort = nullptr; }
+    CGrafPtr Port() const { return mPort; }
+
+private:
+    OSErr PackedFrame(const unsigned char* data, SInt32 size);
+    OSErr JpegFrame(const unsigned char* data, SInt32 size);
+    bool Destination(std::uint8_t* (&planes)[4], int (&strides)[4]) const;
+    bool Scaler(int width, int height, AVPixelFormat format, bool fullRange);
+
+    CGrafPtr mPort = nullptr;
+    Rect mDstRect{};
+    AVPixelFormat mDstFormat = AV_PIX_FMT_NONE;
+    SourceFormat mSource{};
+    int mWidth = 0, mHeight = 0;
+    SInt32 mRowBytes = 0;
+    int mScaleFlags = SWS_BILINEAR;
+
+    SwsPtr mScaler;
+    CodecContextPtr mCodec;
+    FramePtr mFrame;
+    PacketPtr mPacket;
+    std::vector<std::uint8_t> mPacketBytes; // the frame's bytes with the padding decoders read
+    std::vector<std::uint8_t> mLastRow;     // the last source row with padding
+};
+
+OSErr Sequence::Begin(ImageDescriptionHandle desc, CGrafPtr port, const Rect& dstRect)
+{
+    const ImageDescription& d = **desc;
+    if (!SourceFormatFor(d, mSource))
+        return noCodecErr;
+    if (d.width <= 0 || d.height <= 0)
+        return paramErr;
+    const PixMap& pm = **GetPortPixMap(port);
+    if (pm.pixelFormat == k32ARGBPixelFormat)
+        mDstFormat = AV_PIX_FMT_RGB32;
+    else if (pm.pixelFormat == k24RGBPixelFormat)
+        mDstFormat = AV_PIX_FMT_RGB24;
+    else
+        return cDepthErr;
+    mPort = port;
+    mDstRect = dstRect;
+    mWidth = d.width;
+    mHeight = d.height;
+    if (mSource.kind == SourceKind::Packed) {
+        mRowBytes = SourceRowBytes(desc, mSource);
+        if (mRowBytes < mSource.minimumRowBytes)
+            return paramErr;
+        return noErr;
+    }
+    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_MJPEG);
+    if (codec == nullptr)
+        return noCodecErr;
+    mCodec.reset(avcodec_alloc_context3(codec));
+    mFrame.reset(av_frame_alloc());
+    mPacket.reset(av_packet_alloc());
+    if (!mCodec || !mFrame || !mPacket)
+        return memFullErr;
+    // Damaged data must fail the frame rather than draw a half-decoded picture.
+    mCodec->err_recognition = AV_EF_EXPLODE;
+    mCodec->thread_count = 1;
+    if (avcodec_open2(mCodec.get(), codec, nullptr) < 0)
+        return codecErr;
+    return noErr;
+}
+
+bool Sequence::Destination(std::uint8_t* (&planes)[4], int (&strides)[4]) const
+{
+    const PixMap& pm = **GetPortPixMap(mPort);
+    const int bytesPerPixel = mDstFormat == AV_PIX_FMT_RGB32 ? 4 : 3;
+    if (pm.baseAddr == nullptr)
+        return false;
+    planes[0] = reinterpret_cast<std::uint8_t*>(pm.baseAddr) +
+                static_cast<std::ptrdiff_t>(mDstRect.top - pm.bounds.top) * pm.rowBytes +
+                static_cast<std::ptrdiff_t>(mDstRect.left - pm.bounds.left) * bytesPerPixel;
+    strides[0] = pm.rowBytes;
+    planes[1] = planes[2] = planes[3] = nullptr;
+    strides[1] = strides[2] = strides[3] = 0;
+    return true;
+}
+
+// A scaler for the source; rebuilt only when the source changes, so frames after the first
+// reuse it.
+bool Sequence::Scaler(int width, int height, AVPixelFormat format, bool fullRange)
+{
+    SwsContext* previous = mScaler.get();
+    SwsContext* scaler = sws_getCachedContext(
+        mScaler.release(), width, height, format, mDstRect.right - mDstRect.left,
+        mDstRect.bottom - mDstRect.top, mDstFormat, mScaleFlags, nullptr, nullptr, nullptr);
+    mScaler.reset(scaler);
+    if (scaler == nullptr)
+        return false;
+    if (scaler != previous) {
+        const int* coefficients = sws_getCoefficients(SWS_CS_ITU601);
+        sws_setColorspaceDetails(scaler, coefficients, fullRange ? 1 : 0, coefficients, 1, 0,
+                                 1 << 16, 1 << 16);
+    }
+    return true;
+}
+
+OSErr Sequence::Frame(const unsigned char* data, SInt32 size)
+{
+    if (mPort == nullptr)
+        return paramErr;
+    if (data == nullptr || size <= 0)
+        return codecBadDataErr;
+    return mSource.kind == SourceKind::Packed ? PackedFrame(data, size) : JpegFrame(data, size);
+}
+
+OSErr Sequence::PackedFrame(const unsigned char* data, SInt32 size)
+{
+    if (static_cast<std::int64_t>(size) < static_cast<std::int64_t>(mRowBytes) * mHeight)
+        return codecBadDataErr;
+    if (!Scaler(mWidth, mHeight, mSource.pixelFormat, false))
+        return codecErr;
+    std::uint8_t* dst[4];
+    int dstStrides[4];
+    if (!Destination(dst, dstStrides))
+        return paramErr;
+    // Every row but the last is read in place: a reader that runs past a row's end lands in the
+    // next row. The last row is read from a padded copy so that nothing past the frame is read.
+    const int strides[4] = {mRowBytes, 0, 0, 0};
+    if (mHeight > 1) {
+        const std::uint8_t* rows[4] = {data, nullptr, nullptr, nullptr};
+        sws_scale(mScaler.get(), rows, strides, 0, mHeight - 1, dst, dstStrides);
+    }
+    const std::size_t lastRowBytes = static_cast<std::size_t>(mSource.minimumRowBytes);
+    if (mLastRow.size() < lastRowBytes + kReadPadding)
+        mLastRow.assign(lastRowBytes + kReadPadding, 0);
+    std::memcpy(mLastRow.data(), data + static_cast<std::ptrdiff_t>(mRowBytes) * (mHeight - 1),
+                lastRowBytes);
+    const std::uint8_t* last[4] = {mLastRow.data(), nullptr, nullptr, nullptr};
+    sws_scale(mScaler.get(), last, strides, mHeight - 1, 1, dst, dstStrides);
+    return noErr;
+}
+
+OSErr Sequence::JpegFrame(const unsigned char* data, SInt32 size)
+{
+    // Decoders read a little past the end of their input; they read our padded copy instead.
+    const std::size_t needed = static_cast<std::size_t>(size) + AV_INPUT_BUFFER_PADDING_SIZE;
+    if (mPacketBytes.size() < needed)
+        mPacketBytes.resize(std::max(needed, mPacketBytes.size() * 2));
+    std::memcpy(mPacketBytes.data(), data, static_cast<std::size_t>(size));
+    std::memset(mPacketBytes.data() + size, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+    mPacket->data = mPacketBytes.data();
+    mPacket->size = size;
+    const int sent = avcodec_send_packet(mCodec.get(), mPacket.get());
+    mPacket->data = nullptr;
+    mPacket->size = 0;
+    if (sent < 0)
+        return codecBadDataErr;
+    const int received = avcodec_receive_frame(mCodec.get(), mFrame.get());
+    if (received < 0)
+        return codecBadDataErr;
+    struct Unref {
+        AVFrame* frame;
+        ~Unref() { av_frame_unref(frame); }
+    } unref{mFrame.get()};
+    const AVFrame& f = *mFrame;
+    if (f.decode_error_flags != 0 || (f.flags & AV_FRAME_FLAG_CORRUPT) != 0 || f.width <= 0 ||
+        f.height <= 0)
+        return codecBadDataErr;
+    const auto format = static_cast<AVPixelFormat>(f.format);
+    const bool fullRange = f.color_range == AVCOL_RANGE_JPEG || format == AV_PIX_FMT_YUVJ420P ||
+                           format == AV_PIX_FMT_YUVJ422P || format == AV_PIX_FMT_YUVJ444P ||
+                           format == AV_PIX_FMT_YUVJ440P || format == AV_PIX_FMT_YUVJ411P;
+    if (!Scaler(f.width, f.height, format, fullRange))
+        return codecErr;
+    std::uint8_t* dst[4];
+    int dstStrides[4];
+    if (!Destination(dst, dstStrides))
+        return paramErr;
+    sws_scale(mScaler.get(), f.data, f.linesize, 0, f.height, dst, dstStrides);
+    return noErr;
+}
+
+struct Registry {
+    std::mutex lock;
+    std::map<ImageSequence, std::unique_ptr<Sequence>> sequences;
+    ImageSequence next = 1;
+};
+
+Registry& Sequences()
+{
+    static Registry registry;
+    return registry;
+}
+
+Sequence* Find(Registry& r, ImageSequence id)
+{
+    const auto it = r.sequences.find(id);
+    return it != r.sequences.end() ? it->second.get() : nullptr;
+}
+
+// The destination rectangle of the source bounds under `m`: scale and shift only.
+bool MapBounds(const MatrixRecord& m, int width, int height, Rect& out)
+{
+    if (m.matrix[0][1] != 0 || m.matrix[1][0] != 0 || m.matrix[0][2] != 0 || m.matrix[1][2] != 0 ||
+        m.matrix[0][0] <= 0 || m.matrix[1][1] <= 0)
+        return false;
+    auto round = [](std::int64_t fixed) { return (fixed + 0x8000) >> 16; };
+    const std::int64_t left = round(m.matrix[2][0]);
+    const std::int64_t top = round(m.matrix[2][1]);
+    const std::int64_t right = round(m.matrix[2][0] + std::int64_t{m.matrix[0][0]} * width);
+    const std::int64_t bottom = round(m.matrix[2][1] + std::int64_t{m.matrix[1][1]} * height);
+    if (left < INT16_MIN || top < INT16_MIN || right > INT16_MAX || bottom > INT16_MAX ||
+        right <= left || bottom <= top)
+        return false;
+    out = {static_cast<SInt16>(top), static_cast<SInt16>(left), static_cast<SInt16>(bottom),
+           static_cast<SInt16>(right)};
+    return true;
+}
+
+} // namespace
+
+OSErr DecompressSequenceBegin(ImageSequence* seqID, ImageDescriptionHandle desc, CGrafPtr port,
+                              GDHandle, const Rect* srcRect, MatrixRecordPtr matrix, SInt16 mode,
+                              RgnHandle mask, CodecFlags, CodecQ accuracy, DecompressorComponent)
+{
+    if (seqID == nullptr)
+        return paramErr;
+    *seqID = 0;
+    if (desc == nullptr || *desc == nullptr ||
+        GetHandleSize(reinterpret_cast<Handle>(desc)) < static_cast<Size>(sizeof(ImageDescription)))
+        return paramErr;
+    if (port == nullptr || mode != srcCopy || mask != nullptr)
+        return paramErr;
+    const ImageDescription& d = **desc;
+    if (srcRect != nullptr && !(*srcRect == Rect{0, 0, d.height, d.width}))
+        return paramErr;
+    MatrixRecord identity;
+    SetIdentityMatrix(&identity);
+    Rect dstRect;
+    if (!MapBounds(matrix != nullptr ? *matrix : identity, d.width, d.height, dstRect))
+        return paramErr;
+    const Rect& bounds = (**GetPortPixMap(port)).bounds;
+    if (dstRect.top < bounds.top || dstRect.left < bounds.left || dstRect.bottom > bounds.bottom ||
+        dstRect.right > bounds.right)
+        return paramErr;
+
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { av_log_set_level(AV_LOG_FATAL); });
+
+    auto sequence = std::make_unique<Sequence>();
+    if (const OSErr err = sequence->Begin(desc, port, dstRect); err != noErr)
+        return err;
+    (void)accuracy;
+    Registry& r = Sequences();
+    std::lock_guard guard(r.lock);
+    ImageSequence id = r.next;
+    while (id == 0 || r.sequences.count(id) != 0)
+        ++id;
+    r.next = id + 1;
+    r.sequences.emplace(id, std::move(sequence));
+    *seqID = id;
+    return noErr;
+}
+
+OSErr DecompressSequenceFrameS(ImageSequence seqID, Ptr data, SInt32 dataSize, CodecFlags,
+                               CodecFlags* outFlags, ICMCompletionProcRecordPtr)
+{
+    if (outFlags != nullptr)
+        *outFlags = 0;
+    Registry& r = Sequences();
+    std::lock_guard guard(r.lock);
+    Sequence* sequence = Find(r, seqID);
+    if (sequence == nullptr)
+        return paramErr;
+    return sequence->Frame(reinterpret_cast<const unsigned char*>(data), dataSize);
+}
+
+OSErr CDSequenceEnd(ImageSequence seqID)
+{
+    Registry& r = Sequences();
+    std::lock_guard guard(r.lock);
+    return r.sequences.erase(seqID) != 0 ? noErr : paramErr;
+}
+
+void ICMForgetPort(CGrafPtr port)
+{
+    Registry& r = Sequences();
+    std::lock_guard guard(r.lock);
+    for (auto& [id, sequence] : r.sequences)
+        if (sequence->Port() == port)
+            sequence->ForgetPort();
+}
