@@ -78,11 +78,3 @@ QVDigHostGate QVDigCheckHostGates(const CoreBundleyes& exclude, const CoreBundle
     return QVDigHostGate::kAccepted;
 }
 
-// Until the system's Gestalt is in place: the version this platform reports, which is past 10.5.
-OSErr Pellow5SystemVersion(SInt32* version)
-{
-    if (version == nullptr)
-        return paramErr;
-    *version = 0x1068;
-    return noErr;
-}

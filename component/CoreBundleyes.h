@@ -45,6 +45,3 @@ enum class QVDigHostGate {
 QVDigHostGate QVDigCheckHostGates(const CoreBundleyes& exclude, const CoreBundleyes& include,
                                   OSErr systemVersionError, SInt32 systemVersion,
                                   SInt32 instanceCount);
-
-// The system version in Gestalt's 'sysv' form (0x1050 for 10.5.0).
-OSErr Pellow5SystemVersion(SInt32* version);

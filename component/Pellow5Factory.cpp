@@ -2,6 +2,8 @@
 #include "component/CoreBundleyes.h"
 #include "component/QSoftVDigX.h"
 
+#include "Carbon/Gestalt.h"
+
 #include <new>
 
 QVDigBaseClass* QVDigBaseClass::ClassFactory(ComponentInstance self)
@@ -10,7 +12,7 @@ QVDigBaseClass* QVDigBaseClass::ClassFactory(ComponentInstance self)
     static const CoreBundleyes sExclude(sExcludeList);
     static const CoreBundleyes sInclude(sIncludeList);
     SInt32 systemVersion = 0;
-    const OSErr versionError = Pellow5SystemVersion(&systemVersion);
+    const OSErr versionError = Gestalt(gestaltSystemVersion, &systemVersion);
     const SInt32 instances = CountComponentInstances(reinterpret_cast<Component>(self));
     if (QVDigCheckHostGates(sExclude, sInclude, versionError, systemVersion, instances) !=
         QVDigHostGate::kAccepted)

@@ -140,7 +140,7 @@ ComponentResult QSoftVDigXBase::GetActiveSrcRect(SInt16 inputStd, Rect* activeSr
 ComponentResult QSoftVDigXBase::SetDigitizerRect(Rect* inDigitizerRect)
 {
     if (!CoreVerify(inDigitizerRect) || !CoreVerify(!IsEmpty(*inDigitizerRect)) ||
-        !CoreVerify(MacEqualRect(inDigitizerRect, &_maxSrcRect)))
+        !CoreVerify(*inDigitizerRect == _maxSrcRect))
         return qtParamErr;
     _digitizerRect = *inDigitizerRect;
     return noErr;
@@ -297,10 +297,6 @@ ComponentResult QSoftVDigXBase::SetCompression(OSType compressType, SInt16 depth
     const SInt32 height = _digitizerRect.bottom - _digitizerRect.top;
     (**_desc).width = static_cast<SInt16>(width);
     (**_desc).height = static_cast<SInt16>(height);
-    (void)ICMImageDescriptionSetProperty(_desc, FOUR_CHAR_CODE("idsc"), FOUR_CHAR_CODE("encw"),
-                                         sizeof(width), &width);
-    (void)ICMImageDescriptionSetProperty(_desc, FOUR_CHAR_CODE("idsc"), FOUR_CHAR_CODE("ench"),
-                                         sizeof(height), &height);
     return noErr;
 }
 

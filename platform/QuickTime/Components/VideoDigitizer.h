@@ -6,7 +6,9 @@
 #pragma once
 
 #include "QuickTime/Components.h"
-#include "QuickTime/PendingTypes.h"
+#include "QuickTime/ImageCompression.h"
+#include "QuickTime/MacMemory.h"
+#include "QuickTime/QuickDraw.h"
 #include "QuickTime/TimeBase.h"
 
 enum : OSType {
@@ -17,7 +19,6 @@ enum : ComponentResult {
     digiUnimpErr = -2201,
     qtParamErr = -2202,
     badCallOrderErr = -2209,
-    noCodecErr = -8961,
 };
 
 // Selectors, in QuickTime's video-digitizer numbering.
@@ -121,9 +122,6 @@ struct DigitizerInfo {
     SInt16 blendLevels;
     SInt32 reserved;
 };
-
-using CodecComponent = Component;
-using CodecType = OSType;
 
 struct VDCompressionList {
     CodecComponent codec;
