@@ -160,7 +160,8 @@ ComponentResult CallComponentFunctionWithStorageProcInfo(Handle storage,
 // --- The host -----------------------------------------------------------------------------
 
 // The host application's main-bundle identifier (e.g. "com.corvane.Pellow"), which components
-// read to decide whether they serve it. Set by the host at start-up; null clears it.
+// read to decide whether they serve it. Set here by the host, or else the text of the program's
+// exported `g_CFBundleMainIdentifier` (the main bundle's identifier); null clears what was set.
 void SetComponentHostBundleIdentifier(const char* identifier);
 
 // Copies the identifier (NUL-terminated, cut to fit); false when the host has none.

@@ -70,6 +70,11 @@ SInt64 TimeAt(const TimeBaseRecord& tb, UInt64 clock, TimeScale scale)
 void Reanchor(TimeBaseRecord& tb)
 {
     const UInt64 now = ReadClock(tb);
+    // A time base that has not moved keeps its value exactly, in the scale it was set in.
+    if (now == tb.anchorClock || tb.rate == 0) {
+        tb.anchorClock = now;
+        return;
+    }
     tb.anchorValue = TimeAt(tb, now, 1000000);
     tb.anchorScale = 1000000;
     tb.anchorClock = now;

@@ -453,8 +453,15 @@ bool GetComponentHostBundleIdentifier(char* out, std::size_t outSize)
     std::lock_guard<std::mutex> lock(r.mutex);
     if (out != nullptr && outSize > 0)
         out[0] = '\0';
-    if (!r.hasHostIdentifier)
+    if (r.hasHostIdentifier) {
+        CopyCString(out, outSize, r.hostIdentifier);
+        return true;
+    }
+    // A program that names its main bundle does so through this exported global.
+    const auto* programIdentifier =
+        static_cast<const char* const*>(::dlsym(RTLD_DEFAULT, "g_CFBundleMainIdentifier"));
+    if (programIdentifier == nullptr || *programIdentifier == nullptr)
         return false;
-    CopyCString(out, outSize, r.hostIdentifier);
+    CopyCString(out, outSize, *programIdentifier);
     return true;
 }
