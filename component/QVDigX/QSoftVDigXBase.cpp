@@ -362,7 +362,9 @@ ComponentResult QSoftVDigXBase::CompressDone(UInt8* queuedFrameCount, Ptr* theDa
         return noErr;
     TimeRecord now{};
     const TimeValue nowValue = GetTimeBaseTime(_timeBase, kPreferredVideoTimeScale, &now);
-    if (nowValue < _nextFrameTime)
+    // The first frame of a capture is due at once: the host may have set its time base back to
+    // zero for the new capture, which must not wait for the previous capture's schedule.
+    if (_timeCodeStarted && nowValue < _nextFrameTime)
         return noErr;
     if (CoreVerifyOSErr(result = DeviceGetFrame(queuedFrameCount, theData, dataSize)) != noErr)
         return result;
