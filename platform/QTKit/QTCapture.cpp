@@ -169,6 +169,8 @@ void QTCaptureDecompressedVideoOutput::OutputFrame(const QTCaptureFrame& frame)
 QTCaptureSession::~QTCaptureSession()
 {
     stopRunning();
+    if (mInput)
+        mInput->device()->source().StopStreaming();
 }
 
 bool QTCaptureSession::addInput(std::shared_ptr<QTCaptureDeviceInput> input, std::string* error)
@@ -182,10 +184,16 @@ bool QTCaptureSession::addInput(std::shared_ptr<QTCaptureDeviceInput> input, std
         return fail("no input");
     if (mInput)
         return fail("the session already has an input");
-    if (isRunning())
-        return fail("the session is running");
     if (!input->device()->isOpen())
         return fail("the input's device is not open");
+    // The session takes the device's stream here, so that a device another program holds, or
+    // one that cannot stream, is refused as an input.
+    std::string why;
+    if (!input->device()->source().StartStreaming(&why)) {
+        if (error != nullptr)
+            *error = why;
+        return false;
+    }
     mInput = std::move(input);
     return true;
 }
@@ -194,6 +202,7 @@ void QTCaptureSession::removeInput(const std::shared_ptr<QTCaptureDeviceInput>& 
 {
     if (input && input == mInput) {
         stopRunning();
+        mInput->device()->source().StopStreaming();
         mInput.reset();
     }
 }
@@ -220,15 +229,8 @@ void QTCaptureSession::removeOutput(const std::shared_ptr<QTCaptureDecompressedV
 
 void QTCaptureSession::startRunning()
 {
-    if (isRunning() || !mInput || !mInput->device()->isOpen())
+    if (isRunning() || !mInput)
         return;
-    std::string error;
-    mStreaming = mInput->device()->source().StartStreaming(&error);
-    if (!mStreaming) {
-        CoreMachDebugLog("QTCaptureSession: %s cannot stream: %s\n",
-                         mInput->device()->localizedDisplayName().c_str(), error.c_str());
-        return;
-    }
     mStop = false;
     mThread = std::thread([this] { CaptureLoop(); });
 }
@@ -239,9 +241,6 @@ void QTCaptureSession::stopRunning()
         mStop = true;
         mThread.join();
     }
-    if (mStreaming && mInput)
-        mInput->device()->source().StopStreaming();
-    mStreaming = false;
 }
 
 void QTCaptureSession::CaptureLoop()

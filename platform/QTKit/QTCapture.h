@@ -151,8 +151,8 @@ public:
     QTCaptureSession(const QTCaptureSession&) = delete;
     QTCaptureSession& operator=(const QTCaptureSession&) = delete;
 
-    // One input whose device is open; false with a reason otherwise, or when the session
-    // already has an input.
+    // One input whose device is open and starts streaming; false with a reason otherwise, or
+    // when the session already has an input. Removing the input stops its stream.
     [[nodiscard]] bool addInput(std::shared_ptr<QTCaptureDeviceInput> input, std::string* error);
     void removeInput(const std::shared_ptr<QTCaptureDeviceInput>& input);
     // One output; false when the session already has one.
@@ -160,8 +160,7 @@ public:
                                  std::string* error);
     void removeOutput(const std::shared_ptr<QTCaptureDecompressedVideoOutput>& output);
 
-    // Starts the capture thread (with or without an input: without one, no frames arrive).
-    // A source that cannot start streaming is reported and the session runs without frames.
+    // Starts the capture thread; nothing without an input.
     void startRunning();
     // Stops and joins the capture thread; no delegate call runs after it returns.
     void stopRunning();
@@ -174,5 +173,4 @@ private:
     std::shared_ptr<QTCaptureDecompressedVideoOutput> mOutput;
     std::thread mThread;
     std::atomic<bool> mStop{false};
-    bool mStreaming = false;
 };

@@ -91,7 +91,6 @@ TEST_F(CaptureSessionTest, FramesArriveOnTheCaptureThreadUntilTheSessionStops)
                                     {kCVPixelBufferHeightKey, 480}});
     ASSERT_TRUE(delegate.WaitFor(3));
     session->stopRunning();
-    EXPECT_FALSE(mSource->isStreaming.load());
     const std::size_t seen = delegate.Count();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(delegate.Count(), seen); // nothing after stopRunning returned
@@ -179,13 +178,19 @@ TEST_F(CaptureSessionTest, TheSessionRefusesInputsItCannotRun)
     EXPECT_FALSE(device->isOpen());
     mSource->openFails = false;
     ASSERT_TRUE(device->open(&error));
-    EXPECT_TRUE(session.addInput(std::make_shared<QTCaptureDeviceInput>(device), &error));
-    EXPECT_FALSE(session.addInput(std::make_shared<QTCaptureDeviceInput>(device), &error));
 
-    // A source that cannot stream leaves the session without a capture thread.
+    // A device that cannot stream is not taken.
     mSource->startFails = true;
+    EXPECT_FALSE(session.addInput(std::make_shared<QTCaptureDeviceInput>(device), &error));
+    mSource->startFails = false;
+    auto input = std::make_shared<QTCaptureDeviceInput>(device);
+    EXPECT_TRUE(session.addInput(input, &error));
+    EXPECT_TRUE(mSource->isStreaming.load());
+    EXPECT_FALSE(session.addInput(std::make_shared<QTCaptureDeviceInput>(device), &error));
+    session.removeInput(input);
+    EXPECT_FALSE(mSource->isStreaming.load());
     session.startRunning();
-    EXPECT_FALSE(session.isRunning());
+    EXPECT_FALSE(session.isRunning()); // nothing to run without an input
 }
 
 TEST_F(CaptureSessionTest, TheDefaultDeviceIsLookedUpAtEachCall)
