@@ -11,14 +11,10 @@ const char* const sExcludeList[] = {
 };
 
 const char* const sIncludeList[] = {
-    "com.corvane.Pellow",
-    "\"com.corvane.Tessamo.Studio\"",
-    "\"com.corvane.Tessamo.Home\"",
-    "com.corvane.Tessamo.Lite",
-    "com.corvane.Tessamo.Studio",
-    "com.corvane.Tessamo.Home",
-    "com.yahoo.messenger3",
-    "com.skype.skype",
+    "com.corvane.Pellow",           "\"com.corvane.Tessamo.Studio\"",
+    "\"com.corvane.Tessamo.Home\"", "com.corvane.Tessamo.Lite",
+    "com.corvane.Tessamo.Studio",   "com.corvane.Tessamo.Home",
+    "com.yahoo.messenger3",         "com.skype.skype",
     CoreBundleyes::kEndOfList,
 };
 
@@ -77,4 +73,3 @@ QVDigHostGate QVDigCheckHostGates(const CoreBundleyes& exclude, const CoreBundle
         return QVDigHostGate::kAlreadyOpen;
     return QVDigHostGate::kAccepted;
 }
-

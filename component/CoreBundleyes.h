@@ -34,10 +34,10 @@ extern const char* const sIncludeList[];
 
 enum class QVDigHostGate {
     kAccepted,
-    kExcluded,      // on the exclusion list
-    kNotIncluded,   // not on the inclusion list (or no identifier)
-    kSystemTooOld,  // system version unknown or older than 10.5
-    kAlreadyOpen,   // another instance is open in this process
+    kExcluded,     // on the exclusion list
+    kNotIncluded,  // not on the inclusion list (or no identifier)
+    kSystemTooOld, // system version unknown or older than 10.5
+    kAlreadyOpen,  // another instance is open in this process
 };
 
 // The host gates in their order; the first that refuses decides. `instanceCount` counts the

@@ -55,15 +55,15 @@ const char* const kStrings200[] = {
 const char* g_CoreMachDebug_LogFileName = sPathName;
 const char* g_CoreMachDebug_LogPrefix = "Pellow5";
 
-extern "C" __attribute__((visibility("default"))) const ComponentRegistration
-    ComponentRegistrationRecord = {
-        ComponentRegistration::kVersion,
-        {videoDigitizerComponentType, FOUR_CHAR_CODE("PlW5"), FOUR_CHAR_CODE("Corv"), 0, 0},
-        "QVDIG_DATA_ComponentDispatch",
-        "Pellow5",
-        "The default camera as a 640x480 video digitizer",
-        kStrings200,
-        2,
+extern "C" __attribute__((visibility("default")))
+const ComponentRegistration ComponentRegistrationRecord = {
+    ComponentRegistration::kVersion,
+    {videoDigitizerComponentType, FOUR_CHAR_CODE("PlW5"), FOUR_CHAR_CODE("Corv"), 0, 0},
+    "QVDIG_DATA_ComponentDispatch",
+    "Pellow5",
+    "The default camera as a 640x480 video digitizer",
+    kStrings200,
+    2,
 };
 
 // Keeps the entry point in the module: the registry finds it by name only.

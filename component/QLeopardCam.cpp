@@ -146,7 +146,7 @@ void QLeopardCam::setCurrentSampleBuffer(QTSampleBuffer* sampleBuffer)
     if (mPixelBuffer == nullptr || mPixelBufferSize == 0 || sampleBuffer == nullptr)
         return;
     const std::size_t sampleBufferSize = sampleBuffer->lengthForAllSamples();
-    if (!CoreVerify(mPixelBufferSize==sampleBufferSize) ||
+    if (!CoreVerify(mPixelBufferSize == sampleBufferSize) ||
         !CoreVerify(sampleBufferSize <= mPixelBuffer->FrameBytes()))
         return;
     const void* sampleBufferData = sampleBuffer->bytesForAllSamples();

@@ -84,9 +84,8 @@ OSErr QSoftVDigXBase::CreateImageDescription(SInt16 width, SInt16 height, OSType
     d.frameCount = 1;
     d.depth = 24;
     d.clutID = -1;
-    return CoreVerifyOSErr(
-        err = GetComponentIndString(reinterpret_cast<Component>(_data._self), (*(_desc))->name,
-                                    200, 2));
+    return CoreVerifyOSErr(err = GetComponentIndString(reinterpret_cast<Component>(_data._self),
+                                                       (*(_desc))->name, 200, 2));
 }
 
 ComponentResult QSoftVDigXBase::OpenInitialize()
@@ -99,9 +98,9 @@ ComponentResult QSoftVDigXBase::OpenInitialize()
     if (CoreVerifyOSErr(result = GetMaxSrcRect(ntscIn, &_maxSrcRect)) != noErr)
         return result;
     _digitizerRect = _maxSrcRect;
-    return CoreVerifyOSErr(result = GetVideoDefaults(&(_blackLevel), &(_whiteLevel),
-                                                     &(_brightness), &(_hue), &(_saturation),
-                                                     &(_contrast), &(_sharpness)));
+    return CoreVerifyOSErr(result = GetVideoDefaults(&(_blackLevel), &(_whiteLevel), &(_brightness),
+                                                     &(_hue), &(_saturation), &(_contrast),
+                                                     &(_sharpness)));
 }
 
 ComponentResult QSoftVDigXBase::Close(ComponentInstance /*self*/)
@@ -197,8 +196,7 @@ ComponentResult QSoftVDigXBase::GetDigitizerInfo(DigitizerInfo* info)
     return noErr;
 }
 
-ComponentResult QSoftVDigXBase::GetCurrentFlags(SInt32* inputCurrentFlag,
-                                                SInt32* outputCurrentFlag)
+ComponentResult QSoftVDigXBase::GetCurrentFlags(SInt32* inputCurrentFlag, SInt32* outputCurrentFlag)
 {
     if (!CoreVerify(inputCurrentFlag && outputCurrentFlag))
         return qtParamErr;
@@ -452,8 +450,8 @@ ComponentResult QSoftVDigXBase::GetCompressionTypes(VDCompressionListHandle h)
     HLock(handle);
     VDCompressionList& entry = **h;
     entry = VDCompressionList{};
-    ComponentDescription looking{FOUR_CHAR_CODE("imco"), _devicePixelFormat,
-                                 FOUR_CHAR_CODE("KeyG"), 0, 0};
+    ComponentDescription looking{FOUR_CHAR_CODE("imco"), _devicePixelFormat, FOUR_CHAR_CODE("KeyG"),
+                                 0, 0};
     entry.codec = FindNextComponent(nullptr, &looking);
     entry.cType = _devicePixelFormat;
     if (entry.codec != nullptr) {
@@ -513,8 +511,8 @@ ComponentResult QSoftVDigXBase::SetDataRate(SInt32)
 }
 
 ComponentResult QSoftVDigXBase::GetCompressionTime(OSType compressType, SInt16, Rect*,
-                                                   UInt32* spatialQuality,
-                                                   UInt32* temporalQuality, UInt32* compressTime)
+                                                   UInt32* spatialQuality, UInt32* temporalQuality,
+                                                   UInt32* compressTime)
 {
     if (!CoreVerify(compressType == _devicePixelFormat))
         return noCodecErr;

@@ -15,7 +15,7 @@ void QVDigBaseClass::ClassDestructor(tagQVDIG_DATA* storage)
 
 // Every digitizer operation: -50 without storage, else the object's operation.
 #define QVDIG_FORWARD(Name, Params, Args)                                                          \
-    QVDIG_EXPORT ComponentResult QVDIG_DATA_##Name Params                                         \
+    QVDIG_EXPORT ComponentResult QVDIG_DATA_##Name Params                                          \
     {                                                                                              \
         QVDigBaseClass* object = QVDigBaseClass::FromStorage(storage);                             \
         return object != nullptr ? object->Name Args : ComponentResult{paramErr};                  \
@@ -144,16 +144,16 @@ constexpr QVDigDispatchRow Row(ProcInfoType procInfo, const char* name)
 
 constexpr QVDigDispatchRow kUnimplemented{nullptr, 0, 0, QVDigDispatchRow::kNotImplemented, ""};
 
-const std::array<QVDigDispatchRow, kQVDigStandardTableSize> kStandardTable = {
+constexpr std::array<QVDigDispatchRow, kQVDigStandardTableSize> kStandardTable = {
     Row<&QVDIG_DATA_Version>(0xF0, "Version"),
     Row<&QVDIG_DATA_CanDo>(0x2F0, "CanDo"),
     Row<&QVDIG_DATA_Close>(0x3F0, "Close"),
     Row<&QVDIG_DATA_Open>(0x3F0, "Open"),
 };
 
-std::array<QVDigDispatchRow, kQVDigDigitizerTableSize> MakeDigitizerTable()
+constexpr std::array<QVDigDispatchRow, kQVDigDigitizerTableSize> MakeDigitizerTable()
 {
-    std::array<QVDigDispatchRow, kQVDigDigitizerTableSize> t;
+    std::array<QVDigDispatchRow, kQVDigDigitizerTableSize> t{};
     t.fill(kUnimplemented);
 #define QVDIG_ROW(Name, ProcInfo) t[kVD##Name##Select] = Row<&QVDIG_DATA_##Name>(ProcInfo, #Name)
     QVDIG_ROW(GetMaxSrcRect, 0xEF0);
@@ -210,7 +210,7 @@ std::array<QVDigDispatchRow, kQVDigDigitizerTableSize> MakeDigitizerTable()
     return t;
 }
 
-const std::array<QVDigDispatchRow, kQVDigDigitizerTableSize> kDigitizerTable =
+constexpr std::array<QVDigDispatchRow, kQVDigDigitizerTableSize> kDigitizerTable =
     MakeDigitizerTable();
 
 } // namespace

@@ -30,7 +30,7 @@ struct QVDigDispatchRow {
     const char* name;
 };
 
-constexpr int kQVDigStandardTableSize = 4;  // selectors -4 to -1
+constexpr int kQVDigStandardTableSize = 4;   // selectors -4 to -1
 constexpr int kQVDigDigitizerTableSize = 98; // selectors 0 to 97
 
 const QVDigDispatchRow* QVDigStandardTable();

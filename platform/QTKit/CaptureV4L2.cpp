@@ -70,8 +70,8 @@ bool IsCaptureDevice(int fd, std::string* card)
     v4l2_capability cap{};
     if (Ioctl(fd, VIDIOC_QUERYCAP, &cap) != 0)
         return false;
-    const UInt32 caps = (cap.capabilities & V4L2_CAP_DEVICE_CAPS) ? cap.device_caps
-                                                                  : cap.capabilities;
+    const UInt32 caps =
+        (cap.capabilities & V4L2_CAP_DEVICE_CAPS) ? cap.device_caps : cap.capabilities;
     if ((caps & V4L2_CAP_VIDEO_CAPTURE) == 0 || (caps & V4L2_CAP_STREAMING) == 0)
         return false;
     if (card != nullptr)

@@ -41,8 +41,8 @@ void QTCaptureDeviceSetSourceLookupForTesting(QTCaptureSourceLookup lookup)
 
 // --- QTCaptureDevice ----------------------------------------------------------------------------
 
-std::shared_ptr<QTCaptureDevice> QTCaptureDevice::defaultInputDeviceWithMediaType(
-    const char* mediaType)
+std::shared_ptr<QTCaptureDevice>
+QTCaptureDevice::defaultInputDeviceWithMediaType(const char* mediaType)
 {
     if (mediaType == nullptr || std::string(mediaType) != QTMediaTypeVideo)
         return nullptr;
@@ -94,7 +94,8 @@ QTCaptureDecompressedVideoOutput::~QTCaptureDecompressedVideoOutput()
     sws_freeContext(mScaler);
 }
 
-void QTCaptureDecompressedVideoOutput::setDelegate(QTCaptureDecompressedVideoOutputDelegate* delegate)
+void QTCaptureDecompressedVideoOutput::setDelegate(
+    QTCaptureDecompressedVideoOutputDelegate* delegate)
 {
     std::lock_guard<std::mutex> lock(mMutex);
     mDelegate = delegate;
@@ -135,11 +136,11 @@ void QTCaptureDecompressedVideoOutput::OutputFrame(const QTCaptureFrame& frame)
     const AVPixelFormat from = AvFormatOf(frame.pixelFormat);
     const AVPixelFormat to = AvFormatOf(mFormat);
     const std::size_t minRow = static_cast<std::size_t>(frame.width) * 2;
-    const bool sane = from != AV_PIX_FMT_NONE && to != AV_PIX_FMT_NONE && frame.width > 0 &&
-                      frame.height > 0 && width > 0 && height > 0 && frame.rowBytes >= minRow &&
-                      frame.rowBytes <= static_cast<std::size_t>(INT32_MAX) &&
-                      frame.length >= frame.rowBytes * static_cast<std::size_t>(frame.height - 1) +
-                                          minRow;
+    const bool sane =
+        from != AV_PIX_FMT_NONE && to != AV_PIX_FMT_NONE && frame.width > 0 && frame.height > 0 &&
+        width > 0 && height > 0 && frame.rowBytes >= minRow &&
+        frame.rowBytes <= static_cast<std::size_t>(INT32_MAX) &&
+        frame.length >= frame.rowBytes * static_cast<std::size_t>(frame.height - 1) + minRow;
     if (!sane) {
         ++mDropped;
         CoreMachDebugLog("QTCaptureDecompressedVideoOutput: dropped a %dx%d frame of %zu bytes\n",

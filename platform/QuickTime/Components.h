@@ -81,12 +81,12 @@ using ComponentFunctionThunk = ComponentResult (*)(ComponentParameters* params, 
 // 200 are reached with GetComponentIndString(component, ..., 200, index), index 1 first.
 struct ComponentRegistration {
     static constexpr UInt32 kVersion = 1;
-    UInt32 version;                  // kVersion
+    UInt32 version; // kVersion
     ComponentDescription description;
-    const char* entryPointName;      // the exported ComponentRoutine
-    const char* name;                // shown to users
+    const char* entryPointName; // the exported ComponentRoutine
+    const char* name;           // shown to users
     const char* info;
-    const char* const* strings200;   // list 200, `strings200Count` entries
+    const char* const* strings200; // list 200, `strings200Count` entries
     UInt32 strings200Count;
 };
 
@@ -118,8 +118,8 @@ Component FindNextComponent(Component after, const ComponentDescription* looking
 SInt32 CountComponents(const ComponentDescription* looking);
 
 // The description, name and info of a component; null out-pointers are skipped.
-OSErr GetComponentInfo(Component component, ComponentDescription* description,
-                       char* name, std::size_t nameSize, char* info, std::size_t infoSize);
+OSErr GetComponentInfo(Component component, ComponentDescription* description, char* name,
+                       std::size_t nameSize, char* info, std::size_t infoSize);
 
 // String `index` (from 1) of the component's string list `listID` as a Pascal string cut to 255
 // bytes. resNotFound for a list or index the component does not have, paramErr for null out.

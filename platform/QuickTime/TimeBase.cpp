@@ -59,9 +59,8 @@ UInt64 ReadClock(const TimeBaseRecord& tb)
 SInt64 TimeAt(const TimeBaseRecord& tb, UInt64 clock, TimeScale scale)
 {
     const Int128 elapsed = static_cast<Int128>(clock) - static_cast<Int128>(tb.anchorClock);
-    const Int128 numerator =
-        static_cast<Int128>(tb.anchorValue) * scale * 1000000 * 65536 +
-        elapsed * tb.rate * tb.anchorScale * scale;
+    const Int128 numerator = static_cast<Int128>(tb.anchorValue) * scale * 1000000 * 65536 +
+                             elapsed * tb.rate * tb.anchorScale * scale;
     const Int128 denominator = static_cast<Int128>(tb.anchorScale) * 1000000 * 65536;
     return Saturate64(FloorDiv(numerator, denominator));
 }

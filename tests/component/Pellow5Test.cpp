@@ -92,10 +92,10 @@ TEST(HostGates, TheInclusionListInItsOrder)
     for (const char* const* e = sIncludeList; *e != CoreBundleyes::kEndOfList; ++e)
         entries.emplace_back(*e);
     const std::vector<std::string> expected = {
-        "com.corvane.Pellow",         "\"com.corvane.Tessamo.Studio\"",
+        "com.corvane.Pellow",           "\"com.corvane.Tessamo.Studio\"",
         "\"com.corvane.Tessamo.Home\"", "com.corvane.Tessamo.Lite",
-        "com.corvane.Tessamo.Studio", "com.corvane.Tessamo.Home",
-        "com.yahoo.messenger3",       "com.skype.skype",
+        "com.corvane.Tessamo.Studio",   "com.corvane.Tessamo.Home",
+        "com.yahoo.messenger3",         "com.skype.skype",
     };
     EXPECT_EQ(entries, expected);
 }

@@ -281,10 +281,9 @@ SInt32 CountComponents(const ComponentDescription* looking)
     ScanFoldersOnce();
     Registry& r = TheRegistry();
     std::lock_guard<std::mutex> lock(r.mutex);
-    return static_cast<SInt32>(std::count_if(r.components.begin(), r.components.end(),
-                                             [looking](const auto& c) {
-                                                 return Matches(c->description, looking);
-                                             }));
+    return static_cast<SInt32>(
+        std::count_if(r.components.begin(), r.components.end(),
+                      [looking](const auto& c) { return Matches(c->description, looking); }));
 }
 
 OSErr GetComponentInfo(Component component, ComponentDescription* description, char* name,

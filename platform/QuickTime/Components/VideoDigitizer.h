@@ -186,8 +186,8 @@ inline ComponentResult VDSetCompressionOnOff(ComponentInstance ci, Boolean state
     return CallComponent(ci, kVDSetCompressionOnOffSelect, state);
 }
 inline ComponentResult VDSetCompression(ComponentInstance ci, OSType compressType, SInt16 depth,
-                                        Rect* bounds, UInt32 spatialQuality,
-                                        UInt32 temporalQuality, SInt32 keyFrameRate)
+                                        Rect* bounds, UInt32 spatialQuality, UInt32 temporalQuality,
+                                        SInt32 keyFrameRate)
 {
     return CallComponent(ci, kVDSetCompressionSelect, compressType, depth, bounds, spatialQuality,
                          temporalQuality, keyFrameRate);
@@ -215,8 +215,8 @@ inline ComponentResult VDCompressOneFrameAsync(ComponentInstance ci)
 inline ComponentResult VDCompressDone(ComponentInstance ci, UInt8* queuedFrameCount, Ptr* theData,
                                       SInt32* dataSize, UInt8* similarity, TimeRecord* t)
 {
-    return CallComponent(ci, kVDCompressDoneSelect, queuedFrameCount, theData, dataSize,
-                         similarity, t);
+    return CallComponent(ci, kVDCompressDoneSelect, queuedFrameCount, theData, dataSize, similarity,
+                         t);
 }
 inline ComponentResult VDReleaseCompressBuffer(ComponentInstance ci, Ptr bufferAddr)
 {

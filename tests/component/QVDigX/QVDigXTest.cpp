@@ -127,8 +127,8 @@ protected:
         Ptr data = nullptr;
         SInt32 size = -1;
         TimeRecord t{};
-        const ComponentResult result = VDCompressDone(mDigitizer, &count, &data, &size,
-                                                      &similarity, &t);
+        const ComponentResult result =
+            VDCompressDone(mDigitizer, &count, &data, &size, &similarity, &t);
         EXPECT_EQ(similarity, 0);
         if (count != 0) {
             EXPECT_EQ(size, 614400);
@@ -140,8 +140,8 @@ protected:
         TimeCodeRecord record{};
         EXPECT_EQ(VDGetTimeCode(mDigitizer, nullptr, nullptr, &record), noErr);
         char text[16];
-        std::snprintf(text, sizeof(text), "%02d:%02d:%02d:%02d", record.t.hours,
-                      record.t.minutes, record.t.seconds, record.t.frames);
+        std::snprintf(text, sizeof(text), "%02d:%02d:%02d:%02d", record.t.hours, record.t.minutes,
+                      record.t.seconds, record.t.frames);
         return text;
     }
 
@@ -193,10 +193,10 @@ TEST_F(DigitizerTest, SelectorsOutsideTheTablesAreRefused)
         ComponentResult expected;
     };
     const Case cases[] = {
-        {-5, badComponentSelector},    {-4, 0x20001},
-        {-256, badComponentSelector},  {0x100, badComponentSelector},
-        {0, badComponentSelector},     {6, badComponentSelector},
-        {98, badComponentSelector},    {kVDCompressOneFrameAsyncSelect, badCallOrderErr},
+        {-5, badComponentSelector},   {-4, 0x20001},
+        {-256, badComponentSelector}, {0x100, badComponentSelector},
+        {0, badComponentSelector},    {6, badComponentSelector},
+        {98, badComponentSelector},   {kVDCompressOneFrameAsyncSelect, badCallOrderErr},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CallComponent(mDigitizer, c.selector), c.expected) << c.selector;
@@ -261,7 +261,7 @@ TEST_F(DigitizerTest, FrameRatesAboveThirtyOrBelowZeroAreRefused)
         TimeValue duration;
     };
     const Case cases[] = {
-        {0, noErr, 0x1E0000, 100},        // 0 means 30
+        {0, noErr, 0x1E0000, 100}, // 0 means 30
         {0x1E0000, noErr, 0x1E0000, 100},
         {0xF0000, noErr, 0xF0000, 200},
         {0x1DF854, noErr, 0x1DF854, 100}, // 29.97
@@ -385,20 +385,20 @@ TEST_F(DigitizerTest, TheImageDescriptionIsTheEightySixBytesOfThe2vuyFrame)
     auto put = [&expected](std::size_t offset, auto value) {
         std::memcpy(expected + offset, &value, sizeof(value));
     };
-    put(0, SInt32{86});                        // size
-    put(4, UInt32{FOUR_CHAR_CODE("2vuy")});    // type
-    put(16, SInt16{2});                        // version
-    put(20, UInt32{FOUR_CHAR_CODE("appl")});   // vendor
-    put(28, UInt32{1024});                     // spatial quality
-    put(32, SInt16{640});                      // width
-    put(34, SInt16{480});                      // height
-    put(36, SInt32{0x480000});                 // 72 dpi
+    put(0, SInt32{86});                      // size
+    put(4, UInt32{FOUR_CHAR_CODE("2vuy")});  // type
+    put(16, SInt16{2});                      // version
+    put(20, UInt32{FOUR_CHAR_CODE("appl")}); // vendor
+    put(28, UInt32{1024});                   // spatial quality
+    put(32, SInt16{640});                    // width
+    put(34, SInt16{480});                    // height
+    put(36, SInt32{0x480000});               // 72 dpi
     put(40, SInt32{0x480000});
-    put(44, SInt32{640 * 2 * 480});            // data size
-    put(48, SInt16{1});                        // frame count
+    put(44, SInt32{640 * 2 * 480}); // data size
+    put(48, SInt16{1});             // frame count
     std::memcpy(expected + 50, "\020Fake description", 17);
-    put(82, SInt16{24});                       // depth
-    put(84, SInt16{-1});                       // no colour table
+    put(82, SInt16{24}); // depth
+    put(84, SInt16{-1}); // no colour table
     EXPECT_EQ(std::memcmp(*host, expected, 86), 0);
     DisposeHandle(host);
 

@@ -60,10 +60,9 @@ protected:
     void TearDown() override { QTCaptureDeviceSetSourceLookupForTesting({}); }
 
     // A running session on the default device with `delegate` on its output.
-    std::unique_ptr<QTCaptureSession> Start(RecordingDelegate& delegate,
-                                            std::initializer_list<
-                                                std::pair<CVPixelBufferAttributeKey, int>>
-                                                attributes)
+    std::unique_ptr<QTCaptureSession>
+    Start(RecordingDelegate& delegate,
+          std::initializer_list<std::pair<CVPixelBufferAttributeKey, int>> attributes)
     {
         auto device = QTCaptureDevice::defaultInputDeviceWithMediaType(QTMediaTypeVideo);
         EXPECT_TRUE(device);

@@ -52,8 +52,8 @@ ComponentResult RecorderEntry(ComponentParameters* params, Handle storage)
 
 Component RegisterRecorder(OSType subType, const char* const* strings = nullptr, UInt32 count = 0)
 {
-    const ComponentDescription description{FOUR_CHAR_CODE("test"), subType,
-                                           FOUR_CHAR_CODE("Tess"), 0x5, 0};
+    const ComponentDescription description{FOUR_CHAR_CODE("test"), subType, FOUR_CHAR_CODE("Tess"),
+                                           0x5, 0};
     return RegisterComponentRoutine(&description, &RecorderEntry, "Recorder", strings, count);
 }
 
@@ -119,9 +119,9 @@ TEST(ComponentManager, FindMatchesTheNonZeroFieldsAndTheMaskedFlags)
         {{FOUR_CHAR_CODE("test"), FOUR_CHAR_CODE("fnd1"), 0, 0, 0}, a},
         {{0, FOUR_CHAR_CODE("fnd2"), FOUR_CHAR_CODE("Tess"), 0, 0}, b},
         {{0, FOUR_CHAR_CODE("fnd2"), FOUR_CHAR_CODE("Othr"), 0, 0}, nullptr},
-        {{0, FOUR_CHAR_CODE("fnd1"), 0, 0x1, 0x1}, a},      // flag bit 0 set, as registered
+        {{0, FOUR_CHAR_CODE("fnd1"), 0, 0x1, 0x1}, a},       // flag bit 0 set, as registered
         {{0, FOUR_CHAR_CODE("fnd1"), 0, 0x2, 0x2}, nullptr}, // flag bit 1 asked, not set
-        {{0, FOUR_CHAR_CODE("fnd1"), 0, 0x2, 0x0}, a},      // unmasked flags do not count
+        {{0, FOUR_CHAR_CODE("fnd1"), 0, 0x2, 0x0}, a},       // unmasked flags do not count
     };
     for (const Case& c : cases)
         EXPECT_EQ(FindNextComponent(nullptr, &c.looking), c.expected);
@@ -192,7 +192,8 @@ TEST(ComponentManager, FolderPathsFollowXdgDataHome)
 {
     char user[1024], local[1024], system[1024];
     GetComponentFolderPaths(user, local, system);
-    EXPECT_EQ(std::string(user), std::string(std::getenv("XDG_DATA_HOME")) + "/QuickTime/Components");
+    EXPECT_EQ(std::string(user),
+              std::string(std::getenv("XDG_DATA_HOME")) + "/QuickTime/Components");
     EXPECT_STREQ(local, "/usr/local/lib/QuickTime/Components");
     EXPECT_STREQ(system, "/usr/lib/QuickTime/Components");
 }

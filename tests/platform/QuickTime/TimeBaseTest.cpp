@@ -78,10 +78,8 @@ TEST(TimeArithmetic, ConvertTimeScaleRoundsDownAndKeepsSixtyFourBits)
         SInt64 expected;
     };
     const Case cases[] = {
-        {2997, 2997, 600, 600},
-        {1, 2997, 600, 0},
-        {-1, 2997, 600, -1},
-        {SInt64{1} << 40, 1, 2997, (SInt64{1} << 40) * 2997},
+        {2997, 2997, 600, 600}, {1, 2997, 600, 0},
+        {-1, 2997, 600, -1},    {SInt64{1} << 40, 1, 2997, (SInt64{1} << 40) * 2997},
         {500, 0, 600, 0}, // no scale: nothing to convert
     };
     for (const Case& c : cases) {
@@ -119,9 +117,9 @@ TEST(TimeArithmetic, FixedDivisionRoundsToNearestAndSaturates)
         Fixed a, b, expected;
     };
     const Case cases[] = {
-        {2997, 0x1E0000, 100},  // 99.9 time units per frame at 30 fps
-        {2997, 0x1DF854, 100},  // 29.97 fps
-        {2997, 0xF0000, 200},   // 15 fps
+        {2997, 0x1E0000, 100}, // 99.9 time units per frame at 30 fps
+        {2997, 0x1DF854, 100}, // 29.97 fps
+        {2997, 0xF0000, 200},  // 15 fps
         {0x10000, 0x30000, 0x5555},
         {0x20000, 0x30000, 0xAAAB},
         {-0x20000, 0x30000, -0xAAAB},
