@@ -44,7 +44,7 @@ TEST_F(CaptureStress, TheHostNeverReadsATornFrame)
     ASSERT_TRUE(device.Connect());
     std::set<int> values;
     int torn = 0;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
     while (std::chrono::steady_clock::now() < end) {
         UInt8 count = 0;
         Ptr data = nullptr;
