@@ -7,7 +7,9 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 
 const char* const QTMediaTypeVideo = "vide";
 
@@ -135,11 +137,12 @@ void QTCaptureDecompressedVideoOutput::OutputFrame(const QTCaptureFrame& frame)
     }
     const AVPixelFormat from = AvFormatOf(frame.pixelFormat);
     const AVPixelFormat to = AvFormatOf(mFormat);
+    // Packed 4:2:2 rows hold whole pairs of pixels, so widths are even.
     const std::size_t minRow = static_cast<std::size_t>(frame.width) * 2;
     const bool sane =
         from != AV_PIX_FMT_NONE && to != AV_PIX_FMT_NONE && frame.width > 0 && frame.height > 0 &&
-        width > 0 && height > 0 && frame.rowBytes >= minRow &&
-        frame.rowBytes <= static_cast<std::size_t>(INT32_MAX) &&
+        frame.width % 2 == 0 && width > 0 && height > 0 && width % 2 == 0 &&
+        frame.rowBytes >= minRow && frame.rowBytes <= static_cast<std::size_t>(INT32_MAX) / 2 &&
         frame.length >= frame.rowBytes * static_cast<std::size_t>(frame.height - 1) + minRow;
     if (!sane) {
         ++mDropped;
@@ -153,15 +156,20 @@ void QTCaptureDecompressedVideoOutput::OutputFrame(const QTCaptureFrame& frame)
         ++mDropped;
         return;
     }
+    // The scaler may read a little past the last pixel of a row: it reads from a copy with a
+    // padded end, never from the camera's own buffer.
+    const std::size_t inBytes = frame.rowBytes * static_cast<std::size_t>(frame.height);
+    mInput.resize(inBytes + kInputPadding);
+    std::memcpy(mInput.data(), frame.bytes, std::min(frame.length, inBytes));
     const std::size_t outRow = static_cast<std::size_t>(width) * 2;
-    mScratch.resize(outRow * static_cast<std::size_t>(height));
-    const uint8_t* src[4] = {frame.bytes, nullptr, nullptr, nullptr};
+    mScratch.resize(outRow * static_cast<std::size_t>(height) + kInputPadding);
+    const uint8_t* src[4] = {mInput.data(), nullptr, nullptr, nullptr};
     const int srcStride[4] = {static_cast<int>(frame.rowBytes), 0, 0, 0};
     uint8_t* dst[4] = {mScratch.data(), nullptr, nullptr, nullptr};
     const int dstStride[4] = {static_cast<int>(outRow), 0, 0, 0};
     sws_scale(mScaler, src, srcStride, 0, frame.height, dst, dstStride);
     const CVImageBuffer image{mFormat, width, height, outRow, mScratch.data()};
-    QTSampleBuffer sample(mScratch.data(), mScratch.size());
+    QTSampleBuffer sample(mScratch.data(), outRow * static_cast<std::size_t>(height));
     mDelegate->captureOutputDidOutputVideoFrame(this, &image, &sample, nullptr);
 }
 

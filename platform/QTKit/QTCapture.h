@@ -110,8 +110,8 @@ public:
 
 // Converts each frame to the pixel-buffer attributes ('2vuy' and the frame's own size unless
 // set) and hands it to the delegate. A frame whose format and size already match is passed on
-// as it came, whatever its length; one that needs converting and is shorter than its size says
-// is dropped with a report, never read past its end.
+// as it came, whatever its length; one that needs converting and is shorter than its size says,
+// or has an odd width, is dropped with a report, never read past its end.
 class QTCaptureDecompressedVideoOutput : public QTCaptureOutput {
 public:
     QTCaptureDecompressedVideoOutput();
@@ -137,6 +137,8 @@ private:
     OSType mFormat = FOUR_CHAR_CODE("2vuy");
     int mWidth = 0;
     int mHeight = 0;
+    static constexpr std::size_t kInputPadding = 64;
+    std::vector<UInt8> mInput;   // the frame to convert, with a padded end; reused
     std::vector<UInt8> mScratch; // converted frame, reused
     struct SwsContext* mScaler = nullptr;
     std::atomic<UInt64> mDropped{0};
