@@ -195,8 +195,8 @@ public:
             buffer.index = i;
             if (Ioctl(mFd.get(), VIDIOC_QUERYBUF, &buffer) != 0)
                 return FailStart(LostOr(notEnoughMemoryToGrab));
-            void* start =
-                ::mmap(nullptr, buffer.length, PROT_READ, MAP_SHARED, mFd.get(), buffer.m.offset);
+            void* start = ::mmap(nullptr, buffer.length, PROT_READ | PROT_WRITE, MAP_SHARED,
+                                 mFd.get(), buffer.m.offset);
             if (start == MAP_FAILED)
                 return FailStart(notEnoughMemoryToGrab);
             mBuffers.emplace_back(start, buffer.length);
