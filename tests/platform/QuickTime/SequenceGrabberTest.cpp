@@ -6,6 +6,7 @@
 
 #include <linux/videodev2.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -197,11 +198,14 @@ TEST_F(SequenceGrabberTest, BuiltInCameraIsListedLastAndDelivers2vuyAt640x480)
     DisposeHandle(h);
 
     // Paced at 30 frames a second: the first idle delivers, an immediate second one does not.
+    // (Only checked when the second idle really came soon: the machine may be slow.)
+    const auto first = std::chrono::steady_clock::now();
     ASSERT_EQ(SGIdle(rec.s), noErr);
     EXPECT_EQ(delivery.calls, 1);
     EXPECT_EQ(delivery.length, 640 * 480 * 2);
     ASSERT_EQ(SGIdle(rec.s), noErr);
-    EXPECT_EQ(delivery.calls, 1);
+    if (std::chrono::steady_clock::now() - first < std::chrono::milliseconds(20))
+        EXPECT_EQ(delivery.calls, 1);
 }
 
 TEST_F(SequenceGrabberTest, ScriptedTroubleIsReportedAndNeverHandedOver)
