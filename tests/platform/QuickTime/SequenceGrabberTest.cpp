@@ -204,8 +204,9 @@ TEST_F(SequenceGrabberTest, BuiltInCameraIsListedLastAndDelivers2vuyAt640x480)
     EXPECT_EQ(delivery.calls, 1);
     EXPECT_EQ(delivery.length, 640 * 480 * 2);
     ASSERT_EQ(SGIdle(rec.s), noErr);
-    if (std::chrono::steady_clock::now() - first < std::chrono::milliseconds(20))
+    if (std::chrono::steady_clock::now() - first < std::chrono::milliseconds(20)) {
         EXPECT_EQ(delivery.calls, 1);
+    }
 }
 
 TEST_F(SequenceGrabberTest, ScriptedTroubleIsReportedAndNeverHandedOver)
