@@ -1,6 +1,7 @@
 # Tessamo: the two commands a user needs are `make run` and `make test`.
 #   make test    install what is missing, build, run every test, then again under ASan + UBSan
 #   make run     build and start the application (under Xvfb with a screenshot when no display)
+#   make install-component   install the Pellow5 camera plug-in into the user component folder
 #   make bench   build and run the benchmarks
 #   make fuzz    run each fuzz target for FUZZ_SECONDS (default 60) under ASan + UBSan
 #   make format  rewrite the sources in the house format
@@ -63,7 +64,10 @@ fuzz: deps $(FUZZ_BUILD)/build.ninja
 fuzz-smoke:
 	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=5
 
-run: build
+install-component: build
+	cmake --build $(BUILD) --target install-component
+
+run: build install-component
 	@scripts/run-app $(BUILD)
 
 clean:

@@ -1,0 +1,61 @@
+// The one shared capture of the default camera, feeding the device's frame buffer.
+//
+// The shared instance is created, pointed at a frame buffer and closed on the host's thread; the
+// capture session's thread copies each 614400-byte frame into the buffer's write slot. A frame of
+// any other length is skipped with a report and the previous picture stays.
+#pragma once
+
+#include "QTKit/QTCapture.h"
+
+#include <memory>
+#include <mutex>
+
+class QFrameTripleBuffer;
+
+class QLeopardCam : public QTCaptureDecompressedVideoOutputDelegate {
+public:
+    // The shared instance, created (and its capture started) on first use.
+    static QLeopardCam* sharedLeopardCamDevice();
+    // Opens the default camera when the shared instance has none open yet (looking the camera up
+    // again, so that one plugged in later is found); true when a camera is open.
+    static bool ensureOpenSharedLeopardCamDevice();
+    // Stops the capture (joining its thread) and destroys the shared instance.
+    static void closeSharedLeopardCamDevice();
+    // Points the shared capture at a frame buffer (null detaches it), creating it when needed.
+    static bool setSharedPixelBuffer(QFrameTripleBuffer* buffer, UInt32 bufferSizeBytes);
+
+    QLeopardCam();
+    ~QLeopardCam() override;
+    QLeopardCam(const QLeopardCam&) = delete;
+    QLeopardCam& operator=(const QLeopardCam&) = delete;
+
+    bool initCamWithVideoType();
+    bool initCamWithType(const char* mediaType);
+    bool isDeviceOpen() const { return mCaptureDeviceInput != nullptr; }
+    // Looks up the default device and opens it into the session; answers false in every case
+    // (callers look at isDeviceOpen).
+    bool openDevice();
+    void closeDevice();
+    QTCaptureSession* captureSession() { return mCaptureSession.get(); }
+    void startCapture() { (void)openDevice(); }
+    void stopCapture() { closeDevice(); }
+    void setPixelBuffer(QFrameTripleBuffer* buffer, UInt32 bufferSizeBytes);
+    void setCurrentSampleBuffer(QTSampleBuffer* sampleBuffer);
+
+    void captureOutputDidOutputVideoFrame(QTCaptureOutput* output, CVImageBufferRef videoFrame,
+                                          QTSampleBuffer* sampleBuffer,
+                                          QTCaptureConnection* connection) override;
+
+private:
+    std::shared_ptr<QTCaptureDevice> mDefaultMediaDevice;
+    std::unique_ptr<QTCaptureSession> mCaptureSession;
+    std::shared_ptr<QTCaptureDeviceInput> mCaptureDeviceInput;
+    std::shared_ptr<QTCaptureDevice> mVideoInputDevice; // never set
+    std::shared_ptr<QTCaptureDecompressedVideoOutput> mCaptureMovieFramesOutput;
+    const char* mMediaType = nullptr;
+    // Guards the buffer pointer against the capture thread's copy, so that the buffer can be
+    // detached while frames arrive.
+    std::mutex mPixelBufferMutex;
+    QFrameTripleBuffer* mPixelBuffer = nullptr;
+    UInt32 mPixelBufferSize = 0;
+};

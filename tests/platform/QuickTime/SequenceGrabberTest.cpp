@@ -1,0 +1,346 @@
+#include "QuickTime/MacMemory.h"
+#include "QuickTime/SequenceGrabber.h"
+#include "QuickTime/SequenceGrabberBackend.h"
+
+#include <gtest/gtest.h>
+
+#include <linux/videodev2.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace SGCapture;
+
+namespace {
+
+std::string Text(const unsigned char* pascal)
+{
+    return std::string(reinterpret_cast<const char*>(pascal + 1), pascal[0]);
+}
+
+SyntheticDeviceScript Device(std::string name, std::vector<std::string> inputs, SInt16 width = 64,
+                             SInt16 height = 48)
+{
+    SyntheticDeviceScript script;
+    script.name = std::move(name);
+    script.inputs = std::move(inputs);
+    script.width = width;
+    script.height = height;
+    return script;
+}
+
+// What the data procedure saw.
+struct Delivery {
+    int calls = 0;
+    SInt32 length = 0;
+    std::vector<UInt8> bytes;
+    OSErr answer = noErr;
+};
+
+OSErr RecordFrame(SGChannel, Ptr p, SInt32 len, SInt32*, SInt32, TimeValue, SInt16, SRefCon refCon)
+{
+    auto* delivery = static_cast<Delivery*>(refCon);
+    ++delivery->calls;
+    delivery->length = len;
+    delivery->bytes.assign(reinterpret_cast<UInt8*>(p), reinterpret_cast<UInt8*>(p) + len);
+    return delivery->answer;
+}
+
+// A grabber recording one video channel into a small world, torn down at the end.
+class Recording {
+public:
+    explicit Recording(Delivery& delivery, Rect bounds = {0, 0, 48, 64})
+    {
+        s = OpenDefaultSequenceGrabber();
+        EXPECT_EQ(QTNewGWorld(&world, k32ARGBPixelFormat, &bounds, nullptr, nullptr, 0), noErr);
+        EXPECT_EQ(SGInitialize(s), noErr);
+        EXPECT_EQ(SGSetDataRef(s, nullptr, 0, seqGrabDontMakeMovie), noErr);
+        newChannelError = static_cast<OSErr>(SGNewChannel(s, VideoMediaType, &channel));
+        if (channel == nullptr)
+            return;
+        EXPECT_EQ(SGSetGWorld(s, world, GetMainDevice()), noErr);
+        EXPECT_EQ(SGSetChannelBounds(channel, &bounds), noErr);
+        EXPECT_EQ(SGSetChannelUsage(channel, seqGrabRecord), noErr);
+        EXPECT_EQ(SGSetDataProc(s, RecordFrame, &delivery), noErr);
+    }
+    ~Recording()
+    {
+        CloseSequenceGrabber(s);
+        DisposeGWorld(world);
+    }
+    OSErr Start()
+    {
+        if (OSErr err = static_cast<OSErr>(SGPrepare(s, false, true)); err != noErr)
+            return err;
+        return static_cast<OSErr>(SGStartRecord(s));
+    }
+
+    SeqGrabComponent s = nullptr;
+    SGChannel channel = nullptr;
+    GWorldPtr world = nullptr;
+    OSErr newChannelError = noErr;
+};
+
+class SequenceGrabberTest : public ::testing::Test {
+protected:
+    void SetUp() override { SetOnlySyntheticCameraForTesting(true); }
+    void TearDown() override
+    {
+        ResetSyntheticScript();
+        SetOnlySyntheticCameraForTesting(false);
+    }
+};
+
+} // namespace
+
+TEST(V4L2FormatChoice, PicksTheNearestSizeThenTheDecoderFriendliestFormat)
+{
+    const UInt32 uyvy = V4L2_PIX_FMT_UYVY;
+    const UInt32 yuyv = V4L2_PIX_FMT_YUYV;
+    const UInt32 mjpg = V4L2_PIX_FMT_MJPEG;
+    const UInt32 h264 = V4L2_PIX_FMT_H264;
+    struct Case {
+        const char* what;
+        std::vector<V4L2FormatOption> options;
+        int width, height;
+        bool found;
+        V4L2FormatOption expected;
+    };
+    const Case cases[] = {
+        {"exact size wins over a nicer format",
+         {{uyvy, 320, 240}, {mjpg, 640, 480}},
+         640,
+         480,
+         true,
+         {mjpg, 640, 480}},
+        {"same size: UYVY before YUYV before MJPEG",
+         {{mjpg, 640, 480}, {yuyv, 640, 480}, {uyvy, 640, 480}},
+         640,
+         480,
+         true,
+         {uyvy, 640, 480}},
+        {"nearest area when the size is missing",
+         {{yuyv, 320, 240}, {yuyv, 800, 600}, {yuyv, 1920, 1080}},
+         640,
+         480,
+         true,
+         {yuyv, 800, 600}},
+        {"formats the decoder cannot take are never chosen",
+         {{h264, 640, 480}, {yuyv, 160, 120}},
+         640,
+         480,
+         true,
+         {yuyv, 160, 120}},
+        {"nothing usable", {{h264, 640, 480}}, 640, 480, false, {}},
+        {"empty sizes are skipped", {{uyvy, 0, 0}}, 640, 480, false, {}},
+    };
+    for (const Case& c : cases) {
+        V4L2FormatOption chosen;
+        EXPECT_EQ(ChooseV4L2Format(c.options, c.width, c.height, chosen), c.found) << c.what;
+        if (c.found) {
+            EXPECT_EQ(chosen.fourcc, c.expected.fourcc) << c.what;
+            EXPECT_EQ(chosen.width, c.expected.width) << c.what;
+            EXPECT_EQ(chosen.height, c.expected.height) << c.what;
+        }
+    }
+}
+
+TEST(SyntheticPicture, IsDeterministicAndMoves)
+{
+    std::vector<UInt8> a(2 * 64 * 48), b(a.size()), c(a.size());
+    DrawSyntheticFrame(5, 64, 48, a.data());
+    DrawSyntheticFrame(5, 64, 48, b.data());
+    DrawSyntheticFrame(6, 64, 48, c.data());
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a, c);
+    // Every luma byte stays in video range.
+    for (std::size_t i = 1; i < a.size(); i += 2) {
+        ASSERT_GE(a[i], 16);
+        ASSERT_LE(a[i], 235);
+    }
+}
+
+TEST_F(SequenceGrabberTest, BuiltInCameraIsListedLastAndDelivers2vuyAt640x480)
+{
+    ResetSyntheticScript();
+    SetOnlySyntheticCameraForTesting(false);
+    Delivery delivery;
+    Recording rec(delivery, Rect{0, 0, 480, 640});
+    ASSERT_NE(rec.channel, nullptr);
+
+    SGDeviceList list = nullptr;
+    ASSERT_EQ(SGGetChannelDeviceList(rec.channel, sgDeviceListIncludeInputs, &list), noErr);
+    ASSERT_GE((*list)->count, 1);
+    EXPECT_EQ(Text((*list)->entry[(*list)->count - 1].name), "Tessamo Test Camera");
+    EXPECT_EQ(SGDisposeDeviceList(rec.s, list), noErr);
+
+    Str255 device{};
+    if (SGGetChannelDeviceAndInputNames(rec.channel, device, nullptr, nullptr) == noErr &&
+        Text(device) != "Tessamo Test Camera")
+        GTEST_SKIP() << "a real camera is the default on this machine";
+
+    ASSERT_EQ(rec.Start(), noErr);
+    Handle h = NewHandle(0);
+    ASSERT_EQ(SGGetChannelSampleDescription(rec.channel, h), noErr);
+    const auto* desc = reinterpret_cast<ImageDescription*>(*h);
+    EXPECT_EQ(desc->cType, k2vuyPixelFormat);
+    EXPECT_EQ(desc->width, 640);
+    EXPECT_EQ(desc->height, 480);
+    Handle rowb = nullptr;
+    ASSERT_EQ(GetImageDescriptionExtension(reinterpret_cast<ImageDescriptionHandle>(h), &rowb,
+                                           FOUR_CHAR_CODE("rowb"), 1),
+              noErr);
+    const auto* b = reinterpret_cast<const UInt8*>(*rowb);
+    EXPECT_EQ((b[0] << 24) | (b[1] << 16) | (b[2] << 8) | b[3], 1280);
+    DisposeHandle(rowb);
+    DisposeHandle(h);
+
+    // Paced at 30 frames a second: the first idle delivers, an immediate second one does not.
+    // (Only checked when the second idle really came soon: the machine may be slow.)
+    const auto first = std::chrono::steady_clock::now();
+    ASSERT_EQ(SGIdle(rec.s), noErr);
+    EXPECT_EQ(delivery.calls, 1);
+    EXPECT_EQ(delivery.length, 640 * 480 * 2);
+    ASSERT_EQ(SGIdle(rec.s), noErr);
+    if (std::chrono::steady_clock::now() - first < std::chrono::milliseconds(20)) {
+        EXPECT_EQ(delivery.calls, 1);
+    }
+}
+
+TEST_F(SequenceGrabberTest, ScriptedTroubleIsReportedAndNeverHandedOver)
+{
+    SyntheticDeviceScript script = Device("Cam", {"in"});
+    script.droppedFrames = {1};
+    script.shortFrames = {2};
+    script.unplugAtFrame = 4;
+    SetSyntheticScript({script});
+    Delivery delivery;
+    Recording rec(delivery);
+    ASSERT_NE(rec.channel, nullptr);
+    ASSERT_EQ(rec.Start(), noErr);
+
+    struct Step {
+        OSErr idle;
+        int calls;
+    };
+    const Step steps[] = {
+        {noErr, 1},              // frame 0
+        {noErr, 1},              // frame 1 dropped
+        {codecBadDataErr, 1},    // frame 2 short: refused
+        {noErr, 2},              // frame 3
+        {noDeviceForChannel, 2}, // unplugged
+        {noDeviceForChannel, 2}, // and stays gone
+    };
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        EXPECT_EQ(SGIdle(rec.s), steps[i].idle) << "idle " << i;
+        EXPECT_EQ(delivery.calls, steps[i].calls) << "idle " << i;
+    }
+    EXPECT_EQ(delivery.length, 64 * 48 * 2);
+
+    // The unplugged camera has left the list, and no new channel finds a camera.
+    SGDeviceList list = nullptr;
+    ASSERT_EQ(SGGetChannelDeviceList(rec.channel, 0, &list), noErr);
+    EXPECT_EQ((*list)->count, 0);
+    SGDisposeDeviceList(rec.s, list);
+    SGChannel other = nullptr;
+    EXPECT_EQ(SGNewChannel(rec.s, VideoMediaType, &other), noDeviceForChannel);
+    EXPECT_EQ(other, nullptr);
+}
+
+TEST_F(SequenceGrabberTest, DataProcErrorIsSGIdlesAnswer)
+{
+    SetSyntheticScript({Device("Cam", {"in"})});
+    Delivery delivery;
+    delivery.answer = codecErr;
+    Recording rec(delivery);
+    ASSERT_EQ(rec.Start(), noErr);
+    EXPECT_EQ(SGIdle(rec.s), codecErr);
+    EXPECT_EQ(delivery.calls, 1);
+    // After SGStop nothing arrives.
+    EXPECT_EQ(SGStop(rec.s), noErr);
+    EXPECT_EQ(SGIdle(rec.s), noErr);
+    EXPECT_EQ(delivery.calls, 1);
+}
+
+TEST_F(SequenceGrabberTest, DeviceListOrderInputsAndRepeatedNames)
+{
+    SyntheticDeviceScript later = Device("Late", {"l0"});
+    later.appearsAfterListings = 2;
+    SetSyntheticScript({Device("A", {}), Device("B", {"b0", "b1"}), Device("B", {"x"}), later});
+    Delivery delivery;
+    Recording rec(delivery); // listing 0: the default is B, the first that opens
+    ASSERT_NE(rec.channel, nullptr);
+    ASSERT_EQ(SGSetChannelDeviceInput(rec.channel, 1), noErr);
+
+    SGDeviceList list = nullptr;
+    ASSERT_EQ(SGGetChannelDeviceList(rec.channel, sgDeviceListIncludeInputs, &list), noErr);
+    ASSERT_EQ((*list)->count, 3); // listing 1: "Late" not there yet
+    EXPECT_EQ(Text((*list)->entry[0].name), "A");
+    EXPECT_EQ((*list)->entry[0].inputs, nullptr);
+    EXPECT_EQ(Text((*list)->entry[1].name), "B");
+    EXPECT_EQ(Text((*list)->entry[2].name), "B #2");
+    EXPECT_EQ((*list)->selectedIndex, 1);
+    SGDeviceInputList inputs = (*list)->entry[1].inputs;
+    ASSERT_NE(inputs, nullptr);
+    EXPECT_EQ((*inputs)->count, 2);
+    EXPECT_EQ((*inputs)->selectedIndex, 1);
+    EXPECT_EQ(Text((*inputs)->entry[1].name), "b1");
+    SGDisposeDeviceList(rec.s, list);
+
+    ASSERT_EQ(SGGetChannelDeviceList(rec.channel, 0, &list), noErr);
+    ASSERT_EQ((*list)->count, 4);
+    EXPECT_EQ(Text((*list)->entry[3].name), "Late");
+    EXPECT_EQ((*list)->entry[1].inputs, nullptr); // inputs only when asked
+    SGDisposeDeviceList(rec.s, list);
+
+    Str255 device{}, input{};
+    SInt16 number = -1;
+    const unsigned char second[] = "\x04"
+                                   "B #2";
+    ASSERT_EQ(SGSetChannelDevice(rec.channel, second), noErr);
+    ASSERT_EQ(SGGetChannelDeviceAndInputNames(rec.channel, device, input, &number), noErr);
+    EXPECT_EQ(Text(device), "B #2");
+    EXPECT_EQ(Text(input), "x");
+    EXPECT_EQ(number, 0);
+}
+
+TEST_F(SequenceGrabberTest, RefusesCallsOutOfOrderOrOutOfRange)
+{
+    SetSyntheticScript({Device("A", {}), Device("B", {"b0"})});
+    Delivery delivery;
+    Recording rec(delivery);
+    ASSERT_NE(rec.channel, nullptr);
+    Handle h = NewHandle(0);
+    EXPECT_EQ(SGGetChannelSampleDescription(rec.channel, h), cantDoThatInCurrentMode);
+    DisposeHandle(h);
+    EXPECT_EQ(SGStartRecord(rec.s), cantDoThatInCurrentMode);
+    EXPECT_EQ(SGSetChannelDeviceInput(rec.channel, 1), paramErr);
+    EXPECT_EQ(SGSetChannelDeviceInput(rec.channel, -1), paramErr);
+    const unsigned char unknown[] = "\x01Z";
+    const unsigned char noInputs[] = "\x01"
+                                     "A";
+    EXPECT_EQ(SGSetChannelDevice(rec.channel, unknown), noDeviceForChannel);
+    EXPECT_EQ(SGSetChannelDevice(rec.channel, noInputs), noDeviceForChannel);
+    Str255 device{};
+    ASSERT_EQ(SGGetChannelDeviceAndInputNames(rec.channel, device, nullptr, nullptr), noErr);
+    EXPECT_EQ(Text(device), "B"); // the channel kept its camera
+    const Rect empty{10, 10, 10, 20};
+    EXPECT_EQ(SGSetChannelBounds(rec.channel, &empty), paramErr);
+    EXPECT_EQ(SGSetDataRef(rec.s, nullptr, 0, seqGrabToDisk), paramErr);
+    SGChannel sound = nullptr;
+    EXPECT_EQ(SGNewChannel(rec.s, FOUR_CHAR_CODE("soun"), &sound), couldntGetRequiredComponent);
+    EXPECT_EQ(SGPrepare(rec.s, true, false), cantDoThatInCurrentMode);
+    EXPECT_EQ(SGIdle(nullptr), paramErr);
+
+    // Preparing needs a world.
+    SeqGrabComponent bare = OpenDefaultSequenceGrabber();
+    ASSERT_EQ(SGInitialize(bare), noErr);
+    ASSERT_EQ(SGSetDataRef(bare, nullptr, 0, seqGrabDontMakeMovie), noErr);
+    SGChannel c = nullptr;
+    ASSERT_EQ(SGNewChannel(bare, VideoMediaType, &c), noErr);
+    ASSERT_EQ(SGSetChannelUsage(c, seqGrabRecord), noErr);
+    EXPECT_EQ(SGPrepare(bare, false, true), cantDoThatInCurrentMode);
+    CloseSequenceGrabber(bare);
+}
