@@ -2,6 +2,7 @@
 // round trips of each layout.
 #include "AppKit/NSBitmapImageRepQt.h"
 #include "AppKit/NSImage.h"
+#include "CoreGraphics/CGBitmapContext.h"
 #include "QuickTime/PixelARGB.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +126,35 @@ TEST(NSImage, RepresentationsAndSize)
     EXPECT_EQ(decoded->size().width, 4);
     image->removeRepresentation(rep.get());
     EXPECT_TRUE(image->representations().empty());
+}
+
+TEST(NSImage, ImagesOfCGImagesDrawUpright)
+{
+    // A 1 x 2 image, first row red, drawn into a 1 x 2 bitmap context: the image's first row
+    // lands at the top of user space, which is the context's first row in memory.
+    std::uint32_t source[2] = {PixelARGB::Make(255, 255, 0, 0), PixelARGB::Make(255, 0, 0, 255)};
+    CGDataProviderRef provider = CGDataProviderCreateWithCopyOfData(source, sizeof source);
+    CGColorSpaceRef rgb = CGColorSpaceCreateDeviceRGB();
+    CGImageRef cgImage = CGImageCreate(1, 2, 8, 32, 4, rgb, kCGImageAlphaPremultipliedFirst,
+                                       provider, nullptr, false, kCGRenderingIntentDefault);
+    CGDataProviderRelease(provider);
+    ASSERT_NE(cgImage, nullptr);
+    NSImage image(cgImage);
+    CGImageRelease(cgImage);
+    NSImageRep* best = image.bestRepresentationForDevice(nullptr);
+    ASSERT_NE(best, nullptr);
+    EXPECT_EQ(best->pixelsHigh(), 2);
+
+    std::uint32_t target[2] = {0, 0};
+    CGContextRef context =
+        CGBitmapContextCreate(target, 1, 2, 8, 4, rgb, kCGImageAlphaPremultipliedFirst);
+    CGColorSpaceRelease(rgb);
+    ASSERT_TRUE(image.drawRepresentation(best, NSMakeRect(0, 0, 1, 2), context));
+    EXPECT_FALSE(image.drawRepresentation(nullptr, NSMakeRect(0, 0, 1, 2), context));
+    CGContextRelease(context);
+    EXPECT_EQ(target[0], source[0]);
+    EXPECT_EQ(target[1], source[1]);
+    EXPECT_EQ(NSImage(nullptr).representations().size(), 0u);
 }
 
 } // namespace
