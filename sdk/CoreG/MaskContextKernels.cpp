@@ -82,7 +82,8 @@ void OpArtSpiral(const Plane& plane, const MaskParams& params)
             const float u = static_cast<float>((x / w - 0.5) * s);
             // u first: the bands turn about the vertical axis. atan2(0, 0) is 0 at the centre.
             const float theta = std::atan2(u, v);
-            const float value = (theta + phi) / kPi * 128.0f + (std::sqrt(u * u + v * v) * k + 128.0f);
+            const float value =
+                (theta + phi) / kPi * 128.0f + (std::sqrt(u * u + v * v) * k + 128.0f);
             const std::uint8_t band = lookup[OpBandIndex(value)];
             row[x] = SaturatingCastClamped<std::uint8_t>(band * p2, 0, 255);
         }
@@ -263,16 +264,14 @@ void Merge(const Plane& receiver, const Plane& first, float firstOpacity, const 
                   [](I a, I b) { return 255 + b - a; });
         break;
     case 8:
-        MergeRows(receiver, first, firstOpacity, second, secondOpacity,
-                  [](I a, I) { return a; });
+        MergeRows(receiver, first, firstOpacity, second, secondOpacity, [](I a, I) { return a; });
         break;
     case 9:
         MergeRows(receiver, first, firstOpacity, second, secondOpacity,
                   [](I a, I) { return 255 - a; });
         break;
     case 10:
-        MergeRows(receiver, first, firstOpacity, second, secondOpacity,
-                  [](I, I b) { return b; });
+        MergeRows(receiver, first, firstOpacity, second, secondOpacity, [](I, I b) { return b; });
         break;
     case 11:
         MergeRows(receiver, first, firstOpacity, second, secondOpacity,
@@ -314,8 +313,8 @@ GridLayout LayoutGrid(std::int32_t width, std::int32_t height, float p0, float p
     g.width = static_cast<std::int16_t>(static_cast<std::uint16_t>(width));
     g.height = static_cast<std::int16_t>(static_cast<std::uint16_t>(height));
     const std::int32_t n = std::max(g.width, g.height);
-    const float block = static_cast<float>(minimumBlock) +
-                        static_cast<float>(n / 3 - minimumBlock) * (p0 * p0);
+    const float block =
+        static_cast<float>(minimumBlock) + static_cast<float>(n / 3 - minimumBlock) * (p0 * p0);
     const float gap =
         static_cast<float>(minimumGap) + static_cast<float>(n / 32 - minimumGap) * (p1 * p1);
     // A mask a few pixels across would otherwise get a block (and pitch) of 0.
@@ -366,8 +365,7 @@ void QuickDrawBlocks(GWorldPtr world, std::int32_t width, std::int32_t height,
         const std::int32_t top = g.yOffset + i * g.pitch;
         for (std::int32_t j = 0; j < g.columns; ++j) {
             const std::int32_t left = g.xOffset + j * g.pitch;
-            QDPaintRect(world, MakeRect(top, left, top + g.block, left + g.block),
-                        params.Param[2]);
+            QDPaintRect(world, MakeRect(top, left, top + g.block, left + g.block), params.Param[2]);
         }
     }
 }

@@ -9,8 +9,7 @@
 namespace CoreGraphics {
 
 struct MaskParams {
-    using NormalAngle =
-        CoreGeometry::T_normal_value<CoreGeometry::T_clamped_angle_degrees<float>>;
+    using NormalAngle = CoreGeometry::T_normal_value<CoreGeometry::T_clamped_angle_degrees<float>>;
     using NormalParam = CoreGeometry::T_normal_value<CoreGeometry::T_clamped_value<float>>;
 
     static constexpr int kCount = 3;

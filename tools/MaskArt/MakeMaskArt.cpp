@@ -59,7 +59,8 @@ void DrawPeaceSign(QPainter& p)
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(kCentre, radius, radius);
     const double inner = radius - stroke / 2;
-    p.drawLine(QPointF(kCentre.x(), kCentre.y() - inner), QPointF(kCentre.x(), kCentre.y() + inner));
+    p.drawLine(QPointF(kCentre.x(), kCentre.y() - inner),
+               QPointF(kCentre.x(), kCentre.y() + inner));
     // The two legs run from the centre to the lower rim at 45° either side.
     const double leg = inner * 0.7071;
     p.drawLine(kCentre, QPointF(kCentre.x() - leg, kCentre.y() + leg));
@@ -174,8 +175,8 @@ int main(int argc, char** argv)
         const char* name;
         void (*draw)(QPainter&);
     } art[] = {
-        {"MaskLipsInc", DrawLips},     {"MaskPeaceSign", DrawPeaceSign},
-        {"MaskButterfly", DrawButterfly}, {"MaskMaleSign", DrawMaleSign},
+        {"MaskLipsInc", DrawLips},          {"MaskPeaceSign", DrawPeaceSign},
+        {"MaskButterfly", DrawButterfly},   {"MaskMaleSign", DrawMaleSign},
         {"MaskFemaleSign", DrawFemaleSign},
     };
     for (const auto& a : art) {
