@@ -1,8 +1,11 @@
 #include "Carbon/Folders.h"
 
+#include <climits>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -55,12 +58,56 @@ bool MakeFolders(const std::string& path)
     return true;
 }
 
+// The folder holding the C library that this process runs with.
+std::string SystemLibraryFolder()
+{
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<void*>(&::getpid), &info) == 0 || info.dli_fname == nullptr)
+        return {};
+    char resolved[PATH_MAX];
+    if (::realpath(info.dli_fname, resolved) == nullptr)
+        return {};
+    std::string path = resolved;
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string SharedFolderFor(SInt16 domain, OSType folderType)
+{
+    if (folderType == kQuickTimeComponentsFolderType) {
+        switch (domain) {
+        case kUserDomain:
+            return EnvOr("XDG_DATA_HOME", HomeFolder() + "/.local/share") + "/QuickTime/Components";
+        case kLocalDomain:
+            return "/usr/local/lib/QuickTime/Components";
+        case kSystemDomain:
+            return "/usr/lib/QuickTime/Components";
+        default:
+            return {};
+        }
+    }
+    if (folderType == kFrameworksFolderType) {
+        switch (domain) {
+        case kLocalDomain:
+            return "/usr/local/lib";
+        case kSystemDomain:
+            return SystemLibraryFolder();
+        default:
+            return {};
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 namespace CarbonStandIn {
 
 std::string FolderPathFor(SInt16 domain, OSType folderType)
 {
+    if (folderType == kQuickTimeComponentsFolderType || folderType == kFrameworksFolderType)
+        return SharedFolderFor(domain == kOnSystemDisk ? SInt16{kSystemDomain} : domain,
+                               folderType);
     if (domain != kUserDomain && domain != kOnSystemDisk)
         return {};
     const std::string home = HomeFolder();

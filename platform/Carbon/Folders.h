@@ -5,8 +5,12 @@
 //   'desk' user Desktop    XDG_DESKTOP_DIR, else ~/Desktop
 //   'docs' user Documents  XDG_DOCUMENTS_DIR, else ~/Documents
 //   'mdoc' user Movies     XDG_VIDEOS_DIR, else ~/Videos
+//   'wcmp' QuickTime components: user ${XDG_DATA_HOME:-~/.local/share}/QuickTime/Components,
+//          local /usr/local/lib/QuickTime/Components, system /usr/lib/QuickTime/Components
+//   'fram' shared libraries: system the folder of the C library, local /usr/local/lib
 //
-// Other folder kinds and domains answer fnfErr.
+// The user kinds answer in the user domain (and kOnSystemDisk); other folder kinds and domains
+// answer fnfErr.
 #pragma once
 
 #include "Carbon/Files.h"
@@ -29,6 +33,9 @@ enum : OSType {
     kDesktopFolderType = FOUR_CHAR_CODE("desk"),
     kDocumentsFolderType = FOUR_CHAR_CODE("docs"),
     kMovieDocumentsFolderType = FOUR_CHAR_CODE("mdoc"),
+    kQuickTimeComponentsFolderType = FOUR_CHAR_CODE("wcmp"),
+    kFrameworksFolderType = FOUR_CHAR_CODE("fram"),
+    kDesktopPicturesFolderType = 0x647470C4, // 'dtp' and 0xC4: no Linux meaning, fnfErr
 };
 
 // Finds (and with kCreateFolder, creates) the special folder and makes a reference to it.

@@ -66,11 +66,15 @@ bool SourceFormatFor(const ImageDescription& d, SourceFormat& out)
     return true;
 }
 
-// The row bytes of a packed source: its 'rowb' extension when present, else the packed row.
+// The row bytes of a packed source: its 'rowb' extension when present, else dataSize / height
+// when that holds whole rows, else the packed row.
 SInt32 SourceRowBytes(ImageDescriptionHandle desc, const SourceFormat& format)
 {
     Handle rowb = nullptr;
+    const ImageDescription& d = **desc;
     SInt32 rowBytes = format.minimumRowBytes;
+    if (d.dataSize > 0 && d.height > 0 && d.dataSize / d.height >= format.minimumRowBytes)
+        rowBytes = d.dataSize / d.height;
     if (GetImageDescriptionExtension(desc, &rowb, static_cast<SInt32>(FOUR_CHAR_CODE("rowb")), 1) ==
         noErr) {
         if (GetHandleSize(rowb) == 4) {
@@ -94,7 +98,10 @@ public:
 private:
     OSErr PackedFrame(const unsigned char* data, SInt32 size);
     OSErr JpegFrame(const unsigned char* data, SInt32 size);
-    bool Destination(std::uint8_t* (&planes)[4], int (&strides)[4]) const;
+    // Where the scaler writes: the destination itself, or the scratch rows when it could write
+    // past the rectangle's right edge.
+    bool Target(std::uint8_t* (&planes)[4], int (&strides)[4]);
+    void CopyScratchToDestination();
     bool Scaler(int width, int height, AVPixelFormat format, bool fullRange);
 
     CGrafPtr mPort = nullptr;
@@ -111,7 +118,14 @@ private:
     PacketPtr mPacket;
     std::vector<std::uint8_t> mPacketBytes; // the frame's bytes with the padding decoders read
     std::vector<std::uint8_t> mLastRow;     // the last source row with padding
+    std::vector<std::uint8_t> mScratch;     // output rows padded to whole write blocks
+    int mScratchStride = 0;
+    bool mUseScratch = false;
 };
+
+// libswscale's writers store whole blocks of pixels: a width that is not a multiple of the block
+// would overwrite pixels right of the destination rectangle (or past the last row).
+constexpr int kWriteBlockPixels = 16;
 
 OSErr Sequence::Begin(ImageDescriptionHandle desc, CGrafPtr port, const Rect& dstRect)
 {
@@ -153,19 +167,49 @@ OSErr Sequence::Begin(ImageDescriptionHandle desc, CGrafPtr port, const Rect& ds
     return noErr;
 }
 
-bool Sequence::Destination(std::uint8_t* (&planes)[4], int (&strides)[4]) const
+bool Sequence::Target(std::uint8_t* (&planes)[4], int (&strides)[4])
 {
     const PixMap& pm = **GetPortPixMap(mPort);
-    const int bytesPerPixel = mDstFormat == AV_PIX_FMT_RGB32 ? 4 : 3;
     if (pm.baseAddr == nullptr)
         return false;
+    planes[1] = planes[2] = planes[3] = nullptr;
+    strides[1] = strides[2] = strides[3] = 0;
+    const int width = mDstRect.right - mDstRect.left, height = mDstRect.bottom - mDstRect.top;
+    const int bytesPerPixel = mDstFormat == AV_PIX_FMT_RGB32 ? 4 : 3;
+    mUseScratch = width % kWriteBlockPixels != 0;
+    if (mUseScratch) {
+        const int blocks = (width + kWriteBlockPixels - 1) / kWriteBlockPixels;
+        mScratchStride = blocks * kWriteBlockPixels * bytesPerPixel;
+        const std::size_t bytes = static_cast<std::size_t>(mScratchStride) * height;
+        if (mScratch.size() < bytes)
+            mScratch.resize(bytes);
+        planes[0] = mScratch.data();
+        strides[0] = mScratchStride;
+        return true;
+    }
     planes[0] = reinterpret_cast<std::uint8_t*>(pm.baseAddr) +
                 static_cast<std::ptrdiff_t>(mDstRect.top - pm.bounds.top) * pm.rowBytes +
                 static_cast<std::ptrdiff_t>(mDstRect.left - pm.bounds.left) * bytesPerPixel;
     strides[0] = pm.rowBytes;
-    planes[1] = planes[2] = planes[3] = nullptr;
-    strides[1] = strides[2] = strides[3] = 0;
     return true;
+}
+
+void Sequence::CopyScratchToDestination()
+{
+    if (!mUseScratch)
+        return;
+    const PixMap& pm = **GetPortPixMap(mPort);
+    const int width = mDstRect.right - mDstRect.left, height = mDstRect.bottom - mDstRect.top;
+    const int bytesPerPixel = mDstFormat == AV_PIX_FMT_RGB32 ? 4 : 3;
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * bytesPerPixel;
+    for (int r = 0; r < height; ++r) {
+        std::uint8_t* to =
+            reinterpret_cast<std::uint8_t*>(pm.baseAddr) +
+            static_cast<std::ptrdiff_t>(mDstRect.top - pm.bounds.top + r) * pm.rowBytes +
+            static_cast<std::ptrdiff_t>(mDstRect.left - pm.bounds.left) * bytesPerPixel;
+        std::memcpy(to, mScratch.data() + static_cast<std::ptrdiff_t>(r) * mScratchStride,
+                    rowBytes);
+    }
 }
 
 // A scaler for the source; rebuilt only when the source changes, so frames after the first
@@ -204,7 +248,7 @@ OSErr Sequence::PackedFrame(const unsigned char* data, SInt32 size)
         return codecErr;
     std::uint8_t* dst[4];
     int dstStrides[4];
-    if (!Destination(dst, dstStrides))
+    if (!Target(dst, dstStrides))
         return paramErr;
     // Every row but the last is read in place: a reader that runs past a row's end lands in the
     // next row. The last row is read from a padded copy so that nothing past the frame is read.
@@ -220,6 +264,7 @@ OSErr Sequence::PackedFrame(const unsigned char* data, SInt32 size)
                 lastRowBytes);
     const std::uint8_t* last[4] = {mLastRow.data(), nullptr, nullptr, nullptr};
     sws_scale(mScaler.get(), last, strides, mHeight - 1, 1, dst, dstStrides);
+    CopyScratchToDestination();
     return noErr;
 }
 
@@ -257,9 +302,10 @@ OSErr Sequence::JpegFrame(const unsigned char* data, SInt32 size)
         return codecErr;
     std::uint8_t* dst[4];
     int dstStrides[4];
-    if (!Destination(dst, dstStrides))
+    if (!Target(dst, dstStrides))
         return paramErr;
     sws_scale(mScaler.get(), f.data, f.linesize, 0, f.height, dst, dstStrides);
+    CopyScratchToDestination();
     return noErr;
 }
 
@@ -328,7 +374,7 @@ OSErr DecompressSequenceBegin(ImageSequence* seqID, ImageDescriptionHandle desc,
         return paramErr;
 
     static std::once_flag quiet;
-    std::call_once(quiet, [] { av_log_set_level(AV_LOG_FATAL); });
+    std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
 
     auto sequence = std::make_unique<Sequence>();
     if (const OSErr err = sequence->Begin(desc, port, dstRect); err != noErr)

@@ -85,6 +85,38 @@ struct ImageDescription {
 #pragma pack(pop)
 static_assert(sizeof(ImageDescription) == 86);
 
+// Extension records, stored in their atoms as bytes (big-endian on disk and in the atom).
+struct FieldInfoImageDescriptionExtension2 {
+    UInt8 fields;
+    UInt8 detail;
+};
+struct CleanApertureImageDescriptionExtension {
+    UInt32 cleanApertureWidthN;
+    UInt32 cleanApertureWidthD;
+    UInt32 cleanApertureHeightN;
+    UInt32 cleanApertureHeightD;
+    SInt32 horizOffN;
+    UInt32 horizOffD;
+    SInt32 vertOffN;
+    UInt32 vertOffD;
+};
+struct PixelAspectRatioImageDescriptionExtension {
+    UInt32 hSpacing;
+    UInt32 vSpacing;
+};
+#pragma pack(push, 2)
+struct NCLCColorInfoImageDescriptionExtension {
+    OSType colorParamType;
+    UInt16 primaries;
+    UInt16 transferFunction;
+    UInt16 matrix;
+};
+#pragma pack(pop)
+static_assert(sizeof(FieldInfoImageDescriptionExtension2) == 2);
+static_assert(sizeof(CleanApertureImageDescriptionExtension) == 32);
+static_assert(sizeof(PixelAspectRatioImageDescriptionExtension) == 8);
+static_assert(sizeof(NCLCColorInfoImageDescriptionExtension) == 10);
+
 using ImageDescriptionPtr = ImageDescription*;
 using ImageDescriptionHandle = ImageDescription**;
 
@@ -131,9 +163,10 @@ using ICMCompletionProcRecordPtr = ICMCompletionProcRecord*;
                                             CodecFlags flags, CodecQ accuracy,
                                             DecompressorComponent codec);
 // Decodes one frame of `dataSize` bytes into the port. Raw and packed YUV frames need row bytes
-// ('rowb', else the packed row) × height bytes; a shorter frame, or compressed data that does not
-// decode, answers codecBadDataErr and leaves the port untouched. Nothing past `dataSize` is read.
-// After a sequence's first frame no frame-sized memory is allocated.
+// ('rowb', else dataSize / height when that covers a row, else the packed row) × height bytes; a
+// shorter frame, or compressed data that does not decode, answers codecBadDataErr and leaves the
+// port untouched. Nothing past `dataSize` is read. After a sequence's first frame no frame-sized
+// memory is allocated.
 [[nodiscard]] OSErr DecompressSequenceFrameS(ImageSequence seqID, Ptr data, SInt32 dataSize,
                                              CodecFlags inFlags, CodecFlags* outFlags,
                                              ICMCompletionProcRecordPtr asyncCompletionProc);

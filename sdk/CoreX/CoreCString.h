@@ -14,6 +14,7 @@
 // process locale is.
 #pragma once
 
+#include "CoreFoundation/CFString.h"
 #include "CoreFoundation/MacTypes.h"
 #include "CoreX/CorePString.h"
 
@@ -44,6 +45,10 @@ public:
     CoreCString& operator=(const CoreCString& other);
     CoreCString& operator=(const CorePString& pascal);
     CoreCString& operator=(ConstStringPtr pascal);
+    // The string's text in Mac Roman, in a buffer of its length + 1 bytes (cut to
+    // kMaxTextLength). A null reference leaves no buffer; text that Mac Roman cannot hold
+    // gives "".
+    CoreCString& operator=(CFStringRef text);
 
     // Puts `text` (null gives "") into the buffer, which is replaced by one of exactly the needed
     // size (the larger of minimumCapacity and the text's size) only when the current one is

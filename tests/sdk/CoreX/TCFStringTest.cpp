@@ -243,3 +243,33 @@ TEST(CFTypeRefClassTest, TextOfAnyValueAndTypeNames)
 }
 
 } // namespace
+
+#include "CoreX/CoreCString.h"
+
+namespace {
+
+TEST(CoreCStringFromCFStringTest, MacRomanTextOrEmpty)
+{
+    struct Case {
+        const char* utf8;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"plain", "plain"},
+        {"caf\xC3\xA9", "caf\x8E"},
+        {"", ""},
+        {"\xE4\xB8\xAD", ""}, // not in Mac Roman
+    };
+    for (const auto& c : cases) {
+        TCFString source(c.utf8);
+        CoreCString s("previous text");
+        s = source.Get();
+        ASSERT_NE(s.c_str(), nullptr) << c.utf8;
+        EXPECT_STREQ(s.c_str(), c.expected) << c.utf8;
+    }
+    CoreCString s("x");
+    s = static_cast<CFStringRef>(nullptr);
+    EXPECT_EQ(s.c_str(), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,861 @@
+// Graphics state, current path and path painting of the drawing contexts.
+#include "CoreGraphics/CGInternal.h"
+
+#include <QPen>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace CGDetail;
+
+CGContext::~CGContext()
+{
+    scratchPainter.reset();
+    ownPainter.reset();
+    CGColorSpaceRelease(space);
+}
+
+namespace CGDetail {
+
+void StartPainting(CGContext& context)
+{
+    context.ownPainter = std::make_unique<QPainter>(&context.target);
+    context.painter = context.ownPainter.get();
+    context.flip = QTransform(1, 0, 0, -1, 0, context.height);
+    context.painter->setRenderHint(QPainter::Antialiasing, true);
+}
+
+namespace {
+
+QColor ColourOf(const CGFloat (&rgba)[4])
+{
+    return QColor::fromRgbF(float(rgba[0]), float(rgba[1]), float(rgba[2]), float(rgba[3]));
+}
+
+void ApplyClip(QPainter& painter, const GState& state, std::uint64_t& appliedId)
+{
+    if (appliedId == state.clipId)
+        return;
+    painter.setTransform(QTransform());
+    switch (state.clipKind) {
+    case ClipKind::None:
+        painter.setClipping(false);
+        break;
+    case ClipKind::Rect:
+        painter.setClipRect(state.clipRect);
+        break;
+    case ClipKind::Path:
+        painter.setClipPath(state.clip);
+        break;
+    }
+    appliedId = state.clipId;
+}
+
+// The largest scale the transform applies to a length, for growing stroke bounds.
+qreal LengthScale(const QTransform& t)
+{
+    return std::max(std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22()));
+}
+
+QRectF ToBottomUp(const CGContext& context, const QRectF& pixels)
+{
+    return QRectF(pixels.x(), context.height - pixels.y() - pixels.height(), pixels.width(),
+                  pixels.height());
+}
+
+} // namespace
+
+QPainter& PrepareTarget(CGContext& context)
+{
+    QPainter& painter = *context.painter;
+    ApplyClip(painter, context.state, context.painterClipId);
+    painter.setRenderHint(QPainter::Antialiasing, context.state.antialias);
+    painter.setOpacity(context.state.alpha);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    return painter;
+}
+
+QRect PrepareScratch(CGContext& context, const QRectF& deviceBounds)
+{
+    QRect rect = deviceBounds.toAlignedRect().adjusted(-1, -1, 1, 1) &
+                 QRect(0, 0, context.width, context.height);
+    const GState& state = context.state;
+    if (state.clipKind == ClipKind::Rect)
+        rect &= state.clipRect.toAlignedRect();
+    else if (state.clipKind == ClipKind::Path)
+        rect &= state.clip.boundingRect().toAlignedRect();
+    if (rect.isEmpty())
+        return QRect();
+    if (!context.scratchPainter) {
+        context.scratch =
+            QImage(context.width, context.height, QImage::Format_ARGB32_Premultiplied);
+        if (context.scratch.isNull())
+            return QRect();
+        context.scratchPainter = std::make_unique<QPainter>(&context.scratch);
+        context.scratchClipId = ~std::uint64_t(0);
+    }
+    QPainter& painter = *context.scratchPainter;
+    painter.setClipping(false);
+    painter.setTransform(QTransform());
+    painter.setOpacity(1);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(rect, Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (state.clipKind != ClipKind::None) {
+        if (context.scratchClipId == state.clipId)
+            painter.setClipping(true);
+        else
+            ApplyClip(painter, state, context.scratchClipId);
+    }
+    painter.setRenderHint(QPainter::Antialiasing, state.antialias);
+    painter.setOpacity(state.alpha);
+    return rect;
+}
+
+void FinishScratch(CGContext& context, const QRect& rect, bool erase)
+{
+    QPainter& scratch = *context.scratchPainter;
+    scratch.setTransform(QTransform());
+    scratch.setOpacity(1);
+    if (!context.state.softMask.isNull()) {
+        scratch.setClipping(false);
+        scratch.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        scratch.drawImage(rect.topLeft(), context.state.softMask, rect);
+        scratch.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        // The clip is enabled again by the next PrepareScratch.
+    }
+    QPainter& target = PrepareTarget(context);
+    target.setTransform(QTransform());
+    target.setOpacity(1);
+    target.setCompositionMode(erase ? QPainter::CompositionMode_DestinationOut
+                                    : QPainter::CompositionMode_SourceOver);
+    target.drawImage(rect.topLeft(), context.scratch, rect);
+    target.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+void Record(CGContext& context, const char* kind, const QRectF& deviceBounds, int pathElements)
+{
+    if (!context.recording)
+        return;
+    const GState& s = context.state;
+    CGRecordedOperation op{};
+    op.kind = kind;
+    const QRectF b = ToBottomUp(context, deviceBounds);
+    op.deviceBounds =
+        CGRectMake(CGFloat(b.x()), CGFloat(b.y()), CGFloat(b.width()), CGFloat(b.height()));
+    std::copy(std::begin(s.fill), std::end(s.fill), op.fill);
+    std::copy(std::begin(s.stroke), std::end(s.stroke), op.stroke);
+    op.alpha = CGFloat(s.alpha);
+    op.lineWidth = CGFloat(s.lineWidth);
+    op.lineCap = s.cap;
+    op.lineJoin = s.join;
+    op.ctm = CGAffineTransformMake(CGFloat(s.ctm.m11()), CGFloat(s.ctm.m12()), CGFloat(s.ctm.m21()),
+                                   CGFloat(s.ctm.m22()), CGFloat(s.ctm.dx()), CGFloat(s.ctm.dy()));
+    op.stateDepth = int(context.saved.size());
+    op.pathElements = pathElements;
+    context.operations.push_back(op);
+}
+
+} // namespace CGDetail
+
+// ---- Reference counting and state ----
+
+CGContextRef CGContextRetain(CGContextRef context)
+{
+    return Retain(context);
+}
+
+void CGContextRelease(CGContextRef context)
+{
+    Release(context);
+}
+
+void CGContextSaveGState(CGContextRef context)
+{
+    if (!context)
+        return;
+    context->saved.push_back(context->state);
+    Record(*context, "save", QRectF(), 0);
+}
+
+void CGContextRestoreGState(CGContextRef context)
+{
+    if (!context || context->saved.empty())
+        return;
+    context->state = std::move(context->saved.back());
+    context->saved.pop_back();
+    Record(*context, "restore", QRectF(), 0);
+}
+
+int CGContextGetGStateDepth(CGContextRef context)
+{
+    return context ? int(context->saved.size()) : 0;
+}
+
+void CGContextConcatCTM(CGContextRef context, CGAffineTransform t)
+{
+    if (context)
+        context->state.ctm = QTransform(t.a, t.b, t.c, t.d, t.tx, t.ty) * context->state.ctm;
+}
+
+void CGContextTranslateCTM(CGContextRef context, CGFloat tx, CGFloat ty)
+{
+    if (context)
+        context->state.ctm = QTransform(1, 0, 0, 1, tx, ty) * context->state.ctm;
+}
+
+void CGContextScaleCTM(CGContextRef context, CGFloat sx, CGFloat sy)
+{
+    if (context)
+        context->state.ctm = QTransform(sx, 0, 0, sy, 0, 0) * context->state.ctm;
+}
+
+void CGContextRotateCTM(CGContextRef context, CGFloat angle)
+{
+    if (!context)
+        return;
+    const qreal c = std::cos(qreal(angle)), s = std::sin(qreal(angle));
+    context->state.ctm = QTransform(c, s, -s, c, 0, 0) * context->state.ctm;
+}
+
+CGAffineTransform CGContextGetCTM(CGContextRef context)
+{
+    if (!context)
+        return CGAffineTransformMake(1, 0, 0, 1, 0, 0);
+    const QTransform& m = context->state.ctm;
+    return CGAffineTransformMake(CGFloat(m.m11()), CGFloat(m.m12()), CGFloat(m.m21()),
+                                 CGFloat(m.m22()), CGFloat(m.dx()), CGFloat(m.dy()));
+}
+
+namespace {
+
+void SetColour(CGFloat (&out)[4], CGFloat r, CGFloat g, CGFloat b, CGFloat a)
+{
+    out[0] = CGFloat(Unit(r));
+    out[1] = CGFloat(Unit(g));
+    out[2] = CGFloat(Unit(b));
+    out[3] = CGFloat(Unit(a));
+}
+
+} // namespace
+
+void CGContextSetRGBFillColor(CGContextRef context, CGFloat r, CGFloat g, CGFloat b, CGFloat a)
+{
+    if (context)
+        SetColour(context->state.fill, r, g, b, a);
+}
+
+void CGContextSetRGBStrokeColor(CGContextRef context, CGFloat r, CGFloat g, CGFloat b, CGFloat a)
+{
+    if (context)
+        SetColour(context->state.stroke, r, g, b, a);
+}
+
+void CGContextSetGrayFillColor(CGContextRef context, CGFloat gray, CGFloat a)
+{
+    if (context)
+        SetColour(context->state.fill, gray, gray, gray, a);
+}
+
+void CGContextSetGrayStrokeColor(CGContextRef context, CGFloat gray, CGFloat a)
+{
+    if (context)
+        SetColour(context->state.stroke, gray, gray, gray, a);
+}
+
+void CGContextSetFillColorWithColor(CGContextRef context, CGColorRef color)
+{
+    if (context && color)
+        SetColour(context->state.fill, color->rgba[0], color->rgba[1], color->rgba[2],
+                  color->rgba[3]);
+}
+
+void CGContextSetStrokeColorWithColor(CGContextRef context, CGColorRef color)
+{
+    if (context && color)
+        SetColour(context->state.stroke, color->rgba[0], color->rgba[1], color->rgba[2],
+                  color->rgba[3]);
+}
+
+void CGContextSetAlpha(CGContextRef context, CGFloat alpha)
+{
+    if (context)
+        context->state.alpha = Unit(alpha);
+}
+
+void CGContextSetLineWidth(CGContextRef context, CGFloat width)
+{
+    if (context)
+        context->state.lineWidth = std::isfinite(width) ? qreal(width) : 0.0;
+}
+
+void CGContextSetLineCap(CGContextRef context, CGLineCap cap)
+{
+    if (context && cap >= kCGLineCapButt && cap <= kCGLineCapSquare)
+        context->state.cap = cap;
+}
+
+void CGContextSetLineJoin(CGContextRef context, CGLineJoin join)
+{
+    if (context && join >= kCGLineJoinMiter && join <= kCGLineJoinBevel)
+        context->state.join = join;
+}
+
+void CGContextSetMiterLimit(CGContextRef context, CGFloat limit)
+{
+    if (context && std::isfinite(limit))
+        context->state.miterLimit = limit;
+}
+
+void CGContextSetInterpolationQuality(CGContextRef context, CGInterpolationQuality quality)
+{
+    if (context && quality >= kCGInterpolationDefault && quality <= kCGInterpolationMedium)
+        context->state.interpolation = quality;
+}
+
+CGInterpolationQuality CGContextGetInterpolationQuality(CGContextRef context)
+{
+    return context ? context->state.interpolation : kCGInterpolationDefault;
+}
+
+void CGContextSetShouldAntialias(CGContextRef context, bool shouldAntialias)
+{
+    if (context)
+        context->state.antialias = shouldAntialias;
+}
+
+// ---- The current path ----
+
+namespace {
+
+struct ReplayTarget {
+    QPainterPath* path;
+    QTransform transform;
+    bool skipFirstMove;
+    bool first = true;
+};
+
+void ReplayElement(void* info, const CGPathElement* element)
+{
+    auto& r = *static_cast<ReplayTarget*>(info);
+    const bool first = r.first;
+    r.first = false;
+    auto at = [&](int i) {
+        return r.transform.map(QPointF(element->points[i].x, element->points[i].y));
+    };
+    switch (element->type) {
+    case kCGPathElementMoveToPoint:
+        if (!(first && r.skipFirstMove))
+            r.path->moveTo(at(0));
+        break;
+    case kCGPathElementAddLineToPoint:
+        r.path->lineTo(at(0));
+        break;
+    case kCGPathElementAddQuadCurveToPoint:
+        r.path->quadTo(at(0), at(1));
+        break;
+    case kCGPathElementAddCurveToPoint:
+        r.path->cubicTo(at(0), at(1), at(2));
+        break;
+    case kCGPathElementCloseSubpath:
+        r.path->closeSubpath();
+        break;
+    }
+}
+
+void AppendPath(CGContext& context, CGPathRef path, const QTransform& transform, bool skipFirstMove)
+{
+    ReplayTarget target{&context.path, transform, skipFirstMove};
+    CGPathApply(path, &target, &ReplayElement);
+    if (context.path.elementCount() > 0) {
+        context.hasCurrentPoint = true;
+        context.currentPoint = context.path.currentPosition();
+    }
+}
+
+QPointF ToPixels(const CGContext& context, CGFloat x, CGFloat y)
+{
+    return UserToPixels(context).map(QPointF(x, y));
+}
+
+// Builds an arc in user space on a scratch path that starts at the current point, so that the
+// platform's rules for joining the arc to the current point apply; then appends it.
+template <class AddArc>
+void AppendArc(CGContext& context, bool needsCurrentPoint, AddArc&& addArc)
+{
+    if (needsCurrentPoint && !context.hasCurrentPoint)
+        return;
+    const QTransform toPixels = UserToPixels(context);
+    bool invertible = false;
+    const QTransform toUser = toPixels.inverted(&invertible);
+    if (!invertible)
+        return;
+    CGMutablePathRef scratch = CGPathCreateMutable();
+    if (!scratch)
+        return;
+    const bool fromCurrent = context.hasCurrentPoint;
+    if (fromCurrent) {
+        const QPointF p = toUser.map(context.currentPoint);
+        CGPathMoveToPoint(scratch, nullptr, CGFloat(p.x()), CGFloat(p.y()));
+    }
+    addArc(scratch);
+    AppendPath(context, scratch, toPixels, fromCurrent);
+    CGPathRelease(scratch);
+}
+
+} // namespace
+
+void CGContextBeginPath(CGContextRef context)
+{
+    if (!context)
+        return;
+    context->path = QPainterPath();
+    context->hasCurrentPoint = false;
+}
+
+void CGContextMoveToPoint(CGContextRef context, CGFloat x, CGFloat y)
+{
+    if (!context)
+        return;
+    context->currentPoint = ToPixels(*context, x, y);
+    context->path.moveTo(context->currentPoint);
+    context->hasCurrentPoint = true;
+}
+
+void CGContextAddLineToPoint(CGContextRef context, CGFloat x, CGFloat y)
+{
+    if (!context || !context->hasCurrentPoint)
+        return;
+    context->currentPoint = ToPixels(*context, x, y);
+    context->path.lineTo(context->currentPoint);
+}
+
+void CGContextAddCurveToPoint(CGContextRef context, CGFloat cp1x, CGFloat cp1y, CGFloat cp2x,
+                              CGFloat cp2y, CGFloat x, CGFloat y)
+{
+    if (!context || !context->hasCurrentPoint)
+        return;
+    context->currentPoint = ToPixels(*context, x, y);
+    context->path.cubicTo(ToPixels(*context, cp1x, cp1y), ToPixels(*context, cp2x, cp2y),
+                          context->currentPoint);
+}
+
+void CGContextAddQuadCurveToPoint(CGContextRef context, CGFloat cpx, CGFloat cpy, CGFloat x,
+                                  CGFloat y)
+{
+    if (!context || !context->hasCurrentPoint)
+        return;
+    context->currentPoint = ToPixels(*context, x, y);
+    context->path.quadTo(ToPixels(*context, cpx, cpy), context->currentPoint);
+}
+
+void CGContextAddArc(CGContextRef context, CGFloat x, CGFloat y, CGFloat radius, CGFloat startAngle,
+                     CGFloat endAngle, int clockwise)
+{
+    if (!context)
+        return;
+    AppendArc(*context, false, [&](CGMutablePathRef path) {
+        CGPathAddArc(path, nullptr, x, y, radius, startAngle, endAngle, clockwise != 0);
+    });
+}
+
+void CGContextAddArcToPoint(CGContextRef context, CGFloat x1, CGFloat y1, CGFloat x2, CGFloat y2,
+                            CGFloat radius)
+{
+    if (!context)
+        return;
+    AppendArc(*context, true, [&](CGMutablePathRef path) {
+        CGPathAddArcToPoint(path, nullptr, x1, y1, x2, y2, radius);
+    });
+}
+
+void CGContextAddRect(CGContextRef context, CGRect rect)
+{
+    if (!context)
+        return;
+    const CGFloat x0 = rect.origin.x, y0 = rect.origin.y;
+    const CGFloat x1 = x0 + rect.size.width, y1 = y0 + rect.size.height;
+    QPainterPath& path = context->path;
+    path.moveTo(ToPixels(*context, x0, y0));
+    path.lineTo(ToPixels(*context, x1, y0));
+    path.lineTo(ToPixels(*context, x1, y1));
+    path.lineTo(ToPixels(*context, x0, y1));
+    path.closeSubpath();
+    context->hasCurrentPoint = true;
+    context->currentPoint = path.currentPosition();
+}
+
+void CGContextAddEllipseInRect(CGContextRef context, CGRect rect)
+{
+    if (!context)
+        return;
+    // Four cubic quarter arcs, counter-clockwise in user space from the right-most point.
+    constexpr qreal kappa = 0.5522847498307936;
+    const qreal rx = rect.size.width / 2.0, ry = rect.size.height / 2.0;
+    const qreal cx = rect.origin.x + rx, cy = rect.origin.y + ry;
+    const qreal kx = kappa * rx, ky = kappa * ry;
+    const QTransform t = UserToPixels(*context);
+    auto at = [&](qreal x, qreal y) { return t.map(QPointF(x, y)); };
+    QPainterPath& path = context->path;
+    path.moveTo(at(cx + rx, cy));
+    path.cubicTo(at(cx + rx, cy + ky), at(cx + kx, cy + ry), at(cx, cy + ry));
+    path.cubicTo(at(cx - kx, cy + ry), at(cx - rx, cy + ky), at(cx - rx, cy));
+    path.cubicTo(at(cx - rx, cy - ky), at(cx - kx, cy - ry), at(cx, cy - ry));
+    path.cubicTo(at(cx + kx, cy - ry), at(cx + rx, cy - ky), at(cx + rx, cy));
+    path.closeSubpath();
+    context->hasCurrentPoint = true;
+    context->currentPoint = path.currentPosition();
+}
+
+void CGContextAddPath(CGContextRef context, CGPathRef path)
+{
+    if (!context || !path)
+        return;
+    AppendPath(*context, path, UserToPixels(*context), false);
+}
+
+void CGContextClosePath(CGContextRef context)
+{
+    if (!context || !context->hasCurrentPoint)
+        return;
+    context->path.closeSubpath();
+    context->currentPoint = context->path.currentPosition();
+}
+
+bool CGContextIsPathEmpty(CGContextRef context)
+{
+    return !context || context->path.elementCount() == 0;
+}
+
+CGRect CGContextGetPathBoundingBox(CGContextRef context)
+{
+    if (CGContextIsPathEmpty(context))
+        return CGRectMake(0, 0, 0, 0);
+    bool invertible = false;
+    const QTransform toUser = UserToPixels(*context).inverted(&invertible);
+    if (!invertible)
+        return CGRectMake(0, 0, 0, 0);
+    const QRectF b = toUser.map(context->path).boundingRect();
+    return CGRectMake(CGFloat(b.x()), CGFloat(b.y()), CGFloat(b.width()), CGFloat(b.height()));
+}
+
+// ---- Painting ----
+
+namespace {
+
+QPainterPath TakePath(CGContext& context)
+{
+    QPainterPath path = std::move(context.path);
+    context.path = QPainterPath();
+    context.hasCurrentPoint = false;
+    return path;
+}
+
+void FillPixels(CGContext& context, QPainterPath path, Qt::FillRule rule, const char* kind)
+{
+    if (path.elementCount() == 0)
+        return;
+    path.setFillRule(rule);
+    const QRectF bounds = path.controlPointRect();
+    Record(context, kind, bounds, path.elementCount());
+    if (context.state.fill[3] <= 0)
+        return;
+    const QColor colour = ColourOf(context.state.fill);
+    PaintOperation(context, bounds, false, false, [&](QPainter& painter) {
+        painter.setTransform(QTransform());
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour);
+        painter.drawPath(path);
+    });
+}
+
+Qt::PenCapStyle QtCap(CGLineCap cap)
+{
+    switch (cap) {
+    case kCGLineCapRound:
+        return Qt::RoundCap;
+    case kCGLineCapSquare:
+        return Qt::SquareCap;
+    default:
+        return Qt::FlatCap;
+    }
+}
+
+QPen StrokePen(const GState& state)
+{
+    QPen pen(ColourOf(state.stroke), state.lineWidth, Qt::SolidLine, QtCap(state.cap));
+    pen.setCosmetic(false);
+    switch (state.join) {
+    case kCGLineJoinRound:
+        pen.setJoinStyle(Qt::RoundJoin);
+        break;
+    case kCGLineJoinBevel:
+        pen.setJoinStyle(Qt::BevelJoin);
+        break;
+    default:
+        // Qt's SVG miter join bevels past the limit and measures the limit as the platform does
+        // (miter length over line width); Qt's plain miter join would clip the miter instead.
+        pen.setJoinStyle(Qt::SvgMiterJoin);
+        pen.setMiterLimit(std::max<qreal>(state.miterLimit, 1.0));
+        break;
+    }
+    return pen;
+}
+
+void StrokePixels(CGContext& context, const QPainterPath& path)
+{
+    if (path.elementCount() == 0)
+        return;
+    const GState& state = context.state;
+    const QTransform toPixels = UserToPixels(context);
+    const qreal reach =
+        state.lineWidth * LengthScale(toPixels) *
+            std::max<qreal>(state.join == kCGLineJoinMiter ? state.miterLimit : 1, 1.5) +
+        2;
+    const QRectF bounds = path.controlPointRect().adjusted(-reach, -reach, reach, reach);
+    Record(context, "stroke", bounds, path.elementCount());
+    // A width of 0 would make Qt draw a one-pixel cosmetic line; the platform draws nothing
+    // visible for it here.
+    if (!(state.lineWidth > 0) || state.stroke[3] <= 0)
+        return;
+    bool invertible = false;
+    const QTransform toUser = toPixels.inverted(&invertible);
+    if (!invertible)
+        return;
+    const QPainterPath userPath = toUser.map(path);
+    const QPen pen = StrokePen(state);
+    PaintOperation(context, bounds, false, false, [&](QPainter& painter) {
+        painter.setTransform(toPixels);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(userPath);
+    });
+}
+
+} // namespace
+
+void CGContextFillPath(CGContextRef context)
+{
+    if (context)
+        FillPixels(*context, TakePath(*context), Qt::WindingFill, "fill");
+}
+
+void CGContextEOFillPath(CGContextRef context)
+{
+    if (context)
+        FillPixels(*context, TakePath(*context), Qt::OddEvenFill, "eofill");
+}
+
+void CGContextStrokePath(CGContextRef context)
+{
+    if (context)
+        StrokePixels(*context, TakePath(*context));
+}
+
+void CGContextDrawPath(CGContextRef context, CGPathDrawingMode mode)
+{
+    if (!context)
+        return;
+    const QPainterPath path = TakePath(*context);
+    switch (mode) {
+    case kCGPathFill:
+        FillPixels(*context, path, Qt::WindingFill, "fill");
+        break;
+    case kCGPathEOFill:
+        FillPixels(*context, path, Qt::OddEvenFill, "eofill");
+        break;
+    case kCGPathStroke:
+        StrokePixels(*context, path);
+        break;
+    case kCGPathFillStroke:
+        FillPixels(*context, path, Qt::WindingFill, "fill");
+        StrokePixels(*context, path);
+        break;
+    case kCGPathEOFillStroke:
+        FillPixels(*context, path, Qt::OddEvenFill, "eofill");
+        StrokePixels(*context, path);
+        break;
+    }
+}
+
+namespace {
+
+// Paints a rect through the path road while keeping the caller's current path.
+template <class Paint>
+void WithRectPath(CGContext& context, CGRect rect, Paint&& paint)
+{
+    QPainterPath kept = std::move(context.path);
+    const bool keptHas = context.hasCurrentPoint;
+    const QPointF keptPoint = context.currentPoint;
+    context.path = QPainterPath();
+    CGContextAddRect(&context, rect);
+    paint();
+    context.path = std::move(kept);
+    context.hasCurrentPoint = keptHas;
+    context.currentPoint = keptPoint;
+}
+
+} // namespace
+
+void CGContextFillRect(CGContextRef context, CGRect rect)
+{
+    if (!context)
+        return;
+    WithRectPath(*context, rect, [&] { CGContextFillPath(context); });
+}
+
+void CGContextFillRects(CGContextRef context, const CGRect* rects, std::size_t count)
+{
+    for (std::size_t i = 0; context && rects && i < count; ++i)
+        CGContextFillRect(context, rects[i]);
+}
+
+void CGContextStrokeRect(CGContextRef context, CGRect rect)
+{
+    if (!context)
+        return;
+    WithRectPath(*context, rect, [&] { CGContextStrokePath(context); });
+}
+
+void CGContextStrokeRectWithWidth(CGContextRef context, CGRect rect, CGFloat width)
+{
+    if (!context)
+        return;
+    const qreal kept = context->state.lineWidth;
+    CGContextSetLineWidth(context, width);
+    CGContextStrokeRect(context, rect);
+    context->state.lineWidth = kept;
+}
+
+void CGContextFillEllipseInRect(CGContextRef context, CGRect rect)
+{
+    if (!context)
+        return;
+    CGContextBeginPath(context);
+    CGContextAddEllipseInRect(context, rect);
+    CGContextFillPath(context);
+}
+
+void CGContextStrokeEllipseInRect(CGContextRef context, CGRect rect)
+{
+    if (!context)
+        return;
+    CGContextBeginPath(context);
+    CGContextAddEllipseInRect(context, rect);
+    CGContextStrokePath(context);
+}
+
+void CGContextStrokeLineSegments(CGContextRef context, const CGPoint* points, std::size_t count)
+{
+    if (!context || !points)
+        return;
+    CGContextBeginPath(context);
+    for (std::size_t i = 0; i + 1 < count; i += 2) {
+        CGContextMoveToPoint(context, points[i].x, points[i].y);
+        CGContextAddLineToPoint(context, points[i + 1].x, points[i + 1].y);
+    }
+    CGContextStrokePath(context);
+}
+
+void CGContextClearRect(CGContextRef context, CGRect rect)
+{
+    if (!context)
+        return;
+    WithRectPath(*context, rect, [&] {
+        const QPainterPath path = TakePath(*context);
+        const QRectF bounds = path.controlPointRect();
+        Record(*context, "clear", bounds, path.elementCount());
+        PaintOperation(*context, bounds, true, false, [&](QPainter& painter) {
+            painter.setTransform(QTransform());
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(Qt::black);
+            painter.drawPath(path);
+        });
+    });
+}
+
+// ---- Clipping ----
+
+namespace {
+
+void IntersectClip(CGContext& context, const QPainterPath& path)
+{
+    GState& s = context.state;
+    switch (s.clipKind) {
+    case ClipKind::None:
+        s.clip = path;
+        break;
+    case ClipKind::Rect: {
+        QPainterPath rect;
+        rect.addRect(s.clipRect);
+        s.clip = rect.intersected(path);
+        break;
+    }
+    case ClipKind::Path:
+        s.clip = s.clip.intersected(path);
+        break;
+    }
+    s.clipKind = ClipKind::Path;
+    s.clipId = context.nextClipId++;
+}
+
+void ClipWith(CGContext& context, Qt::FillRule rule)
+{
+    QPainterPath path = TakePath(context);
+    path.setFillRule(rule);
+    Record(context, "clip", path.controlPointRect(), path.elementCount());
+    IntersectClip(context, path);
+}
+
+} // namespace
+
+void CGContextClip(CGContextRef context)
+{
+    if (context)
+        ClipWith(*context, Qt::WindingFill);
+}
+
+void CGContextEOClip(CGContextRef context)
+{
+    if (context)
+        ClipWith(*context, Qt::OddEvenFill);
+}
+
+void CGContextClipToRect(CGContextRef context, CGRect rect)
+{
+    if (!context)
+        return;
+    const QTransform t = UserToPixels(*context);
+    const QRectF user(rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+    GState& s = context->state;
+    if (t.type() <= QTransform::TxScale && s.clipKind != ClipKind::Path) {
+        const QRectF pixels = t.mapRect(user.normalized());
+        s.clipRect = s.clipKind == ClipKind::Rect ? s.clipRect.intersected(pixels) : pixels;
+        s.clipKind = ClipKind::Rect;
+        s.clipId = context->nextClipId++;
+        Record(*context, "clip", pixels, 0);
+        return;
+    }
+    QPainterPath path;
+    path.addRect(user);
+    IntersectClip(*context, t.map(path));
+    Record(*context, "clip", t.mapRect(user), 0);
+}
+
+CGRect CGContextGetClipBoundingBox(CGContextRef context)
+{
+    if (!context)
+        return CGRectMake(0, 0, 0, 0);
+    QRectF pixels(0, 0, context->width, context->height);
+    const GState& s = context->state;
+    if (s.clipKind == ClipKind::Rect)
+        pixels &= s.clipRect;
+    else if (s.clipKind == ClipKind::Path)
+        pixels &= s.clip.boundingRect();
+    bool invertible = false;
+    const QTransform toUser = UserToPixels(*context).inverted(&invertible);
+    if (!invertible || pixels.isEmpty())
+        return CGRectMake(0, 0, 0, 0);
+    const QRectF b = toUser.mapRect(pixels);
+    return CGRectMake(CGFloat(b.x()), CGFloat(b.y()), CGFloat(b.width()), CGFloat(b.height()));
+}

@@ -1,0 +1,217 @@
+// Private structures of the drawing stand-in, shared by its source files only.
+#pragma once
+
+#include "CoreGraphics/CGBitmapContext.h"
+#include "CoreGraphics/CGColor.h"
+#include "CoreGraphics/CGColorSpace.h"
+#include "CoreGraphics/CGContext.h"
+#include "CoreGraphics/CGDataProvider.h"
+#include "CoreGraphics/CGImage.h"
+#include "CoreGraphics/CGRecordingContext.h"
+
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTransform>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace CGDetail {
+
+struct RefCounted {
+    std::atomic<int> refs{1};
+};
+
+template <class T>
+T* Retain(T* object)
+{
+    if (object)
+        object->refs.fetch_add(1, std::memory_order_relaxed);
+    return object;
+}
+
+template <class T>
+void Release(T* object)
+{
+    if (object && object->refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        delete object;
+}
+
+// Clamps a colour component or alpha to 0..1; NaN becomes 0.
+inline qreal Unit(CGFloat value)
+{
+    if (!(value > 0))
+        return 0;
+    return value < 1 ? qreal(value) : 1.0;
+}
+
+} // namespace CGDetail
+
+struct CGColorSpace : CGDetail::RefCounted {
+    CGColorSpaceModel model = kCGColorSpaceModelRGB;
+};
+
+struct CGColor : CGDetail::RefCounted {
+    CGFloat rgba[4] = {0, 0, 0, 1};
+    CGFloat components[4] = {0, 0, 0, 1}; // in the colour's own space, alpha last
+    std::size_t count = 4;
+    CGColorSpaceRef space = nullptr;
+    ~CGColor() { CGColorSpaceRelease(space); }
+};
+
+struct CGDataProvider : CGDetail::RefCounted {
+    void* info = nullptr;
+    const void* data = nullptr;
+    std::size_t size = 0;
+    CGDataProviderReleaseDataCallback release = nullptr;
+    std::vector<std::uint8_t> owned;
+    ~CGDataProvider()
+    {
+        if (release)
+            release(info, data, size);
+    }
+};
+
+struct CGImage : CGDetail::RefCounted {
+    std::size_t width = 0, height = 0, bitsPerComponent = 8, bitsPerPixel = 0, bytesPerRow = 0;
+    std::size_t offset = 0; // first byte inside the provider (sub-images)
+    CGColorSpaceRef space = nullptr;
+    CGBitmapInfo bitmapInfo = 0;
+    CGDataProviderRef provider = nullptr;
+    bool mask = false;
+    bool interpolate = true;
+    QImage::Format format = QImage::Format_Invalid;
+    bool forceOpaque = false; // the skipped byte must be ignored when drawing
+    ~CGImage()
+    {
+        CGColorSpaceRelease(space);
+        CGDataProviderRelease(provider);
+    }
+};
+
+namespace CGDetail {
+
+// A read-only QImage over the image's bytes (no copy); masks and grey images read as Alpha8 when
+// `asCoverage`.
+QImage ImageView(const CGImage& image, bool asCoverage);
+// The QImage layout of a bitmap context or image; Invalid when unsupported.
+QImage::Format FormatFor(std::size_t bitsPerPixel, CGColorSpaceRef space, CGBitmapInfo info,
+                         bool* forceOpaque);
+
+enum class ClipKind { None, Rect, Path };
+
+struct GState {
+    QTransform ctm; // user space -> bottom-up device space
+    CGFloat fill[4] = {0, 0, 0, 1};
+    CGFloat stroke[4] = {0, 0, 0, 1};
+    qreal alpha = 1;
+    qreal lineWidth = 1;
+    qreal miterLimit = 10;
+    CGLineCap cap = kCGLineCapButt;
+    CGLineJoin join = kCGLineJoinMiter;
+    CGInterpolationQuality interpolation = kCGInterpolationDefault;
+    bool antialias = true;
+    ClipKind clipKind = ClipKind::None;
+    QRectF clipRect;   // Qt pixel space (y down)
+    QPainterPath clip; // Qt pixel space
+    QImage softMask;   // Alpha8 over the whole device, or null
+    std::uint64_t clipId = 0;
+};
+
+} // namespace CGDetail
+
+struct CGContext : CGDetail::RefCounted {
+    enum class Kind { Bitmap, Painter };
+    Kind kind = Kind::Bitmap;
+    int width = 0, height = 0;
+
+    // Bitmap contexts.
+    void* data = nullptr;
+    std::unique_ptr<std::uint8_t[]> ownedData;
+    std::size_t bytesPerRow = 0, bitsPerPixel = 0;
+    CGBitmapInfo bitmapInfo = 0;
+    CGColorSpaceRef space = nullptr;
+    QImage target; // over `data`; never copied, so that painting reaches the caller's bytes
+
+    QPainter* painter = nullptr;
+    std::unique_ptr<QPainter> ownPainter;
+    QTransform flip; // bottom-up device space -> Qt pixel space
+
+    CGDetail::GState state;
+    std::vector<CGDetail::GState> saved;
+    std::uint64_t nextClipId = 1;
+    std::uint64_t painterClipId = 0;
+
+    QPainterPath path; // Qt pixel space
+    bool hasCurrentPoint = false;
+    QPointF currentPoint; // Qt pixel space
+
+    // Scratch for soft-masked operations, made on first use.
+    QImage scratch;
+    std::unique_ptr<QPainter> scratchPainter;
+    std::uint64_t scratchClipId = 0;
+
+    bool recording = false;
+    std::vector<CGRecordedOperation> operations;
+
+    ~CGContext();
+};
+
+namespace CGDetail {
+
+// Sets the context up to paint into `target` with its own painter. The QImage must already
+// hold the context's pixels.
+void StartPainting(CGContext& context);
+
+// Draws an image upright into `rect` (user space) of the context under its state.
+void DrawImageInRect(CGContext& context, CGRect rect, const QImage& picture, bool isMask,
+                     bool smooth, const char* kind);
+
+// The context's painter with the state's clip, hints and alpha applied, in source-over mode.
+QPainter& PrepareTarget(CGContext& context);
+// Clears `deviceBounds` (grown to whole pixels and cut to the device) in the scratch picture
+// and readies its painter like PrepareTarget; the pixel rect, empty when nothing can show.
+QRect PrepareScratch(CGContext& context, const QRectF& deviceBounds);
+// Applies the soft mask to the scratch rect and composites it onto the target (or, with
+// `erase`, clears the target by its coverage).
+void FinishScratch(CGContext& context, const QRect& rect, bool erase);
+
+// Paints through `paint(QPainter&)` into the context, with the state's clip, alpha and soft
+// mask applied. `deviceBounds` bounds what is painted, in Qt pixel space. `erase` makes the
+// painted coverage clear the target instead of covering it; `isolated` paints into the
+// scratch picture even without a soft mask (for operations that composite in steps).
+template <class Paint>
+void PaintOperation(CGContext& context, const QRectF& deviceBounds, bool erase, bool isolated,
+                    Paint&& paint)
+{
+    if (context.state.softMask.isNull() && !isolated) {
+        QPainter& painter = PrepareTarget(context);
+        if (erase) {
+            painter.setOpacity(1);
+            painter.setCompositionMode(QPainter::CompositionMode_Clear);
+        }
+        paint(painter);
+        if (erase)
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        return;
+    }
+    const QRect rect = PrepareScratch(context, deviceBounds);
+    if (rect.isEmpty())
+        return;
+    paint(*context.scratchPainter);
+    FinishScratch(context, rect, erase);
+}
+
+void Record(CGContext& context, const char* kind, const QRectF& deviceBounds, int pathElements);
+
+// The whole transform from user space to Qt pixel space.
+inline QTransform UserToPixels(const CGContext& context)
+{
+    return context.state.ctm * context.flip;
+}
+
+} // namespace CGDetail

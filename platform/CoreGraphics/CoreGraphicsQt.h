@@ -1,0 +1,16 @@
+// Bridges between the drawing stand-in and Qt, for the other stand-ins (windows, bitmap
+// representations). Not used by the system's own code.
+#pragma once
+
+#include "CoreGraphics/CGContext.h"
+
+class QImage;
+class QPainter;
+
+// A context that paints through `painter` (which must stay active while the context lives)
+// over a device `height` pixels tall, with the platform's bottom-up user space.
+CGContextRef CGContextCreateWithQPainter(QPainter* painter, int height);
+
+// A QImage that reads the image's bytes in place (no copy) when its layout allows, else a
+// converted copy; a null QImage for a null image. Image masks come back as Format_Alpha8.
+QImage CGImageToQImage(CGImageRef image);

@@ -1,0 +1,96 @@
+#include "CoreG/RoundRectPath.h"
+
+#include "CoreX/CoreMachDebug.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace CoreGraphics {
+
+RoundRectPath::RoundRectPath(const CGRect& rect, CGFloat ovalWidth, CGFloat ovalHeight)
+    : mRect(rect), mOvalWidth(ovalWidth), mOvalHeight(ovalHeight)
+{
+    // Only finite, non-zero ovals round the corners; anything else gives the plain rect.
+    mRounded =
+        ovalWidth != 0 && ovalHeight != 0 && std::isfinite(ovalWidth) && std::isfinite(ovalHeight);
+    if (mRounded) {
+        mWidthInOvals = rect.size.width / ovalWidth;
+        mHeightInOvals = rect.size.height / ovalHeight;
+    }
+    CoreVerify(mPath = CreatePath());
+}
+
+RoundRectPath::~RoundRectPath()
+{
+    CGPathRelease(mPath);
+}
+
+CGPathRef RoundRectPath::CreatePath() const
+{
+    CGMutablePathRef path = CGPathCreateMutable();
+    if (!path)
+        return nullptr;
+    if (mRounded) {
+        const CGFloat fw = mWidthInOvals, fh = mHeightInOvals;
+        CGPathMoveToPoint(path, nullptr, fw, fh / 2);
+        CGPathAddArcToPoint(path, nullptr, fw, fh, fw / 2, fh, 1);
+        CGPathAddArcToPoint(path, nullptr, 0, fh, 0, fh / 2, 1);
+        CGPathAddArcToPoint(path, nullptr, 0, 0, fw / 2, 0, 1);
+        CGPathAddArcToPoint(path, nullptr, fw, 0, fw, fh / 2, 1);
+        CGPathCloseSubpath(path);
+    } else {
+        // Drawing places the shape at the rect's origin, so the plain rect starts at (0, 0).
+        CGPathAddRect(path, nullptr, CGRectMake(0, 0, mRect.size.width, mRect.size.height));
+    }
+    CGPathRef result = CGPathCreateCopy(path);
+    CGPathRelease(path);
+    return result;
+}
+
+bool RoundRectPath::Place(CGContextRef context, const CGPoint& point) const
+{
+    if (!CoreVerify(mPath))
+        return false;
+    CGContextSaveGState(context);
+    CGContextTranslateCTM(context, point.x + mRect.origin.x, point.y + mRect.origin.y);
+    if (mRounded)
+        CGContextScaleCTM(context, mOvalWidth, mOvalHeight);
+    return true;
+}
+
+void RoundRectPath::Draw(CGContextRef context, const CGPoint& point, CGFloat strokeWidth) const
+{
+    if (!Place(context, point))
+        return;
+    CGContextBeginPath(context);
+    CGContextAddPath(context, mPath);
+    if (strokeWidth > 0) {
+        CGContextSetLineWidth(context, strokeWidth);
+        CGContextDrawPath(context, kCGPathFillStroke);
+    } else {
+        CGContextFillPath(context);
+    }
+    CGContextRestoreGState(context);
+}
+
+void RoundRectPath::Stroke(CGContextRef context, CGFloat width, const CGPoint& point) const
+{
+    if (!Place(context, point))
+        return;
+    CGContextBeginPath(context);
+    CGContextAddPath(context, mPath);
+    CGContextSetLineWidth(context, width);
+    CGContextStrokePath(context);
+    CGContextRestoreGState(context);
+}
+
+} // namespace CoreGraphics
+
+void CGContextDrawRoundRect(CGContextRef context, CGRect rect, CGFloat strokeWidth, CGFloat radius)
+{
+    if (radius < 1)
+        radius *= std::min(rect.size.width, rect.size.height);
+    const CoreGraphics::RoundRectPath path(CGRectMake(0, 0, rect.size.width, rect.size.height),
+                                           radius, radius);
+    path.Draw(context, rect.origin, strokeWidth);
+}
