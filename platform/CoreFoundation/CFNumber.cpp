@@ -1,5 +1,6 @@
 #include "CoreFoundation/CFNumber.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -72,9 +73,10 @@ struct __CFNumber final : CFStandIn::CFObject {
     std::string Description() const override
     {
         if (IsFloat()) {
+            // Locale-free: a decimal point whatever the process locale says.
             char text[64];
-            std::snprintf(text, sizeof(text), "%.17g", mFloat);
-            return text;
+            const auto result = std::to_chars(text, text + sizeof(text), mFloat);
+            return std::string(text, result.ptr);
         }
         return std::to_string(mInteger);
     }

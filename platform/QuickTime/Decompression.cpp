@@ -29,6 +29,10 @@ using CodecContextPtr =
     std::unique_ptr<AVCodecContext, FreeByAddress<AVCodecContext, avcodec_free_context>>;
 using FramePtr = std::unique_ptr<AVFrame, FreeByAddress<AVFrame, av_frame_free>>;
 using PacketPtr = std::unique_ptr<AVPacket, FreeByAddress<AVPacket, av_packet_free>>;
+struct BufferFree {
+    void operator()(AVBufferRef* p) const { av_buffer_unref(&p); }
+};
+using BufferPtr = std::unique_ptr<AVBufferRef, BufferFree>;
 struct SwsFree {
     void operator()(SwsContext* p) const { sws_freeContext(p); }
 };
@@ -97,6 +101,11 @@ public:
 
 private:
     OSErr PackedFrame(const unsigned char* data, SInt32 size);
+    // Reads the frame's rows into `converter`'s output: every row but the last in place, the last
+    // from a padded copy, so that nothing past the frame is read.
+    void ReadRows(SwsContext* converter, const unsigned char* data, std::uint8_t* const dst[4],
+                  const int dstStrides[4]);
+    bool Repacker();
     OSErr JpegFrame(const unsigned char* data, SInt32 size);
     // Where the scaler writes: the destination itself, or the scratch rows when it could write
     // past the rectangle's right edge.
@@ -112,13 +121,21 @@ private:
     SInt32 mRowBytes = 0;
     int mScaleFlags = SWS_BILINEAR;
 
+    SwsPtr mRepacker;                  // packed 4:2:2 to planar, at the source size
+    std::vector<std::uint8_t> mPlanes; // the planar 4:2:2 picture with padded rows
+    int mPlaneStrides[4] = {0, 0, 0, 0};
     SwsPtr mScaler;
+    int mScalerWidth = 0, mScalerHeight = 0;
+    AVPixelFormat mScalerFormat = AV_PIX_FMT_NONE;
+    bool mScalerFullRange = false;
     CodecContextPtr mCodec;
     FramePtr mFrame;
     PacketPtr mPacket;
-    std::vector<std::uint8_t> mPacketBytes; // the frame's bytes with the padding decoders read
-    std::vector<std::uint8_t> mLastRow;     // the last source row with padding
-    std::vector<std::uint8_t> mScratch;     // output rows padded to whole write blocks
+    // The frame's bytes with the padding decoders read; two, since the decoder may keep a
+    // reference to the previous frame's until the next one arrives.
+    BufferPtr mPacketBytes[2];
+    std::vector<std::uint8_t> mLastRow; // the last source row with padding
+    std::vector<std::uint8_t> mScratch; // output rows padded to whole write blocks
     int mScratchStride = 0;
     bool mUseScratch = false;
 };
@@ -212,22 +229,26 @@ void Sequence::CopyScratchToDestination()
     }
 }
 
-// A scaler for the source; rebuilt only when the source changes, so frames after the first
-// reuse it.
+// A scaler for the source; rebuilt only when the source changes, so frames after the first reuse
+// it. (libswscale's own cache compares the formats it rewrote internally, such as the full-range
+// JPEG formats, and would rebuild on every frame.)
 bool Sequence::Scaler(int width, int height, AVPixelFormat format, bool fullRange)
 {
-    SwsContext* previous = mScaler.get();
-    SwsContext* scaler = sws_getCachedContext(
-        mScaler.release(), width, height, format, mDstRect.right - mDstRect.left,
-        mDstRect.bottom - mDstRect.top, mDstFormat, mScaleFlags, nullptr, nullptr, nullptr);
-    mScaler.reset(scaler);
-    if (scaler == nullptr)
+    if (mScaler && mScalerWidth == width && mScalerHeight == height && mScalerFormat == format &&
+        mScalerFullRange == fullRange)
+        return true;
+    mScaler.reset(sws_getContext(width, height, format, mDstRect.right - mDstRect.left,
+                                 mDstRect.bottom - mDstRect.top, mDstFormat, mScaleFlags, nullptr,
+                                 nullptr, nullptr));
+    if (!mScaler)
         return false;
-    if (scaler != previous) {
-        const int* coefficients = sws_getCoefficients(SWS_CS_ITU601);
-        sws_setColorspaceDetails(scaler, coefficients, fullRange ? 1 : 0, coefficients, 1, 0,
-                                 1 << 16, 1 << 16);
-    }
+    const int* coefficients = sws_getCoefficients(SWS_CS_ITU601);
+    sws_setColorspaceDetails(mScaler.get(), coefficients, fullRange ? 1 : 0, coefficients, 1, 0,
+                             1 << 16, 1 << 16);
+    mScalerWidth = width;
+    mScalerHeight = height;
+    mScalerFormat = format;
+    mScalerFullRange = fullRange;
     return true;
 }
 
@@ -240,22 +261,14 @@ OSErr Sequence::Frame(const unsigned char* data, SInt32 size)
     return mSource.kind == SourceKind::Packed ? PackedFrame(data, size) : JpegFrame(data, size);
 }
 
-OSErr Sequence::PackedFrame(const unsigned char* data, SInt32 size)
+void Sequence::ReadRows(SwsContext* converter, const unsigned char* data,
+                        std::uint8_t* const dst[4], const int dstStrides[4])
 {
-    if (static_cast<std::int64_t>(size) < static_cast<std::int64_t>(mRowBytes) * mHeight)
-        return codecBadDataErr;
-    if (!Scaler(mWidth, mHeight, mSource.pixelFormat, false))
-        return codecErr;
-    std::uint8_t* dst[4];
-    int dstStrides[4];
-    if (!Target(dst, dstStrides))
-        return paramErr;
-    // Every row but the last is read in place: a reader that runs past a row's end lands in the
-    // next row. The last row is read from a padded copy so that nothing past the frame is read.
+    // A reader that runs past a row's end lands in the next row; only the last row needs a copy.
     const int strides[4] = {mRowBytes, 0, 0, 0};
     if (mHeight > 1) {
         const std::uint8_t* rows[4] = {data, nullptr, nullptr, nullptr};
-        sws_scale(mScaler.get(), rows, strides, 0, mHeight - 1, dst, dstStrides);
+        sws_scale(converter, rows, strides, 0, mHeight - 1, dst, dstStrides);
     }
     const std::size_t lastRowBytes = static_cast<std::size_t>(mSource.minimumRowBytes);
     if (mLastRow.size() < lastRowBytes + kReadPadding)
@@ -263,24 +276,89 @@ OSErr Sequence::PackedFrame(const unsigned char* data, SInt32 size)
     std::memcpy(mLastRow.data(), data + static_cast<std::ptrdiff_t>(mRowBytes) * (mHeight - 1),
                 lastRowBytes);
     const std::uint8_t* last[4] = {mLastRow.data(), nullptr, nullptr, nullptr};
-    sws_scale(mScaler.get(), last, strides, mHeight - 1, 1, dst, dstStrides);
+    sws_scale(converter, last, strides, mHeight - 1, 1, dst, dstStrides);
+}
+
+// Packed 4:2:2 goes to RGB through planar 4:2:2: libswscale repacks and converts planar pictures
+// several times faster than it converts packed ones directly.
+bool Sequence::Repacker()
+{
+    if (mRepacker)
+        return true;
+    mRepacker.reset(sws_getContext(mWidth, mHeight, mSource.pixelFormat, mWidth, mHeight,
+                                   AV_PIX_FMT_YUV422P, SWS_POINT, nullptr, nullptr, nullptr));
+    if (!mRepacker)
+        return false;
+    auto padded = [](int bytes) { return (bytes + 64 + 63) / 64 * 64; };
+    mPlaneStrides[0] = padded(mWidth);
+    mPlaneStrides[1] = mPlaneStrides[2] = padded((mWidth + 1) / 2);
+    mPlanes.assign(static_cast<std::size_t>(mPlaneStrides[0] + 2 * mPlaneStrides[1]) * mHeight +
+                       kReadPadding,
+                   0);
+    return true;
+}
+
+OSErr Sequence::PackedFrame(const unsigned char* data, SInt32 size)
+{
+    if (static_cast<std::int64_t>(size) < static_cast<std::int64_t>(mRowBytes) * mHeight)
+        return codecBadDataErr;
+    const bool yuv =
+        mSource.pixelFormat == AV_PIX_FMT_UYVY422 || mSource.pixelFormat == AV_PIX_FMT_YUYV422;
+    if (yuv ? !Repacker() || !Scaler(mWidth, mHeight, AV_PIX_FMT_YUV422P, false)
+            : !Scaler(mWidth, mHeight, mSource.pixelFormat, false))
+        return codecErr;
+    std::uint8_t* dst[4];
+    int dstStrides[4];
+    if (!Target(dst, dstStrides))
+        return paramErr;
+    if (yuv) {
+        std::uint8_t* planes[4] = {
+            mPlanes.data(),
+            mPlanes.data() + static_cast<std::ptrdiff_t>(mPlaneStrides[0]) * mHeight,
+            mPlanes.data() +
+                static_cast<std::ptrdiff_t>(mPlaneStrides[0] + mPlaneStrides[1]) * mHeight,
+            nullptr};
+        ReadRows(mRepacker.get(), data, planes, mPlaneStrides);
+        const std::uint8_t* planar[4] = {planes[0], planes[1], planes[2], nullptr};
+        sws_scale(mScaler.get(), planar, mPlaneStrides, 0, mHeight, dst, dstStrides);
+    } else {
+        ReadRows(mScaler.get(), data, dst, dstStrides);
+    }
     CopyScratchToDestination();
     return noErr;
 }
 
 OSErr Sequence::JpegFrame(const unsigned char* data, SInt32 size)
 {
-    // Decoders read a little past the end of their input; they read our padded copy instead.
+    // Decoders read a little past the end of their input; they read our padded copy instead. The
+    // copy is reference-counted so that the decoder takes a reference rather than a copy, and it
+    // is reused while the decoder no longer holds it.
     const std::size_t needed = static_cast<std::size_t>(size) + AV_INPUT_BUFFER_PADDING_SIZE;
-    if (mPacketBytes.size() < needed)
-        mPacketBytes.resize(std::max(needed, mPacketBytes.size() * 2));
-    std::memcpy(mPacketBytes.data(), data, static_cast<std::size_t>(size));
-    std::memset(mPacketBytes.data() + size, 0, AV_INPUT_BUFFER_PADDING_SIZE);
-    mPacket->data = mPacketBytes.data();
+    BufferPtr* slot = &mPacketBytes[0];
+    if (*slot && !av_buffer_is_writable(slot->get()))
+        slot = &mPacketBytes[1];
+    BufferPtr& buffer = *slot;
+    if (!buffer || static_cast<std::size_t>(buffer->size) < needed ||
+        !av_buffer_is_writable(buffer.get())) {
+        // Some headroom, so that a frame a little larger than the last does not reallocate; the
+        // other slot is made alongside, so that the second frame allocates nothing either.
+        const std::size_t bytes = needed + needed / 4;
+        buffer.reset(av_buffer_alloc(bytes));
+        BufferPtr& other = slot == &mPacketBytes[0] ? mPacketBytes[1] : mPacketBytes[0];
+        if (!other || static_cast<std::size_t>(other->size) < needed)
+            other.reset(av_buffer_alloc(bytes));
+        if (!buffer || !other)
+            return memFullErr;
+    }
+    std::memcpy(buffer->data, data, static_cast<std::size_t>(size));
+    std::memset(buffer->data + size, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+    mPacket->buf = av_buffer_ref(buffer.get());
+    if (mPacket->buf == nullptr)
+        return memFullErr;
+    mPacket->data = buffer->data;
     mPacket->size = size;
     const int sent = avcodec_send_packet(mCodec.get(), mPacket.get());
-    mPacket->data = nullptr;
-    mPacket->size = 0;
+    av_packet_unref(mPacket.get());
     if (sent < 0)
         return codecBadDataErr;
     const int received = avcodec_receive_frame(mCodec.get(), mFrame.get());

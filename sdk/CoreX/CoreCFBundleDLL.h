@@ -12,7 +12,7 @@ class CFBaseDLL {
 public:
     // The places a named module may live in. The module's URL is the place's folder with the
     // name appended (not as a folder).
-    enum Location {
+    enum Location : int {
         kLocationExecutableFolder = 0,
         kLocationSystemFrameworks = 1,
         kLocationLocalFrameworks = 2,

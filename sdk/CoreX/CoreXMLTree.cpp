@@ -120,20 +120,24 @@ std::string DecodeAttribute(std::string_view raw)
 
 class TreeBuilder {
 public:
-    TreeBuilder(std::deque<CoreXMLNode>& nodes, bool skipWhitespace)
-        : mNodes(nodes), mSkipWhitespace(skipWhitespace)
+    TreeBuilder(std::deque<CoreXMLNode>& nodes, bool skipWhitespace,
+                const CoreXMLDocument::Limits& limits)
+        : mNodes(nodes), mSkipWhitespace(skipWhitespace), mLimits(limits)
     {
     }
 
-    // Copies the children of `source` under `target`; false when the nesting is too deep.
+    // Copies the children of `source` under `target`; false when the nesting is too deep or the
+    // nodes too many.
     bool Build(const pugi::xml_node& source, CoreXMLNode& target, int depth)
     {
         for (pugi::xml_node child = source.first_child(); child; child = child.next_sibling()) {
+            if (TooMany())
+                return false;
             switch (child.type()) {
             case pugi::node_element: {
-                if (depth >= CoreXMLDocument::kMaxDepth) {
+                if (depth >= mLimits.maxDepth) {
                     CoreMachDebugLog("CoreXMLDocument: elements nest deeper than %d, refused\n",
-                                     CoreXMLDocument::kMaxDepth);
+                                     mLimits.maxDepth);
                     return false;
                 }
                 CoreXMLNode& element = Add(target, kCFXMLNodeTypeElement, child.name());
@@ -171,10 +175,18 @@ public:
                 break;
             }
         }
-        return true;
+        return !TooMany();
     }
 
 private:
+    bool TooMany() const
+    {
+        if (mNodes.size() <= mLimits.maxNodes)
+            return false;
+        CoreMachDebugLog("CoreXMLDocument: more than %zu nodes, refused\n", mLimits.maxNodes);
+        return true;
+    }
+
     CoreXMLNode& Add(CoreXMLNode& parent, CFXMLNodeTypeCode type, std::string_view string)
     {
         CoreXMLNode& node = mNodes.emplace_back();
@@ -198,6 +210,8 @@ private:
         }
         std::string run;
         for (size_t i = 0; i < raw.size();) {
+            if (mNodes.size() > mLimits.maxNodes)
+                return;
             if (raw[i] == '&') {
                 const std::string_view body = ReferenceAt(raw, i);
                 if (!body.empty() && DecodeCharacterReference(body, run)) {
@@ -221,6 +235,7 @@ private:
 
     std::deque<CoreXMLNode>& mNodes;
     bool mSkipWhitespace;
+    CoreXMLDocument::Limits mLimits;
 };
 
 } // namespace
@@ -240,14 +255,15 @@ CoreXMLTreeRef CoreXMLDocument::Root() const
 }
 
 std::unique_ptr<CoreXMLDocument> CoreXMLDocument::CreateFromData(const void* data, size_t size,
-                                                                 bool skipWhitespace)
+                                                                 bool skipWhitespace,
+                                                                 const Limits& limits)
 {
     if (!CoreVerify(data != nullptr || size == 0))
         return nullptr;
-    if (size > kMaxDocumentBytes) {
+    if (size > limits.maxBytes) {
         CoreMachDebugLog("CoreXMLDocument: %zu bytes, more than the %zu a document may have, "
                          "refused\n",
-                         size, kMaxDocumentBytes);
+                         size, limits.maxBytes);
         return nullptr;
     }
 
@@ -276,7 +292,7 @@ std::unique_ptr<CoreXMLDocument> CoreXMLDocument::CreateFromData(const void* dat
     }
 
     auto document = std::unique_ptr<CoreXMLDocument>(new CoreXMLDocument());
-    TreeBuilder builder(document->mStorage->nodes, skipWhitespace);
+    TreeBuilder builder(document->mStorage->nodes, skipWhitespace, limits);
     if (!builder.Build(parsed, document->mStorage->nodes.front(), 0))
         return nullptr;
     CoreX::XMLDetail::FinishDocument(document->mStorage->nodes);

@@ -51,29 +51,37 @@ using CoreXMLTreeRef = const CoreXMLNode*;
 // Attribute values have the five predefined entities and character references replaced; other
 // references are kept as written. Text that is not valid UTF-8 is read with U+FFFD in place of
 // each bad sequence.
+// What a document may hold; beyond any of these it is refused, so that outside input can neither
+// exhaust memory nor the stack of the readers, which recurse through the nesting.
+struct CoreXMLLimits {
+    size_t maxBytes = 32u << 20;
+    int maxDepth = 256;
+    // Each node costs a few hundred bytes, far more than its text.
+    size_t maxNodes = 2u << 20;
+};
+
 class CoreXMLDocument {
 public:
-    // Documents larger than this are refused.
-    static constexpr size_t kMaxDocumentBytes = 32u << 20;
-    // Elements nested deeper than this are refused (the readers recurse through them).
-    static constexpr int kMaxDepth = 256;
+    using Limits = CoreXMLLimits;
 
-    CoreXMLDocument();
     ~CoreXMLDocument();
     CoreXMLDocument(const CoreXMLDocument&) = delete;
     CoreXMLDocument& operator=(const CoreXMLDocument&) = delete;
 
     // Parses a whole document (UTF-8, or UTF-16/32 with a byte-order mark). `skipWhitespace`
     // leaves out the white-space nodes. Gives null, with a log line saying why, when the bytes are
-    // not well-formed XML with one root element, are too large or nest too deeply.
+    // not well-formed XML with one root element or go beyond the limits.
     static std::unique_ptr<CoreXMLDocument> CreateFromData(const void* data, size_t size,
-                                                           bool skipWhitespace);
+                                                           bool skipWhitespace,
+                                                           const Limits& limits = Limits());
 
     // The document node (type 1): its children are the declaration, the root element and the
     // comments and instructions around it.
     CoreXMLTreeRef Root() const;
 
 private:
+    CoreXMLDocument();
+
     struct Storage;
     std::unique_ptr<Storage> mStorage;
 };

@@ -13,7 +13,7 @@
 class LHFSUnicodeName : public HFSUniStr255 {
 public:
     static constexpr short kMaxLength = 254;
-    enum kSpecialName {
+    enum kSpecialName : int {
         kSpecialNameNone = 0,
         kSpecialNameDataFork = 256,
         kSpecialNameResourceFork = 257,

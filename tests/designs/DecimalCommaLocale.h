@@ -32,7 +32,7 @@ public:
 private:
     static bool TrySet()
     {
-        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE"}) {
+        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "de_DE.ISO-8859-1"}) {
             if (std::setlocale(LC_ALL, name) != nullptr)
                 return *std::localeconv()->decimal_point == ',';
         }

@@ -1,7 +1,9 @@
 #include "CoreFoundation/CFNumber.h"
+#include "CoreFoundation/CFString.h"
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -93,6 +95,23 @@ TEST(CFNumberTest, FloatToIntegerConversions)
     EXPECT_TRUE(CFNumberGetValue(n, kCFNumberFloat32Type, &back));
     EXPECT_EQ(back, f);
     CFRelease(n);
+}
+
+TEST(CFNumberTest, DescriptionsIgnoreTheLocale)
+{
+    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = previous != nullptr ? previous : "C";
+    const bool comma = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr ||
+                       std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") != nullptr;
+    const double value = 0.5;
+    CFNumberRef n = CFNumberCreate(nullptr, kCFNumberDoubleType, &value);
+    CFStringRef text = CFCopyDescription(n);
+    EXPECT_EQ(CFStandIn::StringToUTF8(text), "0.5");
+    CFRelease(text);
+    CFRelease(n);
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    if (!comma)
+        GTEST_SKIP() << "no decimal-comma locale installed; checked in the C locale only";
 }
 
 TEST(CFNumberTest, RefusesBadArguments)

@@ -483,6 +483,7 @@ TEST(Decompression, ShortAndCorruptFramesAreRefusedAndDrawNothing)
     for (unsigned char& b : noise)
         b = static_cast<unsigned char>(std::rand());
     std::vector<unsigned char> headerOnly(jpeg.begin(), jpeg.begin() + 20);
+    std::vector<unsigned char> truncated(jpeg.begin(), jpeg.begin() + jpeg.size() * 6 / 10);
     struct Case {
         const char* name;
         CodecType type;
@@ -495,6 +496,7 @@ TEST(Decompression, ShortAndCorruptFramesAreRefusedAndDrawNothing)
         {"noise as JPEG", kJPEGCodecType, noise},
         {"JPEG header only", kDVCameraMJPEGCodecType, headerOnly},
         {"one byte", kJPEGCodecType, std::vector<unsigned char>(1, 0xFF)},
+        {"JPEG cut short", kJPEGCodecType, truncated},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -510,6 +512,12 @@ TEST(Decompression, ShortAndCorruptFramesAreRefusedAndDrawNothing)
                   codecBadDataErr);
         delete[] bytes;
         EXPECT_EQ(dest.Word(32, 24), 0x77777777u);
+        // The sequence goes on with the next good frame.
+        std::vector<unsigned char> good =
+            c.type == k2vuyPixelFormat ? std::vector<unsigned char>(64 * 2 * 48, 0x80) : jpeg;
+        EXPECT_EQ(DecompressSequenceFrameS(seq.id, reinterpret_cast<Ptr>(good.data()),
+                                           static_cast<SInt32>(good.size()), 0, nullptr, nullptr),
+                  noErr);
         DisposeHandle(reinterpret_cast<Handle>(desc));
     }
 }

@@ -106,6 +106,12 @@ TEST(CFBaseDLLTest, AFailedLoadReleasesItsBundle)
 
     LogCapture log;
     {
+        // Never loaded: the created bundle is still released (the leak checker watches).
+        T_CFBaseDLL<I_CFBundleDLL> failed(CFSTR("Broken.so"));
+        EXPECT_FALSE(failed.LoadLocation(CFBaseDLL::kLocationUserQuickTimeComponents));
+        EXPECT_FALSE(failed.Unload());
+    }
+    {
         T_CFBaseDLL<I_CFBundleDLL> dll(CFSTR("Broken.so"));
         EXPECT_FALSE(dll.LoadLocation(CFBaseDLL::kLocationUserQuickTimeComponents));
         EXPECT_FALSE(dll.IsLoaded());

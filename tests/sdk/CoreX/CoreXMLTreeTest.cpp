@@ -256,16 +256,27 @@ TEST(CoreXMLTreeAttributes, ReadByIndexAndByName)
     EXPECT_EQ(CoreXMLTree(document->Root()).GetAttributeCount(), 0u) << "not an element";
 }
 
+std::string Nested(int depth)
+{
+    std::string xml;
+    for (int i = 0; i < depth; ++i)
+        xml += "<a>";
+    for (int i = 0; i < depth; ++i)
+        xml += "</a>";
+    return xml;
+}
+
+std::string Repeated(const char* inner, size_t count)
+{
+    std::string xml = "<a>";
+    for (size_t i = 0; i < count; ++i)
+        xml += inner;
+    return xml + "</a>";
+}
+
 TEST(CoreXMLTreeDocument, RefusesWhatItCannotReadSafely)
 {
-    const auto nested = [](int depth) {
-        std::string xml;
-        for (int i = 0; i < depth; ++i)
-            xml += "<a>";
-        for (int i = 0; i < depth; ++i)
-            xml += "</a>";
-        return xml;
-    };
+    const int depth = CoreXMLDocument::Limits().maxDepth;
     struct Case {
         const char* name;
         std::string xml;
@@ -277,9 +288,9 @@ TEST(CoreXMLTreeDocument, RefusesWhatItCannotReadSafely)
         {"empty", "", false},
         {"no root element", "<?xml version='1.0'?><!--only a comment-->", false},
         {"two roots", "<a/><b/>", false},
-        {"nested to the limit", nested(CoreXMLDocument::kMaxDepth), true},
-        {"nested one deeper", nested(CoreXMLDocument::kMaxDepth + 1), false},
-        {"nested far deeper", nested(200000), false},
+        {"nested to the limit", Nested(depth), true},
+        {"nested one deeper", Nested(depth + 1), false},
+        {"nested far deeper", Nested(200000), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -291,9 +302,38 @@ TEST(CoreXMLTreeDocument, RefusesWhatItCannotReadSafely)
         }
     }
 
-    std::string huge(CoreXMLDocument::kMaxDocumentBytes + 1, ' ');
+    std::string huge(CoreXMLDocument::Limits().maxBytes + 1, ' ');
     huge.replace(0, 3, "<a>");
     EXPECT_EQ(Parse(huge), nullptr);
+}
+
+TEST(CoreXMLTreeDocument, EachLimitHoldsAtItsBoundary)
+{
+    CoreXMLDocument::Limits limits;
+    limits.maxBytes = 64;
+    limits.maxDepth = 3;
+    limits.maxNodes = 10; // the document node and nine more
+    struct Case {
+        const char* name;
+        std::string xml;
+        bool parsed;
+    };
+    const std::vector<Case> cases = {
+        {"64 bytes", "<a>" + std::string(57, 'x') + "</a>", true},
+        {"65 bytes", "<a>" + std::string(58, 'x') + "</a>", false},
+        {"3 deep", Nested(3), true},
+        {"4 deep", Nested(4), false},
+        {"10 nodes", Repeated("<b/>", 8), true},
+        {"11 nodes", Repeated("<b/>", 9), false},
+        {"11 nodes of references in one text", Repeated("&e;", 9), false},
+        {"11 nodes in text and references", Repeated("x&e;", 5), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto document =
+            CoreXMLDocument::CreateFromData(c.xml.data(), c.xml.size(), true, limits);
+        EXPECT_EQ(document != nullptr, c.parsed);
+    }
 }
 
 TEST(CoreXMLTreeDocument, EncodingsAndBadBytes)
