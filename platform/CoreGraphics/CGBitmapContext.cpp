@@ -22,8 +22,8 @@ CGContextRef MakeBitmapContext(void* data, std::size_t width, std::size_t height
         format == QImage::Format_ARGB32 || format == QImage::Format_RGBA8888_Premultiplied)
         return nullptr;
     const std::size_t minimumRow = width * (bitsPerPixel / 8);
-    if (bytesPerRow == 0 && !data)
-        bytesPerRow = (minimumRow + 3) & ~std::size_t(3);
+    if (bytesPerRow == 0)
+        bytesPerRow = data ? minimumRow : (minimumRow + 3) & ~std::size_t(3);
     if (bytesPerRow < minimumRow ||
         bytesPerRow > std::size_t(std::numeric_limits<int>::max()) / height)
         return nullptr;
@@ -194,7 +194,7 @@ void DrawImageInRect(CGContext& context, CGRect rect, const QImage& picture, boo
             return;
         const CGFloat* f = context.state.fill;
         const QColor colour = QColor::fromRgbF(float(f[0]), float(f[1]), float(f[2]), float(f[3]));
-        PaintOperation(context, bounds, false, true, [&](QPainter& painter) {
+        PaintOperation(context, bounds, false, true, &colour, [&](QPainter& painter) {
             painter.setTransform(placed);
             painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
             painter.setPen(Qt::NoPen);
@@ -208,7 +208,7 @@ void DrawImageInRect(CGContext& context, CGRect rect, const QImage& picture, boo
         });
         return;
     }
-    PaintOperation(context, bounds, false, false, [&](QPainter& painter) {
+    PaintOperation(context, bounds, false, false, nullptr, [&](QPainter& painter) {
         painter.setTransform(placed);
         painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
         painter.drawImage(QPointF(0, 0), picture);

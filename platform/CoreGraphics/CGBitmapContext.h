@@ -11,8 +11,9 @@
 
 #include "CoreGraphics/CGContext.h"
 
-// Null for an unsupported layout, a zero size, or rows shorter than width pixels. With null
-// `data` the context allocates (and owns) zeroed memory of its own.
+// Null for an unsupported layout, a zero size, or rows shorter than width pixels (0 row bytes
+// means rows of exactly width pixels). With null `data` the context allocates (and owns) zeroed
+// memory of its own.
 CGContextRef CGBitmapContextCreate(void* data, std::size_t width, std::size_t height,
                                    std::size_t bitsPerComponent, std::size_t bytesPerRow,
                                    CGColorSpaceRef space, CGBitmapInfo bitmapInfo);

@@ -10,7 +10,8 @@ using namespace CGDetail;
 
 CGContext::~CGContext()
 {
-    scratchPainter.reset();
+    scratch.painter.reset();
+    coverage.painter.reset();
     ownPainter.reset();
     CGColorSpaceRelease(space);
 }
@@ -19,9 +20,12 @@ namespace CGDetail {
 
 void StartPainting(CGContext& context)
 {
+    context.flip = QTransform(1, 0, 0, -1, 0, context.height);
+    context.grey = context.target.format() == QImage::Format_Grayscale8;
+    if (context.grey)
+        return; // painted offscreen and blended (see CGContext::grey)
     context.ownPainter = std::make_unique<QPainter>(&context.target);
     context.painter = context.ownPainter.get();
-    context.flip = QTransform(1, 0, 0, -1, 0, context.height);
     context.painter->setRenderHint(QPainter::Antialiasing, true);
 }
 
@@ -57,6 +61,22 @@ qreal LengthScale(const QTransform& t)
     return std::max(std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22()));
 }
 
+// The whole pixels that `bounds` touches, grown by one for anti-aliasing and cut to the device;
+// bounds that are not finite give the whole device.
+QRect PixelsWithin(const QRectF& bounds, int width, int height)
+{
+    const QRect device(0, 0, width, height);
+    if (!std::isfinite(bounds.left()) || !std::isfinite(bounds.top()) ||
+        !std::isfinite(bounds.right()) || !std::isfinite(bounds.bottom()))
+        return device;
+    const qreal limit = 1 << 20;
+    const QRectF cut(
+        QPointF(std::clamp(bounds.left(), -limit, limit), std::clamp(bounds.top(), -limit, limit)),
+        QPointF(std::clamp(bounds.right(), -limit, limit),
+                std::clamp(bounds.bottom(), -limit, limit)));
+    return cut.toAlignedRect().adjusted(-1, -1, 1, 1) & device;
+}
+
 QRectF ToBottomUp(const CGContext& context, const QRectF& pixels)
 {
     return QRectF(pixels.x(), context.height - pixels.y() - pixels.height(), pixels.width(),
@@ -75,26 +95,25 @@ QPainter& PrepareTarget(CGContext& context)
     return painter;
 }
 
-QRect PrepareScratch(CGContext& context, const QRectF& deviceBounds)
+QRect PrepareScratch(CGContext& context, CGContext::Scratch& scratch, const QRectF& deviceBounds,
+                     QImage::Format format)
 {
-    QRect rect = deviceBounds.toAlignedRect().adjusted(-1, -1, 1, 1) &
-                 QRect(0, 0, context.width, context.height);
+    QRect rect = PixelsWithin(deviceBounds, context.width, context.height);
     const GState& state = context.state;
     if (state.clipKind == ClipKind::Rect)
-        rect &= state.clipRect.toAlignedRect();
+        rect &= PixelsWithin(state.clipRect, context.width, context.height);
     else if (state.clipKind == ClipKind::Path)
-        rect &= state.clip.boundingRect().toAlignedRect();
+        rect &= PixelsWithin(state.clip.boundingRect(), context.width, context.height);
     if (rect.isEmpty())
         return QRect();
-    if (!context.scratchPainter) {
-        context.scratch =
-            QImage(context.width, context.height, QImage::Format_ARGB32_Premultiplied);
-        if (context.scratch.isNull())
+    if (!scratch.painter) {
+        scratch.image = QImage(context.width, context.height, format);
+        if (scratch.image.isNull())
             return QRect();
-        context.scratchPainter = std::make_unique<QPainter>(&context.scratch);
-        context.scratchClipId = ~std::uint64_t(0);
+        scratch.painter = std::make_unique<QPainter>(&scratch.image);
+        scratch.clipId = ~std::uint64_t(0);
     }
-    QPainter& painter = *context.scratchPainter;
+    QPainter& painter = *scratch.painter;
     painter.setClipping(false);
     painter.setTransform(QTransform());
     painter.setOpacity(1);
@@ -102,34 +121,74 @@ QRect PrepareScratch(CGContext& context, const QRectF& deviceBounds)
     painter.fillRect(rect, Qt::transparent);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     if (state.clipKind != ClipKind::None) {
-        if (context.scratchClipId == state.clipId)
+        if (scratch.clipId == state.clipId)
             painter.setClipping(true);
         else
-            ApplyClip(painter, state, context.scratchClipId);
+            ApplyClip(painter, state, scratch.clipId);
     }
     painter.setRenderHint(QPainter::Antialiasing, state.antialias);
     painter.setOpacity(state.alpha);
     return rect;
 }
 
-void FinishScratch(CGContext& context, const QRect& rect, bool erase)
+namespace {
+
+// Blends a scratch rect into grey bytes: d' = d (1 - a) + grey level of the premultiplied
+// colour, or for coverage d' = d (1 - a) + g a. Erasing leaves d (1 - a).
+void BlendIntoGrey(CGContext& context, const QImage& scratch, const QRect& rect, bool erase,
+                   int grey)
 {
-    QPainter& scratch = *context.scratchPainter;
-    scratch.setTransform(QTransform());
-    scratch.setOpacity(1);
+    const bool coverage = scratch.format() == QImage::Format_Alpha8;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        std::uint8_t* out = context.target.scanLine(y) + rect.left();
+        if (coverage) {
+            const std::uint8_t* in = scratch.constScanLine(y) + rect.left();
+            for (int x = 0; x < rect.width(); ++x) {
+                const int a = in[x];
+                if (a == 0)
+                    continue;
+                out[x] = std::uint8_t((out[x] * (255 - a) + (erase ? 0 : grey * a) + 127) / 255);
+            }
+        } else {
+            const auto* in = reinterpret_cast<const QRgb*>(scratch.constScanLine(y)) + rect.left();
+            for (int x = 0; x < rect.width(); ++x) {
+                const QRgb p = in[x];
+                const int a = qAlpha(p);
+                if (a == 0)
+                    continue;
+                const int level =
+                    erase ? 0 : (77 * qRed(p) + 150 * qGreen(p) + 29 * qBlue(p) + 128) >> 8;
+                out[x] = std::uint8_t(std::min(255, (out[x] * (255 - a) + 127) / 255 + level));
+            }
+        }
+    }
+}
+
+} // namespace
+
+void FinishScratch(CGContext& context, CGContext::Scratch& scratch, const QRect& rect, bool erase,
+                   int grey)
+{
+    QPainter& painter = *scratch.painter;
+    painter.setTransform(QTransform());
+    painter.setOpacity(1);
     if (!context.state.softMask.isNull()) {
-        scratch.setClipping(false);
-        scratch.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        scratch.drawImage(rect.topLeft(), context.state.softMask, rect);
-        scratch.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.setClipping(false);
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        painter.drawImage(rect.topLeft(), context.state.softMask, rect);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         // The clip is enabled again by the next PrepareScratch.
+    }
+    if (context.grey) {
+        BlendIntoGrey(context, scratch.image, rect, erase, grey);
+        return;
     }
     QPainter& target = PrepareTarget(context);
     target.setTransform(QTransform());
     target.setOpacity(1);
     target.setCompositionMode(erase ? QPainter::CompositionMode_DestinationOut
                                     : QPainter::CompositionMode_SourceOver);
-    target.drawImage(rect.topLeft(), context.scratch, rect);
+    target.drawImage(rect.topLeft(), scratch.image, rect);
     target.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
@@ -561,7 +620,7 @@ void FillPixels(CGContext& context, QPainterPath path, Qt::FillRule rule, const 
     if (context.state.fill[3] <= 0)
         return;
     const QColor colour = ColourOf(context.state.fill);
-    PaintOperation(context, bounds, false, false, [&](QPainter& painter) {
+    PaintOperation(context, bounds, false, false, &colour, [&](QPainter& painter) {
         painter.setTransform(QTransform());
         painter.setPen(Qt::NoPen);
         painter.setBrush(colour);
@@ -624,7 +683,8 @@ void StrokePixels(CGContext& context, const QPainterPath& path)
         return;
     const QPainterPath userPath = toUser.map(path);
     const QPen pen = StrokePen(state);
-    PaintOperation(context, bounds, false, false, [&](QPainter& painter) {
+    const QColor colour = pen.color();
+    PaintOperation(context, bounds, false, false, &colour, [&](QPainter& painter) {
         painter.setTransform(toPixels);
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
@@ -765,7 +825,7 @@ void CGContextClearRect(CGContextRef context, CGRect rect)
         const QPainterPath path = TakePath(*context);
         const QRectF bounds = path.controlPointRect();
         Record(*context, "clear", bounds, path.elementCount());
-        PaintOperation(*context, bounds, true, false, [&](QPainter& painter) {
+        PaintOperation(*context, bounds, true, false, nullptr, [&](QPainter& painter) {
             painter.setTransform(QTransform());
             painter.setPen(Qt::NoPen);
             painter.setBrush(Qt::black);
@@ -826,7 +886,11 @@ void CGContextClipToRect(CGContextRef context, CGRect rect)
     if (!context)
         return;
     const QTransform t = UserToPixels(*context);
-    const QRectF user(rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+    QRectF user(rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+    // A rect without finite bounds clips everything away.
+    if (!std::isfinite(user.x()) || !std::isfinite(user.y()) || !std::isfinite(user.width()) ||
+        !std::isfinite(user.height()))
+        user = QRectF();
     GState& s = context->state;
     if (t.type() <= QTransform::TxScale && s.clipKind != ClipKind::Path) {
         const QRectF pixels = t.mapRect(user.normalized());

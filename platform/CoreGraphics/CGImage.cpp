@@ -1,6 +1,7 @@
 // Colour spaces, colours, data providers and images.
 #include "CoreGraphics/CGInternal.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -309,7 +310,10 @@ CGImageRef CGImageMaskCreate(std::size_t width, std::size_t height, std::size_t 
 
 CGImageRef CGImageCreateWithImageInRect(CGImageRef source, CGRect rect)
 {
-    if (!source)
+    if (!source || !std::isfinite(rect.origin.x) || !std::isfinite(rect.origin.y) ||
+        !std::isfinite(rect.size.width) || !std::isfinite(rect.size.height) ||
+        std::fabs(rect.origin.x) > 1e6f || std::fabs(rect.origin.y) > 1e6f ||
+        std::fabs(rect.size.width) > 1e6f || std::fabs(rect.size.height) > 1e6f)
         return nullptr;
     const QRect cut = QRectF(rect.origin.x, rect.origin.y, rect.size.width, rect.size.height)
                           .normalized()

@@ -150,10 +150,19 @@ struct CGContext : CGDetail::RefCounted {
     bool hasCurrentPoint = false;
     QPointF currentPoint; // Qt pixel space
 
-    // Scratch for soft-masked operations, made on first use.
-    QImage scratch;
-    std::unique_ptr<QPainter> scratchPainter;
-    std::uint64_t scratchClipId = 0;
+    // Offscreen pictures for operations that are composited in steps, made on first use: a
+    // premultiplied ARGB one and an 8-bit coverage one.
+    struct Scratch {
+        QImage image;
+        std::unique_ptr<QPainter> painter;
+        std::uint64_t clipId = 0;
+    };
+    Scratch scratch;
+    Scratch coverage;
+    // Grey targets are never painted by QPainter directly: operations are rasterised offscreen
+    // and blended into the grey bytes here (Qt's own grey compositing converts colour spaces
+    // per span, which is both slow and not the plain grey blend wanted).
+    bool grey = false;
 
     bool recording = false;
     std::vector<CGRecordedOperation> operations;
@@ -173,22 +182,33 @@ void DrawImageInRect(CGContext& context, CGRect rect, const QImage& picture, boo
 
 // The context's painter with the state's clip, hints and alpha applied, in source-over mode.
 QPainter& PrepareTarget(CGContext& context);
-// Clears `deviceBounds` (grown to whole pixels and cut to the device) in the scratch picture
-// and readies its painter like PrepareTarget; the pixel rect, empty when nothing can show.
-QRect PrepareScratch(CGContext& context, const QRectF& deviceBounds);
+// Clears `deviceBounds` (grown to whole pixels and cut to the device and clip) in a scratch
+// picture and readies its painter like PrepareTarget; the pixel rect, empty when nothing can
+// show.
+QRect PrepareScratch(CGContext& context, CGContext::Scratch& scratch, const QRectF& deviceBounds,
+                     QImage::Format format);
 // Applies the soft mask to the scratch rect and composites it onto the target (or, with
-// `erase`, clears the target by its coverage).
-void FinishScratch(CGContext& context, const QRect& rect, bool erase);
+// `erase`, clears the target by its coverage). `grey` is the grey level of a uniform-colour
+// operation drawn into the coverage scratch.
+void FinishScratch(CGContext& context, CGContext::Scratch& scratch, const QRect& rect, bool erase,
+                   int grey);
+
+// The grey level (0..255) of an RGB colour.
+inline int GreyLevel(const QColor& colour)
+{
+    return (77 * colour.red() + 150 * colour.green() + 29 * colour.blue() + 128) >> 8;
+}
 
 // Paints through `paint(QPainter&)` into the context, with the state's clip, alpha and soft
 // mask applied. `deviceBounds` bounds what is painted, in Qt pixel space. `erase` makes the
-// painted coverage clear the target instead of covering it; `isolated` paints into the
-// scratch picture even without a soft mask (for operations that composite in steps).
+// painted coverage clear the target instead of covering it; `isolated` paints offscreen even
+// without a soft mask (for operations that composite in steps). `uniform`, when given, is the
+// one colour the operation paints in.
 template <class Paint>
 void PaintOperation(CGContext& context, const QRectF& deviceBounds, bool erase, bool isolated,
-                    Paint&& paint)
+                    const QColor* uniform, Paint&& paint)
 {
-    if (context.state.softMask.isNull() && !isolated) {
+    if (!context.grey && context.state.softMask.isNull() && !isolated) {
         QPainter& painter = PrepareTarget(context);
         if (erase) {
             painter.setOpacity(1);
@@ -199,11 +219,15 @@ void PaintOperation(CGContext& context, const QRectF& deviceBounds, bool erase, 
             painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         return;
     }
-    const QRect rect = PrepareScratch(context, deviceBounds);
+    const bool coverageOnly = context.grey && (uniform || erase);
+    CGContext::Scratch& scratch = coverageOnly ? context.coverage : context.scratch;
+    const QRect rect =
+        PrepareScratch(context, scratch, deviceBounds,
+                       coverageOnly ? QImage::Format_Alpha8 : QImage::Format_ARGB32_Premultiplied);
     if (rect.isEmpty())
         return;
-    paint(*context.scratchPainter);
-    FinishScratch(context, rect, erase);
+    paint(*scratch.painter);
+    FinishScratch(context, scratch, rect, erase, uniform ? GreyLevel(*uniform) : 0);
 }
 
 void Record(CGContext& context, const char* kind, const QRectF& deviceBounds, int pathElements);

@@ -155,7 +155,7 @@ void CGContextDrawPDFPage(CGContextRef context, CGPDFPageRef page)
     const QRectF bounds = placed.mapRect(QRectF(0, 0, w, h));
     if (page->vector) {
         Record(*context, "pdf", bounds, 0);
-        PaintOperation(*context, bounds, false, false, [&](QPainter& painter) {
+        PaintOperation(*context, bounds, false, false, nullptr, [&](QPainter& painter) {
             painter.save();
             painter.setTransform(placed);
             painter.setClipRect(QRectF(0, 0, w, h), Qt::IntersectClip);

@@ -8,7 +8,9 @@ class QImage;
 class QPainter;
 
 // A context that paints through `painter` (which must stay active while the context lives)
-// over a device `height` pixels tall, with the platform's bottom-up user space.
+// over a device `height` pixels tall, with the platform's bottom-up user space. The painter's
+// clip at creation stays the outermost clip; the context changes the painter's transform,
+// clip and hints as it draws, so callers save and restore the painter around its use.
 CGContextRef CGContextCreateWithQPainter(QPainter* painter, int height);
 
 // A QImage that reads the image's bytes in place (no copy) when its layout allows, else a

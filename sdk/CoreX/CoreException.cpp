@@ -12,10 +12,13 @@ thread_local char sBuffer[2048];
 
 CoreException::CoreException(const char* format, ...)
 {
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(sBuffer, sizeof(sBuffer), format != nullptr ? format : "", args);
-    va_end(args);
+    sBuffer[0] = '\0';
+    if (format != nullptr) {
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(sBuffer, sizeof(sBuffer), format, args);
+        va_end(args);
+    }
     mMessage = sBuffer;
 }
 

@@ -88,8 +88,10 @@ kCoreLogOutput CoreMachDebugLogGetUseLogger()
 
 void CoreMachDebugLogV(const char* format, va_list args)
 {
+    if (format == nullptr)
+        return;
     char buffer[1024];
-    std::vsnprintf(buffer, sizeof(buffer), format != nullptr ? format : "", args);
+    std::vsnprintf(buffer, sizeof(buffer), format, args);
     CoreMachDebugLogString(buffer);
 }
 

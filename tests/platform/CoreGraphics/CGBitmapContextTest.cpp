@@ -334,3 +334,27 @@ TEST(CGBitmapContext, InterpolationQualityChoosesSmoothOrNearestImages)
     CGColorSpaceRelease(space);
     CGDataProviderRelease(provider);
 }
+
+TEST(CGBitmapContext, NonFiniteGeometryPaintsNothingAndStaysInBounds)
+{
+    const float nan = std::nanf(""), inf = INFINITY;
+    Pixels pixels(8 * 4, 8);
+    CGContextRef context = MakeARGB(pixels, 8);
+    CGContextSetRGBFillColor(context, 1, 1, 1, 1);
+    CGContextFillRect(context, CGRectMake(nan, 0, 4, 4));
+    CGContextFillRect(context, CGRectMake(0, 0, inf, 4));
+    CGContextFillEllipseInRect(context, CGRectMake(-inf, -inf, inf, inf));
+    CGContextSetLineWidth(context, inf);
+    CGContextMoveToPoint(context, 1, 1);
+    CGContextAddLineToPoint(context, 5, 5);
+    CGContextStrokePath(context);
+    CGContextSaveGState(context);
+    CGContextScaleCTM(context, inf, nan);
+    CGContextFillRect(context, CGRectMake(0, 0, 1, 1));
+    CGContextRestoreGState(context);
+    CGContextClipToRect(context, CGRectMake(nan, 0, 1, 1));
+    CGContextFillRect(context, CGRectMake(0, 0, 8, 8)); // everything is clipped away
+    CGContextRelease(context);
+    EXPECT_TRUE(pixels.guardsIntact());
+    EXPECT_EQ(pixels.word(0, 7), 0u);
+}
