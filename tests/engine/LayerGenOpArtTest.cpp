@@ -1,4 +1,5 @@
 #include "engine/LayerGenOpArt.h"
+#include "engine/QPixMappier.h"
 
 #include "LayerTestSupport.h"
 
@@ -349,6 +350,29 @@ TEST(LayerGenOpArtShapes, PictureTypesWithoutAPixelProcessorDrawNothing)
         EXPECT_NE(log.Text().find("mMipMaps"), std::string::npos);
     }
     EXPECT_FALSE(LayerGenOpArt::RequiresLiveCameraInput(22));
+}
+
+// With a pixel processor, the picture types draw one picture per cell: the whole picture from a
+// pyramid level (23, 24) or the part under the cell (25 to 28).
+TEST(LayerGenOpArtShapes, PictureTypesDrawOnePicturePerCell)
+{
+    LayerTest::Picture source(64, 48, 0xFF336699u);
+    LayerTest::Picture processed(64, 48);
+    QPixMappier pyramid;
+    pyramid.ConstructForSurface(source.Handle());
+    pyramid.ApplyOperators(processed.Handle(), source.Handle(), kQPixTransform_Flip);
+    pyramid.SetFullResolutionPixMap(processed.Handle());
+    for (const int type : {23, 24, 25, 26, 27, 28}) {
+        SCOPED_TRACE(type);
+        LogCapture log;
+        LayerGenOpArt layer = Generator(type, 4, 100);
+        layer.mMipMaps = &pyramid;
+        Recorder recorder(64, 48);
+        EXPECT_TRUE(layer.DrawWithExtents(recorder.context, rect_2D(0, 0, 64, 48)));
+        EXPECT_FALSE(recorder.Painted("image").empty());
+        EXPECT_EQ(log.Text(), "");
+        EXPECT_EQ(CGContextGetGStateDepth(recorder.context), 0);
+    }
 }
 
 } // namespace
