@@ -8,6 +8,13 @@ namespace {
 using QPixMappierPass::MaskPlane;
 using QPixMappierPass::Surface32;
 
+// The camera mask's bytes as the pass reads them (row 0 first in memory).
+MaskPlane CameraMaskPlane(const CoreGraphics::CompositeMask& mask)
+{
+    const CoreGraphics::MaskKernels::Plane bytes = mask.MaskBytes();
+    return {bytes.base, bytes.rowBytes, bytes.width, bytes.height};
+}
+
 // The pass's view of a 32-bit PixMap; an empty view for a null handle or a world not built.
 Surface32 SurfaceOf(PixMap** pixMap)
 {
@@ -118,7 +125,8 @@ void QPixMappier::ConstructForSurface(PixMap** hPixMap)
     const Surface32 source = SurfaceOf(hPixMap);
     const int32_t SourceWidth = source.width;
     const int32_t SourceHeight = source.height;
-    mMaskContext.SetMaskDimensions(SourceWidth, SourceHeight, true);
+    mMaskContext.SetMaskDimensions(
+        CGSizeMake(static_cast<CGFloat>(SourceWidth), static_cast<CGFloat>(SourceHeight)), true);
 
     if (mHalfWorld.IsConstructed()) {
         const Point halfSize = mHalfWorld.Dimensions();
@@ -188,7 +196,7 @@ void QPixMappier::Apply(PixMap** hDest, PixMap** hPixMap, QPixTransform transfor
     const Surface32 dest = SurfaceOf(hDest);
     const Surface32 source = SurfaceOf(hPixMap);
     const Surface32 half = SurfaceOf(hHalf);
-    const MaskPlane mask = mMaskContext.GetMaskPlane();
+    const MaskPlane mask = CameraMaskPlane(mMaskContext);
     if (!QPixMappierPass::SurfacesAgree(dest, source, half, mask))
         return;
 

@@ -13,7 +13,7 @@
 // the levels, the equalisation switch, the holds and the tint take effect at the next pass.
 #pragma once
 
-#include "engine/QPixMappierCameraMask.h"
+#include "CoreG/CompositeMask.h"
 #include "engine/QPixMappierPass.h"
 #include "engine/QPixMappierTables.h"
 
@@ -80,7 +80,7 @@ public:
     uint32_t mWhiteLevel;
     float mVerticalHold;
     float mHorizontalHold;
-    QPixMappierCameraMask mMaskContext;
+    CoreGraphics::CompositeMask mMaskContext;
     QPixMappierColorTable mColorRemapTable;
     bool mfHistogramEqualization;
     // Gathered during the current pass.

@@ -240,10 +240,10 @@ TEST(QPixMappier, FastPyramidMatchesReference)
                                          pickSame(0, 1) ? 0.0f : float(pickSame(0, 30)) / 20.0f);
             p->ConstructForSurface(source.GetPixMapHandle());
             if (pickSame(0, 1)) {
-                const QPixMappierPass::MaskPlane plane = p->mMaskContext.GetMaskPlane();
+                const CoreGraphics::MaskKernels::Plane plane = p->mMaskContext.MaskBytes();
                 for (int32_t y = 0; y < plane.height; ++y)
                     for (int32_t x = 0; x < plane.width; ++x)
-                        p->mMaskContext.MaskRow(y)[x] = uint8_t(same());
+                        plane.Row(y)[x] = uint8_t(same());
             } else {
                 p->SetMaskDefaults();
             }

@@ -1,0 +1,373 @@
+#include "CoreG/MaskContextKernels.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace CoreGraphics::MaskKernels {
+
+namespace {
+
+constexpr float kPi = std::numbers::pi_v<float>;
+
+std::array<std::uint8_t, 256> MakeOpLookup()
+{
+    std::array<std::uint8_t, 256> table{};
+    for (int i = 0; i < 256; ++i) {
+        if (i < 112)
+            table[i] = 0;
+        else if (i < 128)
+            table[i] = static_cast<std::uint8_t>(15 + 16 * (i - 112));
+        else if (i < 240)
+            table[i] = 255;
+        else
+            table[i] = static_cast<std::uint8_t>(240 - 16 * (i - 240));
+    }
+    return table;
+}
+
+float Clamp01(float v)
+{
+    return CoreGeometry::T_clamped_value<float>::clamp(v);
+}
+
+// A QuickDraw rectangle of int32 edges, limited to the 16-bit range QuickDraw can hold.
+Rect MakeRect(std::int32_t top, std::int32_t left, std::int32_t bottom, std::int32_t right)
+{
+    auto edge = [](std::int32_t v) {
+        return static_cast<SInt16>(std::clamp<std::int32_t>(v, INT16_MIN, INT16_MAX));
+    };
+    return Rect{edge(top), edge(left), edge(bottom), edge(right)};
+}
+
+} // namespace
+
+void Fill(const Plane& plane, std::uint8_t value)
+{
+    if (plane.IsEmpty())
+        return;
+    for (std::int32_t y = 0; y < plane.height; ++y)
+        std::memset(plane.Row(y), value, static_cast<std::size_t>(plane.width));
+}
+
+const std::array<std::uint8_t, 256>& OpLookup()
+{
+    static const std::array<std::uint8_t, 256> table = MakeOpLookup();
+    return table;
+}
+
+std::int32_t SpiralDensity(float p0)
+{
+    return std::clamp(SaturatingCast<std::int32_t>((1.0f - p0) * 32512.0f), 256, 32768);
+}
+
+std::int32_t ParabolaDensity(float p0)
+{
+    return std::clamp(SaturatingCast<std::int32_t>((1.0f - p0) * 1920.0f + 128.0f), 128, 2048);
+}
+
+void OpArtSpiral(const Plane& plane, const MaskParams& params)
+{
+    if (plane.IsEmpty())
+        return;
+    const auto& lookup = OpLookup();
+    const float p1 = params.Param[1], p2 = params.Param[2];
+    const float s = 4.0f * p1 * p1 + 0.5f;
+    const float phi = params.AngleDegrees[0] * kPi / 180.0f;
+    const float k = static_cast<float>(SpiralDensity(params.Param[0]));
+    const double w = plane.width, h = plane.height;
+    for (std::int32_t y = 0; y < plane.height; ++y) {
+        std::uint8_t* row = plane.Row(y);
+        const float v = static_cast<float>(y / h - 0.5);
+        for (std::int32_t x = 0; x < plane.width; ++x) {
+            const float u = static_cast<float>((x / w - 0.5) * s);
+            // u first: the bands turn about the vertical axis. atan2(0, 0) is 0 at the centre.
+            const float theta = std::atan2(u, v);
+            const float value =
+                (theta + phi) / kPi * 128.0f + (std::sqrt(u * u + v * v) * k + 128.0f);
+            const std::uint8_t band = lookup[OpBandIndex(value)];
+            row[x] = SaturatingCastClamped<std::uint8_t>(band * p2, 0, 255);
+        }
+    }
+}
+
+void OpArtParabola(const Plane& plane, const MaskParams& params)
+{
+    if (plane.IsEmpty())
+        return;
+    const auto& lookup = OpLookup();
+    const float p1 = params.Param[1], p2 = params.Param[2];
+    const float c = 3.99f * p1 + 0.01f;
+    const float d = static_cast<float>(ParabolaDensity(params.Param[0]));
+    const float w = static_cast<float>(plane.width), h = static_cast<float>(plane.height);
+    for (std::int32_t y = 0; y < plane.height; ++y) {
+        std::uint8_t* row = plane.Row(y);
+        const float fy = static_cast<float>(y) / h;
+        for (std::int32_t x = 0; x < plane.width; ++x) {
+            const float u = (static_cast<float>(x) / w - 0.5f) * c;
+            const float value = fy / (u * u + 0.1f) * d;
+            const float band = lookup[OpBandIndex(value)];
+            // p2 × (255 − band); rounding can take it a hair below 0, which must stay 0 rather
+            // than wrap into a bright byte.
+            const float byte = 255.0f - (band * p2 + (1.0f - p2) * 255.0f);
+            row[x] = SaturatingCastClamped<std::uint8_t>(byte, 0, 255);
+        }
+    }
+}
+
+void RadialGradient(const Plane& plane, float angleRadians, float scale, float b, bool invert)
+{
+    if (plane.IsEmpty())
+        return;
+    const float f = static_cast<float>(plane.width) * 0.5f;
+    const float cosA = std::cos(angleRadians), sinA = std::sin(angleRadians);
+    const float across = std::min(b, 1.0f);
+    const float along = b > 1.0f ? 2.0f - b : 1.0f;
+    const float inverseF2 = 1.0f / (f * f);
+    for (std::int32_t y = 0; y < plane.height; ++y) {
+        std::uint8_t* row = plane.Row(y);
+        const float g = static_cast<float>(plane.height) * 0.5f - static_cast<float>(y);
+        for (std::int32_t x = 0; x < plane.width; ++x) {
+            const float dx = f - static_cast<float>(x);
+            const float xr = (dx * cosA - sinA * g) * across;
+            const float yr = (sinA * dx + cosA * g) * along;
+            const float h = std::min(1.0f, (xr * xr + yr * yr) * inverseF2 * scale);
+            const float value = invert ? (1.0f - h) * 255.0f : h * 255.0f;
+            row[x] = SaturatingCastClamped<std::uint8_t>(value, 0, 255);
+        }
+    }
+}
+
+double RadialSample(int radialType, double u, double t, double phase)
+{
+    constexpr double kSqrt2 = std::numbers::sqrt2;
+    constexpr double kTwoPi = 2.0 * std::numbers::pi;
+    const double r = std::sqrt(u * u + t * t);
+    switch (radialType) {
+    case RadialType_Distance:
+        return r / kSqrt2;
+    case RadialType_DistanceSine:
+        return std::sin(kTwoPi * r / kSqrt2 + phase);
+    case RadialType_DistanceSquared:
+        return r * r / kSqrt2;
+    case RadialType_Angle: {
+        const float tf = static_cast<float>(t), uf = static_cast<float>(u);
+        if (tf == 0.0f && uf == 0.0f)
+            return 0.0; // the centre has no direction
+        return std::atan(tf / uf) / kTwoPi;
+    }
+    default:
+        return 0.0;
+    }
+}
+
+std::uint8_t MergeOperator(int op, std::int32_t a, std::int32_t b)
+{
+    std::int32_t v;
+    switch (op) {
+    case 0:
+        v = std::max(a, b);
+        break;
+    case 1:
+        v = a + b;
+        break;
+    case 2:
+        v = b - a;
+        break;
+    case 3:
+        v = a - b;
+        break;
+    case 4:
+    case 5:
+        v = a + b - 255;
+        break;
+    case 6:
+        v = 255 + a - b;
+        break;
+    case 7:
+        v = 255 + b - a;
+        break;
+    case 8:
+        v = a;
+        break;
+    case 9:
+        v = 255 - a;
+        break;
+    case 10:
+        v = b;
+        break;
+    case 11:
+        v = 255 - b;
+        break;
+    default:
+        v = 0;
+        break;
+    }
+    return static_cast<std::uint8_t>(std::clamp(v, 0, 255));
+}
+
+namespace {
+
+// One row loop per operator, so the switch is decided once per merge.
+template <typename Op>
+void MergeRows(const Plane& out, const Plane& first, float firstOpacity, const Plane& second,
+               float secondOpacity, Op op)
+{
+    for (std::int32_t y = 0; y < out.height; ++y) {
+        const std::uint8_t* a = first.Row(y);
+        const std::uint8_t* b = second.Row(y);
+        std::uint8_t* o = out.Row(y);
+        for (std::int32_t x = 0; x < out.width; ++x) {
+            const std::int32_t v =
+                op(ScaledOperand(a[x], firstOpacity), ScaledOperand(b[x], secondOpacity));
+            o[x] = static_cast<std::uint8_t>(std::clamp(v, 0, 255));
+        }
+    }
+}
+
+} // namespace
+
+void Merge(const Plane& receiver, const Plane& first, float firstOpacity, const Plane& second,
+           float secondOpacity, int op)
+{
+    if (receiver.IsEmpty() || first.IsEmpty() || second.IsEmpty() ||
+        !receiver.SameDimensions(first) || !receiver.SameDimensions(second))
+        return;
+    using I = std::int32_t;
+    switch (op) {
+    case 0:
+        MergeRows(receiver, first, firstOpacity, second, secondOpacity,
+                  [](I a, I b) { return std::max(a, b); });
+        break;
+    case 1:
+        MergeRows(receiver, first, firstOpacity, second, secondOpacity,
+                  [](I a, I b) { return a + b; });
+        break;
+    case 2:
+        MergeRows(receiver, first, firstOpacity, second, secondOpacity,
+                  [](I a, I b) { return b - a; });
+        break;
+    case 3:
+        MergeRows(receiver, first, firstOpacity, second, secondOpacity,
+                  [](I a, I b) { return a - b; });
+        break;
+    case 4:
+    case 5:
+        MergeRows(receiver, first, firstOpacity, second, secondOpacity,
+                  [](I a, I b) { return a + b - 255; });
+        break;
+    case 6:
+        MergeRows(receiver, first, firstOpacity, second, secondOpacity,
+                  [](I a, I b) { return 255 + a - b; });
+        break;
+    case 7:
+        MergeRows(receiver, first, firstOpacity, second, secondOpacity,
+                  [](I a, I b) { return 255 + b - a; });
+        break;
+    case 8:
+        MergeRows(receiver, first, firstOpacity, second, secondOpacity, [](I a, I) { return a; });
+        break;
+    case 9:
+        MergeRows(receiver, first, firstOpacity, second, secondOpacity,
+                  [](I a, I) { return 255 - a; });
+        break;
+    case 10:
+        MergeRows(receiver, first, firstOpacity, second, secondOpacity, [](I, I b) { return b; });
+        break;
+    case 11:
+        MergeRows(receiver, first, firstOpacity, second, secondOpacity,
+                  [](I, I b) { return 255 - b; });
+        break;
+    default:
+        Fill(receiver, 0);
+        break;
+    }
+}
+
+RGBColor QDColorFromNormalizedValue(float v)
+{
+    const UInt16 c = SaturatingCastClamped<UInt16>((1.0f - Clamp01(v)) * 65535.0f, 0, 65535);
+    return RGBColor{c, c, c};
+}
+
+void QDPaintRect(GWorldPtr world, const Rect& area, float v)
+{
+    if (world == nullptr)
+        return;
+    CGrafPtr savedPort = nullptr;
+    GDHandle savedDevice = nullptr;
+    GetGWorld(&savedPort, &savedDevice);
+    SetGWorld(world, nullptr);
+    RGBColor savedBack;
+    GetBackColor(&savedBack);
+    const RGBColor color = QDColorFromNormalizedValue(v);
+    RGBBackColor(&color);
+    EraseRect(&area);
+    RGBBackColor(&savedBack);
+    SetGWorld(savedPort, savedDevice);
+}
+
+GridLayout LayoutGrid(std::int32_t width, std::int32_t height, float p0, float p1,
+                      std::int32_t minimumGap, std::int32_t minimumBlock)
+{
+    GridLayout g;
+    g.width = static_cast<std::int16_t>(static_cast<std::uint16_t>(width));
+    g.height = static_cast<std::int16_t>(static_cast<std::uint16_t>(height));
+    const std::int32_t n = std::max(g.width, g.height);
+    const float block =
+        static_cast<float>(minimumBlock) + static_cast<float>(n / 3 - minimumBlock) * (p0 * p0);
+    const float gap =
+        static_cast<float>(minimumGap) + static_cast<float>(n / 32 - minimumGap) * (p1 * p1);
+    // A mask a few pixels across would otherwise get a block (and pitch) of 0.
+    g.block = std::max<std::int16_t>(1, SaturatingCast<std::int16_t>(block));
+    g.gap = std::max<std::int16_t>(0, SaturatingCast<std::int16_t>(gap));
+    g.pitch = static_cast<std::int16_t>(g.block + g.gap);
+    g.rows = static_cast<std::int16_t>(std::max<std::int32_t>(0, g.height) / g.pitch + 1);
+    g.columns = static_cast<std::int16_t>(std::max<std::int32_t>(0, g.width) / g.pitch + 1);
+    // Integer halves truncate toward zero, as trunc(excess × 0.5) does.
+    g.yOffset = static_cast<std::int16_t>((g.height - g.pitch * g.rows) / 2);
+    g.xOffset = static_cast<std::int16_t>((g.width - g.pitch * g.columns) / 2);
+    return g;
+}
+
+LineLayout LayoutLines(std::int32_t width, std::int32_t height, float p0, float p1)
+{
+    const std::int32_t g = std::max(width, height) / 4;
+    LineLayout l;
+    l.lineWidth = std::max(1, SaturatingCast<std::int32_t>(p0 * p0 * static_cast<float>(g) + 1.0f));
+    l.gap = std::max(1, SaturatingCast<std::int32_t>(p1 * p1 * static_cast<float>(g) + 1.0f));
+    l.pitch = l.lineWidth + l.gap;
+    return l;
+}
+
+void HorizontalLines(GWorldPtr world, std::int32_t width, std::int32_t height,
+                     const MaskParams& params)
+{
+    const LineLayout l = LayoutLines(width, height, params.Param[0], params.Param[1]);
+    for (std::int32_t y = 0; y < height; y += l.pitch)
+        QDPaintRect(world, MakeRect(y, 0, std::min(height, y + l.lineWidth), width),
+                    params.Param[2]);
+}
+
+void VerticalLines(GWorldPtr world, std::int32_t width, std::int32_t height,
+                   const MaskParams& params)
+{
+    const LineLayout l = LayoutLines(width, height, params.Param[0], params.Param[1]);
+    for (std::int32_t x = 0; x < width; x += l.pitch)
+        QDPaintRect(world, MakeRect(0, x, height, std::min(width, x + l.lineWidth)),
+                    params.Param[2]);
+}
+
+void QuickDrawBlocks(GWorldPtr world, std::int32_t width, std::int32_t height,
+                     const MaskParams& params)
+{
+    const GridLayout g = LayoutGrid(width, height, params.Param[0], params.Param[1], 1, 2);
+    for (std::int32_t i = 0; i < g.rows; ++i) {
+        const std::int32_t top = g.yOffset + i * g.pitch;
+        for (std::int32_t j = 0; j < g.columns; ++j) {
+            const std::int32_t left = g.xOffset + j * g.pitch;
+            QDPaintRect(world, MakeRect(top, left, top + g.block, left + g.block), params.Param[2]);
+        }
+    }
+}
+
+} // namespace CoreGraphics::MaskKernels
