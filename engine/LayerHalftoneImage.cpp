@@ -1,0 +1,320 @@
+#include "engine/LayerHalftoneImage.h"
+
+#include "CoreG/RoundRectPath.h"
+#include "QClasses/QPixMap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+
+using CoreGeometry::color_4D;
+using CoreGeometry::rect_2D;
+
+namespace {
+
+// One bilinear sample of the picture as fractions of 255, with its luma and darkness. The luma
+// weights each channel by 0.333, so white has luma 0.999 and a dark of 0.001, never 0.
+struct Sample {
+    float red, green, blue, alpha, lum, dark;
+};
+
+Sample SampleAt(PixMapHandle hPixMap, double x, double y)
+{
+    const std::uint32_t packed = QPixMap_SafeGetPixel_BilinearInterpolatedSample32(hPixMap, x, y);
+    const float k = 0.003921569f;
+    Sample s;
+    s.red = static_cast<float>(packed & 0xFFu) * k;
+    s.green = static_cast<float>((packed >> 8) & 0xFFu) * k;
+    s.blue = static_cast<float>((packed >> 16) & 0xFFu) * k;
+    s.alpha = static_cast<float>(packed >> 24) * k;
+    s.lum = static_cast<float>((s.red + s.green + s.blue) * 0.333);
+    s.dark = 1.0f - s.lum;
+    return s;
+}
+
+void SetFill(CGContextRef context, const color_4D& colour, float alpha)
+{
+    CGContextSetRGBFillColor(context, colour.red, colour.green, colour.blue, alpha);
+}
+
+void SetStroke(CGContextRef context, const color_4D& colour, float alpha)
+{
+    CGContextSetRGBStrokeColor(context, colour.red, colour.green, colour.blue, alpha);
+}
+
+color_4D ColourOf(const Sample& s)
+{
+    return color_4D(s.red, s.green, s.blue, s.alpha);
+}
+
+bool IsUsableRect(const rect_2D& r)
+{
+    return std::isfinite(r.origin.x) && std::isfinite(r.origin.y) && std::isfinite(r.size.width) &&
+           std::isfinite(r.size.height) && r.size.width > 0 && r.size.height > 0;
+}
+
+// A hexagon of side s whose first corner is at (x, y), flat side down.
+void AddHexagon(CGContextRef context, float x, float y, float s)
+{
+    static const double cos30 = std::cos(3.14159265358979323846 / 6.0);
+    const auto h = static_cast<float>(s * cos30);
+    CGContextBeginPath(context);
+    CGContextMoveToPoint(context, x, y);
+    CGContextAddLineToPoint(context, x + s, y);
+    CGContextAddLineToPoint(context, x + 1.5f * s, y + h);
+    CGContextAddLineToPoint(context, x + s, y + 2 * h);
+    CGContextAddLineToPoint(context, x, y + 2 * h);
+    CGContextAddLineToPoint(context, x - 0.5f * s, y + h);
+    CGContextClosePath(context);
+}
+
+} // namespace
+
+LayerHalftoneImage::~LayerHalftoneImage() = default;
+
+bool LayerHalftoneImage::DrawWithExtentsSelf(CGContextRef in_context, const rect_2D& surfaceRect)
+{
+    SetFill(in_context, mFillColor, mFillColor.alpha);
+    SetStroke(in_context, mStrokeColor, mStrokeColor.alpha);
+    CGContextSetLineWidth(in_context, mStrokeSize);
+    CGContextSetLineCap(in_context, kCGLineCapRound);
+    // A count of 0 would give infinite cells and a negative one cells that walk away from the
+    // edge they must reach: neither screen has any mark to draw.
+    if (mObjectCount <= 0 || !std::isfinite(mObjectSize) || !IsUsableRect(surfaceRect))
+        return true;
+    if (mObjectType > 20)
+        return DrawWithExtentsRadial(in_context, surfaceRect);
+    return DrawWithExtentsRectangular(in_context, surfaceRect);
+}
+
+bool LayerHalftoneImage::DrawWithExtentsRectangular(CGContextRef ctx, const rect_2D& R)
+{
+    if (mObjectCount <= 0 || !std::isfinite(mObjectSize) || !IsUsableRect(R))
+        return true;
+    const int kind = mObjectType;
+    const float W = QPixMap_Width(mhPixMap);
+    const float H = QPixMap_Height(mhPixMap);
+    const float cellW = R.size.width / static_cast<float>(mObjectCount);
+    const float cellH = R.size.height / static_cast<float>(mObjectCount);
+    const auto dotW = static_cast<float>(cellW * mObjectSize * 0.01);
+    const auto dotH = static_cast<float>(cellH * mObjectSize * 0.01 * (4.0 / 3.0));
+    const float right = R.origin.x + R.size.width;
+    const float top = R.origin.y + R.size.height;
+
+    std::unique_ptr<CoreGraphics::RoundRectPath> roundRect;
+    if (kind >= 7 && kind <= 10)
+        roundRect = std::make_unique<CoreGraphics::RoundRectPath>(CGRectMake(0, 0, dotW, dotH),
+                                                                  dotW / 4, dotH / 4);
+    const bool haveRoundRect = roundRect != nullptr && roundRect->GetPath() != nullptr;
+
+    // A box of (dotW x f, dotH x f) centred in the dot box at (x, y).
+    auto centred = [&](float x, float y, float f) {
+        return CGRectMake(x + dotW * (1 - f) * 0.5f, y + dotH * (1 - f) * 0.5f, dotW * f, dotH * f);
+    };
+
+    bool oddRow = false;
+    for (float y = R.origin.y;;) {
+        float x = R.origin.x;
+        if (oddRow && kind != 12)
+            x += cellW / 2;
+        for (;;) {
+            const float cx = x + dotW / 2;
+            const float cy = y + dotH / 2;
+            const Sample s = SampleAt(mhPixMap, W * (cx - R.origin.x) / R.size.width,
+                                      H * (cy - R.origin.y) / R.size.height);
+            const float fillAlpha = std::min(mFillColor.alpha, s.alpha);
+            const float strokeAlpha = std::min(mStrokeColor.alpha, s.alpha);
+            SetFill(ctx, mFillColor, fillAlpha);
+            SetStroke(ctx, mStrokeColor, strokeAlpha);
+            const CGRect box = CGRectMake(x, y, dotW, dotH);
+            switch (kind) {
+            case 1:
+                CGContextFillEllipseInRect(ctx, centred(x, y, s.dark));
+                break;
+            case 2:
+                CGContextFillEllipseInRect(ctx, centred(x, y, s.lum));
+                break;
+            case 3:
+                if (mFillColor.alpha > 0) {
+                    SetFill(ctx, mFillColor, std::min(fillAlpha, s.lum));
+                    CGContextFillEllipseInRect(ctx, box);
+                }
+                break;
+            case 4:
+                SetFill(ctx, ColourOf(s), fillAlpha);
+                CGContextFillEllipseInRect(ctx, box);
+                break;
+            case 6:
+                if (mStrokeColor.alpha > 0) {
+                    SetStroke(ctx, mStrokeColor, std::min(strokeAlpha, s.lum));
+                    CGContextStrokeEllipseInRect(ctx, box);
+                }
+                break;
+            case 7:
+                if (haveRoundRect)
+                    roundRect->Stroke(ctx, s.dark * dotH * 0.66f, CGPointMake(cx, cy));
+                break;
+            case 8:
+                if (haveRoundRect)
+                    roundRect->Stroke(ctx, s.lum * dotH * 0.66f, CGPointMake(cx, cy));
+                break;
+            case 9:
+                SetFill(ctx, mFillColor, std::min(fillAlpha, s.lum));
+                SetStroke(ctx, mStrokeColor, std::min(strokeAlpha, s.lum));
+                if (haveRoundRect && mFillColor.alpha > 0)
+                    roundRect->Draw(ctx, CGPointMake(x, y), mStrokeSize);
+                break;
+            case 10:
+                SetFill(ctx, ColourOf(s), fillAlpha);
+                if (haveRoundRect)
+                    roundRect->Draw(ctx, CGPointMake(x, y), 0);
+                break;
+            case 11:
+                CGContextFillRect(ctx, centred(x, y, s.dark));
+                break;
+            case 12:
+                if (mFillColor.alpha > 0) {
+                    SetFill(ctx, mFillColor, std::min(fillAlpha, s.lum));
+                    CGContextFillRect(ctx, box);
+                }
+                break;
+            case 13:
+                SetFill(ctx, ColourOf(s), fillAlpha);
+                CGContextFillRect(ctx, box);
+                break;
+            case 14:
+                CGContextStrokeRect(ctx, centred(x, y, s.dark));
+                break;
+            case 15:
+                if (mStrokeColor.alpha > 0) {
+                    SetStroke(ctx, mStrokeColor, std::min(strokeAlpha, s.lum));
+                    CGContextStrokeRect(ctx, box);
+                }
+                break;
+            case 16: {
+                AddHexagon(ctx, cx, cy, dotW / 2);
+                CGContextFillPath(ctx);
+                const float width = s.dark * mStrokeSize;
+                if (width > 0) {
+                    CGContextSetLineWidth(ctx, width);
+                    AddHexagon(ctx, cx, cy, dotW / 2);
+                    CGContextStrokePath(ctx);
+                }
+                break;
+            }
+            case 17:
+                SetFill(ctx, mFillColor, std::min(fillAlpha, s.lum));
+                SetStroke(ctx, mStrokeColor, std::min(strokeAlpha, s.lum));
+                if (mFillColor.alpha > 0) {
+                    AddHexagon(ctx, x, y, dotW / 2);
+                    CGContextFillPath(ctx);
+                    if (mStrokeSize > 0) {
+                        CGContextSetLineWidth(ctx, mStrokeSize);
+                        AddHexagon(ctx, x, y, dotW / 2);
+                        CGContextStrokePath(ctx);
+                    }
+                }
+                break;
+            case 18:
+                SetFill(ctx, ColourOf(s), fillAlpha);
+                SetStroke(ctx, ColourOf(s), fillAlpha);
+                AddHexagon(ctx, x, y, dotW / 2);
+                CGContextFillPath(ctx);
+                if (mStrokeSize > 0) {
+                    CGContextSetLineWidth(ctx, mStrokeSize);
+                    AddHexagon(ctx, x, y, dotW / 2);
+                    CGContextStrokePath(ctx);
+                }
+                break;
+            case 19:
+            case 20: {
+                if (kind == 19) {
+                    CGContextSetLineWidth(ctx, s.dark * dotH);
+                } else {
+                    CGContextSetLineWidth(ctx, dotH / 2);
+                    SetStroke(ctx, mStrokeColor, std::min(strokeAlpha, s.dark));
+                }
+                const CGPoint line[2] = {CGPointMake(x, y + dotH / 2),
+                                         CGPointMake(x + dotW, y + dotH / 2)};
+                CGContextStrokeLineSegments(ctx, line, 2);
+                break;
+            }
+            default: // 5, 0 and negative kinds
+                CGContextStrokeEllipseInRect(ctx, centred(x, y, s.dark));
+                break;
+            }
+            const float next = x + cellW;
+            // The second test ends a row whose cells are too small to move x at all.
+            if (dotW + next > right || next == x)
+                break;
+            x = next;
+        }
+        const float next = y + cellH;
+        if (dotH + next > top || next == y)
+            break;
+        y = next;
+        oddRow = !oddRow;
+    }
+    return true;
+}
+
+bool LayerHalftoneImage::DrawWithExtentsRadial(CGContextRef ctx, const rect_2D& R)
+{
+    if (mObjectCount <= 0 || !std::isfinite(mObjectSize) || !IsUsableRect(R))
+        return true;
+    const int kind = mObjectType;
+    const float W = QPixMap_Width(mhPixMap);
+    const float H = QPixMap_Height(mhPixMap);
+    const float size = std::max(mObjectSize, 30.0f);
+    const auto sf = static_cast<float>(size * 0.01);
+    const int n = std::min(mObjectCount, 90);
+    const float half = std::max(R.size.width, R.size.height) / 2;
+    const float step = std::max(sf * (2.0f / static_cast<float>(n)) * half, 0.5f);
+    const int rings = static_cast<int>(half / step);
+
+    if (kind == 21) {
+        CGContextSetLineCap(ctx, kCGLineCapRound);
+        CGContextSetLineWidth(ctx, step * 0.66f);
+    } else {
+        if (kind == 22 || kind == 23)
+            CGContextSetLineCap(ctx, kCGLineCapButt);
+        CGContextSetLineWidth(ctx, mStrokeSize);
+    }
+    float lineWidth = kind == 21 ? step * 0.66f : mStrokeSize;
+    const double degrees = 3.14159265358979323846 / 180.0;
+
+    for (int k = 0; k < rings; ++k) {
+        const float r = static_cast<float>(k) * step;
+        if (r > half)
+            break;
+        const int segments = 6 * k + 1;
+        const float arc = 360.0f / static_cast<float>(segments);
+        for (int j = 0; j < segments; ++j) {
+            const float a0 = static_cast<float>(j) * arc;
+            const float a1 =
+                j == segments - 1 ? 360.0f : std::min(static_cast<float>(j + 1) * arc, 360.0f);
+            const float m = std::clamp((a0 + a1) / 2, 0.0f, 360.0f);
+            const double theta = (m - 180.0f) * degrees;
+            // One unit off the arc's midpoint in y, as the screen has always sampled.
+            const Sample s =
+                SampleAt(mhPixMap, W * (r * std::sin(theta) - R.origin.x) / R.size.width,
+                         H * (1 - r * std::cos(theta) - R.origin.y) / R.size.height);
+            if (kind == 21) {
+                lineWidth = s.dark * step * 1.33f;
+                SetStroke(ctx, mStrokeColor, std::min(mStrokeColor.alpha, s.alpha));
+            } else if (kind == 22) {
+                SetStroke(ctx, mStrokeColor, std::min({mStrokeColor.alpha, s.dark, s.alpha}));
+            } else {
+                SetStroke(ctx, ColourOf(s), std::min(s.alpha, mStrokeColor.alpha));
+            }
+            CGContextSetLineWidth(ctx, lineWidth);
+            CGContextBeginPath(ctx);
+            CGContextAddArc(ctx, 0, 0, r, static_cast<CGFloat>((a1 + 90) * degrees),
+                            static_cast<CGFloat>((a0 + 90) * degrees), 1);
+            if (lineWidth > 0)
+                CGContextStrokePath(ctx);
+        }
+    }
+    return true;
+}
