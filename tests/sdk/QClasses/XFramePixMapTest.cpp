@@ -1,6 +1,7 @@
 #include "QClasses/QGWorld.h"
 #include "QClasses/XFrameOperations.h"
 #include "QClasses/XFramePixMap.h"
+#include "QClasses/XFrameWorld.h"
 #include "QuickTime/MacMemory.h"
 #include "QuickTime/PixelARGB.h"
 
@@ -108,4 +109,30 @@ TEST(XFrameBufferMemoryTest, AllocatesWholeFrames)
     EXPECT_FALSE(memory.SetFrameDimensions(0, 3));
     EXPECT_EQ(memory.m_base_malloc, nullptr);
     EXPECT_FALSE(memory.SetFrameDimensions(-2, 3));
+}
+
+TEST(MacPixMapFrameWorldTest, WorldsAndMemoryFrames)
+{
+    MacPixMapFrameWorld world;
+    ASSERT_TRUE(world.Construct(12, 5, kXFrame_Pel_8RGB));
+    EXPECT_EQ(world.mWidth, 12);
+    EXPECT_EQ(world.mHeight, 5);
+    EXPECT_EQ(PixelARGB::LoadAt(world.Row(4), 11), 0u);
+    ASSERT_TRUE(world.SetNewWidthHeight(6, 3));
+    EXPECT_EQ(world.mWidth, 6);
+    EXPECT_EQ(world.mHeight, 3);
+
+    MacAltivecFrameWorld memory;
+    ASSERT_TRUE(memory.Construct(7, 4, kXFrame_Pel_8RGB));
+    EXPECT_EQ(memory.mPixels, memory.mMemory.m_frame);
+    EXPECT_EQ(memory.mRowBytes, 28);
+    // A memory frame and a world over it see the same pixels.
+    MacPixMapFrameWorld alias;
+    ASSERT_TRUE(alias.ConstructFrameBufferAlias(memory));
+    PixelARGB::StoreAt(memory.Row(3), 6, 0x11223344u);
+    EXPECT_EQ(PixelARGB::LoadAt(alias.Row(3), 6), 0x11223344u);
+
+    LogCapture log;
+    EXPECT_FALSE(alias.ConstructPtrAlias(Rect{0, 0, 4, 7}, memory.mPixels, 28, k32ARGBPixelFormat));
+    EXPECT_FALSE(world.Construct(0, 3, kXFrame_Pel_8RGB));
 }
