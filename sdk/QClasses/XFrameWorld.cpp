@@ -22,11 +22,59 @@ bool MacPixMapFrameWorld::ConstructGWorld(const QRect& rect, XFrame_Pel_Format p
     if (!CoreVerify(size.v > 0 && size.h > 0) ||
         !CoreVerify(mGWorld.Construct(size, WorldFormatOf(pel))))
         return false;
-    // A new world holds no picture yet: start from black of the frame's own type.
     if (!CoreVerify(MacPixMapFrameBuffer::Construct(mGWorld.GetPixMapHandle())))
         return false;
     mPelType = pel == kXFrame_Pel_None ? kXFrame_Pel_8RGB : pel;
-    return XFrame_Blacken(*this);
+    const Rect bounds{0, 0, size.v, size.h};
+    QDErasePixels(bounds);
+    return true;
+}
+
+void MacPixMapFrameWorld::QDErasePixels(const Rect& rect)
+{
+    if (!mGWorld.IsConstructed())
+        return;
+    // Drawn with the world as the current port, and the caller's port put back afterwards.
+    CGrafPtr savedPort = nullptr;
+    GDHandle savedDevice = nullptr;
+    GetGWorld(&savedPort, &savedDevice);
+    SetGWorld(mGWorld.GetGWorldPtr(), nullptr);
+    EraseRect(&rect);
+    SetGWorld(savedPort, savedDevice);
+}
+
+bool MacPixMapFrameWorld::ConstructFieldAlias(CGrafPtr port, int field)
+{
+    Destruct();
+    if (!CoreVerify((field == 1) || (field == 0)) || !CoreVerifyNil(port))
+        return false;
+    const PixMapHandle hPixMap = GetPortPixMap(port);
+    if (!CoreVerify(hPixMap))
+        return false;
+    const PixMap& pm = **hPixMap;
+    const int height = (pm.bounds.bottom - pm.bounds.top) / 2;
+    const SInt32 rowBytes = QTGetPixMapHandleRowBytes(hPixMap);
+    char* base = GetPixBaseAddr(hPixMap);
+    if (!CoreVerify(base != nullptr && height > 0 &&
+                    rowBytes <= std::numeric_limits<SInt32>::max() / 2))
+        return false;
+    const Rect bounds{0, 0, static_cast<SInt16>(height),
+                      static_cast<SInt16>(pm.bounds.right - pm.bounds.left)};
+    if (!ConstructPtrAlias(bounds, base + static_cast<std::ptrdiff_t>(field) * rowBytes,
+                           rowBytes * 2, pm.pixelFormat))
+        return false;
+    mFields = kXFrame_Fields_One;
+    return true;
+}
+
+bool MacPixMapFrameWorld::CopyBits(CGrafPtr port, const Rect& destRect, SInt16 mode)
+{
+    if (!CoreVerify(mGWorld.IsConstructed()) || !CoreVerifyNil(port))
+        return false;
+    const Rect source{0, 0, static_cast<SInt16>(mHeight), static_cast<SInt16>(mWidth)};
+    ::CopyBits(GetPortBitMapForCopyBits(mGWorld.GetGWorldPtr()), GetPortBitMapForCopyBits(port),
+               &source, &destRect, mode, nullptr);
+    return CoreVerifyOSErr(QDError()) == noErr;
 }
 
 bool MacPixMapFrameWorld::Construct(int width, int height, XFrame_Pel_Format pel)

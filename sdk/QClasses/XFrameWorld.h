@@ -15,7 +15,7 @@ public:
 
     static OSType WorldFormatOf(XFrame_Pel_Format pel);
 
-    // A new world of the rectangle's size, erased.
+    // A new world of the rectangle's size, erased to its background colour.
     bool ConstructGWorld(const QRect& rect, XFrame_Pel_Format pel);
     bool Construct(const QRect& rect, XFrame_Pel_Format pel) { return ConstructVirtual(rect, pel); }
     bool Construct(int width, int height, XFrame_Pel_Format pel);
@@ -28,6 +28,13 @@ public:
     // A world over foreign memory; refused when this frame already has one.
     bool ConstructPtrAlias(const Rect& bounds, void* base, long rowBytes, OSType format);
     bool ConstructFrameBufferAlias(XFrameBuffer& frame);
+    // A world over one field (0 or 1) of a port's pixels: half its height, rows twice as far
+    // apart, the port's format. The port must outlive this frame.
+    bool ConstructFieldAlias(CGrafPtr port, int field);
+    // QuickDraw CopyBits of the whole frame into `destRect` of the port, without mask.
+    bool CopyBits(CGrafPtr port, const Rect& destRect, SInt16 mode);
+    // Fills the rectangle with the world's background colour.
+    void QDErasePixels(const Rect& rect);
     // Another size: the world is rebuilt with the current type. True when a PixMap exists.
     bool SetNewWidthHeight(int width, int height);
     void Destruct();

@@ -117,7 +117,23 @@ TEST(MacPixMapFrameWorldTest, WorldsAndMemoryFrames)
     ASSERT_TRUE(world.Construct(12, 5, kXFrame_Pel_8RGB));
     EXPECT_EQ(world.mWidth, 12);
     EXPECT_EQ(world.mHeight, 5);
-    EXPECT_EQ(PixelARGB::LoadAt(world.Row(4), 11), 0u);
+    // Erased: one colour throughout.
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 12; ++c)
+            EXPECT_EQ(PixelARGB::LoadAt(world.Row(r), c), PixelARGB::LoadAt(world.Row(0), 0));
+
+    // A field alias sees every other row of the world, and CopyBits lands in the port.
+    for (int r = 0; r < 5; ++r)
+        PixelARGB::StoreAt(world.Row(r), 0, static_cast<std::uint32_t>(r));
+    MacPixMapFrameWorld bottom;
+    ASSERT_TRUE(bottom.ConstructFieldAlias(world.mGWorld.GetGWorldPtr(), 1));
+    EXPECT_EQ(bottom.mHeight, 2);
+    EXPECT_EQ(bottom.mRowBytes, world.mRowBytes * 2);
+    EXPECT_EQ(PixelARGB::LoadAt(bottom.Row(1), 0), 3u);
+    QGWorld target(Point{5, 12}, k32ARGBPixelFormat);
+    ASSERT_TRUE(world.CopyBits(target.GetGWorldPtr(), Rect{0, 0, 5, 12}, srcCopy));
+    MacPixMapFrameBuffer copied(target.GetPixMapHandle());
+    EXPECT_EQ(PixelARGB::LoadAt(copied.Row(4), 0), 4u);
     ASSERT_TRUE(world.SetNewWidthHeight(6, 3));
     EXPECT_EQ(world.mWidth, 6);
     EXPECT_EQ(world.mHeight, 3);
@@ -134,5 +150,6 @@ TEST(MacPixMapFrameWorldTest, WorldsAndMemoryFrames)
 
     LogCapture log;
     EXPECT_FALSE(alias.ConstructPtrAlias(Rect{0, 0, 4, 7}, memory.mPixels, 28, k32ARGBPixelFormat));
+    EXPECT_FALSE(bottom.ConstructFieldAlias(world.mGWorld.GetGWorldPtr(), 2));
     EXPECT_FALSE(world.Construct(0, 3, kXFrame_Pel_8RGB));
 }
