@@ -1,5 +1,7 @@
 #include "Carbon/Files.h"
 
+#include "Carbon/FSSpec.h"
+
 #include "CoreFoundation/CFString.h"
 
 #include <cerrno>
@@ -179,8 +181,10 @@ OSStatus FSRefMakePath(const FSRef* ref, UInt8* path, UInt32 maxPathSize)
 OSErr FSGetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo, FSCatalogInfo* info,
                        HFSUniStr255* outName, FSSpec* fsSpec, FSRef* parentRef)
 {
-    if (fsSpec != nullptr)
-        return paramErr;
+    if (fsSpec != nullptr) {
+        if (const OSErr err = FSSpecFromFSRef(ref, fsSpec); err != noErr)
+            return err;
+    }
     struct stat st {};
     if (!StatLive(ref, &st))
         return fnfErr;

@@ -90,7 +90,8 @@ struct FSSpec;
 // Fills the requested fields of `info` (may be null), the item's name (`outName`) and its
 // containing folder (`parentRef`; the root is its own parent). The creation date is the
 // file system's birth time where it keeps one, else the modification time. Fails with fnfErr
-// when the reference no longer leads to the item it was made for. `fsSpec` must be null.
+// when the reference no longer leads to the item it was made for. `fsSpec` gets the item's
+// spec (Carbon/FSSpec.h).
 [[nodiscard]] OSErr FSGetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo,
                                      FSCatalogInfo* info, HFSUniStr255* outName, FSSpec* fsSpec,
                                      FSRef* parentRef);

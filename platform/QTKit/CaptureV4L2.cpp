@@ -1,6 +1,7 @@
 // The default camera: the first V4L2 video-capture device, streamed through memory-mapped
 // buffers in a packed 4:2:2 format at (or near) 640x480.
 #include "QTKit/QTCaptureSource.h"
+#include "QuickTime/V4L2Support.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -17,67 +18,13 @@
 
 namespace {
 
-int Ioctl(int fd, unsigned long request, void* arg)
-{
-    int r;
-    do {
-        r = ::ioctl(fd, request, arg);
-    } while (r == -1 && errno == EINTR);
-    return r;
-}
-
-class FileDescriptor {
-public:
-    FileDescriptor() = default;
-    explicit FileDescriptor(int fd) : mFd(fd) {}
-    ~FileDescriptor() { reset(); }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    FileDescriptor(FileDescriptor&& other) noexcept : mFd(std::exchange(other.mFd, -1)) {}
-    int get() const { return mFd; }
-    explicit operator bool() const { return mFd >= 0; }
-    void reset(int fd = -1)
-    {
-        if (mFd >= 0)
-            ::close(mFd);
-        mFd = fd;
-    }
-
-private:
-    int mFd = -1;
-};
-
-struct Mapping {
-    void* address = MAP_FAILED;
-    std::size_t length = 0;
-    Mapping() = default;
-    Mapping(void* a, std::size_t l) : address(a), length(l) {}
-    Mapping(const Mapping&) = delete;
-    Mapping& operator=(const Mapping&) = delete;
-    Mapping(Mapping&& o) noexcept
-        : address(std::exchange(o.address, MAP_FAILED)), length(std::exchange(o.length, 0))
-    {
-    }
-    ~Mapping()
-    {
-        if (address != MAP_FAILED)
-            ::munmap(address, length);
-    }
-};
+using V4L2::FileDescriptor;
+using V4L2::Ioctl;
+using V4L2::Mapping;
 
 bool IsCaptureDevice(int fd, std::string* card)
 {
-    v4l2_capability cap{};
-    if (Ioctl(fd, VIDIOC_QUERYCAP, &cap) != 0)
-        return false;
-    const UInt32 caps =
-        (cap.capabilities & V4L2_CAP_DEVICE_CAPS) ? cap.device_caps : cap.capabilities;
-    if ((caps & V4L2_CAP_VIDEO_CAPTURE) == 0 || (caps & V4L2_CAP_STREAMING) == 0)
-        return false;
-    if (card != nullptr)
-        *card = std::string(reinterpret_cast<const char*>(cap.card),
-                            strnlen(reinterpret_cast<const char*>(cap.card), sizeof(cap.card)));
-    return true;
+    return V4L2::QueryCapture(fd, card);
 }
 
 class V4L2CaptureSource : public QTCaptureSource {
@@ -173,7 +120,7 @@ public:
         if (buffer.index < mBuffers.size() && (buffer.flags & V4L2_BUF_FLAG_ERROR) == 0) {
             const Mapping& m = mBuffers[buffer.index];
             QTCaptureFrame frame;
-            frame.bytes = static_cast<const UInt8*>(m.address);
+            frame.bytes = static_cast<const UInt8*>(m.start);
             frame.length = std::min<std::size_t>(buffer.bytesused, m.length);
             frame.pixelFormat = mFormat;
             frame.width = mWidth;

@@ -1,6 +1,7 @@
 // V4L2 cameras: /dev/video* capture devices with streaming I/O over mmap buffers.
 #include "QuickTime/SequenceGrabber.h"
 #include "QuickTime/SequenceGrabberBackend.h"
+#include "QuickTime/V4L2Support.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -29,65 +30,13 @@ int Rank(UInt32 fourcc)
     return -1;
 }
 
-int Ioctl(int fd, unsigned long request, void* arg)
-{
-    int result;
-    do {
-        result = ::ioctl(fd, request, arg);
-    } while (result == -1 && errno == EINTR);
-    return result;
-}
+using V4L2::FileDescriptor;
+using V4L2::Ioctl;
+using V4L2::Mapping;
 
-class FileDescriptor {
-public:
-    FileDescriptor() = default;
-    explicit FileDescriptor(int fd) : mFd(fd) {}
-    ~FileDescriptor() { reset(); }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return mFd; }
-    void reset(int fd = -1)
-    {
-        if (mFd >= 0)
-            ::close(mFd);
-        mFd = fd;
-    }
-
-private:
-    int mFd = -1;
-};
-
-struct Mapping {
-    void* start = MAP_FAILED;
-    std::size_t length = 0;
-    Mapping() = default;
-    Mapping(void* s, std::size_t l) : start(s), length(l) {}
-    ~Mapping()
-    {
-        if (start != MAP_FAILED)
-            ::munmap(start, length);
-    }
-    Mapping(Mapping&& other) noexcept : start(other.start), length(other.length)
-    {
-        other.start = MAP_FAILED;
-    }
-    Mapping(const Mapping&) = delete;
-    Mapping& operator=(const Mapping&) = delete;
-};
-
-// A capture device's capabilities: true for a streaming video-capture node.
 bool QueryCapture(int fd, std::string& card)
 {
-    v4l2_capability caps{};
-    if (Ioctl(fd, VIDIOC_QUERYCAP, &caps) != 0)
-        return false;
-    const UInt32 flags =
-        (caps.capabilities & V4L2_CAP_DEVICE_CAPS) != 0 ? caps.device_caps : caps.capabilities;
-    if ((flags & V4L2_CAP_VIDEO_CAPTURE) == 0 || (flags & V4L2_CAP_STREAMING) == 0)
-        return false;
-    card.assign(reinterpret_cast<const char*>(caps.card),
-                strnlen(reinterpret_cast<const char*>(caps.card), sizeof caps.card));
-    return true;
+    return V4L2::QueryCapture(fd, &card);
 }
 
 OSErr LostOr(OSErr otherwise)

@@ -1,4 +1,5 @@
 #include "engine/LayerGenOpArt.h"
+#include "engine/LayerGenOpArtCompositeMask.h"
 #include "engine/QPixMappier.h"
 
 #include "LayerTestSupport.h"
@@ -373,6 +374,29 @@ TEST(LayerGenOpArtShapes, PictureTypesDrawOnePicturePerCell)
         EXPECT_EQ(log.Text(), "");
         EXPECT_EQ(CGContextGetGStateDepth(recorder.context), 0);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A composite mask handed to the generator answers what the mask itself answers, with the
+// mask's own operator for a negative one; a square shape tells the middle from the corner.
+TEST(LayerGenOpArtModulation, CompositeMasksServeAsModulationMasks)
+{
+    CoreGraphics::CompositeMask composite;
+    ASSERT_TRUE(composite.Construct(16, 16));
+    composite.mShapeType = CoreGraphics::MaskShape_Square;
+    ASSERT_TRUE(composite.Update());
+    const LayerGenOpArtCompositeMask view(composite);
+    const LayerGenOpArtMask& mask = view;
+    for (const CGPoint point : {CGPointMake(0.5f, 0.5f), CGPointMake(0.0f, 0.0f)})
+        for (const int op : {-1, 0, 1, 4})
+            EXPECT_EQ(mask.NormalSampleAtNormalCoord(point, op),
+                      composite.NormalSampleAtNormalCoord(point, op));
+    EXPECT_GT(std::fabs(mask.NormalSampleAtNormalCoord(CGPointMake(0.5f, 0.5f), -1) -
+                        mask.NormalSampleAtNormalCoord(CGPointMake(0.0f, 0.0f), -1)),
+              0.9f);
 }
 
 } // namespace
