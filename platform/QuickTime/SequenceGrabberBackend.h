@@ -1,7 +1,7 @@
 // The camera kinds behind the Sequence Grabber stand-in. Each kind is one backend file
-// (CaptureV4L2.cpp, CaptureSynthetic.cpp); SequenceGrabberBackends.cpp lists them in the order
-// the cameras are shown. Not for the system's own code: the grabber's callers use
-// SequenceGrabber.h.
+// (CaptureV4L2.cpp, CaptureComponents.cpp, CaptureSynthetic.cpp); SequenceGrabberBackends.cpp
+// lists them in the order the cameras are shown. Not for the system's own code: the grabber's
+// callers use SequenceGrabber.h.
 #pragma once
 
 #include "CoreFoundation/MacTypes.h"
@@ -76,6 +76,7 @@ std::vector<CaptureDeviceInfo> ListCaptureDevices();
 
 // Backend factories, one per backend file.
 CaptureBackend& CaptureV4L2Backend();
+CaptureBackend& CaptureComponentsBackend();
 CaptureBackend& CaptureSyntheticBackend();
 
 // Tests: list only the synthetic camera, so that a machine's real cameras do not change results.

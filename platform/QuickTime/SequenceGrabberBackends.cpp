@@ -12,10 +12,9 @@ bool sOnlySynthetic = false;
 const std::vector<CaptureBackend*>& CaptureBackends()
 {
     // Listing order: real cameras first, the synthetic one last so that it is the default only
-    // on a machine without a camera. Registered video-digitizer components take their place
-    // between the two, as a third backend file.
-    static const std::vector<CaptureBackend*> sAll{&CaptureV4L2Backend(),
-                                                   &CaptureSyntheticBackend()};
+    // on a machine without a camera. Registered video-digitizer components come between the two.
+    static const std::vector<CaptureBackend*> sAll{
+        &CaptureV4L2Backend(), &CaptureComponentsBackend(), &CaptureSyntheticBackend()};
     static const std::vector<CaptureBackend*> sSynthetic{&CaptureSyntheticBackend()};
     return sOnlySynthetic ? sSynthetic : sAll;
 }
