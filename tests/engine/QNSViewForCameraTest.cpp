@@ -303,6 +303,24 @@ TEST_F(QNSViewForCameraTest, StillPictureIsScaledToTheWorldAndNeverMirrored)
     for (const Probe& p : probes)
         EXPECT_EQ(PixelAt(camera.CurrentImage(), p.x, p.y) & 0xFFFFFFu, p.rgb) << p.x << "," << p.y;
 
+    // A square picture keeps its shape: full height, centred, transparent bars at the sides,
+    // and nothing of the previous picture left behind.
+    std::vector<std::uint32_t> square(48 * 48, 0xFF00FF00u);
+    tagQGWorldData squareData = data;
+    squareData.width = 48;
+    squareData.height = 48;
+    squareData.rowBytes = 48 * 4;
+    squareData.baseAddr = square.data();
+    const auto squareImage = imageWithGWorldData(&squareData);
+    ASSERT_NE(squareImage, nullptr);
+    EXPECT_TRUE(camera.SetCameraSource(0, squareImage.get()));
+    for (int y : {0, 60, 119}) {
+        EXPECT_EQ(PixelAt(camera.StillImage(), 5, y), 0u) << y;
+        EXPECT_EQ(PixelAt(camera.StillImage(), 155, y), 0u) << y;
+        EXPECT_EQ(PixelAt(camera.StillImage(), 80, y), 0xFF00FF00u) << y;
+        EXPECT_EQ(PixelARGB::Alpha(PixelAt(camera.CurrentImage(), 5, y)), 0u) << y;
+    }
+
     // The camera tick leaves a still picture alone.
     const auto picture = Pixels(camera.CurrentImage());
     EXPECT_EQ(camera.FlushIdle(1), noErr);
