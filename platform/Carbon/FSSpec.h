@@ -38,12 +38,12 @@ enum : SInt8 { kioFlAttribDirMask = 0x10 };
 
 // Fills `spec` for `name` (a Pascal string; null or empty names the folder `dirID` itself) in
 // the folder `dirID` of the volume. noErr when the item exists; fnfErr when only the folder
-// does (the spec is still filled, so the item can be created); dirNFErr for an unknown or
+// does (`spec` is still filled, so the item can be created); dirNFErr for an unknown or
 // stale folder ID; nsvErr, bdNamErr, errFSNameTooLong as above.
 [[nodiscard]] OSErr FSMakeFSSpec(SInt16 vRefNum, SInt32 dirID, ConstStr255Param name, FSSpec* spec);
-// The FSRef of the existing item the spec names; fnfErr when it does not exist.
+// The FSRef of the existing item `spec` names; fnfErr when it does not exist.
 [[nodiscard]] OSErr FSpMakeFSRef(const FSSpec* spec, FSRef* ref);
-// The spec of the item an FSRef names (the folder gets an ID when it has none). Used by
+// The FSSpec of the item an FSRef names (the folder gets an ID when it has none). Used by
 // FSGetCatalogInfo for its `fsSpec` output.
 [[nodiscard]] OSErr FSSpecFromFSRef(const FSRef* ref, FSSpec* spec);
 // The POSIX path of the item a spec names, whether it exists or not (its folder must).

@@ -20,8 +20,8 @@ void RemoveResource(Handle resource);
 void DetachResource(Handle resource);
 struct FSSpec;
 // No file has a resource map here: opening gives -1 with ResError eofErr for an existing file
-// (fnfErr, or the spec's own error, otherwise), and a resource fork cannot be made
-// (errFSOperationNotSupported, or the spec's error). Closing -1 or any number does nothing.
+// (fnfErr, or the FSSpec's own error, otherwise), and a resource fork cannot be made
+// (errFSOperationNotSupported, or the FSSpec's error). Closing -1 or any number does nothing.
 SInt16 FSpOpenResFile(const FSSpec* spec, SInt8 permission);
 void FSpCreateResFile(const FSSpec* spec, OSType creator, OSType fileType, ScriptCode scriptTag);
 void CloseResFile(SInt16 refNum);

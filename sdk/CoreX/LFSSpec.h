@@ -49,7 +49,7 @@ public:
 
     void Set_name(const unsigned char* pascalName);
     void Set_name(const char* name);
-    // Zero, then the spec of the reference (which may name a missing item in an existing
+    // Zero, then the FSSpec of the reference (which may name a missing item in an existing
     // folder).
     bool Construct(const LFSRef& ref);
     bool Construct(const XFileName& name);
