@@ -189,21 +189,28 @@ void QPixMap_Resize_ARGB32_Bilinear(PixMapHandle hDest, PixMapHandle hPixMap)
     // A source without pixels has nothing to interpolate from and must not be read.
     if (!CoreVerify(!src.Empty()) || dst.Empty())
         return;
-    const int SW = src.width, SH = src.height;
-    const float xStep = static_cast<float>(SW) / static_cast<float>(dst.width);
-    const float yStep = static_cast<float>(SH) / static_cast<float>(dst.height);
+    QPixMap_ResizeRows_ARGB32_Bilinear(src.base, src.rowBytes, src.width, src.height, dst.base,
+                                       dst.rowBytes, dst.width, dst.height);
+}
+
+void QPixMap_ResizeRows_ARGB32_Bilinear(const unsigned char* srcBase, std::ptrdiff_t srcRowBytes,
+                                        int SW, int SH, unsigned char* dstBase,
+                                        std::ptrdiff_t dstRowBytes, int DW, int DH)
+{
+    const float xStep = static_cast<float>(SW) / static_cast<float>(DW);
+    const float yStep = static_cast<float>(SH) / static_cast<float>(DH);
     float sy = 0.0f;
-    for (int r = 0; r < dst.height; ++r, sy += yStep) {
+    for (int r = 0; r < DH; ++r, sy += yStep) {
         const int r0Unclamped = static_cast<int>(sy);
         const int r0 = std::min(r0Unclamped, SH - 1);
         const int r1 = std::min(r0Unclamped + 1, SH - 1);
         const float fy = sy - static_cast<float>(r0);
         const float gy = 1.0f - fy;
-        const unsigned char* row0 = src.Row(r0);
-        const unsigned char* row1 = src.Row(r1);
-        unsigned char* out = dst.Row(r);
+        const unsigned char* row0 = srcBase + r0 * srcRowBytes;
+        const unsigned char* row1 = srcBase + r1 * srcRowBytes;
+        unsigned char* out = dstBase + r * dstRowBytes;
         float sx = 0.0f;
-        for (int c = 0; c < dst.width; ++c, sx += xStep) {
+        for (int c = 0; c < DW; ++c, sx += xStep) {
             const int c0 = std::min(static_cast<int>(sx), SW - 1);
             const int c1 = c0 < SW - 1 ? c0 + 1 : c0;
             const float fx = sx - static_cast<float>(c0);

@@ -10,6 +10,7 @@
 #include "QClasses/QRect.h"
 #include "QuickTime/QuickDraw.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // Geometry of a PixMap handle (0 or a zero point for a null handle).
@@ -55,6 +56,11 @@ struct QPixMapBrightness {
 // running single-precision sums; each channel is interpolated in single precision and truncated;
 // the neighbour past the last row or column is that row or column itself.
 void QPixMap_Resize_ARGB32_Bilinear(PixMapHandle hDest, PixMapHandle hPixMap);
+// The resample's kernel over rows with explicit strides, for any 32-bit frame: both sizes must be
+// at least 1 pixel; source and destination must not overlap.
+void QPixMap_ResizeRows_ARGB32_Bilinear(const unsigned char* srcBase, std::ptrdiff_t srcRowBytes,
+                                        int SW, int SH, unsigned char* dstBase,
+                                        std::ptrdiff_t dstRowBytes, int DW, int DH);
 // Bilinear sample of a 32-bit PixMap at (x, y), clamped into the picture first, packed with
 // A in bits 24-31, B in 16-23, G in 8-15 and R in 0-7. 0 for an empty or non-32-bit PixMap.
 std::uint32_t QPixMap_SafeGetPixel_BilinearInterpolatedSample32(PixMapHandle hPixMap, double x,

@@ -1,6 +1,7 @@
 #include "QClasses/XFrameOperations.h"
 
 #include "CoreX/CoreMachDebug.h"
+#include "QClasses/QPixMap.h"
 #include "QuickTime/PixelARGB.h"
 
 #include <algorithm>
@@ -207,41 +208,8 @@ bool XFrame_ResizeBilinear(const XFrameBuffer& source, const XFrameBuffer& dest)
         return false;
     const StableSource stable(source, dest);
     const XFrameBuffer& src = stable.Frame();
-    const int SW = src.mWidth, SH = src.mHeight;
-    const float xStep = static_cast<float>(SW) / static_cast<float>(dest.mWidth);
-    const float yStep = static_cast<float>(SH) / static_cast<float>(dest.mHeight);
-    float sy = 0.0f;
-    for (int r = 0; r < dest.mHeight; ++r, sy += yStep) {
-        const int r0Unclamped = static_cast<int>(sy);
-        const int r0 = std::min(r0Unclamped, SH - 1);
-        const int r1 = std::min(r0Unclamped + 1, SH - 1);
-        const float fy = sy - static_cast<float>(r0);
-        const float gy = 1.0f - fy;
-        const unsigned char* row0 = src.Row(r0);
-        const unsigned char* row1 = src.Row(r1);
-        unsigned char* out = dest.Row(r);
-        float sx = 0.0f;
-        for (int c = 0; c < dest.mWidth; ++c, sx += xStep) {
-            const int c0 = std::min(static_cast<int>(sx), SW - 1);
-            const int c1 = c0 < SW - 1 ? c0 + 1 : c0;
-            const float fx = sx - static_cast<float>(c0);
-            const float gx = 1.0f - fx;
-            const std::uint32_t p00 = LoadAt(row0, c0), p01 = LoadAt(row0, c1);
-            const std::uint32_t p10 = LoadAt(row1, c0), p11 = LoadAt(row1, c1);
-            std::uint32_t pixel = 0;
-            for (unsigned i = 0; i < 4; ++i) {
-                const float v =
-                    (static_cast<float>(Get(p00, i)) * gx + static_cast<float>(Get(p01, i)) * fx) *
-                        gy +
-                    (static_cast<float>(Get(p10, i)) * gx + static_cast<float>(Get(p11, i)) * fx) *
-                        fy;
-                // Finite inputs: limit a rounding step past the ends, then truncate.
-                pixel = PixelARGB::Set(pixel, i,
-                                       static_cast<std::uint32_t>(std::clamp(v, 0.0f, 255.0f)));
-            }
-            StoreAt(out, c, pixel);
-        }
-    }
+    QPixMap_ResizeRows_ARGB32_Bilinear(src.Row(0), src.mRowBytes, src.mWidth, src.mHeight,
+                                       dest.Row(0), dest.mRowBytes, dest.mWidth, dest.mHeight);
     return true;
 }
 
