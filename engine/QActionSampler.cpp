@@ -68,9 +68,9 @@ void QActionSampler::SetActionCamGeometry(QActionCamGeometry code)
 }
 
 OSErr QActionSampler::BeginSequences(const QImageDescription& cameraImageDesc,
-                                     const QRect& cameraRect)
+                                     const QClasses::QRect& cameraRect)
 {
-    const QRect sampleRect(0, 0, mSampleSize.height, mSampleSize.width);
+    const QClasses::QRect sampleRect(0, 0, mSampleSize.height, mSampleSize.width);
     MatrixRecord decompressionTransformMatrix;
     RectMatrix(&decompressionTransformMatrix, &cameraRect, &sampleRect);
     OSErr first = noErr;
@@ -92,13 +92,14 @@ OSErr QActionSampler::BeginSequences(const QImageDescription& cameraImageDesc,
 }
 
 OSErr QActionSampler::CreateFrameSampleBuffers(const QImageDescription& cameraImageDesc,
-                                               const QRect& cameraRect, QGWorld& compositeWorld)
+                                               const QClasses::QRect& cameraRect,
+                                               QGWorld& compositeWorld)
 {
     if (!CoreVerify(compositeWorld.IsConstructed()) || !cameraImageDesc.IsConstructed())
         return paramErr;
-    const QRect bounds = compositeWorld.Bounds();
-    const QSize size(static_cast<SInt16>(bounds.Width() / 2),
-                     static_cast<SInt16>(bounds.Height() / 2));
+    const QClasses::QRect bounds = compositeWorld.Bounds();
+    const QClasses::QSize size(static_cast<SInt16>(bounds.Width() / 2),
+                               static_cast<SInt16>(bounds.Height() / 2));
     if (size.width == mSampleSize.width && size.height == mSampleSize.height) {
         // Same size: a camera that now sends another format needs new decoders, or every frame
         // would be decoded as the old one.
@@ -110,8 +111,8 @@ OSErr QActionSampler::CreateFrameSampleBuffers(const QImageDescription& cameraIm
     mSampleSize = size;
     OSErr first = noErr;
     for (int i = 0; i < kSampleBufferCount; ++i) {
-        if (!CoreVerify(mSampleBuffer[i].mGWorld.Construct(QPoint(QSize(mSampleSize)),
-                                                           compositeWorld.GetPixelFormat())) &&
+        if (!CoreVerify(mSampleBuffer[i].mGWorld.Construct(
+                QClasses::QPoint(QClasses::QSize(mSampleSize)), compositeWorld.GetPixelFormat())) &&
             first == noErr)
             first = paramErr;
     }
@@ -154,7 +155,7 @@ OSErr QActionSampler::SampleFrameWithImageData(int index, char* data, SInt32 siz
     return SampleInto(wrapped, data, size);
 }
 
-bool QActionSampler::GetTileRect(QSize size, int index, QRect& tile) const
+bool QActionSampler::GetTileRect(QClasses::QSize size, int index, QClasses::QRect& tile) const
 {
     const QActionCamGeometry code = EffectiveGeometry();
     const int W = size.width;
@@ -162,7 +163,7 @@ bool QActionSampler::GetTileRect(QSize size, int index, QRect& tile) const
     if (index < 0 || index >= SamplesForGeometry(code))
         return false;
     if (!IsGrid(code)) {
-        tile = QRect(0, 0, static_cast<SInt16>(H), static_cast<SInt16>(W));
+        tile = QClasses::QRect(0, 0, static_cast<SInt16>(H), static_cast<SInt16>(W));
         return true;
     }
     const int rows = Rows(code);
@@ -180,8 +181,9 @@ bool QActionSampler::GetTileRect(QSize size, int index, QRect& tile) const
     int top = row * cellHeight;
     if (rows < m)
         top += (H - rows * cellHeight) / 2;
-    tile = QRect(static_cast<SInt16>(top), static_cast<SInt16>(left),
-                 static_cast<SInt16>(top + cellHeight), static_cast<SInt16>(left + cellWidth));
+    tile = QClasses::QRect(static_cast<SInt16>(top), static_cast<SInt16>(left),
+                           static_cast<SInt16>(top + cellHeight),
+                           static_cast<SInt16>(left + cellWidth));
     return true;
 }
 
@@ -190,7 +192,7 @@ bool QActionSampler::CreateDestWorldForIndex(QGWorld& compositeWorld, int inSamp
 {
     if (!compositeWorld.IsConstructed())
         return false;
-    QRect destAliasRect;
+    QClasses::QRect destAliasRect;
     if (!CoreVerify(static_cast<unsigned>(inSampleIndex) <
                     static_cast<unsigned>(SamplesForGeometry(EffectiveGeometry()))))
         return false;
@@ -234,6 +236,6 @@ void QActionSampler::DestroyFrameSampleBuffers()
         buffer.mDecomSeq.DisposeIF();
         buffer.mGWorld.DisposeIF();
     }
-    mSampleSize = QSize();
+    mSampleSize = QClasses::QSize();
     mCameraImageDesc.DisposeIF();
 }

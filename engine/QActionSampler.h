@@ -43,7 +43,7 @@ public:
     void SetMirrorImage(bool mirror) { mfMirrorImage = mirror; }
     bool IsFrameSetComplete() const { return mCurrentSample == 0; }
     int CurrentSample() const { return mCurrentSample; }
-    QSize SampleSize() const { return mSampleSize; }
+    QClasses::QSize SampleSize() const { return mSampleSize; }
     const QGWorld& SampleWorld(int index) const { return mSampleBuffer[index].mGWorld; }
 
     // Builds the sample worlds at half the composite's size and a decompression sequence for
@@ -51,7 +51,7 @@ public:
     // description: only the sequences are rebuilt (samples and counter kept). Answers the first
     // error met; the buffers that could be built are kept.
     OSErr CreateFrameSampleBuffers(const QImageDescription& cameraImageDesc,
-                                   const QRect& cameraRect, QGWorld& compositeWorld);
+                                   const QClasses::QRect& cameraRect, QGWorld& compositeWorld);
     // Counter 0; every sample transparent black.
     void ClearFrameSampleBuffers();
     // Decompresses one frame into the current sample, then advances the counter (also after an
@@ -62,7 +62,7 @@ public:
     // An alias over tile `index` of the composite.
     bool CreateDestWorldForIndex(QGWorld& compositeWorld, int index, QGWorld& outDestWorld) const;
     // The tile of `index` in a composite of `size`, as CreateDestWorldForIndex uses it.
-    bool GetTileRect(QSize size, int index, QRect& tile) const;
+    bool GetTileRect(QClasses::QSize size, int index, QClasses::QRect& tile) const;
     OSErr CompositeSamplesToFrame(QGWorld& compositeWorld) const;
     // Ends every sequence and destroys every world; the sampler stays usable.
     void DestroyFrameSampleBuffers();
@@ -71,11 +71,12 @@ private:
     // The code in force: invalid grid codes act as 0.
     QActionCamGeometry EffectiveGeometry() const;
     OSErr SampleInto(int index, char* data, SInt32 size);
-    OSErr BeginSequences(const QImageDescription& cameraImageDesc, const QRect& cameraRect);
+    OSErr BeginSequences(const QImageDescription& cameraImageDesc,
+                         const QClasses::QRect& cameraRect);
 
     QActionCamGeometry mActionGeometry = 0;
     int mCurrentSample = 0;
-    QSize mSampleSize;
+    QClasses::QSize mSampleSize;
     bool mfMirrorImage = false;
     QSampleBuffer mSampleBuffer[kSampleBufferCount];
     QImageDescription mCameraImageDesc; // a copy of the description the sequences decode

@@ -16,7 +16,7 @@ void MirrorRowsInPlace(const QGWorld& world)
     PixMapHandle pm = world.GetPixMapHandle();
     if (pm == nullptr)
         return;
-    const QRect bounds = world.Bounds();
+    const QClasses::QRect bounds = world.Bounds();
     const int width = bounds.Width();
     for (int y = 0; y < bounds.Height(); ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(
@@ -89,8 +89,8 @@ void QNSViewForCamera::ApplyOperatorsToCurrentSource(QPixTransform transform)
     const QGWorld& source = IsCameraSource() ? mGWorld : mStillImage;
     // The pass mirrors the buffer in place only when it runs: every picture present and the
     // pyramid built for the source's size.
-    const QRect bounds = source.Bounds();
-    const QRect half = mPixMappier.mHalfWorld.Bounds();
+    const QClasses::QRect bounds = source.Bounds();
+    const QClasses::QRect half = mPixMappier.mHalfWorld.Bounds();
     const bool passRuns = source.IsConstructed() && mCurrentImage.IsConstructed() &&
                           mPixMappier.mHalfWorld.IsConstructed() &&
                           half.Width() == bounds.Width() / 2 &&
@@ -116,8 +116,8 @@ OSErr QNSViewForCamera::OpenInitialize(const Rect& bounds, OSType pixelFormat,
 }
 
 OSErr QNSViewForCamera::BeginDecompressionSequence(const QImageDescription& cameraImageDesc,
-                                                   const QRect& cameraRect,
-                                                   const QRect& frameBufferRect)
+                                                   const QClasses::QRect& cameraRect,
+                                                   const QClasses::QRect& frameBufferRect)
 {
     const OSErr result =
         QCameraGrabber::BeginDecompressionSequence(cameraImageDesc, cameraRect, frameBufferRect);
@@ -219,7 +219,7 @@ void QNSViewForCamera::SetCameraMirror(CamMirrorType mirror)
 
 CoreGeometry::size_2D QNSViewForCamera::GetDimensions() const
 {
-    const QRect bounds = mGWorld.Bounds();
+    const QClasses::QRect bounds = mGWorld.Bounds();
     return CoreGeometry::size_2D(static_cast<float>(bounds.Width()),
                                  static_cast<float>(bounds.Height()));
 }

@@ -49,8 +49,9 @@ public:
                          SInt32 channelRefCon, TimeValue time, SInt16 writeType) override;
     // The status texts are never drawn into the frame buffer of the camera source.
     void DrawCameraStatusInFrameBuffer(CameraStatus) override {}
-    OSErr BeginDecompressionSequence(const QImageDescription& description, const QRect& camera,
-                                     const QRect& frameBuffer) override;
+    OSErr BeginDecompressionSequence(const QImageDescription& description,
+                                     const QClasses::QRect& camera,
+                                     const QClasses::QRect& frameBuffer) override;
 
     // Opens the camera and builds the processed and still pictures at the frame buffer's size.
     OSErr OpenInitialize(const Rect& bounds, OSType pixelFormat, const InputIterator* input);

@@ -144,19 +144,20 @@ void QPixMappier::ConstructForSurface(PixMap** hPixMap)
         // A world that fails is reported and the others are still made.
         Report(mHalfWorld.Construct(size(SourceWidth >> 1, SourceHeight >> 1), k32ARGBPixelFormat),
                __func__, __LINE__,
-               " code : mHalfWorld.Construct(QPoint(SourceWidth>>1,SourceHeight>>1))");
+               " code : mHalfWorld.Construct(QClasses::QPoint(SourceWidth>>1,SourceHeight>>1))");
         Report(
             mQuarterWorld.Construct(size(SourceWidth >> 2, SourceHeight >> 2), k32ARGBPixelFormat),
             __func__, __LINE__,
-            " code : mQuarterWorld.Construct(QPoint(SourceWidth>>2,SourceHeight>>2))");
+            " code : mQuarterWorld.Construct(QClasses::QPoint(SourceWidth>>2,SourceHeight>>2))");
         Report(
             mEighthWorld.Construct(size(SourceWidth >> 3, SourceHeight >> 3), k32ARGBPixelFormat),
             __func__, __LINE__,
-            " code : mEighthWorld.Construct(QPoint(SourceWidth>>3,SourceHeight>>3))");
-        Report(mSixteenthWorld.Construct(size(SourceWidth >> 4, SourceHeight >> 4),
-                                         k32ARGBPixelFormat),
-               __func__, __LINE__,
-               " code : mSixteenthWorld.Construct(QPoint(SourceWidth>>4,SourceHeight>>4))");
+            " code : mEighthWorld.Construct(QClasses::QPoint(SourceWidth>>3,SourceHeight>>3))");
+        Report(
+            mSixteenthWorld.Construct(size(SourceWidth >> 4, SourceHeight >> 4),
+                                      k32ARGBPixelFormat),
+            __func__, __LINE__,
+            " code : mSixteenthWorld.Construct(QClasses::QPoint(SourceWidth>>4,SourceHeight>>4))");
     }
     mColorRemapTable.Build(mGamma, mBrightness, mContrast, mInvertLuma, mPosterizeBins,
                            mPosterizeAlphaBin);

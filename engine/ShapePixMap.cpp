@@ -43,7 +43,7 @@ void ShapePixMapBase::DrawPixMapAtZeroZero(CGContextRef in_context, const DrawWi
 
 rect_2D ShapePixMapBase::GetNaturalBoundsSelf() const
 {
-    const QSize size = GetPixMapSizePixels();
+    const QClasses::QSize size = GetPixMapSizePixels();
     return rect_2D(0, 0, size.width, size.height);
 }
 
@@ -102,13 +102,13 @@ bool ShapePixMapMipMap::IsConstructedSelf() const
     return true;
 }
 
-QSize ShapePixMapMipMap::GetPixMapSizePixels() const
+QClasses::QSize ShapePixMapMipMap::GetPixMapSizePixels() const
 {
     if (mPixMapLevel[0] == nullptr)
-        return QSize(0, 0);
+        return QClasses::QSize(0, 0);
     const Rect& bounds = (*mPixMapLevel[0])->bounds;
-    return QSize(static_cast<SInt16>(bounds.right - bounds.left),
-                 static_cast<SInt16>(bounds.bottom - bounds.top));
+    return QClasses::QSize(static_cast<SInt16>(bounds.right - bounds.left),
+                           static_cast<SInt16>(bounds.bottom - bounds.top));
 }
 
 PixMap** ShapePixMapMipMap::GetPixMapHandle(const DrawWith& drawWith) const
@@ -160,9 +160,9 @@ rect_2D ShapePixMapSubImage::GetNaturalBoundsSelf() const
     return rect_2D(0, 0, mShapeSize.width, mShapeSize.height);
 }
 
-QSize ShapePixMapSubImage::GetPixMapSizePixels() const
+QClasses::QSize ShapePixMapSubImage::GetPixMapSizePixels() const
 {
-    return mGWorldSample.IsConstructed() ? mGWorldSample.SizePixels() : QSize(0, 0);
+    return mGWorldSample.IsConstructed() ? mGWorldSample.SizePixels() : QClasses::QSize(0, 0);
 }
 
 PixMap** ShapePixMapSubImage::GetPixMapHandle(const DrawWith&) const
@@ -190,7 +190,7 @@ bool ShapePixMapSubImage::CreateSubImage(const rect_2D& inCell, const rect_2D& l
                 cell = rect_2D(cell.origin.x + (cell.size.width - mCellSize.width) / 2,
                                cell.origin.y + (cell.size.height - mCellSize.height) / 2,
                                mCellSize.width, mCellSize.height);
-            const QSize size = mGWorld.SizePixels();
+            const QClasses::QSize size = mGWorld.SizePixels();
             const int H = size.height;
             const int W = size.width;
             const auto index = [](float value, int count) {
@@ -201,8 +201,9 @@ bool ShapePixMapSubImage::CreateSubImage(const rect_2D& inCell, const rect_2D& l
             const int col0 = index((cell.origin.x - layout.origin.x) / layout.size.width * W, W);
             const int col1 = index(col0 + cell.size.width / layout.size.width * W, W);
             // The picture is stored bottom-up: rows counted from the bottom of memory.
-            const QRect aliasRect(static_cast<SInt16>(H - row1), static_cast<SInt16>(col0),
-                                  static_cast<SInt16>(H - row0), static_cast<SInt16>(col1));
+            const QClasses::QRect aliasRect(
+                static_cast<SInt16>(H - row1), static_cast<SInt16>(col0),
+                static_cast<SInt16>(H - row0), static_cast<SInt16>(col1));
             Verify(mGWorldSample.ConstructAliasOverRect(mGWorld, aliasRect), __func__, __LINE__,
                    " code : mGWorldSample.ConstructAliasOverRect(mGWorld, aliasRect)");
         }

@@ -19,7 +19,7 @@ class ShapePixMapBase : public CoreGraphics::ShapeBase {
 public:
     // The picture for one draw; null when there is none.
     virtual PixMap** GetPixMapHandle(const DrawWith& drawWith) const = 0;
-    virtual QSize GetPixMapSizePixels() const = 0;
+    virtual QClasses::QSize GetPixMapSizePixels() const = 0;
     virtual void DrawPixMapAtZeroZero(CGContextRef in_context, const DrawWith& drawWith,
                                       PixMap** hPixMap) const;
 
@@ -58,7 +58,7 @@ public:
 
     PixMap** GetPixMapHandle(const DrawWith& drawWith) const override;
     // Level 0's size; (0, 0) without it.
-    QSize GetPixMapSizePixels() const override;
+    QClasses::QSize GetPixMapSizePixels() const override;
 
     // The level chosen at construction, for the shape's own size.
     int ChosenLevel() const { return mChosenLevel; }
@@ -90,7 +90,7 @@ public:
 
     PixMap** GetPixMapHandle(const DrawWith& drawWith) const override;
     // The size of the part cut for the last draw; (0, 0) before any.
-    QSize GetPixMapSizePixels() const override;
+    QClasses::QSize GetPixMapSizePixels() const override;
 
     // Aliases the sample over the part of the picture under `cell`, both taken relative to
     // `layout`. A cell larger than the shape's size in both directions is first shrunk to it,

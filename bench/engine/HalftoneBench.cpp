@@ -66,7 +66,7 @@ void BM_HalftoneLayer(benchmark::State& state)
     }
     // The half-size picture level: smooth gradients, opaque.
     QGWorld picture;
-    if (!picture.Construct(QSize(kWidth / 2, kHeight / 2), k32ARGBPixelFormat)) {
+    if (!picture.Construct(QClasses::QSize(kWidth / 2, kHeight / 2), k32ARGBPixelFormat)) {
         state.SkipWithError("no picture");
         return;
     }

@@ -96,7 +96,7 @@ bool sameDimensions(const NSBitmapImageRep* rep, const QGWorld& theWorld)
 {
     if (rep == nullptr || !theWorld.IsConstructed())
         return false;
-    const QSize size = theWorld.SizePixels();
+    const QClasses::QSize size = theWorld.SizePixels();
     return size.width == rep->pixelsWide() && size.height == rep->pixelsHigh();
 }
 
@@ -141,12 +141,13 @@ bool constructNewWorldWithImageContents(const NSBitmapImageRep* rep, QGWorld& th
     // A world measures itself in 16-bit values.
     if (!CoreVerify(width > 0 && height > 0 && width <= INT16_MAX && height <= INT16_MAX))
         return false;
-    const QSize imageSize(static_cast<SInt16>(width), static_cast<SInt16>(height));
+    const QClasses::QSize imageSize(static_cast<SInt16>(width), static_cast<SInt16>(height));
     if (!sameDimensions(rep, theWorld) || !Is32BitWorld(theWorld)) {
         if (theWorld.IsConstructed())
             theWorld.Destruct();
-        CocoaXVerifyText(theWorld.Construct(imageSize, k32ARGBPixelFormat),
-                         " code : theWorld.Construct(QPoint(imageSize.width,imageSize.height))");
+        CocoaXVerifyText(
+            theWorld.Construct(imageSize, k32ARGBPixelFormat),
+            " code : theWorld.Construct(QClasses::QPoint(imageSize.width,imageSize.height))");
     }
     if (!CoreVerify(theWorld.IsConstructed()))
         return false;
@@ -175,7 +176,7 @@ bool copyToWorldWithAnyDimensions(const NSBitmapImageRep* rep, QGWorld& theWorld
     if (!CoreVerify(theWorld.FillTransparentBlack()))
         return false;
 
-    const QRect bounds = theWorld.Bounds();
+    const QClasses::QRect bounds = theWorld.Bounds();
     const std::int32_t W = bounds.Width();
     const std::int32_t H = bounds.Height();
     const float sourceRatio =
@@ -191,7 +192,7 @@ bool copyToWorldWithAnyDimensions(const NSBitmapImageRep* rep, QGWorld& theWorld
         return true;
     }
 
-    QRect rect = bounds;
+    QClasses::QRect rect = bounds;
     if (destinationRatio > sourceRatio) {
         // Full height; bars left and right. A sliver of a picture keeps at least one column.
         const std::int32_t width =

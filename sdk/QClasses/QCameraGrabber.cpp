@@ -17,7 +17,7 @@ OSErr QCameraGrabberBase::OnThisDataProc(SGChannel, Ptr data, SInt32 length, SIn
     return DefaultDataProc(data, length);
 }
 
-bool QCameraGrabberBase::CreateFrameBuffer(const QRect& bounds, OSType pixelFormat)
+bool QCameraGrabberBase::CreateFrameBuffer(const QClasses::QRect& bounds, OSType pixelFormat)
 {
     mFrameBufferRect = bounds;
     mFrameBufferPixelFormat = pixelFormat;
@@ -27,7 +27,7 @@ bool QCameraGrabberBase::CreateFrameBuffer(const QRect& bounds, OSType pixelForm
 OSErr QCameraGrabberBase::OpenInitialize(const Rect& in_bounds, OSType inFrameBufferPixelFormat,
                                          const InputIterator* input)
 {
-    if (!CoreVerify(CreateFrameBuffer(QRect(in_bounds), inFrameBufferPixelFormat)))
+    if (!CoreVerify(CreateFrameBuffer(QClasses::QRect(in_bounds), inFrameBufferPixelFormat)))
         return paramErr;
     // Closing the component takes its channels with it.
     mVideoChannel = nullptr;
@@ -59,7 +59,7 @@ OSErr QCameraGrabberBase::OpenInitializeCamera(const Rect& in_bounds,
         return err != noErr ? err : OSErr{paramErr};
     }
     if (CoreVerifyOSErr(err = InitializeSequenceGrabToOffscreenWorld(
-                            QRect(in_bounds), inFrameBufferPixelFormat)) != noErr)
+                            QClasses::QRect(in_bounds), inFrameBufferPixelFormat)) != noErr)
         return err;
     if (CoreVerifyOSErr(err = superclass_t::Prepare(false, true)) != noErr)
         return err;
@@ -82,7 +82,7 @@ OSErr QCameraGrabberBase::InitializeVideoChannel(SGChannel channel, const InputI
     return noErr;
 }
 
-OSErr QCameraGrabberBase::InitializeSequenceGrabToOffscreenWorld(const QRect& in_bounds,
+OSErr QCameraGrabberBase::InitializeSequenceGrabToOffscreenWorld(const QClasses::QRect& in_bounds,
                                                                  OSType inFrameBufferPixelFormat)
 {
     if (!CoreVerify(CreateFrameBuffer(in_bounds, inFrameBufferPixelFormat)))
@@ -133,7 +133,7 @@ OSErr QCameraGrabberBase::GetVideoSampleDescription(QImageDescription& descripti
 
 OSErr QCameraGrabberBase::InitializeDecompressionToOffscreenWorld()
 {
-    const QRect camera(0, 0, mCameraImageDesc.Height(), mCameraImageDesc.Width());
+    const QClasses::QRect camera(0, 0, mCameraImageDesc.Height(), mCameraImageDesc.Width());
     return BeginDecompressionSequence(mCameraImageDesc, camera, mFrameBufferRect);
 }
 
@@ -220,7 +220,7 @@ OSErr QCameraGrabberBase::SwitchToCamera(const InputIterator& camera_input)
         return result;
     if (IsCameraOpen())
         return paramErr;
-    const QRect useFrameBufferRect = mFrameBufferRect;
+    const QClasses::QRect useFrameBufferRect = mFrameBufferRect;
     const OSType usePixelFormat = mFrameBufferPixelFormat;
     if (CoreVerifyOSErr(
             result = OpenInitialize(useFrameBufferRect, usePixelFormat, &camera_input)) != noErr) {
@@ -411,12 +411,12 @@ void QCameraGrabberBase::DebugDumpDeviceInputNames()
 
 // --- QCameraGrabQGWorld --------------------------------------------------------------------
 
-bool QCameraGrabQGWorld::CreateFrameBuffer(const QRect& bounds, OSType pixelFormat)
+bool QCameraGrabQGWorld::CreateFrameBuffer(const QClasses::QRect& bounds, OSType pixelFormat)
 {
     if (mGWorld.IsConstructed() && !mGWorld.IsSizePixelFormat(bounds, pixelFormat))
         mGWorld.DisposeIF();
     if (!mGWorld.IsConstructed())
-        mGWorld.Construct(QSize(bounds.Width(), bounds.Height()), pixelFormat);
+        mGWorld.Construct(QClasses::QSize(bounds.Width(), bounds.Height()), pixelFormat);
     if (!mGWorld.IsConstructed())
         return false;
     mFrameBufferRect = bounds;
@@ -430,13 +430,14 @@ bool QCameraGrabQGWorld::GetFrameBufferImageDescription(QImageDescription& out) 
 }
 
 OSErr QCameraGrabQGWorld::BeginDecompressionSequence(const QImageDescription& description,
-                                                     const QRect& camera, const QRect&)
+                                                     const QClasses::QRect& camera,
+                                                     const QClasses::QRect&)
 {
     if (!mGWorld.IsConstructed() || !description.IsConstructed())
         return paramErr;
     // The frame buffer's own bounds, so that a frame rectangle placed away from the origin still
     // maps onto the world.
-    const QRect target = mGWorld.Bounds();
+    const QClasses::QRect target = mGWorld.Bounds();
     MatrixRecord matrix;
     RectMatrix(&matrix, &camera, &target);
     return mDecomSeq.DecompressSequenceBegin(
@@ -485,7 +486,7 @@ void QCameraGrabQGWorld::DrawCameraStatusInFrameBuffer(CameraStatus status)
     TQDrawInto<QGWorld> drawInto(mGWorld);
     const RGBColor grey{0xE000, 0xE000, 0xE000};
     RGBForeColor(&grey);
-    const QRect at = mFrameBufferRect.GetCenteredRectScaled(0.5f);
+    const QClasses::QRect at = mFrameBufferRect.GetCenteredRectScaled(0.5f);
     MoveTo(at.left, at.bottom);
     Str255 text{};
     CoreCString::AssignTo(text, 255, CameraStatusText(status));

@@ -47,15 +47,17 @@ public:
     virtual GWorldPtr GetFrameBufferGWorldPtr() const { return nullptr; }
     virtual bool GetFrameBufferImageDescription(QImageDescription&) const { return false; }
     virtual void DrawCameraStatusInFrameBuffer(CameraStatus) {}
-    virtual bool CreateFrameBuffer(const QRect& bounds, OSType pixelFormat);
+    virtual bool CreateFrameBuffer(const QClasses::QRect& bounds, OSType pixelFormat);
     virtual bool CreateFrameBufferSelf() { return true; }
     virtual OSErr OpenInitializeCamera(const Rect& bounds, OSType pixelFormat,
                                        const InputIterator* input);
     virtual void CloseVideoChannel();
     virtual OSErr OpenInitializeSelf() { return noErr; }
     virtual OSErr InitializeVideoChannel(SGChannel channel, const InputIterator* input);
-    virtual OSErr InitializeSequenceGrabToOffscreenWorld(const QRect& bounds, OSType pixelFormat);
-    virtual OSErr BeginDecompressionSequence(const QImageDescription&, const QRect&, const QRect&)
+    virtual OSErr InitializeSequenceGrabToOffscreenWorld(const QClasses::QRect& bounds,
+                                                         OSType pixelFormat);
+    virtual OSErr BeginDecompressionSequence(const QImageDescription&, const QClasses::QRect&,
+                                             const QClasses::QRect&)
     {
         return noErr;
     }
@@ -83,7 +85,7 @@ public:
     bool GetAutoOpenCameraPluggedIn() const { return mAutoOpenCameraPluggedIn; }
     void SetFrameBufferRect(const Rect& r) { mFrameBufferRect = r; }
     void SetFrameBufferPixelFormat(OSType format) { mFrameBufferPixelFormat = format; }
-    const QRect& GetFrameBufferRect() const { return mFrameBufferRect; }
+    const QClasses::QRect& GetFrameBufferRect() const { return mFrameBufferRect; }
     const QImageDescription& GetCameraImageDescription() const { return mCameraImageDesc; }
 
     OSErr GetVideoSampleDescription(QImageDescription& description);
@@ -95,7 +97,7 @@ public:
     void DebugDumpDeviceInputNames();
 
 protected:
-    QRect mFrameBufferRect;
+    QClasses::QRect mFrameBufferRect;
     UInt32 mFrameBufferPixelFormat = 0;
     QImageDescription mCameraImageDesc;
     SGChannel mVideoChannel = nullptr;
@@ -113,9 +115,10 @@ public:
     // Draws the status text ("C O N N E C T I N G", "C O N N E C T E D", "N O   C A M E R A")
     // in light grey at the left and bottom of the frame buffer's half-size centred rectangle.
     void DrawCameraStatusInFrameBuffer(CameraStatus status) override;
-    bool CreateFrameBuffer(const QRect& bounds, OSType pixelFormat) override;
-    OSErr BeginDecompressionSequence(const QImageDescription& description, const QRect& camera,
-                                     const QRect& frameBuffer) override;
+    bool CreateFrameBuffer(const QClasses::QRect& bounds, OSType pixelFormat) override;
+    OSErr BeginDecompressionSequence(const QImageDescription& description,
+                                     const QClasses::QRect& camera,
+                                     const QClasses::QRect& frameBuffer) override;
     OSErr DefaultDataProc(char* data, SInt32 length) override;
     virtual PixMapHandle GetFrameBufferPixMap() const { return mGWorld.GetPixMapHandle(); }
 

@@ -59,9 +59,9 @@ bool QGWorld::Construct(Point size, OSType pixelFormat)
     return true;
 }
 
-bool QGWorld::Construct(QSize size, OSType pixelFormat)
+bool QGWorld::Construct(QClasses::QSize size, OSType pixelFormat)
 {
-    return Construct(QPoint(size), pixelFormat);
+    return Construct(QClasses::QPoint(size), pixelFormat);
 }
 
 bool QGWorld::Construct(const QGWorld& other)
@@ -128,14 +128,14 @@ bool QGWorld::ConstructAlias(const QGWorld& inAliasThisWorld)
     return ConstructAlias(hPixMap);
 }
 
-bool QGWorld::ConstructAliasOverRect(const QGWorld& inAliasThisWorld, const QRect& area)
+bool QGWorld::ConstructAliasOverRect(const QGWorld& inAliasThisWorld, const QClasses::QRect& area)
 {
     if (!CoreVerify(inAliasThisWorld.IsConstructed()) || !CoreVerify(&inAliasThisWorld != this)) {
         DisposeIF();
         return false;
     }
     PixMapHandle hPixMap = inAliasThisWorld.GetPixMapHandle();
-    const QRect bounds = inAliasThisWorld.Bounds();
+    const QClasses::QRect bounds = inAliasThisWorld.Bounds();
     char* pixelData = GetPixBaseAddr(hPixMap);
     const SInt16 pixelSize = QPixMap_GetPixelSize(hPixMap);
     // The area must lie inside the world, and a pixel's bytes come from its format.
@@ -169,11 +169,11 @@ bool QGWorld::ConstructAlias(char* inBaseAddr, ImageDescriptionHandle hImageDesc
                           imageDescription.GetPixelFormat());
 }
 
-QRect QGWorld::Bounds() const
+QClasses::QRect QGWorld::Bounds() const
 {
     if (mGWorld == nullptr)
         throw CoreException("Nil exception pointer");
-    return QRect((**GetGWorldPixMap(mGWorld)).bounds);
+    return QClasses::QRect((**GetGWorldPixMap(mGWorld)).bounds);
 }
 
 Point QGWorld::Dimensions() const
@@ -181,10 +181,10 @@ Point QGWorld::Dimensions() const
     return Bounds().Dimensions();
 }
 
-QSize QGWorld::SizePixels() const
+QClasses::QSize QGWorld::SizePixels() const
 {
-    const QRect bounds = Bounds();
-    return QSize(bounds.Width(), bounds.Height());
+    const QClasses::QRect bounds = Bounds();
+    return QClasses::QSize(bounds.Width(), bounds.Height());
 }
 
 OSType QGWorld::GetPixelFormat() const
@@ -194,7 +194,7 @@ OSType QGWorld::GetPixelFormat() const
     return QPixMap_GetPixelFormat(GetGWorldPixMap(mGWorld));
 }
 
-bool QGWorld::IsSizePixelFormat(const QRect& rect, OSType pixelFormat) const
+bool QGWorld::IsSizePixelFormat(const QClasses::QRect& rect, OSType pixelFormat) const
 {
     if (mGWorld == nullptr)
         return false;

@@ -32,7 +32,7 @@ public:
 
     // Owned world of (0, 0, size.v, size.h), pixels locked.
     bool Construct(Point size, OSType pixelFormat);
-    bool Construct(QSize size, OSType pixelFormat);
+    bool Construct(QClasses::QSize size, OSType pixelFormat);
     // Owned world of the other's size and format; throws "Nil exception pointer" when the other is
     // empty.
     bool Construct(const QGWorld& other);
@@ -43,7 +43,7 @@ public:
     bool ConstructAlias(PixMapHandle hPixMap);
     bool ConstructAlias(const QGWorld& inAliasThisWorld);
     // Alias over `area` of another world; the area must lie inside its bounds.
-    bool ConstructAliasOverRect(const QGWorld& inAliasThisWorld, const QRect& area);
+    bool ConstructAliasOverRect(const QGWorld& inAliasThisWorld, const QClasses::QRect& area);
     // Row bytes from the description's 'rowb'; size and format from the description (borrowed).
     bool ConstructAlias(char* inBaseAddr, ImageDescriptionHandle hImageDescription);
 
@@ -55,12 +55,12 @@ public:
     PixMapHandle GetPixMapHandle() const;
 
     // Throw CoreException "Nil exception pointer" when empty.
-    QRect Bounds() const;
+    QClasses::QRect Bounds() const;
     Point Dimensions() const; // (height, width)
-    QSize SizePixels() const;
+    QClasses::QSize SizePixels() const;
 
     OSType GetPixelFormat() const;
-    bool IsSizePixelFormat(const QRect& rect, OSType pixelFormat) const;
+    bool IsSizePixelFormat(const QClasses::QRect& rect, OSType pixelFormat) const;
 
     bool FillTransparentBlack();
     bool FillOpaqueBlack();

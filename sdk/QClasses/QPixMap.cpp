@@ -417,7 +417,7 @@ void QPixMap_Grayscale32(PixMapHandle hPixMap)
     }
 }
 
-void QPixMap_SafeSetPixel32(PixMapHandle hPixMap, const QPoint& at, std::uint32_t value)
+void QPixMap_SafeSetPixel32(PixMapHandle hPixMap, const QClasses::QPoint& at, std::uint32_t value)
 {
     if (!CoreVerify(hPixMap) || !CoreVerify(Is32(hPixMap)))
         return;

@@ -90,7 +90,7 @@ void QPixMap_Brightness32(PixMapHandle hPixMap, double factor);
 // R, G, B become the BT.709 luma, truncated; alpha kept.
 void QPixMap_Grayscale32(PixMapHandle hPixMap);
 // Stores `value` at the point clamped into the picture.
-void QPixMap_SafeSetPixel32(PixMapHandle hPixMap, const QPoint& at, std::uint32_t value);
+void QPixMap_SafeSetPixel32(PixMapHandle hPixMap, const QClasses::QPoint& at, std::uint32_t value);
 // Composites a 32-bit source at `at` onto a 32-bit (all four channels) or 24-bit destination,
 // with a = source alpha / 255 × opacity; the part outside the destination is left out.
 void QPM_4(PixMapHandle hPixMap, const Point& at, PixMapHandle hAlphaPixMap, float opacity);

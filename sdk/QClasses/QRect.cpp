@@ -11,6 +11,8 @@ SInt16 S16(int v)
 
 } // namespace
 
+namespace QClasses {
+
 void QRect::CenterIn(const QRect& outer, SInt16 width, SInt16 height)
 {
     const int dx = (outer.Width() - width) / 2;
@@ -83,3 +85,5 @@ QRect QRect::GetRelativeRectWithin(const QRect& size, RelativePosition position,
 {
     return GetRelativeRectWithin(QSize(size.Width(), size.Height()), position, inset);
 }
+
+} // namespace QClasses

@@ -3,6 +3,10 @@
 
 #include "QuickTime/QuickDraw.h"
 
+// The design's names are kept, inside a namespace of their own: Qt declares global classes
+// QRect, QPoint and QSize, and the toolkit and the application include both.
+namespace QClasses {
+
 struct QSize {
     SInt16 width = 0;
     SInt16 height = 0;
@@ -60,3 +64,5 @@ struct QRect : Rect {
     QRect GetRelativeRectWithin(const QSize& size, RelativePosition position, SInt16 inset) const;
     QRect GetRelativeRectWithin(const QRect& size, RelativePosition position, SInt16 inset) const;
 };
+
+} // namespace QClasses

@@ -57,11 +57,11 @@ bool MacPixMapFrameBuffer::Construct(PixMapHandle hPixMap)
     return true;
 }
 
-bool MacPixMapFrameBuffer::GetPixMapBounds(QRect& bounds) const
+bool MacPixMapFrameBuffer::GetPixMapBounds(QClasses::QRect& bounds) const
 {
     if (!CoreVerify(mPixMap))
         return false;
-    bounds = QRect((**mPixMap).bounds);
+    bounds = QClasses::QRect((**mPixMap).bounds);
     return true;
 }
 

@@ -22,7 +22,7 @@ public:
     // PixMap has pixels; false (logged) for a null handle, no pixels, or a PixMap narrower
     // in row bytes than 4 bytes a pixel.
     bool Construct(PixMapHandle hPixMap);
-    bool GetPixMapBounds(QRect& bounds) const;
+    bool GetPixMapBounds(QClasses::QRect& bounds) const;
     // The requested gamma: 2.2 for the video types, 1.8 otherwise.
     double SetRequestedGammaLevel();
     void Empty();

@@ -14,7 +14,7 @@ OSType MacPixMapFrameWorld::WorldFormatOf(XFrame_Pel_Format pel)
     return k32ARGBPixelFormat;
 }
 
-bool MacPixMapFrameWorld::ConstructGWorld(const QRect& rect, XFrame_Pel_Format pel)
+bool MacPixMapFrameWorld::ConstructGWorld(const QClasses::QRect& rect, XFrame_Pel_Format pel)
 {
     Destruct();
     const Point size{static_cast<SInt16>(rect.bottom - rect.top),
@@ -82,8 +82,8 @@ bool MacPixMapFrameWorld::Construct(int width, int height, XFrame_Pel_Format pel
     if (!CoreVerify(width > 0 && height > 0 && width <= std::numeric_limits<SInt16>::max() &&
                     height <= std::numeric_limits<SInt16>::max()))
         return false;
-    return ConstructVirtual(QRect(0, 0, static_cast<SInt16>(height), static_cast<SInt16>(width)),
-                            pel);
+    return ConstructVirtual(
+        QClasses::QRect(0, 0, static_cast<SInt16>(height), static_cast<SInt16>(width)), pel);
 }
 
 bool MacPixMapFrameWorld::Construct(const MacPixMapFrameWorld& other)
@@ -138,7 +138,7 @@ void MacPixMapFrameWorld::Destruct()
     mGWorld.Destruct();
 }
 
-bool MacAltivecFrameWorld::ConstructVecFrame(const QRect& rect, XFrame_Pel_Format pel)
+bool MacAltivecFrameWorld::ConstructVecFrame(const QClasses::QRect& rect, XFrame_Pel_Format pel)
 {
     Destruct();
     const int width = rect.right - rect.left;

@@ -16,12 +16,15 @@ public:
     static OSType WorldFormatOf(XFrame_Pel_Format pel);
 
     // A new world of the rectangle's size, erased to its background colour.
-    bool ConstructGWorld(const QRect& rect, XFrame_Pel_Format pel);
-    bool Construct(const QRect& rect, XFrame_Pel_Format pel) { return ConstructVirtual(rect, pel); }
+    bool ConstructGWorld(const QClasses::QRect& rect, XFrame_Pel_Format pel);
+    bool Construct(const QClasses::QRect& rect, XFrame_Pel_Format pel)
+    {
+        return ConstructVirtual(rect, pel);
+    }
     bool Construct(int width, int height, XFrame_Pel_Format pel);
     // Same size and type; the pixels are not copied.
     bool Construct(const MacPixMapFrameWorld& other);
-    virtual bool ConstructVirtual(const QRect& rect, XFrame_Pel_Format pel)
+    virtual bool ConstructVirtual(const QClasses::QRect& rect, XFrame_Pel_Format pel)
     {
         return ConstructGWorld(rect, pel);
     }
@@ -47,8 +50,8 @@ class MacAltivecFrameWorld : public MacPixMapFrameWorld {
 public:
     ~MacAltivecFrameWorld() override { Destruct(); }
 
-    bool ConstructVecFrame(const QRect& rect, XFrame_Pel_Format pel);
-    bool ConstructVirtual(const QRect& rect, XFrame_Pel_Format pel) override
+    bool ConstructVecFrame(const QClasses::QRect& rect, XFrame_Pel_Format pel);
+    bool ConstructVirtual(const QClasses::QRect& rect, XFrame_Pel_Format pel) override
     {
         return ConstructVecFrame(rect, pel);
     }

@@ -24,7 +24,7 @@ using CoreGeometry::rect_2D;
 struct Picture {
     explicit Picture(std::uint32_t argb, SInt16 width = 64, SInt16 height = 48)
     {
-        EXPECT_TRUE(world.Construct(QSize(width, height), k32ARGBPixelFormat));
+        EXPECT_TRUE(world.Construct(QClasses::QSize(width, height), k32ARGBPixelFormat));
         QPixMap_FillPixelARGB32(world.GetPixMapHandle(), argb);
     }
     PixMapHandle Handle() const { return world.GetPixMapHandle(); }

@@ -36,7 +36,7 @@ std::vector<Tile> Tiles(QActionSampler& sampler, QGWorld& composite)
         const std::ptrdiff_t offset = GetPixBaseAddr(pm) - GetPixBaseAddr(base);
         const int top = static_cast<int>(offset / GetPixRowBytes(base));
         const int left = static_cast<int>(offset % GetPixRowBytes(base)) / 4;
-        const QRect b = alias.Bounds();
+        const QClasses::QRect b = alias.Bounds();
         tiles.push_back({top, left, top + b.Height(), left + b.Width()});
     }
     return tiles;
@@ -54,11 +54,11 @@ class ColourCamera {
 public:
     ColourCamera(SInt16 width, SInt16 height)
     {
-        EXPECT_TRUE(mSource.Construct(QSize(width, height), k32ARGBPixelFormat));
+        EXPECT_TRUE(mSource.Construct(QClasses::QSize(width, height), k32ARGBPixelFormat));
         EXPECT_TRUE(mDescription.Construct(mSource.GetPixMapHandle()));
     }
     const QImageDescription& Description() const { return mDescription; }
-    QRect Rect() const { return mSource.Bounds(); }
+    QClasses::QRect Rect() const { return mSource.Bounds(); }
     // The frame's bytes, filled with `argb`.
     std::pair<char*, SInt32> Frame(std::uint32_t argb)
     {
@@ -88,7 +88,7 @@ constexpr std::uint32_t kColours[] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xF
 TEST(QActionSamplerGeometry, TilesOfEachCodeOn640x480)
 {
     QGWorld composite;
-    ASSERT_TRUE(composite.Construct(QSize(640, 480), k32ARGBPixelFormat));
+    ASSERT_TRUE(composite.Construct(QClasses::QSize(640, 480), k32ARGBPixelFormat));
     struct Case {
         QActionCamGeometry code;
         bool mirror;
@@ -140,7 +140,7 @@ TEST(QActionSampler, FramesFillTilesInOrderAndSetsComplete)
 {
     ColourCamera camera(64, 48);
     QGWorld composite;
-    ASSERT_TRUE(composite.Construct(QSize(128, 96), k32ARGBPixelFormat));
+    ASSERT_TRUE(composite.Construct(QClasses::QSize(128, 96), k32ARGBPixelFormat));
     QActionSampler sampler;
     ASSERT_EQ(sampler.CreateFrameSampleBuffers(camera.Description(), camera.Rect(), composite),
               noErr);
@@ -186,7 +186,7 @@ TEST(QActionSampler, OffSendsEveryFrameToTheFirstSampleStretchedOverTheFrame)
 {
     ColourCamera camera(64, 48);
     QGWorld composite;
-    ASSERT_TRUE(composite.Construct(QSize(128, 96), k32ARGBPixelFormat));
+    ASSERT_TRUE(composite.Construct(QClasses::QSize(128, 96), k32ARGBPixelFormat));
     QActionSampler sampler;
     ASSERT_EQ(sampler.CreateFrameSampleBuffers(camera.Description(), camera.Rect(), composite),
               noErr);
@@ -210,10 +210,10 @@ TEST(QActionSampler, OffSendsEveryFrameToTheFirstSampleStretchedOverTheFrame)
 TEST(QActionSampler, NewCameraFormatAtTheSameSizeRebuildsTheDecoders)
 {
     QGWorld composite;
-    ASSERT_TRUE(composite.Construct(QSize(128, 96), k32ARGBPixelFormat));
+    ASSERT_TRUE(composite.Construct(QClasses::QSize(128, 96), k32ARGBPixelFormat));
     // First a '2vuy' camera, then a 32-bit one of the same size.
     QGWorld yuv;
-    ASSERT_TRUE(yuv.Construct(QSize(64, 48), k2vuyPixelFormat));
+    ASSERT_TRUE(yuv.Construct(QClasses::QSize(64, 48), k2vuyPixelFormat));
     QImageDescription yuvDescription;
     ASSERT_TRUE(yuvDescription.Construct(yuv.GetPixMapHandle()));
     QActionSampler sampler;
@@ -231,7 +231,7 @@ TEST(QActionSampler, NewCameraFormatAtTheSameSizeRebuildsTheDecoders)
 TEST(QActionSampler, ErrorsAreReportedAndAnswered)
 {
     QGWorld composite;
-    ASSERT_TRUE(composite.Construct(QSize(128, 96), k32ARGBPixelFormat));
+    ASSERT_TRUE(composite.Construct(QClasses::QSize(128, 96), k32ARGBPixelFormat));
     QActionSampler sampler;
     sampler.SetActionCamGeometry(0x1022);
     // Nothing built yet: the frame is cleared, then the missing sample stops compositing.

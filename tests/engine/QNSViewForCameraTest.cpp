@@ -30,7 +30,7 @@ std::uint32_t PixelAt(const QGWorld& world, int x, int y)
 std::vector<std::uint32_t> Pixels(const QGWorld& world)
 {
     std::vector<std::uint32_t> out;
-    const QRect b = world.Bounds();
+    const QClasses::QRect b = world.Bounds();
     for (int y = 0; y < b.Height(); ++y)
         for (int x = 0; x < b.Width(); ++x)
             out.push_back(PixelAt(world, x, y));
@@ -40,7 +40,7 @@ std::vector<std::uint32_t> Pixels(const QGWorld& world)
 // Copies the pixels of one 32-bit world into another of the same size.
 bool CopyQGWorldPixelsForTest(const QGWorld& from, const QGWorld& to)
 {
-    const QRect b = from.Bounds();
+    const QClasses::QRect b = from.Bounds();
     if (to.Bounds().Width() != b.Width() || to.Bounds().Height() != b.Height())
         return false;
     PixMapHandle src = from.GetPixMapHandle();

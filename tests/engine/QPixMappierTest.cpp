@@ -305,7 +305,8 @@ TEST(QPixMappier, SmallPictureLacksTheLowerLevels)
     QPixMappier processor;
     processor.ConstructForSurface(source.GetPixMapHandle());
     EXPECT_NE(
-        LogText().find(" code : mEighthWorld.Construct(QPoint(SourceWidth>>3,SourceHeight>>3))"),
+        LogText().find(
+            " code : mEighthWorld.Construct(QClasses::QPoint(SourceWidth>>3,SourceHeight>>3))"),
         std::string::npos);
     processor.ApplyOperators(dest.GetPixMapHandle(), source.GetPixMapHandle(), kQPixTransform_Flip);
     const auto levels = Levels(processor);

@@ -235,7 +235,7 @@ TEST(ShapePixMapSubImage, CutsThePartUnderTheCellCountingRowsFromTheBottom)
         ASSERT_TRUE(shape->IsConstructed());
         LogCapture log;
         EXPECT_EQ(shape->CreateSubImage(c.cell, c.layout), c.ok);
-        const QSize size = shape->GetPixMapSizePixels();
+        const QClasses::QSize size = shape->GetPixMapSizePixels();
         if (!c.ok) {
             EXPECT_EQ(size.width, 0);
             EXPECT_NE(log.Text().find("mGWorldSample.IsConstructed()"), std::string::npos);

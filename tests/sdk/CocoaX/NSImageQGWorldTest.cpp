@@ -80,7 +80,7 @@ std::ostream& operator<<(std::ostream& out, const Box& box)
 // exactly 0.
 Box PaintedBox(const QGWorld& world)
 {
-    const QSize size = world.SizePixels();
+    const QClasses::QSize size = world.SizePixels();
     Box box{size.width, size.height, 0, 0};
     for (int y = 0; y < size.height; ++y)
         for (int x = 0; x < size.width; ++x)
@@ -95,14 +95,14 @@ Box PaintedBox(const QGWorld& world)
 
 QGWorld& World32(QGWorld& world, SInt16 width, SInt16 height, std::uint32_t fill = 0x12345678)
 {
-    EXPECT_TRUE(world.Construct(QSize(width, height), k32ARGBPixelFormat));
+    EXPECT_TRUE(world.Construct(QClasses::QSize(width, height), k32ARGBPixelFormat));
     QPixMap_FillPixelARGB32(world.GetPixMapHandle(), fill);
     return world;
 }
 
 bool WorldIsFilledWith(const QGWorld& world, std::uint32_t value)
 {
-    const QSize size = world.SizePixels();
+    const QClasses::QSize size = world.SizePixels();
     for (int y = 0; y < size.height; ++y)
         for (int x = 0; x < size.width; ++x)
             if (PixelAt(world, x, y) != value)
@@ -223,7 +223,7 @@ TEST(NSImageQGWorld, RefusedLayoutsAndSizesLeaveTheWorldUntouched)
         SCOPED_TRACE(c.name);
         ASSERT_NE(c.rep, nullptr);
         QGWorld world;
-        ASSERT_TRUE(world.Construct(QSize(c.worldWidth, c.worldHeight), c.worldFormat));
+        ASSERT_TRUE(world.Construct(QClasses::QSize(c.worldWidth, c.worldHeight), c.worldFormat));
         const SInt32 bytes = QPixMap_PixelDataSizeBytes(world.GetPixMapHandle());
         unsigned char* base = QPixMap_GetStartOfScanLine(world.GetPixMapHandle(), 0);
         std::fill(base, base + bytes, 0x5A);
@@ -311,7 +311,7 @@ TEST(NSImageQGWorld, ConstructNewWorldRebuildsAWorldOfTheWrongSizeOrFormat)
     auto rep = MakePicture(7, 5, [](int x, int y) { return Make(255, x, y, 9); });
     QGWorld wrongSize, wrongFormat, empty;
     World32(wrongSize, 3, 3);
-    ASSERT_TRUE(wrongFormat.Construct(QSize(7, 5), k8IndexedGrayPixelFormat));
+    ASSERT_TRUE(wrongFormat.Construct(QClasses::QSize(7, 5), k8IndexedGrayPixelFormat));
     for (QGWorld* world : {&wrongSize, &wrongFormat, &empty}) {
         ASSERT_TRUE(constructNewWorldWithImageContents(rep.get(), *world));
         EXPECT_EQ(world->GetPixelFormat(), k32ARGBPixelFormat);
@@ -340,7 +340,7 @@ TEST(NSImageQGWorld, ImagesForwardToTheirFirstBitmap)
 
     // A refused copy is reported as the forwarded call.
     QGWorld grey;
-    ASSERT_TRUE(grey.Construct(QSize(2, 2), k8IndexedGrayPixelFormat));
+    ASSERT_TRUE(grey.Construct(QClasses::QSize(2, 2), k8IndexedGrayPixelFormat));
     EXPECT_FALSE(copyToWorldWithSameDimensions(image.get(), grey));
     EXPECT_NE(
         log.Text().find(" code : result = [bitmapRep copyToWorldWithSameDimensions:theWorld]"),

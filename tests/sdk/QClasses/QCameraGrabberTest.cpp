@@ -52,7 +52,7 @@ std::uint32_t PixelAt(const QGWorld& world, int x, int y)
 void FillBlack(const QGWorld& world)
 {
     PixMapHandle pm = world.GetPixMapHandle();
-    const QRect bounds = world.Bounds();
+    const QClasses::QRect bounds = world.Bounds();
     for (int y = 0; y < bounds.Height(); ++y)
         for (int x = 0; x < bounds.Width(); ++x)
             PixelARGB::StoreAt(GetPixBaseAddr(pm) +
@@ -113,16 +113,17 @@ TEST_F(QCameraGrabberTest, OpenDrawsConnectingThenConnectedAndBuildsTheFrameBuff
     EXPECT_TRUE(grabber.IsCameraOpen());
     EXPECT_EQ(grabber.statuses, (std::vector<int>{1, 2}));
     ASSERT_TRUE(grabber.IsFrameBufferConstructed());
-    EXPECT_TRUE(grabber.FrameBuffer().IsSizePixelFormat(QRect(kFrame), k32ARGBPixelFormat));
+    EXPECT_TRUE(
+        grabber.FrameBuffer().IsSizePixelFormat(QClasses::QRect(kFrame), k32ARGBPixelFormat));
 
     // The texts as drawn by hand into a blank world of the same size, at the same place.
     QGWorld expected;
-    ASSERT_TRUE(expected.Construct(QSize(160, 120), k32ARGBPixelFormat));
+    ASSERT_TRUE(expected.Construct(QClasses::QSize(160, 120), k32ARGBPixelFormat));
     {
         TQDrawInto<QGWorld> into(expected);
         const RGBColor grey{0xE000, 0xE000, 0xE000};
         RGBForeColor(&grey);
-        const QRect at = QRect(kFrame).GetCenteredRectScaled(0.5f);
+        const QClasses::QRect at = QClasses::QRect(kFrame).GetCenteredRectScaled(0.5f);
         for (const char* text : {"\x13"
                                  "C O N N E C T I N G",
                                  "\x11"
@@ -159,7 +160,8 @@ TEST_F(QCameraGrabberTest, ReopeningKeepsTheWorldOfTheSameSizeAndRebuildsAnother
     EXPECT_EQ(grabber.GetFrameBufferGWorldPtr(), first);
     const Rect bigger{0, 0, 240, 320};
     ASSERT_EQ(grabber.OpenInitialize(bigger, k32ARGBPixelFormat, nullptr), noErr);
-    EXPECT_TRUE(grabber.FrameBuffer().IsSizePixelFormat(QRect(bigger), k32ARGBPixelFormat));
+    EXPECT_TRUE(
+        grabber.FrameBuffer().IsSizePixelFormat(QClasses::QRect(bigger), k32ARGBPixelFormat));
 }
 
 TEST_F(QCameraGrabberTest, FramesAreDecodedAndScaledIntoTheWholeFrameBuffer)

@@ -39,7 +39,7 @@ TEST(QGWorld, EmptyWorldAnswersWithoutPixels)
     QGWorld empty;
     {
         LogCapture log;
-        EXPECT_FALSE(empty.IsSizePixelFormat(QRect(0, 0, 1, 1), k32ARGBPixelFormat));
+        EXPECT_FALSE(empty.IsSizePixelFormat(QClasses::QRect(0, 0, 1, 1), k32ARGBPixelFormat));
         EXPECT_EQ(log.Text(), "");
     }
     LogCapture log;
@@ -81,7 +81,7 @@ TEST(QGWorld, AliasOverRectStartsAtTheAreaAndKeepsRowBytes)
         SCOPED_TRACE(c.format);
         QGWorld world(Point{480, c.width}, c.format);
         QGWorld alias;
-        ASSERT_TRUE(alias.ConstructAliasOverRect(world, QRect(10, 20, 30, 60)));
+        ASSERT_TRUE(alias.ConstructAliasOverRect(world, QClasses::QRect(10, 20, 30, 60)));
         const SInt32 rowBytes = QPixMap_GetRowBytes(world.GetPixMapHandle());
         if (c.format == k32ARGBPixelFormat) {
             EXPECT_EQ(rowBytes, 2560);
@@ -94,9 +94,9 @@ TEST(QGWorld, AliasOverRectStartsAtTheAreaAndKeepsRowBytes)
     }
     // Areas reaching outside the world, or empty, are refused.
     QGWorld world(Point{48, 64}, k32ARGBPixelFormat);
-    const QRect bad[] = {QRect(40, 0, 49, 10), QRect(0, 60, 10, 65), QRect(-1, 0, 5, 5),
-                         QRect(5, 5, 5, 9)};
-    for (const QRect& area : bad) {
+    const QClasses::QRect bad[] = {QClasses::QRect(40, 0, 49, 10), QClasses::QRect(0, 60, 10, 65),
+                                   QClasses::QRect(-1, 0, 5, 5), QClasses::QRect(5, 5, 5, 9)};
+    for (const QClasses::QRect& area : bad) {
         LogCapture log;
         QGWorld alias(Point{2, 2}, k32ARGBPixelFormat);
         EXPECT_FALSE(alias.ConstructAliasOverRect(world, area));
@@ -204,8 +204,8 @@ TEST(QGWorld, DescriptionsOfAWorld)
     ASSERT_TRUE(world.GetDataDescription(data, base, size));
     EXPECT_EQ(base, reinterpret_cast<unsigned char*>(GetPixBaseAddr(world.GetPixMapHandle())));
     EXPECT_EQ(size, 480 * 2560);
-    EXPECT_TRUE(world.IsSizePixelFormat(QRect(5, 5, 485, 645), k32ARGBPixelFormat));
-    EXPECT_FALSE(world.IsSizePixelFormat(QRect(0, 0, 480, 640), k24RGBPixelFormat));
+    EXPECT_TRUE(world.IsSizePixelFormat(QClasses::QRect(5, 5, 485, 645), k32ARGBPixelFormat));
+    EXPECT_FALSE(world.IsSizePixelFormat(QClasses::QRect(0, 0, 480, 640), k24RGBPixelFormat));
 }
 
 TEST(TQDrawInto, SwitchesThePortForItsScopeAndNests)

@@ -273,9 +273,9 @@ TEST(QPixMapLibrary, CopiesAndPoints)
     std::memset(map.Row(0) + 8, 0xCD, 4);
     std::memset(map.Row(1) + 8, 0xCD, 4);
 
-    QPixMap_SafeSetPixel32(map.H(), QPoint(-5, 100), 0xDEADBEEF);
+    QPixMap_SafeSetPixel32(map.H(), QClasses::QPoint(-5, 100), 0xDEADBEEF);
     EXPECT_EQ(map.Word(1, 0), 0xDEADBEEFu);
-    QPixMap_SafeSetPixel32(map.H(), QPoint(9, -9), 0xFEEDFACE);
+    QPixMap_SafeSetPixel32(map.H(), QClasses::QPoint(9, -9), 0xFEEDFACE);
     EXPECT_EQ(map.Word(0, 1), 0xFEEDFACEu);
     EXPECT_TRUE(map.GuardsIntact());
 }

@@ -42,7 +42,7 @@ TEST(MacPixMapFrameBufferTest, DescribesAndLocksThePixMap)
         EXPECT_EQ(frame.mPixels, reinterpret_cast<XFramePixels>(GetPixBaseAddr(pm)));
         EXPECT_DOUBLE_EQ(frame.mRequestedGamma, 1.8);
         EXPECT_NE(HGetState(handle) & kHandleLockedMask, 0);
-        QRect bounds;
+        QClasses::QRect bounds;
         ASSERT_TRUE(frame.GetPixMapBounds(bounds));
         EXPECT_EQ(bounds.right, 10);
     }
