@@ -70,8 +70,8 @@ public:
 // The backends in listing order (V4L2, then components, then the synthetic camera).
 const std::vector<CaptureBackend*>& CaptureBackends();
 
-// Every camera of every backend, in listing order. Names repeated across devices get " #2",
-// " #3"... so that a name picks one camera.
+// Every camera of every backend, in listing order. Names are cut to 63 bytes on a whole UTF-8
+// character; names repeated across devices get " #2", " #3"... so that a name picks one camera.
 std::vector<CaptureDeviceInfo> ListCaptureDevices();
 
 // Backend factories, one per backend file.
@@ -81,20 +81,6 @@ CaptureBackend& CaptureSyntheticBackend();
 
 // Tests: list only the synthetic camera, so that a machine's real cameras do not change results.
 void SetOnlySyntheticCameraForTesting(bool only);
-
-// --- V4L2 format choice (kept apart from the device calls so that it can be tested) ---
-
-struct V4L2FormatOption {
-    UInt32 fourcc = 0; // V4L2 pixel format
-    SInt32 width = 0;
-    SInt32 height = 0;
-};
-
-// The option to ask for: among the formats the decoder takes (UYVY, YUYV, MJPEG), the size
-// nearest to the request (smallest difference of area, then of width), then the first of UYVY,
-// YUYV, MJPEG. False when no option has such a format.
-bool ChooseV4L2Format(const std::vector<V4L2FormatOption>& options, int width, int height,
-                      V4L2FormatOption& chosen);
 
 // --- The synthetic camera's script, for tests ---
 
@@ -110,6 +96,9 @@ struct SyntheticDeviceScript {
     std::vector<int> droppedFrames;
     std::vector<int> shortFrames;
     int unplugAtFrame = -1;
+    // Answered by Configure (no format it can deliver) or by Start (busy in another program).
+    OSErr configureError = noErr;
+    OSErr startError = noErr;
     // Paced: at most 30 frames per second of real time. Unpaced: a frame on every idle.
     bool paced = false;
 };

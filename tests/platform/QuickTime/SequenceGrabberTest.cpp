@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <linux/videodev2.h>
-
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -94,58 +92,6 @@ protected:
 };
 
 } // namespace
-
-TEST(V4L2FormatChoice, PicksTheNearestSizeThenTheDecoderFriendliestFormat)
-{
-    const UInt32 uyvy = V4L2_PIX_FMT_UYVY;
-    const UInt32 yuyv = V4L2_PIX_FMT_YUYV;
-    const UInt32 mjpg = V4L2_PIX_FMT_MJPEG;
-    const UInt32 h264 = V4L2_PIX_FMT_H264;
-    struct Case {
-        const char* what;
-        std::vector<V4L2FormatOption> options;
-        int width, height;
-        bool found;
-        V4L2FormatOption expected;
-    };
-    const Case cases[] = {
-        {"exact size wins over a nicer format",
-         {{uyvy, 320, 240}, {mjpg, 640, 480}},
-         640,
-         480,
-         true,
-         {mjpg, 640, 480}},
-        {"same size: UYVY before YUYV before MJPEG",
-         {{mjpg, 640, 480}, {yuyv, 640, 480}, {uyvy, 640, 480}},
-         640,
-         480,
-         true,
-         {uyvy, 640, 480}},
-        {"nearest area when the size is missing",
-         {{yuyv, 320, 240}, {yuyv, 800, 600}, {yuyv, 1920, 1080}},
-         640,
-         480,
-         true,
-         {yuyv, 800, 600}},
-        {"formats the decoder cannot take are never chosen",
-         {{h264, 640, 480}, {yuyv, 160, 120}},
-         640,
-         480,
-         true,
-         {yuyv, 160, 120}},
-        {"nothing usable", {{h264, 640, 480}}, 640, 480, false, {}},
-        {"empty sizes are skipped", {{uyvy, 0, 0}}, 640, 480, false, {}},
-    };
-    for (const Case& c : cases) {
-        V4L2FormatOption chosen;
-        EXPECT_EQ(ChooseV4L2Format(c.options, c.width, c.height, chosen), c.found) << c.what;
-        if (c.found) {
-            EXPECT_EQ(chosen.fourcc, c.expected.fourcc) << c.what;
-            EXPECT_EQ(chosen.width, c.expected.width) << c.what;
-            EXPECT_EQ(chosen.height, c.expected.height) << c.what;
-        }
-    }
-}
 
 TEST(SyntheticPicture, IsDeterministicAndMoves)
 {
