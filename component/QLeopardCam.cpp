@@ -2,14 +2,25 @@
 
 #include "component/LeopardCamDevice.h"
 
+#include "Carbon/Timer.h"
 #include "CoreX/CoreMachDebug.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace {
 
 std::mutex sSharedMutex;
 std::unique_ptr<QLeopardCam> sShared;
+
+UInt64 SystemClock()
+{
+    UnsignedWide now{};
+    Microseconds(&now);
+    return (static_cast<UInt64>(now.hi) << 32) | now.lo;
+}
+
+std::atomic<UInt64 (*)()> sClock{&SystemClock};
 
 QLeopardCam* SharedLocked()
 {
@@ -33,9 +44,15 @@ bool QLeopardCam::ensureOpenSharedLeopardCamDevice()
 {
     std::lock_guard<std::mutex> lock(sSharedMutex);
     QLeopardCam* cam = SharedLocked();
+    (void)cam->closeDeviceIfLost();
     if (!cam->isDeviceOpen())
         (void)cam->openDevice();
     return cam->isDeviceOpen();
+}
+
+void QLeopardCam::SetClockForTesting(UInt64 (*clock)())
+{
+    sClock = clock != nullptr ? clock : &SystemClock;
 }
 
 void QLeopardCam::closeSharedLeopardCamDevice()
@@ -80,10 +97,10 @@ bool QLeopardCam::initCamWithType(const char* mediaType)
     closeDevice();
     mMediaType = mediaType;
     mCaptureSession = std::make_unique<QTCaptureSession>();
-    mDefaultMediaDevice = QTCaptureDevice::defaultInputDeviceWithMediaType(mMediaType);
-    if (!CoreVerify(mDefaultMediaDevice != nullptr))
-        return true;
     (void)openDevice();
+    if (!mDefaultMediaDevice)
+        CoreMachDebugLog("QLeopardCam: no camera; frames show the frame counter until one is "
+                         "found\n");
     return true;
 }
 
@@ -91,8 +108,14 @@ bool QLeopardCam::openDevice()
 {
     if (isDeviceOpen() || !mCaptureSession)
         return false;
-    // The default device is looked up at every attempt: the camera may have been plugged in,
-    // or replaced, since the last one.
+    // The default device is looked up again at each attempt, since the camera may have been
+    // plugged in or replaced meanwhile, but not more than once a second: a look-up opens and
+    // asks every video node, and frames are asked for thirty times a second.
+    const UInt64 now = sClock.load()();
+    if (mHasLooked && now - mLastLookUp < kLookUpIntervalMicroseconds)
+        return false;
+    mHasLooked = true;
+    mLastLookUp = now;
     mDefaultMediaDevice = QTCaptureDevice::defaultInputDeviceWithMediaType(mMediaType);
     if (!mDefaultMediaDevice)
         return false;
@@ -116,6 +139,17 @@ bool QLeopardCam::openDevice()
     }
     mCaptureSession->startRunning();
     return false;
+}
+
+bool QLeopardCam::closeDeviceIfLost()
+{
+    if (!isDeviceOpen() || mDefaultMediaDevice->isConnected())
+        return false;
+    CoreMachDebugLog("QLeopardCam: the camera %s went away; frames show the frame counter until "
+                     "one is found\n",
+                     mDefaultMediaDevice->localizedDisplayName().c_str());
+    closeDevice();
+    return true;
 }
 
 void QLeopardCam::closeDevice()

@@ -32,7 +32,7 @@ void ScriptedCaptureSource::SetFrameLength(std::size_t length)
 bool ScriptedCaptureSource::Open(std::string* error)
 {
     ++opens;
-    if (openFails.load()) {
+    if (openFails.load() || unplugged.load()) {
         if (error != nullptr)
             *error = "scripted open failure";
         return false;
@@ -66,7 +66,7 @@ void ScriptedCaptureSource::StopStreaming()
 
 QTCaptureSource::WaitResult ScriptedCaptureSource::WaitFrame(int timeoutMs, const Deliver& deliver)
 {
-    if (!isStreaming.load())
+    if (!isStreaming.load() || unplugged.load())
         return WaitResult::kFailed;
     const UInt64 now = NowMicroseconds();
     if (mNextDueMicroseconds > now) {
@@ -90,7 +90,7 @@ QTCaptureSource::WaitResult ScriptedCaptureSource::WaitFrame(int timeoutMs, cons
     frame.pixelFormat = pixelFormat;
     frame.width = width;
     frame.height = height;
-    frame.rowBytes = static_cast<std::size_t>(width) * 2;
+    frame.rowBytes = rowBytes != 0 ? rowBytes : static_cast<std::size_t>(width) * 2;
     deliver(frame);
     ++framesDelivered;
     return WaitResult::kFrame;

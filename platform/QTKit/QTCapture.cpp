@@ -1,6 +1,7 @@
 #include "QTKit/QTCapture.h"
 
 #include "CoreX/CoreMachDebug.h"
+#include "QuickTime/CaptureLimits.h"
 
 extern "C" {
 #include <libavutil/pixfmt.h>
@@ -8,7 +9,6 @@ extern "C" {
 }
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 
 const char* const QTMediaTypeVideo = "vide";
@@ -72,6 +72,8 @@ bool QTCaptureDevice::open(std::string* error)
     if (mOpen)
         return true;
     mOpen = mSource->Open(error);
+    if (mOpen)
+        mConnected = true;
     return mOpen;
 }
 
@@ -113,10 +115,14 @@ void QTCaptureDecompressedVideoOutput::setPixelBufferAttributes(
             mFormat = static_cast<OSType>(value);
             break;
         case kCVPixelBufferWidthKey:
-            mWidth = value > 0 ? value : 0;
-            break;
         case kCVPixelBufferHeightKey:
-            mHeight = value > 0 ? value : 0;
+            if (value <= 0 || value > kCaptureMaxFrameSide) {
+                CoreMachDebugLog("QTCaptureDecompressedVideoOutput: a side of %d pixels is not "
+                                 "a frame size; the camera's own is kept\n",
+                                 value);
+                break;
+            }
+            (key == kCVPixelBufferWidthKey ? mWidth : mHeight) = value;
             break;
         }
     }
@@ -129,7 +135,11 @@ void QTCaptureDecompressedVideoOutput::OutputFrame(const QTCaptureFrame& frame)
         return;
     const int width = mWidth > 0 ? mWidth : frame.width;
     const int height = mHeight > 0 ? mHeight : frame.height;
-    if (frame.pixelFormat == mFormat && frame.width == width && frame.height == height) {
+    // Packed 4:2:2 rows hold whole pairs of pixels, so widths are even.
+    const std::size_t minRow = static_cast<std::size_t>(frame.width) * 2;
+    const bool asAsked =
+        frame.pixelFormat == mFormat && frame.width == width && frame.height == height;
+    if (asAsked && frame.rowBytes <= minRow) {
         const CVImageBuffer image{mFormat, width, height, frame.rowBytes, frame.bytes};
         QTSampleBuffer sample(frame.bytes, frame.length);
         mDelegate->captureOutputDidOutputVideoFrame(this, &image, &sample, nullptr);
@@ -137,8 +147,6 @@ void QTCaptureDecompressedVideoOutput::OutputFrame(const QTCaptureFrame& frame)
     }
     const AVPixelFormat from = AvFormatOf(frame.pixelFormat);
     const AVPixelFormat to = AvFormatOf(mFormat);
-    // Packed 4:2:2 rows hold whole pairs of pixels, so widths are even.
-    const std::size_t minRow = static_cast<std::size_t>(frame.width) * 2;
     const bool sane =
         from != AV_PIX_FMT_NONE && to != AV_PIX_FMT_NONE && frame.width > 0 && frame.height > 0 &&
         frame.width % 2 == 0 && width > 0 && height > 0 && width % 2 == 0 &&
@@ -148,6 +156,18 @@ void QTCaptureDecompressedVideoOutput::OutputFrame(const QTCaptureFrame& frame)
         ++mDropped;
         CoreMachDebugLog("QTCaptureDecompressedVideoOutput: dropped a %dx%d frame of %zu bytes\n",
                          frame.width, frame.height, frame.length);
+        return;
+    }
+    const std::size_t outRow = static_cast<std::size_t>(width) * 2;
+    if (asAsked) {
+        // Padded rows in the asked format: the same pixels, packed row after row.
+        mScratch.resize(outRow * static_cast<std::size_t>(height));
+        for (int y = 0; y < height; ++y)
+            std::memcpy(mScratch.data() + static_cast<std::size_t>(y) * outRow,
+                        frame.bytes + static_cast<std::size_t>(y) * frame.rowBytes, outRow);
+        const CVImageBuffer image{mFormat, width, height, outRow, mScratch.data()};
+        QTSampleBuffer sample(mScratch.data(), mScratch.size());
+        mDelegate->captureOutputDidOutputVideoFrame(this, &image, &sample, nullptr);
         return;
     }
     mScaler = sws_getCachedContext(mScaler, frame.width, frame.height, from, width, height, to,
@@ -161,7 +181,6 @@ void QTCaptureDecompressedVideoOutput::OutputFrame(const QTCaptureFrame& frame)
     const std::size_t inBytes = frame.rowBytes * static_cast<std::size_t>(frame.height);
     mInput.resize(inBytes + kInputPadding);
     std::memcpy(mInput.data(), frame.bytes, std::min(frame.length, inBytes));
-    const std::size_t outRow = static_cast<std::size_t>(width) * 2;
     mScratch.resize(outRow * static_cast<std::size_t>(height) + kInputPadding);
     const uint8_t* src[4] = {mInput.data(), nullptr, nullptr, nullptr};
     const int srcStride[4] = {static_cast<int>(frame.rowBytes), 0, 0, 0};
@@ -260,14 +279,14 @@ void QTCaptureSession::CaptureLoop()
         if (output != nullptr)
             output->OutputFrame(frame);
     };
-    bool reported = false;
     while (!mStop.load()) {
         if (source.WaitFrame(50, deliver) == QTCaptureSource::WaitResult::kFailed) {
-            if (!reported)
-                CoreMachDebugLog("QTCaptureSession: %s stopped delivering frames\n",
-                                 source.Name().c_str());
-            reported = true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            // The device has gone (or its driver failed): waiting on it again would only spin.
+            // Whoever owns the session sees the device disconnected and may look for another.
+            CoreMachDebugLog("QTCaptureSession: %s stopped delivering frames\n",
+                             source.Name().c_str());
+            mInput->device()->MarkDisconnected();
+            return;
         }
     }
 }

@@ -52,16 +52,23 @@ public:
     QTCaptureDevice(const QTCaptureDevice&) = delete;
     QTCaptureDevice& operator=(const QTCaptureDevice&) = delete;
 
+    // Opening (again) also counts the device as connected.
     [[nodiscard]] bool open(std::string* error);
     void close();
     bool isOpen() const { return mOpen; }
+    // False once a session found that the device stopped delivering frames (unplugged, or its
+    // driver failed); any thread.
+    bool isConnected() const { return mConnected.load(); }
     std::string localizedDisplayName() const;
 
     QTCaptureSource& source() { return *mSource; }
+    // Called by the session's capture thread when the device fails.
+    void MarkDisconnected() { mConnected = false; }
 
 private:
     std::shared_ptr<QTCaptureSource> mSource;
     bool mOpen = false;
+    std::atomic<bool> mConnected{true};
 };
 
 class QTCaptureDeviceInput {
@@ -109,9 +116,11 @@ public:
 };
 
 // Converts each frame to the pixel-buffer attributes ('2vuy' and the frame's own size unless
-// set) and hands it to the delegate. A frame whose format and size already match is passed on
-// as it came, whatever its length; one that needs converting and is shorter than its size says,
-// or has an odd width, is dropped with a report, never read past its end.
+// set) and hands it to the delegate with rows packed end to end. A frame whose format and size
+// already match and whose rows are not padded is passed on as it came, whatever its length; one
+// with padded rows is copied row by row without the padding. A frame that needs converting or
+// unpadding and is shorter than its size says, or has an odd width, is dropped with a report,
+// never read past its end.
 class QTCaptureDecompressedVideoOutput : public QTCaptureOutput {
 public:
     QTCaptureDecompressedVideoOutput();
@@ -122,6 +131,8 @@ public:
     // The delegate is not owned; clear it (null) before it goes away. Waits for a delegate call
     // in progress to end.
     void setDelegate(QTCaptureDecompressedVideoOutputDelegate* delegate);
+    // A width or height outside 1..kCaptureMaxFrameSide is ignored with a report (the frame's
+    // own size stays in use).
     void setPixelBufferAttributes(
         std::initializer_list<std::pair<CVPixelBufferAttributeKey, int>> attributes);
 
@@ -162,7 +173,8 @@ public:
                                  std::string* error);
     void removeOutput(const std::shared_ptr<QTCaptureDecompressedVideoOutput>& output);
 
-    // Starts the capture thread; nothing without an input.
+    // Starts the capture thread; nothing without an input. When the input's device stops
+    // delivering frames, the thread reports it once, marks the device disconnected and ends.
     void startRunning();
     // Stops and joins the capture thread; no delegate call runs after it returns.
     void stopRunning();

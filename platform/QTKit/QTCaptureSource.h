@@ -51,7 +51,8 @@ void QTCaptureDeviceSetSourceLookupForTesting(QTCaptureSourceLookup lookup);
 
 // A source that plays frames made by a script, at a fixed interval, for tests. The script fills
 // the frame buffer (already sized to `frameLength`) for frame `index` (0, 1, 2, …); frames are
-// declared as `pixelFormat` `width` x `height` whatever their length.
+// declared as `pixelFormat` `width` x `height` with `rowBytes` (0: 2 × width) whatever their
+// length.
 class ScriptedCaptureSource : public QTCaptureSource {
 public:
     using Script = std::function<void(UInt64 index, std::vector<UInt8>& frame)>;
@@ -62,6 +63,8 @@ public:
     // Knobs, set before the source is used.
     std::atomic<bool> openFails{false};
     std::atomic<bool> startFails{false};
+    // Unplugged: it does not open, and a stream in progress fails at its next frame.
+    std::atomic<bool> unplugged{false};
     // Changes the length of the frames from the next one on.
     void SetFrameLength(std::size_t length);
 
@@ -74,6 +77,7 @@ public:
     OSType pixelFormat = FOUR_CHAR_CODE("2vuy");
     int width = 640;
     int height = 480;
+    std::size_t rowBytes = 0;
 
     std::string Name() const override { return mName; }
     bool Open(std::string* error) override;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -102,17 +103,32 @@ TEST(HostGates, TheInclusionListInItsOrder)
 
 // --- The camera device --------------------------------------------------------------------------
 
+// The clock the camera look-ups are paced by, moved by hand.
+std::atomic<UInt64> sNow{1000000000};
+
+UInt64 FakeNow()
+{
+    return sNow.load();
+}
+
 class CameraTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QTCaptureDeviceSetSourceLookupForTesting([this] { return mCamera; });
+        QLeopardCam::SetClockForTesting(&FakeNow);
+        QTCaptureDeviceSetSourceLookupForTesting([this] {
+            ++mLookUps;
+            return mCamera != nullptr && !mCamera->unplugged.load() ? mCamera : nullptr;
+        });
     }
     void TearDown() override
     {
         QLeopardCam::closeSharedLeopardCamDevice();
         QTCaptureDeviceSetSourceLookupForTesting({});
+        QLeopardCam::SetClockForTesting(nullptr);
     }
+    // Moves the clock on far enough for the next look-up.
+    static void NextLookUpIsDue() { sNow += QLeopardCam::kLookUpIntervalMicroseconds; }
     // A camera whose frame i has every byte equal to `base` + i.
     void Plug(UInt8 base, int intervalMicroseconds = 2000)
     {
@@ -137,6 +153,7 @@ protected:
     }
 
     std::shared_ptr<ScriptedCaptureSource> mCamera;
+    std::atomic<int> mLookUps{0};
 };
 
 TEST_F(CameraTest, WithoutACameraFramesAreFilledWithTheFrameCounter)
@@ -193,13 +210,37 @@ TEST_F(CameraTest, CameraFramesReachTheHostWholeAndWrongSizesAreSkipped)
     EXPECT_EQ(mCamera->framesDelivered.load(), stopped);
 }
 
-TEST_F(CameraTest, ACameraPluggedInLaterIsPickedUpOnTheNextFrame)
+TEST_F(CameraTest, ACameraWithPaddedRowsReachesTheHostWithoutThePadding)
+{
+    constexpr std::size_t kRowBytes = 640 * 2 + 32;
+    mCamera = std::make_shared<ScriptedCaptureSource>(
+        "Padded camera",
+        [](UInt64, std::vector<UInt8>& frame) {
+            for (std::size_t i = 0; i < frame.size(); ++i)
+                frame[i] = i % kRowBytes < 1280 ? 0x5A : 0xEE;
+        },
+        2000, kRowBytes * 480);
+    mCamera->rowBytes = kRowBytes;
+    LEOPARD_CAM_DEVICE device;
+    ASSERT_TRUE(device.Connect());
+    Frame f{};
+    ASSERT_TRUE(WaitUntil([&] {
+        f = Get(device);
+        return !IsBlack2vuy(f.data, 614400);
+    }));
+    EXPECT_TRUE(IsUniform(f.data, 614400, 0x5A));
+    device.Disconnect();
+}
+
+TEST_F(CameraTest, ACameraPluggedInLaterIsPickedUpAtTheNextLookUp)
 {
     LEOPARD_CAM_DEVICE device;
     ASSERT_TRUE(device.Connect());
     EXPECT_TRUE(IsUniform(Get(device).data, 614400, 1)); // no camera: counter-filled
 
     Plug(0x20);
+    EXPECT_TRUE(IsUniform(Get(device).data, 614400, 2)); // looked less than a second ago
+    NextLookUpIsDue();
     ASSERT_TRUE(WaitUntil([&] {
         const Frame f = Get(device);
         return f.count == 1 && !IsBlack2vuy(f.data, 614400) &&
@@ -223,8 +264,56 @@ TEST_F(CameraTest, ACameraThatCannotStreamIsNotOpenAndIsTriedAgain)
 
     mCamera->startFails = false;
     (void)Get(device);
+    EXPECT_EQ(mCamera->opens.load(), attempts); // not again within the second
+    NextLookUpIsDue();
+    (void)Get(device);
     EXPECT_EQ(mCamera->opens.load(), attempts + 1);
     EXPECT_TRUE(mCamera->isStreaming.load());
+    device.Disconnect();
+}
+
+TEST_F(CameraTest, ACameraThatVanishesIsReportedAsNoCameraAndFoundAgainWhenOneAppears)
+{
+    // Camera frames are a ramp of bytes, so that they are never mistaken for the no-camera
+    // picture, whose bytes are all the frame counter.
+    const auto ramp = [](UInt64 index, std::vector<UInt8>& frame) {
+        for (std::size_t i = 0; i < frame.size(); ++i)
+            frame[i] = static_cast<UInt8>(i + index);
+    };
+    mCamera = std::make_shared<ScriptedCaptureSource>("First camera", ramp, 2000);
+    LEOPARD_CAM_DEVICE device;
+    ASSERT_TRUE(device.Connect());
+    const auto cameraFrame = [&] {
+        const Frame f = Get(device);
+        return f.count == 1 && static_cast<UInt8>(f.data[1]) == static_cast<UInt8>(f.data[0] + 1);
+    };
+    ASSERT_TRUE(WaitUntil(cameraFrame));
+
+    // Unplugged mid-capture: the host is served the no-camera picture, not a frozen frame.
+    mCamera->unplugged = true;
+    ASSERT_TRUE(WaitUntil([&] {
+        const Frame f = Get(device);
+        return IsUniform(f.data, 614400, static_cast<UInt8>(device.FrameCount()));
+    }));
+    EXPECT_FALSE(mCamera->isOpen.load());
+
+    // While there is no camera, /dev is looked at no more than once a second.
+    const int lookUps = mLookUps.load();
+    for (int i = 0; i < 30; ++i) {
+        const Frame f = Get(device);
+        ASSERT_TRUE(IsUniform(f.data, 614400, static_cast<UInt8>(device.FrameCount())));
+    }
+    EXPECT_LE(mLookUps.load(), lookUps + 1);
+    NextLookUpIsDue();
+    for (int i = 0; i < 30; ++i)
+        (void)Get(device);
+    EXPECT_LE(mLookUps.load(), lookUps + 2);
+
+    // Another camera appears: it is found at the next look-up and its frames reach the host.
+    mCamera = std::make_shared<ScriptedCaptureSource>("Second camera", ramp, 2000);
+    NextLookUpIsDue();
+    ASSERT_TRUE(WaitUntil(cameraFrame));
+    EXPECT_EQ(mCamera->opens.load(), 1);
     device.Disconnect();
 }
 

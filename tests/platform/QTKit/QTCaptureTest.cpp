@@ -1,3 +1,4 @@
+#include "FakeV4L2Device.h"
 #include "QTKit/QTCapture.h"
 
 #include <gtest/gtest.h>
@@ -64,12 +65,12 @@ protected:
     Start(RecordingDelegate& delegate,
           std::initializer_list<std::pair<CVPixelBufferAttributeKey, int>> attributes)
     {
-        auto device = QTCaptureDevice::defaultInputDeviceWithMediaType(QTMediaTypeVideo);
-        EXPECT_TRUE(device);
+        mDevice = QTCaptureDevice::defaultInputDeviceWithMediaType(QTMediaTypeVideo);
+        EXPECT_TRUE(mDevice);
         std::string error;
-        EXPECT_TRUE(device->open(&error)) << error;
+        EXPECT_TRUE(mDevice->open(&error)) << error;
         auto session = std::make_unique<QTCaptureSession>();
-        EXPECT_TRUE(session->addInput(std::make_shared<QTCaptureDeviceInput>(device), &error));
+        EXPECT_TRUE(session->addInput(std::make_shared<QTCaptureDeviceInput>(mDevice), &error));
         mOutput = std::make_shared<QTCaptureDecompressedVideoOutput>();
         mOutput->setDelegate(&delegate);
         mOutput->setPixelBufferAttributes(attributes);
@@ -79,6 +80,7 @@ protected:
     }
 
     std::shared_ptr<ScriptedCaptureSource> mSource;
+    std::shared_ptr<QTCaptureDevice> mDevice;
     std::shared_ptr<QTCaptureDecompressedVideoOutput> mOutput;
 };
 
@@ -163,6 +165,80 @@ TEST_F(CaptureSessionTest, FramesInTheAskedFormatPassAsTheyCameWhateverTheirLeng
     EXPECT_EQ(delegate.lastBytes.size(), 1000u);
 }
 
+TEST_F(CaptureSessionTest, PaddedRowsInTheAskedFormatArriveUnpadded)
+{
+    // A 640x480 '2vuy' camera whose rows carry 64 bytes of padding: row y holds y's low byte,
+    // the padding 0xEE.
+    constexpr std::size_t kRowBytes = 640 * 2 + 64;
+    mSource = std::make_shared<ScriptedCaptureSource>(
+        "Padded camera",
+        [](UInt64, std::vector<UInt8>& frame) {
+            for (std::size_t i = 0; i < frame.size(); ++i)
+                frame[i] = i % kRowBytes < 1280 ? static_cast<UInt8>(i / kRowBytes) : 0xEE;
+        },
+        1000, kRowBytes * 480);
+    mSource->rowBytes = kRowBytes;
+    RecordingDelegate delegate;
+    auto session = Start(delegate, {{kCVPixelBufferPixelFormatTypeKey, FOUR_CHAR_CODE("2vuy")},
+                                    {kCVPixelBufferWidthKey, 640},
+                                    {kCVPixelBufferHeightKey, 480}});
+    ASSERT_TRUE(delegate.WaitFor(1));
+    session->stopRunning();
+    ASSERT_EQ(delegate.lastBytes.size(), 614400u);
+    EXPECT_EQ(delegate.frames.front().bytesPerRow, 1280u);
+    for (std::size_t y : {0u, 1u, 255u, 479u}) {
+        EXPECT_EQ(delegate.lastBytes[y * 1280], static_cast<UInt8>(y)) << y;
+        EXPECT_EQ(delegate.lastBytes[y * 1280 + 1279], static_cast<UInt8>(y)) << y;
+    }
+
+    // Padded and short: dropped, never read past its end.
+    mSource = std::make_shared<ScriptedCaptureSource>("Short padded camera", &FillWithIndex, 1000,
+                                                      kRowBytes * 479);
+    mSource->rowBytes = kRowBytes;
+    RecordingDelegate none;
+    session = Start(none, {{kCVPixelBufferWidthKey, 640}, {kCVPixelBufferHeightKey, 480}});
+    while (mOutput->DroppedFrames() < 2)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    session->stopRunning();
+    EXPECT_EQ(none.Count(), 0u);
+}
+
+TEST_F(CaptureSessionTest, ADeviceThatStopsDeliveringIsMarkedDisconnectedAndTheThreadEnds)
+{
+    RecordingDelegate delegate;
+    auto session = Start(delegate, {});
+    ASSERT_TRUE(delegate.WaitFor(1));
+    EXPECT_TRUE(mDevice->isConnected());
+    mSource->unplugged = true;
+    for (int i = 0; i < 5000 && mDevice->isConnected(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_FALSE(mDevice->isConnected());
+    // No more waiting on the dead device: the source is not asked again.
+    const UInt64 delivered = mSource->framesDelivered.load();
+    mSource->unplugged = false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(mSource->framesDelivered.load(), delivered);
+    session->stopRunning();
+
+    // Opened again, the device counts as connected again.
+    mDevice->close();
+    std::string error;
+    ASSERT_TRUE(mDevice->open(&error));
+    EXPECT_TRUE(mDevice->isConnected());
+}
+
+TEST_F(CaptureSessionTest, AnOversizedPixelBufferRequestIsIgnored)
+{
+    RecordingDelegate delegate;
+    auto session = Start(delegate, {{kCVPixelBufferWidthKey, 100000},
+                                    {kCVPixelBufferHeightKey, 8193},
+                                    {kCVPixelBufferPixelFormatTypeKey, FOUR_CHAR_CODE("2vuy")}});
+    ASSERT_TRUE(delegate.WaitFor(1));
+    session->stopRunning();
+    EXPECT_EQ(delegate.frames.front().width, 640); // the camera's own size
+    EXPECT_EQ(delegate.frames.front().height, 480);
+}
+
 TEST_F(CaptureSessionTest, TheSessionRefusesInputsItCannotRun)
 {
     auto device = QTCaptureDevice::defaultInputDeviceWithMediaType(QTMediaTypeVideo);
@@ -201,6 +277,69 @@ TEST_F(CaptureSessionTest, TheDefaultDeviceIsLookedUpAtEachCall)
     auto device = QTCaptureDevice::defaultInputDeviceWithMediaType(QTMediaTypeVideo);
     ASSERT_NE(device, nullptr);
     EXPECT_EQ(device->localizedDisplayName(), "Scripted camera");
+}
+
+} // namespace
+
+namespace {
+
+TEST(V4L2CaptureSource, TheFirstCaptureNodeStreamsItsNewestFramesUntilItIsUnplugged)
+{
+    FakeV4L2Device::Script metadata;
+    metadata.path = "/dev/video0";
+    metadata.capture = false;
+    FakeV4L2Device::Script camera;
+    camera.path = "/dev/video1";
+    camera.card = "Desk Camera";
+    camera.formats = {{V4L2_PIX_FMT_YUYV, {{320, 240}, {640, 480}}}};
+    FakeV4L2Device fake({metadata, camera});
+    fake.Install();
+
+    std::shared_ptr<QTCaptureSource> source = QTFindFirstV4L2CaptureSource();
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->Name(), "Desk Camera");
+    std::string error;
+    ASSERT_TRUE(source->Open(&error)) << error;
+    ASSERT_TRUE(source->StartStreaming(&error)) << error;
+
+    std::vector<QTCaptureFrame> seen;
+    std::vector<UInt8> firstBytes;
+    const QTCaptureSource::Deliver deliver = [&](const QTCaptureFrame& frame) {
+        seen.push_back(frame);
+        firstBytes.push_back(frame.bytes[0]);
+    };
+    EXPECT_EQ(source->WaitFrame(0, deliver), QTCaptureSource::WaitResult::kTimeout);
+    fake.Arrive({{1}, {2}, {3, 100}}, "/dev/video1"); // the newest is short
+    EXPECT_EQ(source->WaitFrame(0, deliver), QTCaptureSource::WaitResult::kTimeout);
+    fake.Arrive({{4}, {5}}, "/dev/video1");
+    EXPECT_EQ(source->WaitFrame(0, deliver), QTCaptureSource::WaitResult::kFrame);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(firstBytes, (std::vector<UInt8>{5}));
+    EXPECT_EQ(seen[0].pixelFormat, FOUR_CHAR_CODE("yuvs"));
+    EXPECT_EQ(seen[0].width, 640);
+    EXPECT_EQ(seen[0].rowBytes, 1280u);
+
+    fake.Unplug("/dev/video1");
+    EXPECT_EQ(source->WaitFrame(50, deliver), QTCaptureSource::WaitResult::kFailed);
+    source->StopStreaming();
+    source->Close();
+    EXPECT_EQ(fake.MappedBuffers(), 0u);
+    EXPECT_EQ(fake.OpenDescriptors(), 0);
+    EXPECT_EQ(QTFindFirstV4L2CaptureSource(), nullptr); // the camera has left /dev
+}
+
+TEST(V4L2CaptureSource, ABusyCameraDoesNotStream)
+{
+    FakeV4L2Device::Script camera;
+    camera.busyAt = "REQBUFS";
+    FakeV4L2Device fake(camera);
+    fake.Install();
+    std::shared_ptr<QTCaptureSource> source = QTFindFirstV4L2CaptureSource();
+    ASSERT_NE(source, nullptr);
+    std::string error;
+    ASSERT_TRUE(source->Open(&error)) << error;
+    EXPECT_FALSE(source->StartStreaming(&error));
+    EXPECT_EQ(error, "the camera is busy in another program");
 }
 
 } // namespace
