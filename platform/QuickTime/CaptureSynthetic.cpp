@@ -1,5 +1,5 @@
 // The built-in synthetic camera: a moving, deterministic '2vuy' test picture, and for tests a
-// script of several cameras with dropped, short and unplugged frames.
+// script of several cameras with dropped, short and unplugged frames, or that do not start.
 #include "QuickTime/SequenceGrabber.h"
 #include "QuickTime/SequenceGrabberBackend.h"
 
@@ -67,6 +67,8 @@ public:
     {
         // One size only; the decompressor scales it to whatever the client asked for.
         const SyntheticDeviceScript& script = Script();
+        if (script.configureError != noErr)
+            return script.configureError;
         if (script.width <= 0 || script.height <= 0 || (script.width & 1) != 0)
             return deviceCantMeetRequest;
         mFormat.codec = k2vuyPixelFormat;
@@ -82,6 +84,8 @@ public:
     {
         if (mFrame.empty())
             return cantDoThatInCurrentMode;
+        if (Script().startError != noErr)
+            return Script().startError;
         mStarted = true;
         mHaveDelivered = false;
         return noErr;

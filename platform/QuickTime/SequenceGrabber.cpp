@@ -1,5 +1,6 @@
 #include "QuickTime/SequenceGrabber.h"
 
+#include "QuickTime/CaptureLimits.h"
 #include "QuickTime/MacMemory.h"
 #include "QuickTime/SequenceGrabberBackend.h"
 
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,9 @@ struct SeqGrabRecord {
     bool prepared = false;
     bool recording = false;
     TimeValue frameTime = 0;
+    // Cameras that opened here but could not be prepared or started (busy in another program,
+    // no format they can deliver): a new channel passes them by while another camera opens.
+    std::set<std::string> refused;
 };
 
 namespace {
@@ -145,10 +150,18 @@ ComponentResult SGNewChannel(SeqGrabComponent s, OSType channelType, SGChannel* 
     if (c == nullptr)
         return memFullErr;
     c->owner = s;
-    // The default camera: the first in listing order that opens.
-    for (const CaptureDeviceInfo& info : ListCaptureDevices()) {
-        if (OpenInto(c, info) == noErr)
-            break;
+    // The default camera: the first in listing order that opens and has not been refused here.
+    // When every camera has been refused, all are tried again.
+    const std::vector<CaptureDeviceInfo> devices = ListCaptureDevices();
+    for (int pass = 0; pass < 2 && !c->device; ++pass) {
+        for (const CaptureDeviceInfo& info : devices) {
+            if (pass == 0 && s->refused.count(info.name) != 0)
+                continue;
+            if (OpenInto(c, info) == noErr)
+                break;
+        }
+        if (pass == 0 && !c->device)
+            s->refused.clear();
     }
     if (!c->device) {
         delete c;
@@ -216,7 +229,8 @@ ComponentResult SGChangedSource(SeqGrabComponent s, SGChannel c)
 ComponentResult SGSetChannelBounds(SGChannel c, const Rect* bounds)
 {
     if (c == nullptr || bounds == nullptr || bounds->bottom <= bounds->top ||
-        bounds->right <= bounds->left)
+        bounds->right <= bounds->left || bounds->right - bounds->left > kCaptureMaxFrameSide ||
+        bounds->bottom - bounds->top > kCaptureMaxFrameSide)
         return paramErr;
     if (c->owner->recording)
         return cantDoThatInCurrentMode;
@@ -249,8 +263,10 @@ ComponentResult SGPrepare(SeqGrabComponent s, Boolean prepareForPreview, Boolean
         StopChannel(c);
         const int width = c->bounds.right - c->bounds.left;
         const int height = c->bounds.bottom - c->bounds.top;
-        if (OSErr err = c->device->Configure(width, height, c->format); err != noErr)
+        if (OSErr err = c->device->Configure(width, height, c->format); err != noErr) {
+            s->refused.insert(c->deviceName);
             return err;
+        }
         c->prepared = true;
     }
     s->prepared = true;
@@ -268,10 +284,12 @@ ComponentResult SGStartRecord(SeqGrabComponent s)
         if (!c->prepared)
             continue;
         if (OSErr err = c->device->Start(); err != noErr) {
+            s->refused.insert(c->deviceName);
             for (SGChannel started : s->channels)
                 StopChannel(started);
             return err;
         }
+        s->refused.erase(c->deviceName);
         any = true;
     }
     if (!any)

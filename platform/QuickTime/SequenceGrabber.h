@@ -123,8 +123,10 @@ OSErr CloseSequenceGrabber(SeqGrabComponent s);
 [[nodiscard]] ComponentResult SGSetGWorld(SeqGrabComponent s, CGrafPtr gp, GDHandle gd);
 [[nodiscard]] ComponentResult SGSetDataProc(SeqGrabComponent s, SGDataProcPtr proc, SRefCon refCon);
 
-// A 'vide' channel on the first camera of the list that opens; noDeviceForChannel when none does,
-// couldntGetRequiredComponent for another channel type.
+// A 'vide' channel on the first camera of the list that opens, passing by the cameras that could
+// not be prepared or started on this grabber before (all are tried again once every camera has
+// been passed by); noDeviceForChannel when none opens, couldntGetRequiredComponent for another
+// channel type.
 [[nodiscard]] ComponentResult SGNewChannel(SeqGrabComponent s, OSType channelType, SGChannel* ref);
 // Stops recording on the channel and releases its camera.
 ComponentResult SGDisposeChannel(SeqGrabComponent s, SGChannel c);
@@ -136,12 +138,15 @@ ComponentResult SGDisposeChannel(SeqGrabComponent s, SGChannel c);
 [[nodiscard]] ComponentResult SGSetChannelDeviceInput(SGChannel c, SInt16 input);
 [[nodiscard]] ComponentResult SGSetChannelSettingsStateChanging(SGChannel c, UInt32 flags);
 [[nodiscard]] ComponentResult SGChangedSource(SeqGrabComponent s, SGChannel c);
-// The size asked of the camera; it gives that size or the nearest it has.
+// The size asked of the camera; it gives that size or the nearest it has. paramErr for an empty
+// size or a side beyond kCaptureMaxFrameSide (CaptureLimits.h).
 [[nodiscard]] ComponentResult SGSetChannelBounds(SGChannel c, const Rect* bounds);
 [[nodiscard]] ComponentResult SGSetChannelUsage(SGChannel c, SInt32 usage);
 
 // Chooses the camera's format for the channel bounds; needs a world and, for record, the data
-// reference. Only recording is supported (preview alone answers cantDoThatInCurrentMode).
+// reference. Only recording is supported (preview alone answers cantDoThatInCurrentMode). A camera
+// that cannot be prepared (or, in SGStartRecord, started) is passed by in later SGNewChannel
+// calls.
 [[nodiscard]] ComponentResult SGPrepare(SeqGrabComponent s, Boolean prepareForPreview,
                                         Boolean prepareForRecord);
 [[nodiscard]] ComponentResult SGStartRecord(SeqGrabComponent s);

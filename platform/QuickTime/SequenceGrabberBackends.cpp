@@ -1,13 +1,26 @@
 #include "QuickTime/SequenceGrabberBackend.h"
 
-#include <algorithm>
 #include <map>
 
 namespace SGCapture {
 
 namespace {
+
 bool sOnlySynthetic = false;
+
+// Cuts `text` to at most `size` bytes without splitting a UTF-8 character: a cut that would land
+// inside one moves back to its lead byte.
+void CutToWholeCharacters(std::string& text, std::size_t size)
+{
+    if (text.size() <= size)
+        return;
+    std::size_t end = size;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    text.resize(end);
 }
+
+} // namespace
 
 const std::vector<CaptureBackend*>& CaptureBackends()
 {
@@ -33,17 +46,15 @@ std::vector<CaptureDeviceInfo> ListCaptureDevices()
     // Names travel as Pascal strings of at most 63 bytes.
     constexpr std::size_t kMaxName = 63;
     for (CaptureDeviceInfo& device : devices) {
-        if (device.name.size() > kMaxName)
-            device.name.resize(kMaxName);
+        CutToWholeCharacters(device.name, kMaxName);
         const int count = ++seen[device.name];
         if (count > 1) {
             const std::string suffix = " #" + std::to_string(count);
-            device.name.resize(std::min(device.name.size(), kMaxName - suffix.size()));
+            CutToWholeCharacters(device.name, kMaxName - suffix.size());
             device.name += suffix;
         }
         for (std::string& input : device.inputs)
-            if (input.size() > kMaxName)
-                input.resize(kMaxName);
+            CutToWholeCharacters(input, kMaxName);
     }
     return devices;
 }

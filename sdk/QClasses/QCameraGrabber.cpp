@@ -2,12 +2,24 @@
 
 #include "CoreX/CoreCString.h"
 #include "CoreX/CoreMachDebug.h"
+#include "QuickTime/CaptureLimits.h"
 #include "QuickTime/MacMemory.h"
 #include "QuickTime/QuickDrawText.h"
 
 #include <cstring>
 
 using superclass_t = QSequenceGrabber;
+
+namespace {
+
+// A frame buffer larger than any camera delivers is refused before it is allocated.
+bool IsFrameSizeAllowed(const QClasses::QRect& bounds)
+{
+    return bounds.Width() > 0 && bounds.Height() > 0 && bounds.Width() <= kCaptureMaxFrameSide &&
+           bounds.Height() <= kCaptureMaxFrameSide;
+}
+
+} // namespace
 
 // --- QCameraGrabberBase --------------------------------------------------------------------
 
@@ -19,6 +31,8 @@ OSErr QCameraGrabberBase::OnThisDataProc(SGChannel, Ptr data, SInt32 length, SIn
 
 bool QCameraGrabberBase::CreateFrameBuffer(const QClasses::QRect& bounds, OSType pixelFormat)
 {
+    if (!IsFrameSizeAllowed(bounds))
+        return false;
     mFrameBufferRect = bounds;
     mFrameBufferPixelFormat = pixelFormat;
     return CreateFrameBufferSelf();
@@ -60,13 +74,32 @@ OSErr QCameraGrabberBase::OpenInitializeCamera(const Rect& in_bounds,
     }
     if (CoreVerifyOSErr(err = InitializeSequenceGrabToOffscreenWorld(
                             QClasses::QRect(in_bounds), inFrameBufferPixelFormat)) != noErr)
-        return err;
+        return AbandonCamera(err);
     if (CoreVerifyOSErr(err = superclass_t::Prepare(false, true)) != noErr)
-        return err;
+        return AbandonCamera(err);
     if (CoreVerifyOSErr(err = OpenInitializeSelf()) != noErr)
-        return err;
+        return AbandonCamera(err);
     DrawCameraStatusInFrameBuffer(kConnected);
     return noErr;
+}
+
+OSErr QCameraGrabberBase::AbandonCamera(OSErr err)
+{
+    // A camera that opened but cannot be prepared or started (busy in another program, no format
+    // it can deliver) must not count as open: the picture would stay on "connecting" and
+    // auto-open would never try another camera. The sequence grabber passes it by at the next
+    // open, so auto-open goes on down the list, to the test picture last.
+    CoreCString device;
+    CoreCString input;
+    SInt16 number = 0;
+    if (GetChannelDeviceAndInputNames(device, input, number) == noErr)
+        CoreMachDebugLog("QCameraGrabberBase: camera %s (%s) did not start, error %d; trying the "
+                         "next one\n",
+                         device.c_str(), input.c_str(), err);
+    if (StopRecord() != noErr)
+        CloseVideoChannel();
+    DrawCameraStatusInFrameBuffer(kNoCamera);
+    return err;
 }
 
 OSErr QCameraGrabberBase::InitializeVideoChannel(SGChannel channel, const InputIterator* input)
@@ -141,11 +174,12 @@ OSErr QCameraGrabberBase::StartRecord()
 {
     OSErr err = noErr;
     if (CoreVerifyOSErr(err = GetVideoSampleDescription(mCameraImageDesc)) != noErr)
-        return err;
+        return AbandonCamera(err);
     if (CoreVerifyOSErr(err = InitializeDecompressionToOffscreenWorld()) != noErr)
-        return err;
-    CoreVerifyOSErr(err = superclass_t::StartRecord());
-    return err;
+        return AbandonCamera(err);
+    if (CoreVerifyOSErr(err = superclass_t::StartRecord()) != noErr)
+        return AbandonCamera(err);
+    return noErr;
 }
 
 OSErr QCameraGrabberBase::StopRecord()
@@ -413,6 +447,8 @@ void QCameraGrabberBase::DebugDumpDeviceInputNames()
 
 bool QCameraGrabQGWorld::CreateFrameBuffer(const QClasses::QRect& bounds, OSType pixelFormat)
 {
+    if (!IsFrameSizeAllowed(bounds))
+        return false; // the frame buffer in place, if any, stays
     if (mGWorld.IsConstructed() && !mGWorld.IsSizePixelFormat(bounds, pixelFormat))
         mGWorld.DisposeIF();
     if (!mGWorld.IsConstructed())

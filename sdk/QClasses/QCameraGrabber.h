@@ -6,7 +6,9 @@
 //
 // Open road: OpenInitialize builds the frame buffer, opens the component and prepares a video
 // channel (status "connecting", then "connected", or "no camera"); StartRecord begins the
-// decompression sequence and recording; Idle delivers frames synchronously. Every failure is
+// decompression sequence and recording; Idle delivers frames synchronously. A camera that opens
+// but cannot be prepared or started is closed again (status "no camera"), so that auto-open goes
+// on to the next camera. Frame buffers are at most kCaptureMaxFrameSide a side. Every failure is
 // reported through the verify log and its OS error (or paramErr) returned; nothing throws.
 // Main thread only.
 #pragma once
@@ -97,6 +99,10 @@ public:
     void DebugDumpDeviceInputNames();
 
 protected:
+    // Closes a camera that failed to prepare or start, reports it and draws "no camera"; answers
+    // `err`.
+    OSErr AbandonCamera(OSErr err);
+
     QClasses::QRect mFrameBufferRect;
     UInt32 mFrameBufferPixelFormat = 0;
     QImageDescription mCameraImageDesc;

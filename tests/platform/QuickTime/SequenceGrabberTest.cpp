@@ -1,3 +1,5 @@
+#include "FakeV4L2Device.h"
+#include "QuickTime/CaptureLimits.h"
 #include "QuickTime/MacMemory.h"
 #include "QuickTime/SequenceGrabber.h"
 #include "QuickTime/SequenceGrabberBackend.h"
@@ -289,4 +291,76 @@ TEST_F(SequenceGrabberTest, RefusesCallsOutOfOrderOrOutOfRange)
     ASSERT_EQ(SGSetChannelUsage(c, seqGrabRecord), noErr);
     EXPECT_EQ(SGPrepare(bare, false, true), cantDoThatInCurrentMode);
     CloseSequenceGrabber(bare);
+}
+
+TEST_F(SequenceGrabberTest, ACameraThatCannotStartIsPassedByForTheNextOne)
+{
+    // A real camera busy in another program: it opens and takes a format, but gives no buffers.
+    FakeV4L2Device::Script busy;
+    busy.card = "Busy Camera";
+    busy.busyAt = "REQBUFS";
+    FakeV4L2Device fake(busy);
+    fake.Install();
+    SetOnlySyntheticCameraForTesting(false);
+    SetSyntheticScript({Device("Cam", {"in"})});
+    Delivery delivery;
+    Recording rec(delivery);
+    ASSERT_NE(rec.channel, nullptr);
+    Str255 device{};
+    ASSERT_EQ(SGGetChannelDeviceAndInputNames(rec.channel, device, nullptr, nullptr), noErr);
+    EXPECT_EQ(Text(device), "Busy Camera");
+    EXPECT_EQ(rec.Start(), deviceCantMeetRequest);
+    EXPECT_EQ(fake.MappedBuffers(), 0u);
+
+    // The next channel passes the busy camera by; the one after that, when the test picture has
+    // gone too, tries it again.
+    ASSERT_EQ(SGDisposeChannel(rec.s, rec.channel), noErr);
+    SGChannel next = nullptr;
+    ASSERT_EQ(SGNewChannel(rec.s, VideoMediaType, &next), noErr);
+    ASSERT_EQ(SGGetChannelDeviceAndInputNames(next, device, nullptr, nullptr), noErr);
+    EXPECT_EQ(Text(device), "Cam");
+    const Rect bounds{0, 0, 48, 64};
+    ASSERT_EQ(SGSetChannelBounds(next, &bounds), noErr);
+    ASSERT_EQ(SGSetChannelUsage(next, seqGrabRecord), noErr);
+    ASSERT_EQ(SGPrepare(rec.s, false, true), noErr);
+    ASSERT_EQ(SGStartRecord(rec.s), noErr);
+    ASSERT_EQ(SGIdle(rec.s), noErr);
+    EXPECT_EQ(delivery.calls, 1);
+
+    ASSERT_EQ(SGDisposeChannel(rec.s, next), noErr);
+    SetSyntheticScript({});
+    ASSERT_EQ(SGNewChannel(rec.s, VideoMediaType, &next), noErr);
+    ASSERT_EQ(SGGetChannelDeviceAndInputNames(next, device, nullptr, nullptr), noErr);
+    EXPECT_EQ(Text(device), "Busy Camera");
+}
+
+TEST_F(SequenceGrabberTest, NamesAreCutOnWholeCharactersAndSizesBeyondTheLimitRefused)
+{
+    const std::string accented = "\xC3\xA9"; // é, two bytes
+    std::string longName(62, 'x');
+    longName += accented; // 64 bytes: the cut at 63 would split the é
+    std::string repeated;
+    for (int i = 0; i < 40; ++i)
+        repeated += accented;
+    SetSyntheticScript({Device(longName, {std::string(61, 'i') + accented + "!"}),
+                        Device(repeated, {"in"}), Device(repeated, {"in"})});
+    const std::vector<CaptureDeviceInfo> devices = ListCaptureDevices();
+    ASSERT_EQ(devices.size(), 3u);
+    EXPECT_EQ(devices[0].name, std::string(62, 'x'));
+    EXPECT_EQ(devices[0].inputs[0], std::string(61, 'i') + accented);
+    std::string cut;
+    for (int i = 0; i < 31; ++i)
+        cut += accented;
+    EXPECT_EQ(devices[1].name, cut);
+    EXPECT_EQ(devices[2].name, cut.substr(0, 60) + " #2");
+
+    Delivery delivery;
+    Recording rec(delivery);
+    ASSERT_NE(rec.channel, nullptr);
+    const Rect tooWide{0, 0, 480, kCaptureMaxFrameSide + 1};
+    const Rect tooTall{0, 0, kCaptureMaxFrameSide + 1, 640};
+    const Rect largest{0, 0, kCaptureMaxFrameSide, kCaptureMaxFrameSide};
+    EXPECT_EQ(SGSetChannelBounds(rec.channel, &tooWide), paramErr);
+    EXPECT_EQ(SGSetChannelBounds(rec.channel, &tooTall), paramErr);
+    EXPECT_EQ(SGSetChannelBounds(rec.channel, &largest), noErr);
 }

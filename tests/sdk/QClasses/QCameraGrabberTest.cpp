@@ -1,6 +1,7 @@
 #include "QClasses/QCameraGrabber.h"
 
 #include "LogCapture.h"
+#include "QuickTime/CaptureLimits.h"
 #include "QuickTime/PixelARGB.h"
 #include "QuickTime/QuickDrawText.h"
 #include "QuickTime/SequenceGrabberBackend.h"
@@ -292,6 +293,72 @@ TEST_F(QCameraGrabberTest, UnpluggedCameraIsClosedAndTheNextOneOpens)
     EXPECT_EQ(grabber.statuses.back(), 0);
     EXPECT_EQ(grabber.Idle(), noErr);
     EXPECT_EQ(Current(grabber), "Second/in");
+}
+
+TEST_F(QCameraGrabberTest, ACameraThatDoesNotStartIsClosedAndAutoOpenGoesOnToTheNext)
+{
+    struct Case {
+        const char* what;
+        bool failsToConfigure; // no format it can deliver; else busy when started
+    };
+    for (const Case& c : {Case{"no usable format", true}, Case{"busy", false}}) {
+        SyntheticDeviceScript first = Device("First", {"in"});
+        (c.failsToConfigure ? first.configureError : first.startError) = deviceCantMeetRequest;
+        SetSyntheticScript({first, Device("Second", {"in"})});
+        RecordingGrabber grabber;
+        LogCapture log;
+        const OSErr opened = grabber.OpenInitialize(kFrame, k32ARGBPixelFormat, nullptr);
+        const OSErr started = opened == noErr ? grabber.StartRecord() : opened;
+        EXPECT_EQ(opened, c.failsToConfigure ? OSErr{deviceCantMeetRequest} : OSErr{noErr})
+            << c.what;
+        EXPECT_EQ(started, deviceCantMeetRequest) << c.what;
+        EXPECT_FALSE(grabber.IsCameraOpen()) << c.what;
+        EXPECT_EQ(grabber.statuses.back(), 0) << c.what; // "no camera", not "connecting"
+        EXPECT_NE(log.Text().find("camera First (in) did not start"), std::string::npos) << c.what;
+
+        // The next idle opens the second camera, and its pictures arrive.
+        FillBlack(grabber.FrameBuffer());
+        EXPECT_EQ(grabber.Idle(), noErr) << c.what;
+        EXPECT_EQ(Current(grabber), "Second/in") << c.what;
+        EXPECT_TRUE(IsMagenta(PixelAt(grabber.FrameBuffer(), 90, 60))) << c.what;
+        FillBlack(grabber.FrameBuffer());
+        EXPECT_EQ(grabber.Idle(), noErr) << c.what;
+        EXPECT_TRUE(IsMagenta(PixelAt(grabber.FrameBuffer(), 90, 60))) << c.what;
+    }
+}
+
+TEST_F(QCameraGrabberTest, ALoneCameraThatDoesNotStartIsTriedAgainOnEveryIdle)
+{
+    SyntheticDeviceScript busy = Device("Busy", {"in"});
+    busy.startError = deviceCantMeetRequest;
+    SetSyntheticScript({busy});
+    QCameraGrabber grabber;
+    LogCapture log;
+    ASSERT_EQ(grabber.OpenInitialize(kFrame, k32ARGBPixelFormat, nullptr), noErr);
+    EXPECT_EQ(grabber.StartRecord(), deviceCantMeetRequest);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(grabber.Idle(), deviceCantMeetRequest);
+        EXPECT_FALSE(grabber.IsCameraOpen());
+    }
+    std::size_t attempts = 0;
+    for (std::size_t at = 0; (at = log.Text().find("did not start", at)) != std::string::npos; ++at)
+        ++attempts;
+    EXPECT_EQ(attempts, 3u);
+}
+
+TEST_F(QCameraGrabberTest, FrameBuffersBeyondTheCaptureLimitAreRefusedAndTheOldOneKept)
+{
+    SetSyntheticScript({Device("Cam", {"in"})});
+    QCameraGrabber grabber;
+    OpenAndStart(grabber);
+    const GWorldPtr world = grabber.GetFrameBufferGWorldPtr();
+    LogCapture log;
+    for (const Rect& huge : {Rect{0, 0, 480, kCaptureMaxFrameSide + 1},
+                             Rect{0, 0, kCaptureMaxFrameSide + 1, 640}, Rect{0, 0, 30000, 30000}}) {
+        EXPECT_EQ(grabber.OpenInitialize(huge, k32ARGBPixelFormat, nullptr), paramErr);
+        EXPECT_EQ(grabber.GetFrameBufferGWorldPtr(), world);
+    }
+    EXPECT_NE(log.Text().find(" code : CreateFrameBuffer"), std::string::npos);
 }
 
 TEST_F(QCameraGrabberTest, CameraWalkHasNoWrapAndSwitchesBetweenInputsAndDevices)
