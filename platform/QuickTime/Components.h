@@ -98,14 +98,23 @@ Component RegisterComponentRoutine(const ComponentDescription* description, Comp
                                    const char* name, const char* const* strings200,
                                    UInt32 strings200Count);
 
-// Loads one component shared object (dlopen, its registration record, its entry point) and
-// registers it. A file already registered answers its component again. Null, with a logged
-// reason, when the file is not a loadable component.
+// Checks one component shared object (CheckComponentFile), loads it (dlopen, its registration
+// record, its entry point) and registers it. A file already registered answers its component
+// again. Null, with one logged line giving the reason, when the file is not a loadable
+// component.
 Component RegisterComponentFile(const char* path);
 
-// Registers every "*.so" of the three component folders once per process (further calls do
-// nothing). The search functions below call it first.
+// Registers every "*.so" of the three component folders. The search functions below call it
+// once per process, before their first search.
 void RegisterComponentFolders();
+
+// Whether the open file `fd` may be handed to dlopen: an ELF shared object of this machine (the
+// class, byte order and architecture of the registry itself) whose program headers and loadable
+// segments lie inside the file. dlopen maps a file before anything checks it, so a truncated or
+// damaged object would kill the process with SIGBUS; RegisterComponentFile checks every file
+// first and skips one that fails with a log line. False with the reason, cut to fit, in `why`
+// (may be null).
+bool CheckComponentFile(int fd, char* why, std::size_t whySize);
 
 // The three component folders, user first ("" when $HOME and $XDG_DATA_HOME are both unset).
 void GetComponentFolderPaths(char (&user)[1024], char (&local)[1024], char (&system)[1024]);

@@ -5,12 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
 #include <system_error>
+#include <unistd.h>
 #include <vector>
 
 struct ComponentRecord {
@@ -182,6 +184,17 @@ Component RegisterComponentFile(const char* path)
         for (const auto& c : r.components)
             if (c->path == canonical)
                 return c.get();
+    }
+    {
+        const int fd = ::open(canonical.c_str(), O_RDONLY | O_CLOEXEC);
+        char why[160] = "it cannot be opened";
+        const bool loadable = fd >= 0 && CheckComponentFile(fd, why, sizeof why);
+        if (fd >= 0)
+            ::close(fd);
+        if (!loadable) {
+            Report((std::string("skipped, ") + why).c_str(), canonical);
+            return nullptr;
+        }
     }
     void* library = ::dlopen(canonical.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {

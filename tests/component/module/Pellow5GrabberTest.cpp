@@ -5,6 +5,7 @@
 #include "QuickTime/Components/VideoDigitizer.h"
 #include "QuickTime/SequenceGrabber.h"
 
+#include "InstallModule.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -114,11 +115,7 @@ class Pellow5GrabberTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        const std::filesystem::path folder =
-            std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "QuickTime" / "Components";
-        std::filesystem::create_directories(folder);
-        std::filesystem::copy_file(PELLOW5_MODULE_PATH, folder / "Pellow5.so",
-                                   std::filesystem::copy_options::overwrite_existing);
+        TessamoTest::InstallComponentFile(TessamoTest::ReadFile(PELLOW5_MODULE_PATH), "Pellow5.so");
         SetComponentHostBundleIdentifier("com.corvane.Pellow");
     }
 

@@ -4,6 +4,8 @@
 #include "QTKit/QTCaptureSource.h"
 #include "QuickTime/Components/VideoDigitizer.h"
 
+#include "ElfTestFiles.h"
+#include "InstallModule.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #ifndef PELLOW5_MODULE_PATH
 #error "PELLOW5_MODULE_PATH names the built module"
@@ -36,12 +39,14 @@ class ModuleTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        // Installed as `make install-component` would, before the registry first looks.
-        const std::filesystem::path folder =
-            std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "QuickTime" / "Components";
-        std::filesystem::create_directories(folder);
-        std::filesystem::copy_file(PELLOW5_MODULE_PATH, folder / "Pellow5.so",
-                                   std::filesystem::copy_options::overwrite_existing);
+        // Installed as `make install-component` would, before the registry first looks, beside
+        // files that must not reach the loader: a truncated copy, a text file and a copy built
+        // for another architecture (sorted before and after the good module).
+        const std::string module = TessamoTest::ReadFile(PELLOW5_MODULE_PATH);
+        TessamoTest::InstallComponentFile(TessamoTest::Truncated(module), "Broken.so");
+        TessamoTest::InstallComponentFile(TessamoTest::ForAnotherMachine(module), "Other.so");
+        TessamoTest::InstallComponentFile(module, "Pellow5.so");
+        TessamoTest::InstallComponentFile("Notes about the camera plug-in.\n", "ReadMe.so");
         SetComponentHostBundleIdentifier("com.corvane.Pellow");
     }
 
@@ -69,6 +74,46 @@ TEST_F(ModuleTest, TheComponentFolderHoldsPellow5WithItsStrings)
     Str255 text;
     ASSERT_EQ(GetComponentIndString(pellow5, text, 200, 1), noErr);
     EXPECT_EQ(PascalText(text), "Pellow5");
+}
+
+TEST_F(ModuleTest, DamagedFilesInTheFolderAreSkippedWithOneLineEachWhileTheGoodModuleLoads)
+{
+    ASSERT_NE(FindPellow5(), nullptr); // the first look at the folders
+    // A second look reports the files again: each skipped with one line, none loaded.
+    ::testing::internal::CaptureStderr();
+    RegisterComponentFolders();
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    const char* const damaged[] = {"/Broken.so", "/Other.so", "/ReadMe.so"};
+    for (const char* name : damaged) {
+        const std::size_t at = log.find(name);
+        ASSERT_NE(at, std::string::npos) << name << " in:\n" << log;
+        EXPECT_NE(log.rfind("skipped", at), std::string::npos) << name;
+        EXPECT_EQ(log.find(name, at + 1), std::string::npos) << name; // one line
+    }
+    EXPECT_EQ(log.find("Pellow5.so"), std::string::npos);
+    const ComponentDescription digitizers{videoDigitizerComponentType, 0, 0, 0, 0};
+    EXPECT_EQ(CountComponents(&digitizers), 1);
+}
+
+TEST_F(ModuleTest, TheInstalledModuleCarriesNoLibraryPathIntoTheBuildTree)
+{
+    ASSERT_NE(FindPellow5(), nullptr);
+    const std::string path =
+        std::string(std::getenv("XDG_DATA_HOME")) + "/QuickTime/Components/Pellow5.so";
+    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(module, nullptr);
+    Dl_serinfo size{};
+    ASSERT_EQ(dlinfo(module, RTLD_DI_SERINFOSIZE, &size), 0);
+    std::vector<char> buffer(size.dls_size);
+    auto* paths = reinterpret_cast<Dl_serinfo*>(buffer.data());
+    ASSERT_EQ(dlinfo(module, RTLD_DI_SERINFOSIZE, paths), 0);
+    ASSERT_EQ(dlinfo(module, RTLD_DI_SERINFO, paths), 0);
+    const std::string buildTree =
+        std::filesystem::path(PELLOW5_MODULE_PATH).parent_path().parent_path().string();
+    for (unsigned i = 0; i < paths->dls_cnt; ++i)
+        EXPECT_EQ(std::string(paths->dls_serpath[i].dls_name).find(buildTree), std::string::npos)
+            << paths->dls_serpath[i].dls_name;
+    dlclose(module);
 }
 
 TEST_F(ModuleTest, AHostOpensItDrivesTheDigitizerAndDecodesItsFrames)

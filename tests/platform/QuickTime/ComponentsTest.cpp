@@ -1,12 +1,20 @@
 #include "QuickTime/Components.h"
 
+#include "ElfTestFiles.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <elf.h>
+#include <fcntl.h>
 #include <fstream>
+#include <functional>
+#include <link.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -186,6 +194,115 @@ TEST(ComponentManager, FilesThatAreNotComponentsAreRefused)
     if (std::ifstream(libm).good()) {
         EXPECT_EQ(RegisterComponentFile(libm), nullptr);
     }
+}
+
+// The bytes of a shared object known to load: the library of the Component Manager itself.
+std::string LoadableSharedObject()
+{
+    Dl_info info{};
+    EXPECT_NE(dladdr(reinterpret_cast<const void*>(&CheckComponentFile), &info), 0);
+    return TessamoTest::ReadFile(info.dli_fname);
+}
+
+using Header = ElfW(Ehdr);
+using ProgramHeader = ElfW(Phdr);
+
+// Edits the ELF header of `bytes` in place.
+void EditHeader(std::string& bytes, const std::function<void(Header&)>& edit)
+{
+    Header header;
+    std::memcpy(&header, bytes.data(), sizeof header);
+    edit(header);
+    std::memcpy(bytes.data(), &header, sizeof header);
+}
+
+// Edits the first program header of type `type`.
+void EditSegment(std::string& bytes, ElfW(Word) type,
+                 const std::function<void(ProgramHeader&)>& edit)
+{
+    Header header;
+    std::memcpy(&header, bytes.data(), sizeof header);
+    for (int i = 0; i < header.e_phnum; ++i) {
+        ProgramHeader segment;
+        char* at = bytes.data() + header.e_phoff + static_cast<std::size_t>(i) * sizeof segment;
+        std::memcpy(&segment, at, sizeof segment);
+        if (segment.p_type != type)
+            continue;
+        edit(segment);
+        std::memcpy(at, &segment, sizeof segment);
+        return;
+    }
+    ADD_FAILURE() << "no segment of type " << type;
+}
+
+TEST(ComponentManager, OnlyWholeSharedObjectsOfThisMachineReachTheLoader)
+{
+    const std::string good = LoadableSharedObject();
+    ASSERT_GT(good.size(), sizeof(Header));
+    const auto edited = [&good](const std::function<void(std::string&)>& edit) {
+        std::string bytes = good;
+        edit(bytes);
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* reason; // null: accepted
+    };
+    const Case cases[] = {
+        {"a whole shared object", good, nullptr},
+        {"truncated inside its loadable segments", TessamoTest::Truncated(good), "past the end"},
+        {"only its ELF header", good.substr(0, sizeof(Header)), "program headers"},
+        {"a text file", "This is not a component.\n", "not an ELF file"},
+        {"empty", "", "not an ELF file"},
+        {"another architecture", TessamoTest::ForAnotherMachine(good), "another kind of machine"},
+        {"the other word size", edited([](std::string& b) {
+             EditHeader(b, [](Header& h) {
+                 h.e_ident[EI_CLASS] = h.e_ident[EI_CLASS] == ELFCLASS64 ? ELFCLASS32 : ELFCLASS64;
+             });
+         }),
+         "another kind of machine"},
+        {"an executable",
+         edited([](std::string& b) { EditHeader(b, [](Header& h) { h.e_type = ET_EXEC; }); }),
+         "not a shared object"},
+        {"program headers past the end", edited([](std::string& b) {
+             EditHeader(b, [&b](Header& h) { h.e_phoff = b.size() - 8; });
+         }),
+         "program headers"},
+        {"program headers that overflow", edited([](std::string& b) {
+             EditHeader(b, [](Header& h) { h.e_phoff = ~ElfW(Off){0} - 16; });
+         }),
+         "program headers"},
+        {"a loadable segment past the end", edited([](std::string& b) {
+             EditSegment(b, PT_LOAD, [&b](ProgramHeader& p) { p.p_filesz = b.size() + 4096; });
+         }),
+         "past the end"},
+        {"a loadable segment whose end overflows", edited([](std::string& b) {
+             EditSegment(b, PT_LOAD, [](ProgramHeader& p) { p.p_offset = ~ElfW(Off){0} - 8; });
+         }),
+         "past the end"},
+        {"a dynamic section past the end", edited([](std::string& b) {
+             EditSegment(b, PT_DYNAMIC, [&b](ProgramHeader& p) { p.p_offset = b.size(); });
+         }),
+         "past the end"},
+    };
+    const std::string folder = TessamoTest::MakeTempFolder("elf");
+    for (const Case& c : cases) {
+        const std::string path = folder + "/candidate.so";
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        char why[160] = "";
+        EXPECT_EQ(CheckComponentFile(fd, why, sizeof why), c.reason == nullptr) << c.what;
+        if (c.reason != nullptr) {
+            EXPECT_NE(std::string(why).find(c.reason), std::string::npos) << c.what << ": " << why;
+        }
+        ::close(fd);
+    }
+    // Not a file at all.
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    EXPECT_FALSE(CheckComponentFile(dir, nullptr, 0));
+    ::close(dir);
 }
 
 TEST(ComponentManager, FolderPathsFollowXdgDataHome)
