@@ -50,6 +50,17 @@ protected:
         SetComponentHostBundleIdentifier("com.corvane.Pellow");
     }
 
+    // The installed module as the registry loaded it (a handle to close); null when it is not
+    // loaded.
+    static void* LoadedModule()
+    {
+        if (FindPellow5() == nullptr)
+            return nullptr;
+        const std::string path =
+            std::string(std::getenv("XDG_DATA_HOME")) + "/QuickTime/Components/Pellow5.so";
+        return dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    }
+
     static Component FindPellow5()
     {
         const ComponentDescription looking{videoDigitizerComponentType, 0, 0, 0, 0};
@@ -97,10 +108,7 @@ TEST_F(ModuleTest, DamagedFilesInTheFolderAreSkippedWithOneLineEachWhileTheGoodM
 
 TEST_F(ModuleTest, TheInstalledModuleCarriesNoLibraryPathIntoTheBuildTree)
 {
-    ASSERT_NE(FindPellow5(), nullptr);
-    const std::string path =
-        std::string(std::getenv("XDG_DATA_HOME")) + "/QuickTime/Components/Pellow5.so";
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    void* module = LoadedModule();
     ASSERT_NE(module, nullptr);
     Dl_serinfo size{};
     ASSERT_EQ(dlinfo(module, RTLD_DI_SERINFOSIZE, &size), 0);
@@ -224,10 +232,7 @@ TEST_F(ModuleTest, AHostOpensItDrivesTheDigitizerAndDecodesItsFrames)
 
 TEST_F(ModuleTest, TheModuleExportsOnlyItsEntryPoints)
 {
-    ASSERT_NE(FindPellow5(), nullptr);
-    const std::string path =
-        std::string(std::getenv("XDG_DATA_HOME")) + "/QuickTime/Components/Pellow5.so";
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    void* module = LoadedModule();
     ASSERT_NE(module, nullptr);
     EXPECT_NE(dlsym(module, "QVDIG_DATA_ComponentDispatch"), nullptr);
     EXPECT_NE(dlsym(module, "QVDIG_DATA_SetFrameRate"), nullptr);

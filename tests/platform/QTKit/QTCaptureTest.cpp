@@ -79,6 +79,14 @@ protected:
         return session;
     }
 
+    // A running session whose output asks for Pellow5's buffer: '2vuy', 640x480.
+    std::unique_ptr<QTCaptureSession> Start640x480(RecordingDelegate& delegate)
+    {
+        return Start(delegate, {{kCVPixelBufferPixelFormatTypeKey, FOUR_CHAR_CODE("2vuy")},
+                                {kCVPixelBufferWidthKey, 640},
+                                {kCVPixelBufferHeightKey, 480}});
+    }
+
     std::shared_ptr<ScriptedCaptureSource> mSource;
     std::shared_ptr<QTCaptureDevice> mDevice;
     std::shared_ptr<QTCaptureDecompressedVideoOutput> mOutput;
@@ -87,9 +95,7 @@ protected:
 TEST_F(CaptureSessionTest, FramesArriveOnTheCaptureThreadUntilTheSessionStops)
 {
     RecordingDelegate delegate;
-    auto session = Start(delegate, {{kCVPixelBufferPixelFormatTypeKey, FOUR_CHAR_CODE("2vuy")},
-                                    {kCVPixelBufferWidthKey, 640},
-                                    {kCVPixelBufferHeightKey, 480}});
+    auto session = Start640x480(delegate);
     ASSERT_TRUE(delegate.WaitFor(3));
     session->stopRunning();
     const std::size_t seen = delegate.Count();
@@ -122,9 +128,7 @@ TEST_F(CaptureSessionTest, OtherPackedFormatsAndSizesAreConvertedToTheAskedBuffe
     mSource->width = 320;
     mSource->height = 240;
     RecordingDelegate delegate;
-    auto session = Start(delegate, {{kCVPixelBufferPixelFormatTypeKey, FOUR_CHAR_CODE("2vuy")},
-                                    {kCVPixelBufferWidthKey, 640},
-                                    {kCVPixelBufferHeightKey, 480}});
+    auto session = Start640x480(delegate);
     ASSERT_TRUE(delegate.WaitFor(1));
     session->stopRunning();
     ASSERT_EQ(delegate.lastBytes.size(), 614400u);
@@ -157,9 +161,7 @@ TEST_F(CaptureSessionTest, FramesInTheAskedFormatPassAsTheyCameWhateverTheirLeng
 {
     mSource->SetFrameLength(1000);
     RecordingDelegate delegate;
-    auto session = Start(delegate, {{kCVPixelBufferPixelFormatTypeKey, FOUR_CHAR_CODE("2vuy")},
-                                    {kCVPixelBufferWidthKey, 640},
-                                    {kCVPixelBufferHeightKey, 480}});
+    auto session = Start640x480(delegate);
     ASSERT_TRUE(delegate.WaitFor(1));
     session->stopRunning();
     EXPECT_EQ(delegate.lastBytes.size(), 1000u);
@@ -179,9 +181,7 @@ TEST_F(CaptureSessionTest, PaddedRowsInTheAskedFormatArriveUnpadded)
         1000, kRowBytes * 480);
     mSource->rowBytes = kRowBytes;
     RecordingDelegate delegate;
-    auto session = Start(delegate, {{kCVPixelBufferPixelFormatTypeKey, FOUR_CHAR_CODE("2vuy")},
-                                    {kCVPixelBufferWidthKey, 640},
-                                    {kCVPixelBufferHeightKey, 480}});
+    auto session = Start640x480(delegate);
     ASSERT_TRUE(delegate.WaitFor(1));
     session->stopRunning();
     ASSERT_EQ(delegate.lastBytes.size(), 614400u);
