@@ -1,5 +1,6 @@
 #include "QVDigitizer/CoreResourceBundle.h"
 
+#include "CoreX/CoreCFTypeRef.h"
 #include "CoreX/CoreMachDebug.h"
 #include "CoreX/CoreUnixPath.h"
 #include "CoreX/CoreUserFolder.h"
@@ -9,23 +10,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Releases a CF reference at the end of a scope.
-class ScopedURL {
-public:
-    explicit ScopedURL(CFURLRef url) : mURL(url) {}
-    ~ScopedURL()
-    {
-        if (mURL != nullptr)
-            CFRelease(mURL);
-    }
-    ScopedURL(const ScopedURL&) = delete;
-    ScopedURL& operator=(const ScopedURL&) = delete;
-    CFURLRef get() const { return mURL; }
-
-private:
-    CFURLRef mURL;
-};
 
 std::string PathOf(CFURLRef url)
 {
@@ -137,8 +121,9 @@ std::string CoreResourceBundle::PathInLocation(CFBaseDLL::Location location) con
 {
     if (mFileName == nullptr)
         return {};
-    const ScopedURL url(mPlaces.CopyURLOfNameInLocation(mFileName, location));
-    return PathOf(url.get());
+    const T_CFTypeRef<CFURLRef> url(mPlaces.CopyURLOfNameInLocation(mFileName, location),
+                                    kCFTypeRefOwned);
+    return PathOf(url.Get());
 }
 
 CFURLRef CoreResourceBundle::BUNDLE_resource_url(const char* name, CFStringRef extension) const
@@ -162,13 +147,14 @@ bool CoreResourceBundle::InstallLocation(int install, CFBaseDLL::Location locati
     // when the application's copy has gone.
     if (install == 0)
         Unload();
-    const ScopedURL resource(BUNDLE_resource_url(mResourceBaseName, CFSTR("component")));
-    if (resource.get() == nullptr || mFileName == nullptr)
+    const T_CFTypeRef<CFURLRef> resource(BUNDLE_resource_url(mResourceBaseName, CFSTR("component")),
+                                         kCFTypeRefOwned);
+    if (resource.Get() == nullptr || mFileName == nullptr)
         return false;
     // Asked first: it makes the user's folder, without which the target has no path.
     if (install != 0 && AlreadyInstalledSomewhere())
         return true;
-    const std::string source = PathOf(resource.get());
+    const std::string source = PathOf(resource.Get());
     const std::string target = PathInLocation(location);
     if (!CoreVerify(!target.empty()))
         return false;
@@ -205,11 +191,12 @@ bool CoreResourceBundle::LoadFromLocations(std::initializer_list<CFBaseDLL::Loca
     for (CFBaseDLL::Location location : locations) {
         if (mFileName == nullptr)
             return false;
-        const ScopedURL url(mPlaces.CopyURLOfNameInLocation(mFileName, location));
-        const std::string path = PathOf(url.get());
+        const T_CFTypeRef<CFURLRef> url(mPlaces.CopyURLOfNameInLocation(mFileName, location),
+                                        kCFTypeRefOwned);
+        const std::string path = PathOf(url.Get());
         if (path.empty() || !CoreUnixPath::FileExists(path.c_str()))
             continue;
-        if (LoadURL(url.get()))
+        if (LoadURL(url.Get()))
             return true;
     }
     return false;
