@@ -65,8 +65,6 @@ bool IsOurLink(const std::string& target, const std::string& source)
            named[named.size() - tail.size() - 1] == '/';
 }
 
-class PlatformPlaces final : public CoreComponentPlaces {};
-
 } // namespace
 
 CFURLRef CoreComponentPlaces::CopyResourceURL(CFStringRef name, CFStringRef type) const
@@ -83,12 +81,12 @@ CFURLRef CoreComponentPlaces::CopyURLOfNameInLocation(CFStringRef name,
     case CFBaseDLL::kLocationSystemQuickTimeComponents:
     case CFBaseDLL::kLocationLocalQuickTimeComponents: {
         // A folder that does not exist has no URL; the Folder Manager's report of it is noise.
-        OSType type = kQuickTimeComponentsFolderType;
         const SInt16 domain = location == CFBaseDLL::kLocationUserQuickTimeComponents ? kUserDomain
                               : location == CFBaseDLL::kLocationSystemQuickTimeComponents
                                   ? kSystemDomain
                                   : kLocalDomain;
-        const std::string folder = CarbonStandIn::FolderPathFor(domain, type);
+        const std::string folder =
+            CarbonStandIn::FolderPathFor(domain, kQuickTimeComponentsFolderType);
         if (folder.empty() || !CoreUnixPath::FileExists(folder.c_str()))
             return nullptr;
         return CFBaseDLL::URLOfNameInLocation(name, location);
@@ -106,7 +104,7 @@ bool CoreComponentPlaces::MakeUserComponentsFolder() const
 
 const CoreComponentPlaces& CoreComponentPlaces::Platform()
 {
-    static const PlatformPlaces sPlaces;
+    static const CoreComponentPlaces sPlaces;
     return sPlaces;
 }
 
@@ -188,9 +186,9 @@ bool CoreResourceBundle::LoadFromLocations(std::initializer_list<CFBaseDLL::Loca
 {
     if (IsLoaded())
         return true;
+    if (mFileName == nullptr)
+        return false;
     for (CFBaseDLL::Location location : locations) {
-        if (mFileName == nullptr)
-            return false;
         const T_CFTypeRef<CFURLRef> url(mPlaces.CopyURLOfNameInLocation(mFileName, location),
                                         kCFTypeRefOwned);
         const std::string path = PathOf(url.Get());
