@@ -3,14 +3,12 @@
 #include "Tessamo320/ARGBToYUYV.h"
 
 #include "CoreX/CoreMachDebug.h"
-#include "QuickTime/V4L2Support.h"
+#include "QuickTime/V4L2Calls.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <linux/videodev2.h>
 #include <unistd.h>
@@ -23,38 +21,23 @@ constexpr std::size_t kMinRowBytes = 2 * kTessamo320FrameWidth;
 // A driver that answers more padding than this is not trusted with a frame.
 constexpr std::size_t kMaxRowBytes = 4 * kMinRowBytes;
 
+// The video nodes and the device calls are the cameras' own (V4L2Calls.h); writing is ours.
 class SystemCalls final : public LoopbackSystem {
 public:
-    std::vector<std::string> ListVideoNodes() override
+    std::vector<std::string> ListVideoNodes() override { return V4L2::TheCalls().ListNodes(); }
+    int Open(const std::string& path) override
     {
-        std::vector<long> numbers;
-        if (DIR* dir = ::opendir("/dev")) {
-            while (const dirent* entry = ::readdir(dir)) {
-                if (std::strncmp(entry->d_name, "video", 5) != 0 || entry->d_name[5] == '\0')
-                    continue;
-                char* end = nullptr;
-                const long n = std::strtol(entry->d_name + 5, &end, 10);
-                if (*end == '\0' && n >= 0)
-                    numbers.push_back(n);
-            }
-            ::closedir(dir);
-        }
-        std::sort(numbers.begin(), numbers.end());
-        std::vector<std::string> nodes;
-        for (long n : numbers)
-            nodes.push_back("/dev/video" + std::to_string(n));
-        return nodes;
+        return V4L2::TheCalls().Open(path.c_str(), O_RDWR | O_CLOEXEC);
     }
-    int Open(const std::string& path) override { return ::open(path.c_str(), O_RDWR | O_CLOEXEC); }
     int Ioctl(int fd, unsigned long request, void* argument) override
     {
-        return V4L2::Ioctl(fd, request, argument);
+        return V4L2::TheCalls().Ioctl(fd, request, argument);
     }
     ssize_t Write(int fd, const void* bytes, std::size_t length) override
     {
         return ::write(fd, bytes, length);
     }
-    void Close(int fd) override { ::close(fd); }
+    void Close(int fd) override { V4L2::TheCalls().Close(fd); }
     std::int64_t NowMilliseconds() override
     {
         return std::chrono::duration_cast<std::chrono::milliseconds>(
