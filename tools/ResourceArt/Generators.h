@@ -7,6 +7,7 @@
 namespace Art {
 
 bool WriteStockPhotos(const QString& folder);
+bool WriteMaskArt(const QString& folder);
 bool WriteButtonImages(const QString& folder);
 bool WriteSkins(const QString& folder);
 bool WriteAppIcon(const QString& folder);
