@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -26,15 +25,6 @@
 
 namespace {
 
-std::string PathOf(CFURLRef url)
-{
-    char path[PATH_MAX] = {};
-    if (url == nullptr ||
-        !CFURLGetFileSystemRepresentation(url, true, reinterpret_cast<UInt8*>(path), sizeof path))
-        return "";
-    return path;
-}
-
 // The bundle's file for a resource name and extension, through the lookup the application
 // uses; "" when the bundle has none.
 std::string BundlePath(const std::string& name, const char* extension)
@@ -42,7 +32,7 @@ std::string BundlePath(const std::string& name, const char* extension)
     CFStringRef cfName = CFStringCreateWithCString(nullptr, name.c_str(), kCFStringEncodingUTF8);
     CFStringRef cfType = CFStringCreateWithCString(nullptr, extension, kCFStringEncodingUTF8);
     CFURLRef url = CFBundleCopyResourceURL(CFBundleGetMainBundle(), cfName, cfType, nullptr);
-    const std::string path = PathOf(url);
+    const std::string path = CFStandIn::URLPath(url);
     if (url != nullptr)
         CFRelease(url);
     CFRelease(cfType);

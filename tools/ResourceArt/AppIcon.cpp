@@ -3,9 +3,6 @@
 #include "ArtSupport.h"
 #include "Generators.h"
 
-#include <QLinearGradient>
-#include <QRadialGradient>
-
 #include <cmath>
 
 namespace Art {
@@ -48,9 +45,8 @@ QImage Icon()
     const QRectF tile(8, 8, 240, 240);
     QPainterPath tileShape;
     tileShape.addRoundedRect(tile, 52, 52);
-    QLinearGradient sky(tile.topLeft(), tile.bottomRight());
-    sky.setColorAt(0, QColor(255, 214, 0));
-    sky.setColorAt(1, QColor(255, 140, 0));
+    const QLinearGradient sky = LinearFill(tile.topLeft(), tile.bottomRight(),
+                                           {{0, QColor(255, 214, 0)}, {1, QColor(255, 140, 0)}});
     p.fillPath(tileShape, sky);
     // Comic dots over the tile, growing towards the lower right.
     DrawDots(p, tileShape, 13, QColor(236, 60, 0, 120),
@@ -73,10 +69,9 @@ QImage Icon()
     // The glass: magenta to violet, with yellow halftone dots picking up the light.
     QPainterPath glass;
     glass.addEllipse(centre, 64, 64);
-    QRadialGradient deep(centre + QPointF(-18, -22), 90);
-    deep.setColorAt(0, QColor(255, 40, 170));
-    deep.setColorAt(0.6, QColor(140, 20, 170));
-    deep.setColorAt(1, QColor(40, 10, 90));
+    const QRadialGradient deep = RadialFill(
+        centre + QPointF(-18, -22), 90,
+        {{0, QColor(255, 40, 170)}, {0.6, QColor(140, 20, 170)}, {1, QColor(40, 10, 90)}});
     p.fillPath(glass, deep);
     const QPointF light = centre + QPointF(-26, -28);
     DrawDots(p, glass, 10, QColor(255, 236, 60), [&](QPointF at) {

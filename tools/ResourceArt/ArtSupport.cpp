@@ -62,7 +62,7 @@ QColor MixColor(const QColor& a, const QColor& b, double t)
         float(Mix(a.blueF(), b.blueF(), t)), float(Mix(a.alphaF(), b.alphaF(), t)));
 }
 
-QColor Ramp(const std::vector<std::pair<double, QColor>>& stops, double t)
+QColor Ramp(const Stops& stops, double t)
 {
     if (t <= stops.front().first)
         return stops.front().second;
@@ -74,6 +74,30 @@ QColor Ramp(const std::vector<std::pair<double, QColor>>& stops, double t)
         }
     }
     return stops.back().second;
+}
+
+QRadialGradient RadialFill(QPointF centre, double radius, const Stops& stops)
+{
+    QRadialGradient gradient(centre, radius);
+    for (const auto& [at, colour] : stops)
+        gradient.setColorAt(at, colour);
+    return gradient;
+}
+
+QLinearGradient LinearFill(QPointF from, QPointF to, const Stops& stops)
+{
+    QLinearGradient gradient(from, to);
+    for (const auto& [at, colour] : stops)
+        gradient.setColorAt(at, colour);
+    return gradient;
+}
+
+QPen RoundPen(const QColor& colour, double width)
+{
+    QPen pen(colour, width);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    return pen;
 }
 
 void FinishPhoto(QImage& image, std::uint32_t seed, double grain, double vignette)

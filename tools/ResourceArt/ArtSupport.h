@@ -5,8 +5,11 @@
 
 #include <QColor>
 #include <QImage>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPen>
+#include <QRadialGradient>
 #include <QString>
 
 #include <cmath>
@@ -57,8 +60,15 @@ inline double Mix(double a, double b, double t)
     return a + (b - a) * t;
 }
 QColor MixColor(const QColor& a, const QColor& b, double t);
-// A colour from a list of stops (position, colour), positions ascending.
-QColor Ramp(const std::vector<std::pair<double, QColor>>& stops, double t);
+// Colour stops (position, colour), positions ascending.
+using Stops = std::vector<std::pair<double, QColor>>;
+// The colour at `t` along the stops.
+QColor Ramp(const Stops& stops, double t);
+// Gradients with their stops set.
+QRadialGradient RadialFill(QPointF centre, double radius, const Stops& stops);
+QLinearGradient LinearFill(QPointF from, QPointF to, const Stops& stops);
+// A pen with round caps and joins, for strokes that end in the open (hairs, stems, glyphs).
+QPen RoundPen(const QColor& colour, double width);
 
 // An opaque ARGB32 picture; Pixel(x, y) is its word.
 inline QRgb& Pixel(QImage& image, int x, int y)

@@ -7,9 +7,6 @@
 #include "ArtSupport.h"
 #include "Generators.h"
 
-#include <QLinearGradient>
-#include <QRadialGradient>
-
 #include <cmath>
 
 namespace Art {
@@ -38,19 +35,10 @@ bool SaveButton(const QString& folder, const QString& name, int width, int heigh
     return true;
 }
 
-QPen RoundPen(const QColor& colour, double width)
-{
-    QPen pen(colour, width);
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    return pen;
-}
-
 void DrawPlate(QPainter& p, QPointF centre, double radius)
 {
-    QRadialGradient fill(centre - QPointF(radius * 0.3, radius * 0.4), radius * 1.6);
-    fill.setColorAt(0, kPlate.lighter(150));
-    fill.setColorAt(1, kPlate);
+    const QRadialGradient fill = RadialFill(centre - QPointF(radius * 0.3, radius * 0.4),
+                                            radius * 1.6, {{0, kPlate.lighter(150)}, {1, kPlate}});
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
     p.drawEllipse(centre, radius, radius);
@@ -125,9 +113,7 @@ void DrawSnapshotPlate(QPainter& p, const QColor& top, const QColor& bottom)
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 0, 0, 60));
     p.drawEllipse(kSnapCentre + QPointF(0, 1.5), 30, 30);
-    QLinearGradient fill(0, 3, 0, 61);
-    fill.setColorAt(0, top);
-    fill.setColorAt(1, bottom);
+    const QLinearGradient fill = LinearFill(QPointF(0, 3), QPointF(0, 61), {{0, top}, {1, bottom}});
     p.setBrush(fill);
     p.drawEllipse(kSnapCentre, 29.5, 29.5);
     p.setPen(QPen(QColor(255, 255, 255, 70), 1.2));
@@ -209,10 +195,10 @@ void DrawSnapshotFire(QPainter& p)
             star.lineTo(v);
     }
     star.closeSubpath();
-    QRadialGradient glow(kSnapCentre, 26);
-    glow.setColorAt(0, QColor(255, 255, 255));
-    glow.setColorAt(0.55, QColor(255, 250, 200));
-    glow.setColorAt(1, QColor(255, 220, 80, 200));
+    const QRadialGradient glow = RadialFill(kSnapCentre, 26,
+                                            {{0, QColor(255, 255, 255)},
+                                             {0.55, QColor(255, 250, 200)},
+                                             {1, QColor(255, 220, 80, 200)}});
     p.setPen(Qt::NoPen);
     p.setBrush(glow);
     p.drawPath(star);

@@ -4,8 +4,6 @@
 #include "ArtSupport.h"
 #include "Generators.h"
 
-#include <QLinearGradient>
-
 #include <cmath>
 
 namespace Art {
@@ -62,9 +60,8 @@ void DrawAbout(QPainter& p)
         ring.addRoundedRect(card.adjusted(-i, -i + 2, i, i + 2), 22 + i, 22 + i);
         p.fillPath(ring, QColor(0, 0, 0, 10));
     }
-    QLinearGradient fill(card.topLeft(), card.bottomRight());
-    fill.setColorAt(0, QColor(32, 30, 58));
-    fill.setColorAt(1, QColor(14, 14, 24));
+    const QLinearGradient fill = LinearFill(card.topLeft(), card.bottomRight(),
+                                            {{0, QColor(32, 30, 58)}, {1, QColor(14, 14, 24)}});
     p.fillPath(shape, fill);
 
     p.save();

@@ -7,9 +7,6 @@
 #include "ArtSupport.h"
 #include "Generators.h"
 
-#include <QLinearGradient>
-#include <QRadialGradient>
-
 #include <algorithm>
 #include <cmath>
 
@@ -25,14 +22,6 @@ QImage NewPhoto()
     QImage image(kW, kH, QImage::Format_RGB32);
     image.fill(Qt::black);
     return image;
-}
-
-QPen SoftPen(const QColor& c, double width)
-{
-    QPen pen(c, width);
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    return pen;
 }
 
 // Draws `layer` (a transparent picture of the photo's size) blurred by `radius` over `image`.
@@ -71,7 +60,7 @@ void DrawHairStrands(QPainter& p, const QPainterPath& clip, Random& random, int 
         strand.cubicTo(c1, c2, end);
         QColor c = MixColor(dark, light, random.Unit());
         c.setAlphaF(float(random.Range(0.18, 0.55)));
-        p.setPen(SoftPen(c, random.Range(0.6, 1.8)));
+        p.setPen(RoundPen(c, random.Range(0.6, 1.8)));
         p.drawPath(strand);
     }
     p.restore();
@@ -87,9 +76,8 @@ void DrawEye(QPainter& p, QPointF c, bool left, Random& random)
     almond.cubicTo(c + QPointF(w * 0.5, h * 1.05), c + QPointF(-w * 0.5, h * 1.1),
                    c + QPointF(-w, 1));
     // Eye-shadow and lid crease.
-    QRadialGradient shadow(c + QPointF(0, -8), 34);
-    shadow.setColorAt(0, QColor(120, 70, 90, 90));
-    shadow.setColorAt(1, QColor(120, 70, 90, 0));
+    const QRadialGradient shadow = RadialFill(
+        c + QPointF(0, -8), 34, {{0, QColor(120, 70, 90, 90)}, {1, QColor(120, 70, 90, 0)}});
     p.setPen(Qt::NoPen);
     p.setBrush(shadow);
     p.drawEllipse(c + QPointF(0, -8), 34, 20);
@@ -97,25 +85,24 @@ void DrawEye(QPainter& p, QPointF c, bool left, Random& random)
     crease.moveTo(c + QPointF(-w * 0.9, -6));
     crease.cubicTo(c + QPointF(-w * 0.4, -h * 2.1), c + QPointF(w * 0.5, -h * 2.1),
                    c + QPointF(w * 0.95, -5));
-    p.setPen(SoftPen(QColor(140, 80, 70, 120), 1.4));
+    p.setPen(RoundPen(QColor(140, 80, 70, 120), 1.4));
     p.setBrush(Qt::NoBrush);
     p.drawPath(crease);
 
     p.save();
     p.setClipPath(almond);
-    QLinearGradient white(c + QPointF(0, -h), c + QPointF(0, h));
-    white.setColorAt(0, QColor(205, 190, 185));
-    white.setColorAt(0.5, QColor(246, 242, 236));
-    white.setColorAt(1, QColor(230, 222, 216));
+    const QLinearGradient white = LinearFill(
+        c + QPointF(0, -h), c + QPointF(0, h),
+        {{0, QColor(205, 190, 185)}, {0.5, QColor(246, 242, 236)}, {1, QColor(230, 222, 216)}});
     p.fillPath(almond, white);
     // The iris, looking a little towards the viewer's left.
     const QPointF iris = c + QPointF(left ? 1.5 : -0.5, 0.5);
     const double ir = 9.6;
-    QRadialGradient irisFill(iris, ir);
-    irisFill.setColorAt(0, QColor(150, 120, 60));
-    irisFill.setColorAt(0.45, QColor(70, 120, 80));
-    irisFill.setColorAt(0.9, QColor(40, 80, 60));
-    irisFill.setColorAt(1, QColor(20, 35, 30));
+    const QRadialGradient irisFill = RadialFill(iris, ir,
+                                                {{0, QColor(150, 120, 60)},
+                                                 {0.45, QColor(70, 120, 80)},
+                                                 {0.9, QColor(40, 80, 60)},
+                                                 {1, QColor(20, 35, 30)}});
     p.setPen(Qt::NoPen);
     p.setBrush(irisFill);
     p.drawEllipse(iris, ir, ir);
@@ -130,9 +117,9 @@ void DrawEye(QPainter& p, QPointF c, bool left, Random& random)
     p.setBrush(QColor(12, 10, 10));
     p.drawEllipse(iris, 4.2, 4.2);
     // The upper lid's shadow falls across the iris.
-    QLinearGradient lid(c + QPointF(0, -h), c + QPointF(0, -h * 0.1));
-    lid.setColorAt(0, QColor(40, 20, 20, 150));
-    lid.setColorAt(1, QColor(40, 20, 20, 0));
+    const QLinearGradient lid =
+        LinearFill(c + QPointF(0, -h), c + QPointF(0, -h * 0.1),
+                   {{0, QColor(40, 20, 20, 150)}, {1, QColor(40, 20, 20, 0)}});
     p.fillRect(QRectF(c.x() - w, c.y() - h * 1.6, 2 * w, h * 1.6), lid);
     p.setBrush(QColor(255, 255, 255, 235));
     p.drawEllipse(iris + QPointF(-3.2, -3.4), 2.1, 2.1);
@@ -145,7 +132,7 @@ void DrawEye(QPainter& p, QPointF c, bool left, Random& random)
     upper.moveTo(c + QPointF(-w, 1));
     upper.cubicTo(c + QPointF(-w * 0.5, -h * 1.5), c + QPointF(w * 0.45, -h * 1.5),
                   c + QPointF(w, -1));
-    p.setPen(SoftPen(QColor(40, 22, 20), 2.6));
+    p.setPen(RoundPen(QColor(40, 22, 20), 2.6));
     p.setBrush(Qt::NoBrush);
     p.drawPath(upper);
     for (int i = 0; i <= 11; ++i) {
@@ -160,14 +147,14 @@ void DrawEye(QPainter& p, QPointF c, bool left, Random& random)
         lash.moveTo(at);
         lash.quadTo(at + QPointF(lean * len * 0.6, -len * 0.8),
                     at + QPointF(lean * len + outward * 0.5, -len));
-        p.setPen(SoftPen(QColor(24, 12, 10, 235), 1.2));
+        p.setPen(RoundPen(QColor(24, 12, 10, 235), 1.2));
         p.drawPath(lash);
     }
     QPainterPath lower;
     lower.moveTo(c + QPointF(-w * 0.9, 2.5));
     lower.cubicTo(c + QPointF(-w * 0.5, h * 1.1), c + QPointF(w * 0.5, h * 1.05),
                   c + QPointF(w * 0.95, 0));
-    p.setPen(SoftPen(QColor(120, 70, 60, 150), 1.1));
+    p.setPen(RoundPen(QColor(120, 70, 60, 150), 1.1));
     p.drawPath(lower);
 }
 
@@ -184,7 +171,7 @@ void DrawBrow(QPainter& p, QPointF inner, QPointF peak, QPointF outer, Random& r
         const double towardsOuter = outer.x() > inner.x() ? 1 : -1;
         const double a = 0.25 + 0.5 * t;
         const double len = random.Range(4, 8);
-        p.setPen(SoftPen(QColor(58, 32, 22, 150), random.Range(0.7, 1.3)));
+        p.setPen(RoundPen(QColor(58, 32, 22, 150), random.Range(0.7, 1.3)));
         p.drawLine(at, at + QPointF(towardsOuter * len * (0.9 * std::cos(a) + 0.2),
                                     -0.5 * len * std::sin(a)));
     }
@@ -239,9 +226,8 @@ QImage Portrait()
     hairBack.lineTo(170, 440);
     hairBack.cubicTo(150, 400, 190, 360, 172, 300);
     hairBack.cubicTo(140, 190, 170, 60, 320, 62);
-    QLinearGradient hairFill(0, 60, 0, 440);
-    hairFill.setColorAt(0, QColor(92, 44, 24));
-    hairFill.setColorAt(1, QColor(40, 16, 10));
+    const QLinearGradient hairFill = LinearFill(QPointF(0, 60), QPointF(0, 440),
+                                                {{0, QColor(92, 44, 24)}, {1, QColor(40, 16, 10)}});
     p.fillPath(hairBack, hairFill);
     DrawHairStrands(p, hairBack, random, 520, QPointF(320, 70), 1.3, QColor(30, 12, 8),
                     QColor(196, 116, 62));
@@ -266,10 +252,9 @@ QImage Portrait()
         stripe.closeSubpath();
         p.fillPath(stripe, QColor(24, 36, 92));
     }
-    QLinearGradient torsoShade(60, 0, 580, 0);
-    torsoShade.setColorAt(0, QColor(0, 0, 0, 30));
-    torsoShade.setColorAt(0.35, QColor(0, 0, 0, 0));
-    torsoShade.setColorAt(1, QColor(0, 0, 0, 110));
+    const QLinearGradient torsoShade = LinearFill(
+        QPointF(60, 0), QPointF(580, 0),
+        {{0, QColor(0, 0, 0, 30)}, {0.35, QColor(0, 0, 0, 0)}, {1, QColor(0, 0, 0, 110)}});
     p.fillPath(torso, torsoShade);
     p.restore();
 
@@ -280,14 +265,13 @@ QImage Portrait()
     neck.cubicTo(290, 414, 350, 414, 390, 384);
     neck.cubicTo(364, 370, 356, 340, 358, 290);
     neck.closeSubpath();
-    QLinearGradient neckFill(0, 336, 0, 410);
-    neckFill.setColorAt(0, QColor(150, 92, 68));
-    neckFill.setColorAt(0.45, QColor(206, 146, 116));
-    neckFill.setColorAt(1, QColor(222, 168, 138));
+    const QLinearGradient neckFill = LinearFill(
+        QPointF(0, 336), QPointF(0, 410),
+        {{0, QColor(150, 92, 68)}, {0.45, QColor(206, 146, 116)}, {1, QColor(222, 168, 138)}});
     p.fillPath(neck, neckFill);
-    QLinearGradient neckSide(280, 0, 360, 0);
-    neckSide.setColorAt(0, QColor(255, 230, 210, 40));
-    neckSide.setColorAt(1, QColor(90, 40, 30, 70));
+    const QLinearGradient neckSide =
+        LinearFill(QPointF(280, 0), QPointF(360, 0),
+                   {{0, QColor(255, 230, 210, 40)}, {1, QColor(90, 40, 30, 70)}});
     p.fillPath(neck, neckSide);
 
     // The face.
@@ -298,28 +282,27 @@ QImage Portrait()
     face.cubicTo(336, 352, 304, 352, 290, 340);
     face.cubicTo(256, 314, 234, 266, 232, 200);
     face.cubicTo(230, 140, 264, 96, 320, 96);
-    QRadialGradient skin(QPointF(296, 190), 170);
-    skin.setColorAt(0, QColor(250, 214, 188));
-    skin.setColorAt(0.45, QColor(232, 176, 142));
-    skin.setColorAt(0.8, QColor(196, 128, 98));
-    skin.setColorAt(1, QColor(150, 86, 64));
+    const QRadialGradient skin = RadialFill(QPointF(296, 190), 170,
+                                            {{0, QColor(250, 214, 188)},
+                                             {0.45, QColor(232, 176, 142)},
+                                             {0.8, QColor(196, 128, 98)},
+                                             {1, QColor(150, 86, 64)}});
     p.fillPath(face, skin);
     p.save();
     p.setClipPath(face);
     // Cheeks, the nose's shadow and the jaw's turning edge.
     for (const QPointF cheek : {QPointF(268, 258), QPointF(372, 258)}) {
-        QRadialGradient blush(cheek, 36);
-        blush.setColorAt(0, QColor(230, 100, 100, 80));
-        blush.setColorAt(1, QColor(230, 100, 100, 0));
+        const QRadialGradient blush =
+            RadialFill(cheek, 36, {{0, QColor(230, 100, 100, 80)}, {1, QColor(230, 100, 100, 0)}});
         p.setPen(Qt::NoPen);
         p.setBrush(blush);
         p.drawEllipse(cheek, 36, 30);
     }
-    QLinearGradient sideShade(232, 0, 408, 0);
-    sideShade.setColorAt(0, QColor(80, 30, 20, 40));
-    sideShade.setColorAt(0.3, QColor(80, 30, 20, 0));
-    sideShade.setColorAt(0.75, QColor(80, 30, 20, 0));
-    sideShade.setColorAt(1, QColor(80, 30, 20, 90));
+    const QLinearGradient sideShade = LinearFill(QPointF(232, 0), QPointF(408, 0),
+                                                 {{0, QColor(80, 30, 20, 40)},
+                                                  {0.3, QColor(80, 30, 20, 0)},
+                                                  {0.75, QColor(80, 30, 20, 0)},
+                                                  {1, QColor(80, 30, 20, 90)}});
     p.fillRect(QRectF(230, 90, 180, 250), sideShade);
     QPainterPath noseShadow;
     noseShadow.moveTo(330, 196);
@@ -327,21 +310,18 @@ QImage Portrait()
     noseShadow.cubicTo(336, 280, 326, 280, 320, 278);
     noseShadow.cubicTo(330, 250, 326, 226, 322, 196);
     noseShadow.closeSubpath();
-    QLinearGradient noseFill(322, 0, 344, 0);
-    noseFill.setColorAt(0, QColor(150, 84, 62, 0));
-    noseFill.setColorAt(0.5, QColor(150, 84, 62, 55));
-    noseFill.setColorAt(1, QColor(150, 84, 62, 0));
+    const QLinearGradient noseFill = LinearFill(
+        QPointF(322, 0), QPointF(344, 0),
+        {{0, QColor(150, 84, 62, 0)}, {0.5, QColor(150, 84, 62, 55)}, {1, QColor(150, 84, 62, 0)}});
     p.fillPath(noseShadow, noseFill);
     // The chin: a shadow under the lower lip and a soft light on the point.
-    QRadialGradient underLip(QPointF(320, 331), 16);
-    underLip.setColorAt(0, QColor(140, 70, 50, 70));
-    underLip.setColorAt(1, QColor(140, 70, 50, 0));
+    const QRadialGradient underLip = RadialFill(
+        QPointF(320, 331), 16, {{0, QColor(140, 70, 50, 70)}, {1, QColor(140, 70, 50, 0)}});
     p.setPen(Qt::NoPen);
     p.setBrush(underLip);
     p.drawEllipse(QPointF(320, 331), 20, 7);
-    QRadialGradient chin(QPointF(318, 342), 14);
-    chin.setColorAt(0, QColor(255, 226, 204, 90));
-    chin.setColorAt(1, QColor(255, 226, 204, 0));
+    const QRadialGradient chin = RadialFill(
+        QPointF(318, 342), 14, {{0, QColor(255, 226, 204, 90)}, {1, QColor(255, 226, 204, 0)}});
     p.setBrush(chin);
     p.drawEllipse(QPointF(318, 342), 18, 8);
     // Skin texture: faint pores and freckles across the nose and cheeks.
@@ -356,9 +336,9 @@ QImage Portrait()
 
     // Nose: tip highlight and nostrils.
     {
-        QRadialGradient tip(QPointF(320, 262), 14);
-        tip.setColorAt(0, QColor(255, 232, 214, 150));
-        tip.setColorAt(1, QColor(255, 232, 214, 0));
+        const QRadialGradient tip =
+            RadialFill(QPointF(320, 262), 14,
+                       {{0, QColor(255, 232, 214, 150)}, {1, QColor(255, 232, 214, 0)}});
         p.setPen(Qt::NoPen);
         p.setBrush(tip);
         p.drawEllipse(QPointF(320, 262), 14, 10);
@@ -370,7 +350,7 @@ QImage Portrait()
         wing.quadTo(298, 274, 306, 279);
         wing.moveTo(338, 266);
         wing.quadTo(343, 274, 335, 279);
-        p.setPen(SoftPen(QColor(140, 70, 55, 140), 1.4));
+        p.setPen(RoundPen(QColor(140, 70, 55, 140), 1.4));
         p.setBrush(Qt::NoBrush);
         p.drawPath(wing);
     }
@@ -387,22 +367,21 @@ QImage Portrait()
         lower.cubicTo(306, 306, 336, 306, 349, 303);
         lower.cubicTo(344, 318, 332, 324, 320, 324);
         lower.cubicTo(308, 324, 296, 318, 292, 303);
-        QLinearGradient lipFill(0, 288, 0, 326);
-        lipFill.setColorAt(0, QColor(150, 30, 46));
-        lipFill.setColorAt(0.45, QColor(196, 50, 66));
-        lipFill.setColorAt(1, QColor(168, 38, 54));
+        const QLinearGradient lipFill = LinearFill(
+            QPointF(0, 288), QPointF(0, 326),
+            {{0, QColor(150, 30, 46)}, {0.45, QColor(196, 50, 66)}, {1, QColor(168, 38, 54)}});
         p.fillPath(upper, lipFill);
         p.fillPath(lower, lipFill);
-        QRadialGradient shine(QPointF(322, 312), 12);
-        shine.setColorAt(0, QColor(255, 200, 200, 150));
-        shine.setColorAt(1, QColor(255, 200, 200, 0));
+        const QRadialGradient shine =
+            RadialFill(QPointF(322, 312), 12,
+                       {{0, QColor(255, 200, 200, 150)}, {1, QColor(255, 200, 200, 0)}});
         p.setPen(Qt::NoPen);
         p.setBrush(shine);
         p.drawEllipse(QPointF(322, 312), 14, 5);
         QPainterPath line;
         line.moveTo(290, 302);
         line.cubicTo(306, 305, 336, 305, 351, 302);
-        p.setPen(SoftPen(QColor(90, 18, 26), 1.6));
+        p.setPen(RoundPen(QColor(90, 18, 26), 1.6));
         p.setBrush(Qt::NoBrush);
         p.drawPath(line);
     }
@@ -424,19 +403,17 @@ QImage Portrait()
     fringe.cubicTo(234, 300, 220, 330, 206, 350);
     fringe.cubicTo(212, 300, 204, 250, 208, 200);
     fringe.cubicTo(212, 120, 250, 62, 338, 60);
-    QLinearGradient fringeFill(220, 60, 420, 240);
-    fringeFill.setColorAt(0, QColor(150, 76, 36));
-    fringeFill.setColorAt(0.5, QColor(96, 44, 22));
-    fringeFill.setColorAt(1, QColor(52, 22, 12));
+    const QLinearGradient fringeFill =
+        LinearFill(QPointF(220, 60), QPointF(420, 240),
+                   {{0, QColor(150, 76, 36)}, {0.5, QColor(96, 44, 22)}, {1, QColor(52, 22, 12)}});
     p.fillPath(fringe, fringeFill);
     DrawHairStrands(p, fringe, random, 420, QPointF(338, 64), 1.4, QColor(40, 16, 10),
                     QColor(226, 150, 84));
     // A sheen on the crown.
     p.save();
     p.setClipPath(fringe);
-    QRadialGradient sheen(QPointF(300, 98), 60);
-    sheen.setColorAt(0, QColor(255, 200, 140, 90));
-    sheen.setColorAt(1, QColor(255, 200, 140, 0));
+    const QRadialGradient sheen = RadialFill(
+        QPointF(300, 98), 60, {{0, QColor(255, 200, 140, 90)}, {1, QColor(255, 200, 140, 0)}});
     p.setPen(Qt::NoPen);
     p.setBrush(sheen);
     p.drawEllipse(QPointF(300, 98), 80, 34);
@@ -548,10 +525,9 @@ QImage Skyline()
         p.drawEllipse(at, r, r);
     }
     // The sun, half behind the far towers.
-    QRadialGradient sunFill(sun, 30);
-    sunFill.setColorAt(0, QColor(255, 250, 220));
-    sunFill.setColorAt(0.8, QColor(255, 214, 140));
-    sunFill.setColorAt(1, QColor(255, 190, 110));
+    const QRadialGradient sunFill = RadialFill(
+        sun, 30,
+        {{0, QColor(255, 250, 220)}, {0.8, QColor(255, 214, 140)}, {1, QColor(255, 190, 110)}});
     p.setPen(Qt::NoPen);
     p.setBrush(sunFill);
     p.drawEllipse(sun, 30, 30);
@@ -578,10 +554,9 @@ QImage Skyline()
             if (overSun && middle)
                 b.height = std::min(b.height, 40.0);
             const QPainterPath shape = BuildingShape(b, horizon);
-            QLinearGradient fill(b.x, 0, b.x + b.width, 0);
-            fill.setColorAt(0, row.colour.lighter(118));
-            fill.setColorAt(0.5, row.colour);
-            fill.setColorAt(1, row.colour.darker(125));
+            const QLinearGradient fill = LinearFill(
+                QPointF(b.x, 0), QPointF(b.x + b.width, 0),
+                {{0, row.colour.lighter(118)}, {0.5, row.colour}, {1, row.colour.darker(125)}});
             p.fillPath(shape, fill);
             // Lit windows in a grid, some floors dark, some windows warmer.
             const double cell = row.cell;
@@ -609,9 +584,9 @@ QImage Skyline()
     // The embankment: a dark line with a row of street lamps.
     p.fillRect(QRectF(0, horizon - 6, kW, 8), QColor(12, 8, 20));
     for (double x = 14; x < kW; x += 38) {
-        QRadialGradient lamp(QPointF(x, horizon - 12), 9);
-        lamp.setColorAt(0, QColor(255, 236, 180, 230));
-        lamp.setColorAt(1, QColor(255, 200, 120, 0));
+        const QRadialGradient lamp =
+            RadialFill(QPointF(x, horizon - 12), 9,
+                       {{0, QColor(255, 236, 180, 230)}, {1, QColor(255, 200, 120, 0)}});
         p.setBrush(lamp);
         p.drawEllipse(QPointF(x, horizon - 12), 9, 9);
         p.fillRect(QRectF(x - 0.6, horizon - 12, 1.2, 8), QColor(12, 8, 20));
@@ -691,9 +666,9 @@ QImage Fruit()
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
         // The table's back edge catches the light.
-        QLinearGradient edge(0, tableTop - 1, 0, tableTop + 3);
-        edge.setColorAt(0, QColor(255, 220, 170, 150));
-        edge.setColorAt(1, QColor(255, 220, 170, 0));
+        const QLinearGradient edge =
+            LinearFill(QPointF(0, tableTop - 1), QPointF(0, tableTop + 3),
+                       {{0, QColor(255, 220, 170, 150)}, {1, QColor(255, 220, 170, 0)}});
         p.fillRect(QRectF(0, tableTop - 1, kW, 4), edge);
     }
 
@@ -750,15 +725,14 @@ QImage Fruit()
         banana.lineTo(384, 272);
         banana.cubicTo(300, 262, 210, 282, 160, 306);
         banana.closeSubpath();
-        QLinearGradient fill(0, 240, 0, 306);
-        fill.setColorAt(0, QColor(255, 236, 120));
-        fill.setColorAt(0.5, QColor(236, 196, 40));
-        fill.setColorAt(1, QColor(150, 110, 20));
+        const QLinearGradient fill = LinearFill(
+            QPointF(0, 240), QPointF(0, 306),
+            {{0, QColor(255, 236, 120)}, {0.5, QColor(236, 196, 40)}, {1, QColor(150, 110, 20)}});
         p.fillPath(banana, fill);
         QPainterPath ridge;
         ridge.moveTo(160, 296);
         ridge.cubicTo(210, 262, 300, 250, 380, 266);
-        p.setPen(SoftPen(QColor(150, 110, 30, 120), 1.2));
+        p.setPen(RoundPen(QColor(150, 110, 30, 120), 1.2));
         p.setBrush(Qt::NoBrush);
         p.drawPath(ridge);
         p.setPen(Qt::NoPen);
@@ -782,16 +756,14 @@ QImage Fruit()
         pear.cubicTo(500, 368, 448, 368, 428, 350);
         pear.cubicTo(404, 326, 416, 282, 450, 258);
         pear.cubicTo(458, 236, 456, 198, 478, 196);
-        QRadialGradient fill(QPointF(455, 270), 110);
-        fill.setColorAt(0, QColor(236, 230, 120));
-        fill.setColorAt(0.5, QColor(180, 190, 60));
-        fill.setColorAt(1, QColor(80, 90, 20));
+        const QRadialGradient fill = RadialFill(
+            QPointF(455, 270), 110,
+            {{0, QColor(236, 230, 120)}, {0.5, QColor(180, 190, 60)}, {1, QColor(80, 90, 20)}});
         p.fillPath(pear, fill);
         p.save();
         p.setClipPath(pear);
-        QRadialGradient blush(QPointF(510, 320), 60);
-        blush.setColorAt(0, QColor(200, 90, 40, 120));
-        blush.setColorAt(1, QColor(200, 90, 40, 0));
+        const QRadialGradient blush = RadialFill(
+            QPointF(510, 320), 60, {{0, QColor(200, 90, 40, 120)}, {1, QColor(200, 90, 40, 0)}});
         p.setPen(Qt::NoPen);
         p.setBrush(blush);
         p.drawEllipse(QPointF(510, 320), 60, 60);
@@ -801,7 +773,7 @@ QImage Fruit()
             p.drawEllipse(QPointF(random.Range(410, 550), random.Range(196, 368)), r, r);
         }
         p.restore();
-        p.setPen(SoftPen(QColor(80, 50, 20), 3.4));
+        p.setPen(RoundPen(QColor(80, 50, 20), 3.4));
         QPainterPath stem;
         stem.moveTo(478, 198);
         stem.cubicTo(476, 186, 482, 176, 490, 170);
@@ -814,10 +786,9 @@ QImage Fruit()
         const double r = 62;
         QPainterPath orange;
         orange.addEllipse(c, r, r * 0.97);
-        QRadialGradient fill(c + QPointF(-22, -26), r * 1.5);
-        fill.setColorAt(0, QColor(255, 196, 90));
-        fill.setColorAt(0.45, QColor(246, 132, 20));
-        fill.setColorAt(1, QColor(120, 46, 4));
+        const QRadialGradient fill = RadialFill(
+            c + QPointF(-22, -26), r * 1.5,
+            {{0, QColor(255, 196, 90)}, {0.45, QColor(246, 132, 20)}, {1, QColor(120, 46, 4)}});
         p.fillPath(orange, fill);
         p.save();
         p.setClipPath(orange);
@@ -846,10 +817,9 @@ QImage Fruit()
         apple.cubicTo(c + QPointF(6, 58), c + QPointF(-6, 58), c + QPointF(-14, 60));
         apple.cubicTo(c + QPointF(-40, 66), c + QPointF(-72, 44), c + QPointF(-70, 0));
         apple.cubicTo(c + QPointF(-70, -50), c + QPointF(-30, -66), c + QPointF(0, -46));
-        QRadialGradient fill(c + QPointF(-24, -22), 110);
-        fill.setColorAt(0, QColor(250, 90, 70));
-        fill.setColorAt(0.4, QColor(196, 24, 30));
-        fill.setColorAt(1, QColor(70, 4, 10));
+        const QRadialGradient fill = RadialFill(
+            c + QPointF(-24, -22), 110,
+            {{0, QColor(250, 90, 70)}, {0.4, QColor(196, 24, 30)}, {1, QColor(70, 4, 10)}});
         p.fillPath(apple, fill);
         p.save();
         p.setClipPath(apple);
@@ -859,18 +829,18 @@ QImage Fruit()
             streak.moveTo(c + QPointF(0, -44));
             streak.quadTo(c + QPointF(std::sin(a) * 80, -20),
                           c + QPointF(std::sin(a) * 60, 50 + std::cos(a) * 8));
-            p.setPen(SoftPen(QColor(255, 170, 70, random.Int(10, 30)), random.Range(0.8, 2.2)));
+            p.setPen(RoundPen(QColor(255, 170, 70, random.Int(10, 30)), random.Range(0.8, 2.2)));
             p.setBrush(Qt::NoBrush);
             p.drawPath(streak);
         }
-        QRadialGradient shine(c + QPointF(-30, -22), 18);
-        shine.setColorAt(0, QColor(255, 255, 255, 200));
-        shine.setColorAt(1, QColor(255, 255, 255, 0));
+        const QRadialGradient shine =
+            RadialFill(c + QPointF(-30, -22), 18,
+                       {{0, QColor(255, 255, 255, 200)}, {1, QColor(255, 255, 255, 0)}});
         p.setPen(Qt::NoPen);
         p.setBrush(shine);
         p.drawEllipse(c + QPointF(-30, -22), 18, 12);
         p.restore();
-        p.setPen(SoftPen(QColor(70, 40, 20), 3.2));
+        p.setPen(RoundPen(QColor(70, 40, 20), 3.2));
         QPainterPath stem;
         stem.moveTo(c + QPointF(0, -42));
         stem.cubicTo(c + QPointF(-2, -56), c + QPointF(2, -66), c + QPointF(8, -74));
@@ -879,12 +849,12 @@ QImage Fruit()
         leaf.moveTo(c + QPointF(4, -62));
         leaf.cubicTo(c + QPointF(20, -84), c + QPointF(46, -80), c + QPointF(56, -70));
         leaf.cubicTo(c + QPointF(40, -58), c + QPointF(20, -56), c + QPointF(4, -62));
-        QLinearGradient leafFill(c + QPointF(4, -62), c + QPointF(56, -70));
-        leafFill.setColorAt(0, QColor(40, 90, 30));
-        leafFill.setColorAt(1, QColor(110, 160, 60));
+        const QLinearGradient leafFill =
+            LinearFill(c + QPointF(4, -62), c + QPointF(56, -70),
+                       {{0, QColor(40, 90, 30)}, {1, QColor(110, 160, 60)}});
         p.setPen(Qt::NoPen);
         p.fillPath(leaf, leafFill);
-        p.setPen(SoftPen(QColor(200, 230, 150, 150), 1.0));
+        p.setPen(RoundPen(QColor(200, 230, 150, 150), 1.0));
         p.drawLine(c + QPointF(6, -62), c + QPointF(52, -70));
     }
 
@@ -903,16 +873,15 @@ QImage Fruit()
                 grapes.push_back({QPointF(x, y), random.Range(13, 15.5)});
             }
         }
-        p.setPen(SoftPen(QColor(90, 70, 30), 3));
+        p.setPen(RoundPen(QColor(90, 70, 30), 3));
         QPainterPath stalk;
         stalk.moveTo(560, 322);
         stalk.cubicTo(562, 306, 574, 298, 586, 296);
         p.drawPath(stalk);
         for (const Grape& g : grapes) {
-            QRadialGradient fill(g.c + QPointF(-g.r * 0.35, -g.r * 0.4), g.r * 1.5);
-            fill.setColorAt(0, QColor(170, 110, 170));
-            fill.setColorAt(0.35, QColor(92, 30, 96));
-            fill.setColorAt(1, QColor(26, 6, 30));
+            const QRadialGradient fill = RadialFill(
+                g.c + QPointF(-g.r * 0.35, -g.r * 0.4), g.r * 1.5,
+                {{0, QColor(170, 110, 170)}, {0.35, QColor(92, 30, 96)}, {1, QColor(26, 6, 30)}});
             p.setPen(QPen(QColor(20, 4, 24, 160), 0.8));
             p.setBrush(fill);
             p.drawEllipse(g.c, g.r, g.r);
@@ -1002,7 +971,7 @@ QImage Flower()
         p.setPen(pen);
         p.setBrush(Qt::NoBrush);
         p.drawPath(stem);
-        p.setPen(SoftPen(QColor(150, 200, 100, 120), 3));
+        p.setPen(RoundPen(QColor(150, 200, 100, 120), 3));
         p.drawPath(stem.translated(-3, 0));
     }
 
@@ -1025,12 +994,12 @@ QImage Flower()
             tilt.translate(-centre.x(), -centre.y());
             const QTransform m = t * tilt;
             const QPainterPath shape = m.map(petal);
-            QLinearGradient fill(m.map(QPointF(0, 0)), m.map(QPointF(len, 0)));
             const QColor deep = ring == 0 ? QColor(150, 10, 80) : QColor(176, 20, 96);
-            fill.setColorAt(0, deep.darker(150));
-            fill.setColorAt(0.35, deep);
-            fill.setColorAt(0.8, QColor(244, 110, 170));
-            fill.setColorAt(1, QColor(255, 190, 220));
+            const QLinearGradient fill = LinearFill(m.map(QPointF(0, 0)), m.map(QPointF(len, 0)),
+                                                    {{0, deep.darker(150)},
+                                                     {0.35, deep},
+                                                     {0.8, QColor(244, 110, 170)},
+                                                     {1, QColor(255, 190, 220)}});
             p.setPen(QPen(QColor(90, 0, 40, 110), 1.0));
             p.setBrush(fill);
             p.drawPath(shape);
@@ -1041,8 +1010,8 @@ QImage Flower()
                 vein.moveTo(m.map(QPointF(len * 0.12, 0)));
                 vein.quadTo(m.map(QPointF(len * 0.55, v * width * 0.1)),
                             m.map(QPointF(len * 0.93, v * width * 0.11)));
-                p.setPen(SoftPen(v == 0 ? QColor(110, 0, 50, 110) : QColor(255, 220, 240, 60),
-                                 v == 0 ? 1.4 : 0.8));
+                p.setPen(RoundPen(v == 0 ? QColor(110, 0, 50, 110) : QColor(255, 220, 240, 60),
+                                  v == 0 ? 1.4 : 0.8));
                 p.setBrush(Qt::NoBrush);
                 p.drawPath(vein);
             }
@@ -1054,10 +1023,9 @@ QImage Flower()
     // ring of pollen.
     {
         const double discR = 64;
-        QRadialGradient base(centre, discR);
-        base.setColorAt(0, QColor(40, 20, 6));
-        base.setColorAt(0.7, QColor(120, 60, 10));
-        base.setColorAt(1, QColor(90, 40, 8));
+        const QRadialGradient base = RadialFill(
+            centre, discR,
+            {{0, QColor(40, 20, 6)}, {0.7, QColor(120, 60, 10)}, {1, QColor(90, 40, 8)}});
         p.setPen(Qt::NoPen);
         p.setBrush(base);
         p.drawEllipse(centre, discR, discR * 0.84);
@@ -1089,10 +1057,10 @@ QImage Flower()
     const QPointF drops[] = {{210, 170}, {480, 300}, {430, 120}, {250, 320}, {520, 190}};
     for (const QPointF& d : drops) {
         const double r = random.Range(5, 9);
-        QRadialGradient drop(d + QPointF(0, r * 0.4), r * 1.2);
-        drop.setColorAt(0, QColor(255, 230, 245, 120));
-        drop.setColorAt(0.8, QColor(120, 10, 60, 60));
-        drop.setColorAt(1, QColor(60, 0, 30, 160));
+        const QRadialGradient drop = RadialFill(d + QPointF(0, r * 0.4), r * 1.2,
+                                                {{0, QColor(255, 230, 245, 120)},
+                                                 {0.8, QColor(120, 10, 60, 60)},
+                                                 {1, QColor(60, 0, 30, 160)}});
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(40, 0, 20, 70));
         p.drawEllipse(d + QPointF(2, 3), r, r);
@@ -1258,10 +1226,9 @@ QImage MountainLake()
                 stone.lineTo(v);
         }
         stone.closeSubpath();
-        QRadialGradient fill(rock.c + QPointF(-rock.rx * 0.3, -rock.ry * 0.7), rock.rx * 1.3);
-        fill.setColorAt(0, QColor(168, 160, 146));
-        fill.setColorAt(0.5, QColor(100, 96, 90));
-        fill.setColorAt(1, QColor(34, 34, 36));
+        const QRadialGradient fill = RadialFill(
+            rock.c + QPointF(-rock.rx * 0.3, -rock.ry * 0.7), rock.rx * 1.3,
+            {{0, QColor(168, 160, 146)}, {0.5, QColor(100, 96, 90)}, {1, QColor(34, 34, 36)}});
         p.fillPath(stone, fill);
         p.save();
         p.setClipPath(stone);
@@ -1282,15 +1249,15 @@ QImage MountainLake()
                 at += QPointF(random.Range(-8, 8), random.Range(5, 12));
                 crack.lineTo(at);
             }
-            p.setPen(SoftPen(QColor(20, 20, 22, 150), random.Range(0.8, 1.6)));
+            p.setPen(RoundPen(QColor(20, 20, 22, 150), random.Range(0.8, 1.6)));
             p.setBrush(Qt::NoBrush);
             p.drawPath(crack);
-            p.setPen(SoftPen(QColor(220, 214, 200, 70), 0.8));
+            p.setPen(RoundPen(QColor(220, 214, 200, 70), 0.8));
             p.drawPath(crack.translated(-1.2, -0.6));
         }
-        QLinearGradient wet(0, rock.c.y() - rock.ry * 0.25, 0, rock.c.y());
-        wet.setColorAt(0, QColor(10, 16, 20, 0));
-        wet.setColorAt(1, QColor(10, 16, 20, 170));
+        const QLinearGradient wet =
+            LinearFill(QPointF(0, rock.c.y() - rock.ry * 0.25), QPointF(0, rock.c.y()),
+                       {{0, QColor(10, 16, 20, 0)}, {1, QColor(10, 16, 20, 170)}});
         p.fillRect(
             QRectF(rock.c.x() - rock.rx, rock.c.y() - rock.ry * 0.25, 2 * rock.rx, rock.ry * 0.25),
             wet);
@@ -1302,8 +1269,8 @@ QImage MountainLake()
         QPainterPath reed;
         reed.moveTo(x, 482);
         reed.quadTo(x + random.Range(-6, 6), 482 - h * 0.6, x + random.Range(-22, 14), 482 - h);
-        p.setPen(SoftPen(MixColor(QColor(40, 50, 20), QColor(170, 160, 90), random.Unit()),
-                         random.Range(1.0, 2.4)));
+        p.setPen(RoundPen(MixColor(QColor(40, 50, 20), QColor(170, 160, 90), random.Unit()),
+                          random.Range(1.0, 2.4)));
         p.setBrush(Qt::NoBrush);
         p.drawPath(reed);
     }
