@@ -164,11 +164,21 @@ bool T_CFBaseDLL<I_CFBundleDLL>::LoadLocation(CFBaseDLL::Location location, CFSt
     if (mDLL.mName == nullptr)
         return false;
     CFURLRef bundleURL = CFBaseDLL::URLOfNameInLocation(mDLL.mName, location);
+    const bool fOk = LoadURL(bundleURL);
+    if (bundleURL != nullptr)
+        CFRelease(bundleURL);
+    return fOk;
+}
+
+template <>
+bool T_CFBaseDLL<I_CFBundleDLL>::LoadURL(CFURLRef bundleURL)
+{
+    if (mDLL.IsLoaded())
+        return true;
     if (bundleURL == nullptr)
         return false;
     bool fOk = false;
     CoreVerify(fOk = mDLL.LoadFromURL(bundleURL));
-    CFRelease(bundleURL);
     return fOk;
 }
 

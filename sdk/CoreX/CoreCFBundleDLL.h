@@ -74,6 +74,9 @@ public:
     // afterwards. An already loaded module gives true without looking at the place; a missing
     // one gives false without a report.
     bool LoadLocation(CFBaseDLL::Location location, CFStringRef name = nullptr);
+    // Loads the module at `url`, a place the caller found itself; true when it is loaded
+    // afterwards. A null URL gives false without a report.
+    bool LoadURL(CFURLRef url);
     bool Unload() { return mDLL.Unload(); }
     bool IsLoaded() const { return mDLL.IsLoaded(); }
 
@@ -117,6 +120,8 @@ private:
 
 template <>
 bool T_CFBaseDLL<I_CFBundleDLL>::LoadLocation(CFBaseDLL::Location location, CFStringRef name);
+template <>
+bool T_CFBaseDLL<I_CFBundleDLL>::LoadURL(CFURLRef url);
 
 // Functions of the system C library called by name. On this platform the system framework is
 // the C library (libc.so.6) in the system frameworks place.

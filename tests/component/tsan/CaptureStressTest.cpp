@@ -44,8 +44,11 @@ TEST_F(CaptureStress, TheHostNeverReadsATornFrame)
     ASSERT_TRUE(device.Connect());
     std::set<int> values;
     int torn = 0;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
-    while (std::chrono::steady_clock::now() < end) {
+    // Runs until enough frames went by, not for a fixed time: on a loaded machine (CI runs the
+    // tests in parallel) the capture thread gets fewer turns, and a timed run would prove nothing.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while ((mCamera->framesDelivered.load() <= 100 || values.size() <= 10) &&
+           std::chrono::steady_clock::now() < deadline) {
         UInt8 count = 0;
         Ptr data = nullptr;
         SInt32 size = 0;
