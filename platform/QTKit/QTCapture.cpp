@@ -1,6 +1,6 @@
 #include "QTKit/QTCapture.h"
 
-#include "CoreX/CoreMachDebug.h"
+#include "CoreFoundation/PlatformLog.h"
 
 extern "C" {
 #include <libavutil/pixfmt.h>
@@ -146,8 +146,8 @@ void QTCaptureDecompressedVideoOutput::OutputFrame(const QTCaptureFrame& frame)
         frame.length >= frame.rowBytes * static_cast<std::size_t>(frame.height - 1) + minRow;
     if (!sane) {
         ++mDropped;
-        CoreMachDebugLog("QTCaptureDecompressedVideoOutput: dropped a %dx%d frame of %zu bytes\n",
-                         frame.width, frame.height, frame.length);
+        PlatformLog("QTCaptureDecompressedVideoOutput: dropped a %dx%d frame of %zu bytes\n",
+                    frame.width, frame.height, frame.length);
         return;
     }
     mScaler = sws_getCachedContext(mScaler, frame.width, frame.height, from, width, height, to,
@@ -264,8 +264,8 @@ void QTCaptureSession::CaptureLoop()
     while (!mStop.load()) {
         if (source.WaitFrame(50, deliver) == QTCaptureSource::WaitResult::kFailed) {
             if (!reported)
-                CoreMachDebugLog("QTCaptureSession: %s stopped delivering frames\n",
-                                 source.Name().c_str());
+                PlatformLog("QTCaptureSession: %s stopped delivering frames\n",
+                            source.Name().c_str());
             reported = true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
