@@ -2,11 +2,18 @@
 
 # tessamo_test(NAME <name> SOURCES <files...> LIBS <targets...> [QT])
 # One GoogleTest executable, run by CTest with its own temporary HOME and XDG folders (the
-# shared test main makes them). QT marks tests that need the offscreen Qt platform.
+# shared test main makes them). QT marks tests of Qt objects and widgets: their main creates a
+# QApplication under the offscreen platform, and Q_OBJECT classes in the test sources are moc'ed
+# (a test .cpp that declares one ends with #include "<File>.moc").
 function(tessamo_test)
     cmake_parse_arguments(T "QT" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
     add_executable(${T_NAME} ${T_SOURCES})
-    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} tessamo_testmain GTest::gtest GTest::gmock)
+    set(main tessamo_testmain)
+    if(T_QT)
+        set(main tessamo_testmain_qt)
+        set_target_properties(${T_NAME} PROPERTIES AUTOMOC ON)
+    endif()
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} ${main} GTest::gtest GTest::gmock)
     add_test(NAME ${T_NAME} COMMAND ${T_NAME})
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 300)
@@ -35,11 +42,13 @@ function(tessamo_fuzz)
     set_property(GLOBAL APPEND PROPERTY TESSAMO_FUZZERS ${F_NAME})
 endfunction()
 
-# tessamo_library(NAME <target> [INCLUDE_ROOT <dir>] [LIBS <targets...>] [EXCLUDE <files...>])
+# tessamo_library(NAME <target> [AUTOMOC] [INCLUDE_ROOT <dir>] [LIBS <targets...>]
+#                  [EXCLUDE <files...>])
 # A static library of every .cpp in the calling folder (not its subfolders). Its headers are
 # reached as "<Folder>/<Header>.h" from INCLUDE_ROOT (default: the parent of the folder).
+# AUTOMOC runs Qt's moc over the folder's Q_OBJECT classes (the toolkit, designs and application).
 function(tessamo_library)
-    cmake_parse_arguments(L "" "NAME;INCLUDE_ROOT" "LIBS;EXCLUDE" ${ARGN})
+    cmake_parse_arguments(L "AUTOMOC" "NAME;INCLUDE_ROOT" "LIBS;EXCLUDE" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     foreach(excluded IN LISTS L_EXCLUDE)
         list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
@@ -48,7 +57,15 @@ function(tessamo_library)
         get_filename_component(L_INCLUDE_ROOT ${CMAKE_CURRENT_SOURCE_DIR} DIRECTORY)
     endif()
     if(sources)
+        if(L_AUTOMOC)
+            # moc finds the Q_OBJECT classes of the headers beside the sources.
+            file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+            list(APPEND sources ${headers})
+        endif()
         add_library(${L_NAME} STATIC ${sources})
+        if(L_AUTOMOC)
+            set_target_properties(${L_NAME} PROPERTIES AUTOMOC ON)
+        endif()
         target_include_directories(${L_NAME} PUBLIC ${L_INCLUDE_ROOT})
         target_link_libraries(${L_NAME} PUBLIC ${L_LIBS})
     else()
@@ -70,6 +87,9 @@ function(tessamo_folder_test)
     set(extra)
     if(T_TIMEOUT)
         set(extra TIMEOUT ${T_TIMEOUT})
+    endif()
+    if(T_QT)
+        list(APPEND extra QT)
     endif()
     tessamo_test(NAME ${T_NAME} SOURCES ${sources} LIBS ${T_LIBS} ${extra})
 endfunction()

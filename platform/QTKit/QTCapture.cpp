@@ -1,6 +1,6 @@
 #include "QTKit/QTCapture.h"
 
-#include "CoreX/CoreMachDebug.h"
+#include "CoreFoundation/PlatformLog.h"
 #include "QuickTime/CaptureLimits.h"
 
 extern "C" {
@@ -117,9 +117,9 @@ void QTCaptureDecompressedVideoOutput::setPixelBufferAttributes(
         case kCVPixelBufferWidthKey:
         case kCVPixelBufferHeightKey:
             if (value <= 0 || value > kCaptureMaxFrameSide) {
-                CoreMachDebugLog("QTCaptureDecompressedVideoOutput: a side of %d pixels is not "
-                                 "a frame size; the camera's own is kept\n",
-                                 value);
+                PlatformLog("QTCaptureDecompressedVideoOutput: a side of %d pixels is not a "
+                            "frame size; the camera's own is kept\n",
+                            value);
                 break;
             }
             (key == kCVPixelBufferWidthKey ? mWidth : mHeight) = value;
@@ -154,8 +154,8 @@ void QTCaptureDecompressedVideoOutput::OutputFrame(const QTCaptureFrame& frame)
         frame.length >= frame.rowBytes * static_cast<std::size_t>(frame.height - 1) + minRow;
     if (!sane) {
         ++mDropped;
-        CoreMachDebugLog("QTCaptureDecompressedVideoOutput: dropped a %dx%d frame of %zu bytes\n",
-                         frame.width, frame.height, frame.length);
+        PlatformLog("QTCaptureDecompressedVideoOutput: dropped a %dx%d frame of %zu bytes\n",
+                    frame.width, frame.height, frame.length);
         return;
     }
     const std::size_t outRow = static_cast<std::size_t>(width) * 2;
@@ -283,8 +283,7 @@ void QTCaptureSession::CaptureLoop()
         if (source.WaitFrame(50, deliver) == QTCaptureSource::WaitResult::kFailed) {
             // The device has gone (or its driver failed): waiting on it again would only spin.
             // Whoever owns the session sees the device disconnected and may look for another.
-            CoreMachDebugLog("QTCaptureSession: %s stopped delivering frames\n",
-                             source.Name().c_str());
+            PlatformLog("QTCaptureSession: %s stopped delivering frames\n", source.Name().c_str());
             mInput->device()->MarkDisconnected();
             return;
         }

@@ -2,6 +2,7 @@
 
 #include "Carbon/Files.h"
 #include "Carbon/Folders.h"
+#include "CoreFoundation/PlatformLog.h"
 
 #include <atomic>
 #include <cstdio>
@@ -24,6 +25,11 @@ bool fClassInitialized = false;
 // True on a thread that is building the log path. A report written from inside that set-up
 // (the Logs folder is missing, say) must not start the set-up again: it goes to stderr.
 thread_local bool tInitializing = false;
+
+// The stand-ins cannot call up into this library, so every program that links the log (the
+// application, the camera plug-in, the tests) routes their messages into it from the start.
+[[maybe_unused]] const bool sPlatformLogRouted =
+    (PlatformLogSetHook(&CoreMachDebugLogString), true);
 
 const char* Prefix()
 {

@@ -4,7 +4,8 @@
 // the caller goes on: the forms yield the check's result so that the caller can return false,
 // nil or the error code. Messages go, by a process-wide output mode, to the log file in the
 // user's Logs folder (the default), to the system log, to syslog, or to standard output and the
-// file. All entry points may be called from any thread.
+// file. All entry points may be called from any thread. A program that links the log also gets
+// the platform stand-ins' messages (CoreFoundation/PlatformLog.h) written through it.
 #pragma once
 
 #include "CoreFoundation/MacTypes.h"

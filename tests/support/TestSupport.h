@@ -17,4 +17,11 @@ std::string ReadFile(const std::string& path);
 // The repository's top folder (for test fixtures under resources/).
 std::string SourceDir();
 
+namespace Detail {
+// For the test mains: makes the temporary HOME and XDG folders and sets the environment.
+void PrepareEnvironment();
+// Runs every test, then removes the temporary folder (kept when TESSAMO_KEEP_TEMP is set).
+int RunAllTestsAndClean();
+} // namespace Detail
+
 } // namespace TessamoTest

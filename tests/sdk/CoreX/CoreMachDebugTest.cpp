@@ -1,5 +1,6 @@
 #include "CoreX/CoreException.h"
 #include "CoreX/CoreMachDebug.h"
+#include "CoreFoundation/PlatformLog.h"
 
 #include "TestSupport.h"
 
@@ -49,6 +50,12 @@ TEST_F(DebugLogTest, MessagesAppendBackToBackWithNothingAdded)
     CoreMachDebugLog("first %d", 1);
     CoreMachDebugLogString("second 100%s\n");
     EXPECT_EQ(LogText(), "first 1second 100%s\n");
+}
+
+TEST_F(DebugLogTest, StandInMessagesArriveThroughTheLog)
+{
+    PlatformLog("QTCaptureSession: %s stopped delivering frames\n", "Camera");
+    EXPECT_EQ(LogText(), "QTCaptureSession: Camera stopped delivering frames\n");
 }
 
 TEST_F(DebugLogTest, VerifyReportsHaveTheExactFormat)

@@ -1,16 +1,12 @@
-// Writes the five clip-art masks (lips, peace sign, butterfly, male sign, female sign) as
-// one-page PDF files of 640 × 480 points into the folder given on the command line. Each is
-// plain black vector art centred on the page; a mask draws it as a transparent hole.
-#include <QGuiApplication>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPainter>
-#include <QPainterPath>
-#include <QPdfWriter>
+// The five clip-art masks (lips, peace sign, butterfly, male sign, female sign): one-page PDF
+// files of 640 × 480 points. Each is plain black vector art centred on the page; a mask draws it
+// as a transparent hole.
+#include "ArtSupport.h"
+#include "Generators.h"
+
 #include <QTransform>
 
-#include <cstdio>
-#include <functional>
+namespace Art {
 
 namespace {
 
@@ -145,32 +141,10 @@ void DrawFemaleSign(QPainter& p)
     p.drawLine(QPointF(250, 395), QPointF(390, 395));
 }
 
-bool WritePdf(const QString& path, const std::function<void(QPainter&)>& draw)
-{
-    QPdfWriter writer(path);
-    writer.setCreator("Tessamo MakeMaskArt");
-    writer.setResolution(72); // one painter unit per point
-    writer.setPageLayout(QPageLayout(QPageSize(QSizeF(kWidth, kHeight), QPageSize::Point),
-                                     QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
-                                     QPageLayout::Point));
-    QPainter painter;
-    if (!painter.begin(&writer))
-        return false;
-    painter.setRenderHint(QPainter::Antialiasing);
-    draw(painter);
-    return painter.end();
-}
-
 } // namespace
 
-int main(int argc, char** argv)
+bool WriteMaskArt(const QString& folder)
 {
-    QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: MakeMaskArt <output folder>\n");
-        return 2;
-    }
-    const QString folder = QString::fromLocal8Bit(argv[1]);
     const struct {
         const char* name;
         void (*draw)(QPainter&);
@@ -180,11 +154,10 @@ int main(int argc, char** argv)
         {"MaskFemaleSign", DrawFemaleSign},
     };
     for (const auto& a : art) {
-        const QString path = folder + "/" + a.name + ".pdf";
-        if (!WritePdf(path, a.draw)) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-            return 1;
-        }
+        if (!SavePdf(folder + "/" + a.name + ".pdf", kWidth, kHeight, a.draw))
+            return false;
     }
-    return 0;
+    return true;
 }
+
+} // namespace Art
