@@ -133,6 +133,9 @@ public:
     NSWindow* window() const;
 
 private:
+    // The application keeps one event of the present modifier state up to date.
+    friend class NSApplication;
+
     NSEventType mType = NSApplicationDefined;
     NSPoint mLocation{0, 0};
     NSPoint mScreenLocation{0, 0};

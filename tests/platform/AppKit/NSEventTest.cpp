@@ -216,6 +216,10 @@ TEST(NSEvent, MouseDragsGoToThePressedViewAndClicksAreCounted)
     std::vector<Seen> log;
     RecordingView view(NSMakeRect(0, 0, 50, 50));
     view.log = &log;
+    // Another button first: whatever was clicked before, the next left press counts from 1.
+    SendMouse(&view, QEvent::MouseButtonPress, QPoint(40, 40), Qt::RightButton, Qt::RightButton);
+    SendMouse(&view, QEvent::MouseButtonRelease, QPoint(40, 40), Qt::RightButton, Qt::NoButton);
+    log.clear();
     SendMouse(&view, QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton, Qt::LeftButton,
               Qt::ShiftModifier);
     SendMouse(&view, QEvent::MouseMove, QPoint(6, 5), Qt::NoButton, Qt::LeftButton,
