@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <vector>
 
 // Handler chains and events. The hot-key side, over X11, is in HotKeysX11.cpp.
@@ -46,6 +47,13 @@ bool OpaqueEventHandlerRef::Handles(EventRef event) const
 
 namespace {
 
+// The handlers installed now, so that a stale reference is refused without being read.
+std::set<EventHandlerRef>& LiveHandlers()
+{
+    static std::set<EventHandlerRef> sLive;
+    return sLive;
+}
+
 OSStatus CallFrom(OpaqueEventHandlerCallRef& call, EventRef event)
 {
     while (call.next < call.chain.size()) {
@@ -82,6 +90,7 @@ OSStatus InstallEventHandler(EventTargetRef target, EventHandlerUPP handler, UIn
     record->userData = userData;
     record->types.assign(list, list + numTypes);
     target->handlers.insert(target->handlers.begin(), record);
+    LiveHandlers().insert(record.get());
     if (outRef != nullptr)
         *outRef = record.get();
     return noErr;
@@ -89,7 +98,7 @@ OSStatus InstallEventHandler(EventTargetRef target, EventHandlerUPP handler, UIn
 
 OSStatus RemoveEventHandler(EventHandlerRef handler)
 {
-    if (handler == nullptr)
+    if (LiveHandlers().erase(handler) == 0)
         return paramErr;
     auto& handlers = handler->target->handlers;
     const auto found = std::find_if(handlers.begin(), handlers.end(),
