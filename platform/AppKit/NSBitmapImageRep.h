@@ -75,6 +75,12 @@ public:
     // leaving the representation as it was, for a null or unreadable image.
     [[nodiscard]] bool initWithCGImage(CGImageRef image);
 
+    // Describes a copy of the pixels that the view whose focus is locked (NSView lockFocus)
+    // shows inside `rect` (the view's bounds coordinates): premultiplied, alpha-first 32-bit
+    // words, one pixel per device pixel. False, leaving the representation as it was, when no
+    // focus is locked or the rect misses the view.
+    [[nodiscard]] bool initWithFocusedViewRect(NSRect rect);
+
     // A representation of a decoded picture (PNG, JPEG, TIFF and the other formats Qt reads),
     // holding its own pixels: 8-bit grey stays one byte per pixel, pictures with alpha become
     // alpha-first, not premultiplied 32-bit words, the others 24-bit R, G, B. Null when the data
