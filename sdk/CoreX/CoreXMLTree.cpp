@@ -262,7 +262,8 @@ bool DeclarationInPlace(const pugi::xml_document& parsed, const void* data, size
                 bytes.remove_prefix(3);
             // Wider encodings are recognised by their byte-order mark or their first bytes;
             // their declaration was first among the nodes, which is what they can be held to.
-            const bool narrow = !bytes.empty() && bytes[0] != '\0' && bytes.substr(0, 2) != "\xFF\xFE" &&
+            const bool narrow = !bytes.empty() && bytes[0] != '\0' &&
+                                bytes.substr(0, 2) != "\xFF\xFE" &&
                                 bytes.substr(0, 2) != "\xFE\xFF";
             if (narrow && bytes.substr(0, 5) != "<?xml")
                 return false;
@@ -328,10 +329,10 @@ std::unique_ptr<CoreXMLDocument> CoreXMLDocument::CreateFromData(const void* dat
         lateDoctype = lateDoctype || (child.type() == pugi::node_doctype && roots > 0);
     }
     if (roots != 1 || lateDoctype) {
-        CoreMachDebugLog("CoreXMLDocument: %s\n",
-                         roots == 0   ? "no root element"
-                         : roots > 1  ? "more than one root element"
-                                      : "a document type after the root element");
+        CoreMachDebugLog("CoreXMLDocument: %s\n", roots == 0 ? "no root element"
+                                                  : roots > 1
+                                                      ? "more than one root element"
+                                                      : "a document type after the root element");
         return nullptr;
     }
     if (!DeclarationInPlace(parsed, data, size)) {

@@ -138,6 +138,10 @@ public:
     CoreXMLTree GetChild(uint32_t index, CFXMLNodeTypeCode type = kCFXMLNodeTypeAny,
                          const char* name = nullptr) const;
 
+    // The next element after this node among its parent's children, in document order (empty at
+    // the last); walks n children in n steps where GetElement(name, i) takes n * n.
+    CoreXMLTree GetNextElement() const;
+
     uint32_t GetElementCount(const char* name) const;
     CoreXMLTree GetElement(const char* name, uint32_t index = 0) const;
     bool HasElement(const char* name, uint32_t index = 0) const;

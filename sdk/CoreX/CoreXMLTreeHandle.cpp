@@ -245,6 +245,18 @@ CoreXMLTree CoreXMLTree::GetChild(uint32_t index, CFXMLNodeTypeCode type, const 
     return {};
 }
 
+CoreXMLTree CoreXMLTree::GetNextElement() const
+{
+    if (mTree == nullptr)
+        return {};
+    // Runs not yet split are text, never elements, so the links skip them rightly.
+    for (const CoreXMLNode* next = mTree->nextSibling; next; next = next->nextSibling) {
+        if (next->type == kCFXMLNodeTypeElement)
+            return CoreXMLTree(next);
+    }
+    return {};
+}
+
 uint32_t CoreXMLTree::GetElementCount(const char* name) const
 {
     return GetChildCount(kCFXMLNodeTypeElement, name);

@@ -319,8 +319,8 @@ const CoreXMLNode* SplitRun(const CoreXMLNode& run)
     bool characters = false;
     const auto flushText = [&](size_t end) {
         if (end > textStart) {
-            CoreXMLNode& text = NewPiece(run, kCFXMLNodeTypeText,
-                                         raw.substr(textStart, end - textStart));
+            CoreXMLNode& text =
+                NewPiece(run, kCFXMLNodeTypeText, raw.substr(textStart, end - textStart));
             text.form = characters ? CoreXMLTextForm::Decode : CoreXMLTextForm::Plain;
             link(text);
         }
