@@ -263,6 +263,9 @@ private:
             Fail(mXml.errorString());
             return std::nullopt;
         }
+        // An empty string is a string, never a null one.
+        if (text.isNull())
+            text = QLatin1String("");
         return text;
     }
 

@@ -68,6 +68,7 @@ TEST(NSPropertyList, EveryTypeNestedAndUnicodeComesBackEqual)
         else
             EXPECT_EQ(map.value(it.key()), it.value()) << it.key().toStdString();
     }
+    EXPECT_FALSE(map.value(QStringLiteral("empty string")).toString().isNull());
     EXPECT_EQ(map.value(QStringLiteral("integer")).metaType().id(), QMetaType::LongLong);
     EXPECT_EQ(map.value(QStringLiteral("real")).metaType().id(), QMetaType::Double);
     EXPECT_EQ(map.value(QStringLiteral("data")).metaType().id(), QMetaType::QByteArray);
