@@ -552,6 +552,60 @@ TEST(MaskParamsRecord, ClampsAndCompares)
 }
 
 } // namespace
+namespace {
+
+// Polygon, star and pinwheel holes of a 48 x 32 mask (the square box is 32 x 32 around (24, 16)),
+// probed away from the centre, where a wrong vertex count, start angle or blade order shows:
+// the pentagon points right and is flat on the left (x 11), the five-pointed star has a tip at
+// the right and hollows between its tips, and the pinwheel of 6 (3 blades) or 12 vertices
+// (6 blades) alternates blade and gap every 60 or 30 degrees from 0. The areas are the bytes
+// below 128, counted once and checked against the dumped masks.
+TEST(MaskShapes, PolygonStarAndPinwheelOffCentre)
+{
+    const float whole = 0.9f / 1.1f;
+    struct Probe {
+        int x, y, byte;
+    };
+    const struct {
+        int shape;
+        float p1;
+        int area;
+        std::vector<Probe> probes;
+    } cases[] = {
+        // A pentagon of radius 16: 2.5 x 16^2 x sin 72 = 609.
+        {MaskShape_Polygon,
+         0.0f,
+         609,
+         {{36, 16, 0}, {13, 16, 0}, {26, 27, 0}, {36, 4, 255}, {13, 3, 255}, {9, 16, 255}}},
+        {MaskShape_Star,
+         0.0f,
+         284,
+         {{35, 15, 0}, {27, 4, 0}, {14, 8, 0}, {20, 4, 255}, {33, 8, 255}, {14, 16, 255}}},
+        // Blades of two radii 60 degrees apart: 3 x 111; then 6 x 64.
+        {MaskShape_Pinwheel,
+         0.1f,
+         336,
+         {{31, 10, 0}, {16, 10, 0}, {24, 25, 0}, {24, 8, 255}, {8, 22, 255}, {38, 25, 255}}},
+        {MaskShape_Pinwheel, 0.25f, 382, {{34, 13, 0}, {34, 6, 255}, {13, 14, 255}, {11, 20, 0}}},
+    };
+    MaskContext mask;
+    ASSERT_TRUE(mask.Construct(48, 32));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "shape " << c.shape << " p1 " << c.p1);
+        mask.MakeMaskShape(c.shape, MaskParams(whole, c.p1, 0.5f));
+        int area = 0;
+        EveryByte(mask, [&area](int, int, std::uint8_t b) {
+            area += b < 128 ? 1 : 0;
+            return true;
+        });
+        EXPECT_NEAR(area, c.area, c.area / 50 + 2);
+        for (const Probe& p : c.probes)
+            EXPECT_TRUE(Near(ByteAt(mask, p.x, p.y), p.byte))
+                << "at " << p.x << "," << p.y << ": " << int(ByteAt(mask, p.x, p.y));
+    }
+}
+
+} // namespace
 
 // Screens and shapes drawn with paths fill straight into the mask; the QPainter road they
 // replaced is kept as the reference. Both are area coverage: straight edges (the rays, blocks,
