@@ -64,12 +64,14 @@ ClickCounter& Clicks()
 }
 
 // One focus lock: the grabbed picture of the view and the context drawing into it. Members are
-// destroyed in reverse: the context scope first, then the painter, then the picture.
+// destroyed in reverse: the scope first (the previous context is current again), then the
+// context, the painter and the picture.
 struct FocusLock {
     QPointer<NSView> view;
     QImage image;
     double pixelRatio = 1;
     std::unique_ptr<QPainter> painter;
+    std::unique_ptr<NSGraphicsContext> context;
     std::unique_ptr<NSGraphicsContextScope> scope;
 };
 
@@ -405,9 +407,9 @@ void NSView::paintEvent(QPaintEvent* event)
     CGContextScaleCTM(port, CGFloat(scaleX()), CGFloat(scaleY()));
     CGContextTranslateCTM(port, -b.origin.x, -b.origin.y);
     {
-        NSGraphicsContextScope scope(
-            NSGraphicsContext::graphicsContextWithGraphicsPort(port, false));
+        NSGraphicsContext context(port, false);
         CGContextRelease(port);
+        NSGraphicsContextScope scope(&context);
         drawRect(boundsRectFromWidget(QRectF(event->rect())));
     }
     mNeedsDisplay = false;
@@ -482,9 +484,9 @@ void NSView::lockFocus()
         CGContextScaleCTM(port, CGFloat(lock->pixelRatio * scaleX()),
                           CGFloat(lock->pixelRatio * scaleY()));
         CGContextTranslateCTM(port, -b.origin.x, -b.origin.y);
-        lock->scope = std::make_unique<NSGraphicsContextScope>(
-            NSGraphicsContext::graphicsContextWithGraphicsPort(port, false));
+        lock->context = std::make_unique<NSGraphicsContext>(port, false);
         CGContextRelease(port);
+        lock->scope = std::make_unique<NSGraphicsContextScope>(lock->context.get());
     } else {
         // An empty view: no context, but the lock still pairs with its unlockFocus.
         lock->scope = std::make_unique<NSGraphicsContextScope>(nullptr);

@@ -49,7 +49,7 @@ public:
     void drawRect(NSRect) override
     {
         ++drawCount;
-        CGContextRef port = NSGraphicsContext::currentGraphicsPort();
+        CGContextRef port = NSCurrentCGContext();
         ASSERT_NE(port, nullptr);
         for (const Fill& fill : fills) {
             CGContextSetRGBFillColor(port, fill.r, fill.g, fill.b, 1);
