@@ -103,8 +103,19 @@ NSView::NSView(NSRect frame, QWidget* parent) : QWidget(parent), mFrame(frame)
     if (parent != nullptr) {
         watchParent();
         show();
+        followWindowMouseTracking();
     }
     applyQtGeometry();
+}
+
+void NSView::followWindowMouseTracking()
+{
+    const NSWindow* w = window();
+    if (w == nullptr || !w->acceptsMouseMovedEvents())
+        return;
+    setMouseTracking(true);
+    for (QWidget* child : findChildren<QWidget*>())
+        child->setMouseTracking(true);
 }
 
 NSView::~NSView()
@@ -219,11 +230,13 @@ void NSView::applyQtGeometry()
         resize(Round(shown.size.width), Round(shown.size.height));
     } else {
         QRectF r;
-        if (const NSView* view = qobject_cast<NSView*>(parent))
+        if (const NSView* view = qobject_cast<NSView*>(parent)) {
             r = view->widgetRectFromBounds(shown);
-        else
+        } else {
+            mParentSize = parent->size();
             r = QRectF(shown.origin.x, parent->height() - shown.origin.y - shown.size.height,
                        shown.size.width, shown.size.height);
+        }
         const int x0 = Round(r.left());
         const int y0 = Round(r.top());
         setGeometry(x0, y0, std::max(0, Round(r.right()) - x0),
@@ -258,9 +271,10 @@ void NSView::watchParent()
 bool NSView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == mWatchedParent && event->type() == QEvent::Resize) {
-        const auto* resize = static_cast<QResizeEvent*>(event);
-        const QSize old = resize->oldSize();
-        if (old.isValid() && old != resize->size())
+        // Measured against the size the view was last placed in: a hidden parent's resize
+        // events wait until it is shown and then carry no old size.
+        const QSize old = mParentSize;
+        if (old.isValid() && old != mWatchedParent->size())
             resizeWithOldSuperviewSize(NSSize{CGFloat(old.width()), CGFloat(old.height())});
         applyQtGeometry();
     }
@@ -551,6 +565,7 @@ bool NSView::event(QEvent* event)
     case QEvent::ParentChange:
         watchParent();
         applyQtGeometry();
+        followWindowMouseTracking();
         break;
     default:
         break;
