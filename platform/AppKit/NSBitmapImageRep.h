@@ -12,6 +12,7 @@
 #pragma once
 
 #include "AppKit/NSData.h"
+#include "AppKit/NSGraphics.h"
 #include "AppKit/NSImageRep.h"
 #include "CoreGraphics/CGImage.h"
 
@@ -45,11 +46,6 @@ struct NSBitmapImageRepProperties {
     // data rather than a file that is silently different.
     bool interlaced = false;
 };
-
-inline constexpr const char* NSCalibratedWhiteColorSpace = "NSCalibratedWhiteColorSpace";
-inline constexpr const char* NSDeviceWhiteColorSpace = "NSDeviceWhiteColorSpace";
-inline constexpr const char* NSCalibratedRGBColorSpace = "NSCalibratedRGBColorSpace";
-inline constexpr const char* NSDeviceRGBColorSpace = "NSDeviceRGBColorSpace";
 
 class NSBitmapImageRep : public NSImageRep {
 public:
