@@ -1,6 +1,6 @@
 // The scan converter that fills paths straight into a bitmap context's pixels, with no offscreen
 // picture and no QPainter: each pixel's coverage is the exact area of the pixel square inside the
-// path's outline (curves flattened to within a few hundredths of a pixel), accumulated as signed
+// path's outline (curves flattened to within a twentieth of a pixel), accumulated as signed
 // area per cell and summed along the row. Overlaps follow the fill rule the way an area
 // rasteriser does: the accumulated winding area is clamped to 1 (nonzero) or folded (even-odd).
 //
