@@ -622,6 +622,31 @@ inline std::uint32_t ByteMul(std::uint32_t x, std::uint32_t a)
     return x | t;
 }
 
+// True, with its bounds, when the path is one rectangle along the pixel axes (four sides, the
+// closing side optional), which fills with the same coverage whatever its winding.
+bool AxisAlignedRect(const QPainterPath& path, QRectF& rect)
+{
+    const int n = path.elementCount();
+    if (n < 4 || n > 5 || !path.elementAt(0).isMoveTo())
+        return false;
+    QPointF p[5];
+    for (int i = 0; i < n; ++i) {
+        if (i > 0 && !path.elementAt(i).isLineTo())
+            return false;
+        p[i] = path.elementAt(i);
+    }
+    if (n == 5 && p[4] != p[0])
+        return false;
+    const bool across = p[0].y() == p[1].y() && p[1].x() == p[2].x() && p[2].y() == p[3].y() &&
+                        p[3].x() == p[0].x();
+    const bool down = p[0].x() == p[1].x() && p[1].y() == p[2].y() && p[2].x() == p[3].x() &&
+                      p[3].y() == p[0].y();
+    if (!across && !down)
+        return false;
+    rect = QRectF(p[0], p[2]).normalized();
+    return true;
+}
+
 // Fills `path` (Qt pixel space) in one colour straight into a grey or premultiplied ARGB
 // bitmap, where nothing but the state's alpha, a pixel-aligned clip rect and the soft mask shape
 // the fill. False when the QPainter road must take it: clip paths, aliased fills, other pixel
@@ -655,8 +680,17 @@ bool FillDirect(CGContext& context, const QPainterPath& path, Qt::FillRule rule,
 
     CoverageRaster& raster = context.raster;
     raster.Begin(clip);
-    raster.AddPath(path);
+    QRectF rect;
+    const bool isRect = AxisAlignedRect(path, rect);
+    if (!isRect)
+        raster.AddPath(path);
     const bool evenOdd = rule == Qt::OddEvenFill;
+    auto sweep = [&](auto&& row) {
+        if (isRect)
+            raster.SweepRect(rect, row);
+        else
+            raster.Sweep(evenOdd, row);
+    };
     const int opacity = int(std::lround(state.alpha * 255));
     uchar* bits = context.target.bits();
     const qsizetype rowBytes = context.target.bytesPerLine();
@@ -670,7 +704,7 @@ bool FillDirect(CGContext& context, const QPainterPath& path, Qt::FillRule rule,
         // coverage, then d' = (d (255 − a) + g a) / 255 rounded.
         const int grey = GreyLevel(colour);
         const int alpha = (colour.alpha() * opacity + 127) / 255;
-        raster.Sweep(evenOdd, [&](int y, int x, int count, const std::uint8_t* coverage) {
+        sweep([&](int y, int x, int count, const std::uint8_t* coverage) {
             std::uint8_t* out = bits + y * rowBytes + x;
             const std::uint8_t* mask = masked ? maskRow(y, x) : nullptr;
             for (int i = 0; i < count; ++i) {
@@ -686,7 +720,7 @@ bool FillDirect(CGContext& context, const QPainterPath& path, Qt::FillRule rule,
     std::uint32_t source = qPremultiply(colour.rgba());
     if (opacity < 255)
         source = ByteMul(source, std::uint32_t(opacity));
-    raster.Sweep(evenOdd, [&](int y, int x, int count, const std::uint8_t* coverage) {
+    sweep([&](int y, int x, int count, const std::uint8_t* coverage) {
         auto* out = reinterpret_cast<std::uint32_t*>(bits + y * rowBytes) + x;
         const std::uint8_t* mask = masked ? maskRow(y, x) : nullptr;
         for (int i = 0; i < count; ++i) {
