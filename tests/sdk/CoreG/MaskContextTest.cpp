@@ -9,6 +9,7 @@
 #include "CoreFoundation/CFString.h"
 #include "CoreFoundation/CFURL.h"
 #include "CoreGraphics/CGImage.h"
+#include "CoreGraphics/CoreGraphicsQt.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ using MaskTest::AllBytes;
 using MaskTest::ByteAt;
 using MaskTest::EveryByte;
 
-// Sets every byte to a pattern that no generator writes by accident.
+// Sets every byte to a pattern.
 void Scribble(const MaskContext& mask)
 {
     const auto plane = mask.MaskBytes();
@@ -283,11 +284,21 @@ TEST(MaskScreens, PerlinScreensStayInTheMask)
     for (int screen :
          {MaskScreen_PerlinNoiseBlocks, MaskScreen_PerlinNoiseDots, MaskScreen_PerlinNoiseRows,
           MaskScreen_PerlinNoiseColumns, MaskScreen_PerlinNoiseBlobs, MaskScreen_GraphFunction1D}) {
+        // Something was drawn and some of the opaque prefill shows; nothing of what the mask
+        // held before shows through.
+        mask.MakeTransparent();
+        mask.MakeMaskScreen(screen, MaskParams(0.3f, 0.6f, 1.0f, 45));
+        std::vector<std::uint8_t> fromClear;
+        EveryByte(mask, [&](int, int, std::uint8_t b) {
+            fromClear.push_back(b);
+            return true;
+        });
         Scribble(mask);
         mask.MakeMaskScreen(screen, MaskParams(0.3f, 0.6f, 1.0f, 45));
-        // Something was drawn and some of the opaque prefill shows.
         EXPECT_FALSE(AllBytes(mask, 255)) << screen;
-        EXPECT_TRUE(EveryByte(mask, [](int, int, std::uint8_t b) { return b != 0xA7; }));
+        std::size_t i = 0;
+        EXPECT_TRUE(EveryByte(mask, [&](int, int, std::uint8_t b) { return b == fromClear[i++]; }))
+            << screen;
     }
 }
 
@@ -598,6 +609,62 @@ TEST(MaskShapes, PolygonStarAndPinwheelOffCentre)
 
 } // namespace
 
+// Screens and shapes drawn with paths fill straight into the mask; the QPainter road they
+// replaced is kept as the reference. Both are area coverage: straight edges (the rays, blocks,
+// the graph's columns, polygons) differ by rounding, at most 4 levels; curved ones by at most 48,
+// since QPainter flattens curves to within about a quarter pixel where the direct fill keeps to
+// 0.02. Beyond one level of rounding on at most a sixth of the mask (dots are nearly all edge).
+TEST(MaskScreens, DirectFillsMatchTheQPainterReference)
+{
+    struct Kind {
+        bool screen;
+        int kind;
+        int levels;
+    };
+    const Kind kinds[] = {
+        {true, MaskScreen_OpArtCenterRays, 4},
+        {true, MaskScreen_OpArtCornerRays, 4},
+        {true, MaskScreen_PerlinNoiseBlocks, 4},
+        {true, MaskScreen_PerlinNoiseDots, 48},
+        {true, MaskScreen_GraphFunction1D, 4},
+        {false, MaskShape_Circle, 48},
+        {false, MaskShape_ConcentricEllipses, 48},
+        {false, MaskShape_Square, 4},
+        {false, MaskShape_RoundRect, 48},
+        {false, MaskShape_Polygon, 4},
+        {false, MaskShape_Heart, 48},
+        {false, MaskShape_Star, 4},
+        {false, MaskShape_Flower, 48},
+        {false, MaskShape_Pinwheel, 4},
+    };
+    for (const MaskParams& params :
+         {MaskParams(0.4f, 0.6f, 0.8f, 30.0f), MaskParams(0.9f, 0.2f, 0.5f, 200.0f)}) {
+        for (const Kind& k : kinds) {
+            MaskContext fast, reference;
+            ASSERT_TRUE(fast.Construct(161, 97));
+            ASSERT_TRUE(reference.Construct(161, 97));
+            CGContextSetFillsThroughQPainter(reference.GetCGContext(), true);
+            if (k.screen) {
+                fast.MakeMaskScreen(k.kind, params);
+                reference.MakeMaskScreen(k.kind, params);
+            } else {
+                fast.MakeMaskShape(k.kind, params);
+                reference.MakeMaskShape(k.kind, params);
+            }
+            int worst = 0, beyondRounding = 0, total = 0;
+            EveryByte(fast, [&](int x, int y, std::uint8_t b) {
+                const int d = std::abs(int(b) - int(ByteAt(reference, x, y)));
+                worst = std::max(worst, d);
+                beyondRounding += d > 1;
+                ++total;
+                return true;
+            });
+            SCOPED_TRACE((k.screen ? "screen " : "shape ") + std::to_string(k.kind));
+            EXPECT_LE(worst, k.levels);
+            EXPECT_LE(beyondRounding, total / 6) << "worst " << worst;
+        }
+    }
+}
 namespace {
 
 // The clip art keeps its proportion of the mask at every frame size: its box, as fractions of
