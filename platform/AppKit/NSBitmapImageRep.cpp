@@ -5,6 +5,9 @@
 
 #include <QBuffer>
 #include <QImageWriter>
+#include <QPainter>
+
+#include <algorithm>
 
 #include <cstdint>
 #include <cstring>
@@ -181,6 +184,60 @@ NSData NSBitmapImageRep::TIFFRepresentation() const
     if (!writer.write(image))
         return NSData();
     return NSData(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+namespace {
+
+NSData EncodeImage(const QImage& image, const char* format, int quality, int compression)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if (quality >= 0)
+        writer.setQuality(quality);
+    if (compression >= 0)
+        writer.setCompression(compression);
+    if (!writer.write(image))
+        return NSData();
+    return NSData(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+} // namespace
+
+NSData NSBitmapImageRep::representationUsingType(NSBitmapImageFileType type,
+                                                 const NSBitmapImageRepProperties& properties) const
+{
+    if (type == NSTIFFFileType)
+        return TIFFRepresentation();
+    if (type != NSJPEGFileType && (type != NSPNGFileType || properties.interlaced))
+        return NSData();
+    const QImage image = NSBitmapImageRepToQImage(*this);
+    if (image.isNull())
+        return NSData();
+
+    if (type == NSPNGFileType) {
+        // Qt's PNG writer takes its level as 0..100 and scales it by 9/91 to zlib's 0..9.
+        constexpr int qtCompression = (kPNGCompressionLevel * 91 + 8) / 9;
+        return EncodeImage(image, "png", -1, qtCompression);
+    }
+
+    const float factor =
+        properties.compressionFactor < 0 ? 0.75f : std::min(properties.compressionFactor, 1.0f);
+    const int quality = static_cast<int>(factor * 100.0f + 0.5f);
+    if (!image.hasAlphaChannel())
+        return EncodeImage(image, "jpeg", quality, -1);
+    // Over opaque black: for premultiplied pixels that keeps the colour channels as they are.
+    QImage opaque(image.size(), QImage::Format_RGB32);
+    if (opaque.isNull())
+        return NSData();
+    opaque.fill(Qt::black);
+    {
+        QPainter painter(&opaque);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.drawImage(0, 0, image);
+    }
+    return EncodeImage(opaque, "jpeg", quality, -1);
 }
 
 bool NSBitmapImageRep::drawInRect(CGContextRef context, NSRect rect) const
