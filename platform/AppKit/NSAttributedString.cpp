@@ -320,7 +320,11 @@ public:
                 x = spare / 2;
             line.setPosition(QPointF(x, line.y()));
         }
+        // The painter's own state comes back afterwards: the context keeps track of its clip.
+        painter.save();
+        painter.setClipRect(QRectF(0, 0, boxWidth, boxHeight), Qt::IntersectClip);
         mLayout.draw(&painter, QPointF(0, 0), {}, QRectF(0, 0, boxWidth, boxHeight));
+        painter.restore();
     }
 
 private:
