@@ -80,12 +80,19 @@ CoreXMLLimits ATOM_FEED::FeedLimits()
     return limits;
 }
 
-std::unique_ptr<ATOM_FEED> ATOM_FEED::initWithData(const QByteArray& data)
+std::unique_ptr<ATOM_FEED> ATOM_FEED::initWithData(const QByteArray& data, QString* error)
 {
+    std::string why;
     std::unique_ptr<CoreXMLDocument> document = CoreXMLDocument::CreateFromData(
-        data.constData(), static_cast<size_t>(data.size()), true, FeedLimits());
+        data.constData(), static_cast<size_t>(data.size()), true, FeedLimits(), &why);
     if (document == nullptr) {
-        CoreMachDebugLog("RSSParseFailed: The XML parser could not parse the RSS data.\n");
+        const QString text =
+            QStringLiteral("RSSParseFailed: The XML parser could not parse the RSS data. (%1)")
+                .arg(QString::fromStdString(why));
+        if (error != nullptr)
+            *error = text;
+        else
+            CoreMachDebugLog("%s\n", text.toUtf8().constData());
         return nullptr;
     }
     auto feed = std::unique_ptr<ATOM_FEED>(new ATOM_FEED());

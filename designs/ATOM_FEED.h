@@ -60,10 +60,11 @@ public:
     // (every "&lt;br /&gt;" of a design code counts as four).
     static CoreXMLLimits FeedLimits();
 
-    // The parsed document; null, with the log line "RSSParseFailed: The XML parser could not
-    // parse the RSS data." and the reason, when the bytes are not a well-formed XML document
-    // within FeedLimits(). The bytes are not kept.
-    static std::unique_ptr<ATOM_FEED> initWithData(const QByteArray& data);
+    // The parsed document; null when the bytes are not a well-formed XML document within
+    // FeedLimits(), with "RSSParseFailed: The XML parser could not parse the RSS data." and the
+    // reason in `error` when given, else in one log line. The bytes are not kept.
+    static std::unique_ptr<ATOM_FEED> initWithData(const QByteArray& data,
+                                                   QString* error = nullptr);
 
     // True when the root element is the Atom feed element ("feed" in any case, or a prefixed
     // name whose prefix the element binds to the Atom namespace).

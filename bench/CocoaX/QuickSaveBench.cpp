@@ -54,8 +54,9 @@ void AppendToVector(png_structp png, png_bytep data, png_size_t length)
     out->insert(out->end(), data, data + length);
 }
 
-// libpng at zlib level 1 with its default filters, RGBA rows already laid out.
-std::size_t EncodeWithLibpng(const std::vector<unsigned char>& rgba, int width, int height)
+// libpng at a zlib level with its default filters, RGBA rows already laid out.
+std::size_t EncodeWithLibpng(const std::vector<unsigned char>& rgba, int width, int height,
+                             int level)
 {
     std::vector<unsigned char> out;
     out.reserve(rgba.size());
@@ -64,7 +65,7 @@ std::size_t EncodeWithLibpng(const std::vector<unsigned char>& rgba, int width, 
     if (setjmp(png_jmpbuf(png)))
         std::abort();
     png_set_write_fn(png, &out, AppendToVector, nullptr);
-    png_set_compression_level(png, 1);
+    png_set_compression_level(png, level);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
@@ -76,13 +77,8 @@ std::size_t EncodeWithLibpng(const std::vector<unsigned char>& rgba, int width, 
     return out.size();
 }
 
-// Milliseconds of the reference encoder for a size, the best of a few runs, kept per size.
-double ReferenceMilliseconds(int width, int height)
+std::vector<unsigned char> RGBARows(int width, int height)
 {
-    static std::map<std::pair<int, int>, double> sMeasured;
-    const auto key = std::make_pair(width, height);
-    if (auto found = sMeasured.find(key); found != sMeasured.end())
-        return found->second;
     auto rep = MakeComposition(width, height);
     std::vector<unsigned char> rgba(static_cast<std::size_t>(width) * height * 4);
     for (int y = 0; y < height; ++y)
@@ -95,10 +91,21 @@ double ReferenceMilliseconds(int width, int height)
             at[2] = static_cast<unsigned char>(PixelARGB::Blue(p));
             at[3] = static_cast<unsigned char>(PixelARGB::Alpha(p));
         }
+    return rgba;
+}
+
+// Milliseconds of the reference encoder for a size, the best of a few runs, kept per size.
+double ReferenceMilliseconds(int width, int height)
+{
+    static std::map<std::pair<int, int>, double> sMeasured;
+    const auto key = std::make_pair(width, height);
+    if (auto found = sMeasured.find(key); found != sMeasured.end())
+        return found->second;
+    const std::vector<unsigned char> rgba = RGBARows(width, height);
     double best = 1e30;
     for (int round = 0; round < 5; ++round) {
         const auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(EncodeWithLibpng(rgba, width, height));
+        benchmark::DoNotOptimize(EncodeWithLibpng(rgba, width, height, 1));
         const auto end = std::chrono::steady_clock::now();
         best = std::min(best, std::chrono::duration<double, std::milli>(end - start).count());
     }
@@ -159,7 +166,27 @@ void BM_QuickSaveJPEG(benchmark::State& state)
     QuickSave(state, QuikSaveImageType_JPEG);
 }
 
+// libpng alone at zlib level 1 (the quick-save level) and 6 (zlib's default), to show what
+// the level costs.
+void BM_LibpngLevel(benchmark::State& state)
+{
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    const int level = static_cast<int>(state.range(2));
+    const std::vector<unsigned char> rgba = RGBARows(width, height);
+    std::size_t bytes = 0;
+    for (auto _ : state)
+        bytes = EncodeWithLibpng(rgba, width, height, level);
+    state.counters["file_KiB"] = static_cast<double>(bytes) / 1024.0;
+}
+
 } // namespace
 
+BENCHMARK(BM_LibpngLevel)
+    ->Args({1280, 720, 1})
+    ->Args({1280, 720, 6})
+    ->Args({640, 480, 1})
+    ->Args({640, 480, 6})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuickSavePNG)->Args({1280, 720})->Args({640, 480})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuickSaveJPEG)->Args({1280, 720})->Args({640, 480})->Unit(benchmark::kMillisecond);

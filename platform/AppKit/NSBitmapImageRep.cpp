@@ -5,7 +5,6 @@
 
 #include <QBuffer>
 #include <QImageWriter>
-#include <QPainter>
 
 #include <algorithm>
 
@@ -205,6 +204,26 @@ NSData EncodeImage(const QImage& image, const char* format, int quality, int com
 
 } // namespace
 
+namespace {
+
+// The representation's own pixels seen as a QImage, without a copy, when they are alpha-first
+// 32-bit words (the composition's layout, and QImage's ARGB32 formats); a null QImage otherwise.
+// The view reads the representation's memory and must not outlive it.
+QImage WordsView(const NSBitmapImageRep& rep)
+{
+    const NSBitmapFormat format = rep.bitmapFormat();
+    if (rep.bitmapData() == nullptr || rep.bitsPerSample() != 8 || rep.samplesPerPixel() != 4 ||
+        !rep.hasAlpha() || rep.bitsPerPixel() != 32 || (format & NSAlphaFirstBitmapFormat) == 0 ||
+        (format & NSFloatingPointSamplesBitmapFormat) != 0)
+        return QImage();
+    const bool premultiplied = (format & NSAlphaNonpremultipliedBitmapFormat) == 0;
+    return QImage(static_cast<const uchar*>(rep.bitmapData()), rep.pixelsWide(), rep.pixelsHigh(),
+                  rep.bytesPerRow(),
+                  premultiplied ? QImage::Format_ARGB32_Premultiplied : QImage::Format_ARGB32);
+}
+
+} // namespace
+
 NSData NSBitmapImageRep::representationUsingType(NSBitmapImageFileType type,
                                                  const NSBitmapImageRepProperties& properties) const
 {
@@ -212,7 +231,9 @@ NSData NSBitmapImageRep::representationUsingType(NSBitmapImageFileType type,
         return TIFFRepresentation();
     if (type != NSJPEGFileType && (type != NSPNGFileType || properties.interlaced))
         return NSData();
-    const QImage image = NSBitmapImageRepToQImage(*this);
+    QImage image = WordsView(*this);
+    if (image.isNull())
+        image = NSBitmapImageRepToQImage(*this);
     if (image.isNull())
         return NSData();
 
@@ -225,18 +246,15 @@ NSData NSBitmapImageRep::representationUsingType(NSBitmapImageFileType type,
     const float factor =
         properties.compressionFactor < 0 ? 0.75f : std::min(properties.compressionFactor, 1.0f);
     const int quality = static_cast<int>(factor * 100.0f + 0.5f);
-    if (!image.hasAlphaChannel())
-        return EncodeImage(image, "jpeg", quality, -1);
-    // Over opaque black: for premultiplied pixels that keeps the colour channels as they are.
-    QImage opaque(image.size(), QImage::Format_RGB32);
-    if (opaque.isNull())
+    // Premultiplied colour channels are the picture over opaque black already; read as RGB32,
+    // whose alpha byte the JPEG writer does not look at, they are written as they are.
+    const QImage premultiplied = image.format() == QImage::Format_ARGB32_Premultiplied
+                                     ? image
+                                     : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (premultiplied.isNull())
         return NSData();
-    opaque.fill(Qt::black);
-    {
-        QPainter painter(&opaque);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        painter.drawImage(0, 0, image);
-    }
+    const QImage opaque(premultiplied.constBits(), premultiplied.width(), premultiplied.height(),
+                        premultiplied.bytesPerLine(), QImage::Format_RGB32);
     return EncodeImage(opaque, "jpeg", quality, -1);
 }
 

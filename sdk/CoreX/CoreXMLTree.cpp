@@ -33,6 +33,15 @@ CoreXMLDocument::Storage::~Storage()
 
 namespace {
 
+// Where a refusal goes: the caller's string when it gave one, else the debug log.
+void Report(std::string* whyRefused, const std::string& why)
+{
+    if (whyRefused != nullptr)
+        *whyRefused = why;
+    else
+        CoreMachDebugLog("CoreXMLDocument: %s\n", why.c_str());
+}
+
 using CoreX::XMLDetail::DecodeCharacterReference;
 using CoreX::XMLDetail::ReferenceAt;
 
@@ -102,8 +111,9 @@ References ScanReferences(std::string_view raw)
 class TreeBuilder {
 public:
     TreeBuilder(CoreXMLDocument::Storage& storage, bool skipWhitespace,
-                const CoreXMLDocument::Limits& limits)
-        : mStorage(storage), mSkipWhitespace(skipWhitespace), mLimits(limits)
+                const CoreXMLDocument::Limits& limits, std::string* whyRefused)
+        : mStorage(storage), mSkipWhitespace(skipWhitespace), mLimits(limits),
+          mWhyRefused(whyRefused)
     {
     }
 
@@ -198,7 +208,7 @@ public:
 private:
     bool Refuse(const std::string& why)
     {
-        CoreMachDebugLog("CoreXMLDocument: %s, refused\n", why.c_str());
+        Report(mWhyRefused, why + ", refused");
         return false;
     }
 
@@ -244,6 +254,7 @@ private:
     CoreXMLDocument::Storage& mStorage;
     bool mSkipWhitespace;
     CoreXMLDocument::Limits mLimits;
+    std::string* mWhyRefused;
     // Nodes that runs become when they are split.
     size_t mPending = 0;
 };
@@ -292,14 +303,16 @@ CoreXMLTreeRef CoreXMLDocument::Root() const
 
 std::unique_ptr<CoreXMLDocument> CoreXMLDocument::CreateFromData(const void* data, size_t size,
                                                                  bool skipWhitespace,
-                                                                 const Limits& limits)
+                                                                 const Limits& limits,
+                                                                 std::string* whyRefused)
 {
+    if (whyRefused != nullptr)
+        whyRefused->clear();
     if (!CoreVerify(data != nullptr || size == 0))
         return nullptr;
     if (size > limits.maxBytes) {
-        CoreMachDebugLog("CoreXMLDocument: %zu bytes, more than the %zu a document may have, "
-                         "refused\n",
-                         size, limits.maxBytes);
+        Report(whyRefused, std::to_string(size) + " bytes, more than the " +
+                               std::to_string(limits.maxBytes) + " a document may have, refused");
         return nullptr;
     }
 
@@ -316,8 +329,8 @@ std::unique_ptr<CoreXMLDocument> CoreXMLDocument::CreateFromData(const void* dat
         size == 0 ? parsed.load_string("", flags)
                   : parsed.load_buffer(data, size, flags, pugi::encoding_auto);
     if (!result) {
-        CoreMachDebugLog("CoreXMLDocument: not well-formed XML (%s at offset %" PRId64 ")\n",
-                         result.description(), static_cast<int64_t>(result.offset));
+        Report(whyRefused, std::string("not well-formed XML (") + result.description() +
+                               " at offset " + std::to_string(result.offset) + ")");
         return nullptr;
     }
     // The parser also takes several elements side by side and a document type after the root;
@@ -329,18 +342,17 @@ std::unique_ptr<CoreXMLDocument> CoreXMLDocument::CreateFromData(const void* dat
         lateDoctype = lateDoctype || (child.type() == pugi::node_doctype && roots > 0);
     }
     if (roots != 1 || lateDoctype) {
-        CoreMachDebugLog("CoreXMLDocument: %s\n", roots == 0 ? "no root element"
-                                                  : roots > 1
-                                                      ? "more than one root element"
-                                                      : "a document type after the root element");
+        Report(whyRefused, roots == 0  ? "no root element"
+                           : roots > 1 ? "more than one root element"
+                                       : "a document type after the root element");
         return nullptr;
     }
     if (!DeclarationInPlace(parsed, data, size)) {
-        CoreMachDebugLog("CoreXMLDocument: an XML declaration that does not open the document\n");
+        Report(whyRefused, "an XML declaration that does not open the document");
         return nullptr;
     }
 
-    TreeBuilder builder(*document->mStorage, skipWhitespace, limits);
+    TreeBuilder builder(*document->mStorage, skipWhitespace, limits, whyRefused);
     if (!builder.Build(parsed, document->mStorage->nodes.front(), 0))
         return nullptr;
     return document;

@@ -81,11 +81,13 @@ public:
     CoreXMLDocument& operator=(const CoreXMLDocument&) = delete;
 
     // Parses a whole document (UTF-8, or UTF-16/32 with a byte-order mark). `skipWhitespace`
-    // leaves out the white-space nodes. Gives null, with a log line saying why, when the bytes are
-    // not well-formed XML with one root element or go beyond the limits.
+    // leaves out the white-space nodes. Gives null when the bytes are not well-formed XML with
+    // one root element or go beyond the limits, with the reason in `whyRefused` when given, else
+    // in a log line.
     static std::unique_ptr<CoreXMLDocument> CreateFromData(const void* data, size_t size,
                                                            bool skipWhitespace,
-                                                           const Limits& limits = Limits());
+                                                           const Limits& limits = Limits(),
+                                                           std::string* whyRefused = nullptr);
 
     // The document node (type 1): its children are the declaration, the root element and the
     // comments and instructions around it.

@@ -2,8 +2,8 @@
 // compute area coverage, but QPainter rounds outline points to 1/64 pixel and its coverage in
 // fixed point, and flattens curves to within about a quarter pixel (the direct road keeps to 0.02
 // pixel), so the two differ at anti-aliased edges: straight edges by at most kLineLevels on
-// a byte, curved ones by at most kCurveLevels; by more than one level of rounding on at most an
-// eighth of the pixels drawn (small marks are nearly all edge).
+// a byte, curved ones by at most kCurveLevels (a quarter pixel of edge); by more than one level of
+// rounding on at most an eighth of the pixels a fill draws (small marks are nearly all edge).
 #include "CGTestSupport.h"
 
 #include "CoreGraphics/CoreGraphicsQt.h"
@@ -19,7 +19,7 @@ using namespace CGTest;
 
 namespace {
 
-constexpr int kLineLevels = 4, kCurveLevels = 48;
+constexpr int kLineLevels = 4, kCurveLevels = 64;
 constexpr int kWidth = 97, kHeight = 61;
 
 struct Case {

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -663,3 +665,51 @@ TEST(MaskScreens, DirectFillsMatchTheQPainterReference)
         }
     }
 }
+namespace {
+
+// The clip art keeps its proportion of the mask at every frame size: its box, as fractions of
+// the mask's width and height, is the same from 320 × 240 to 960 × 720 and on a 16:9 mask
+// (the art was once shrunk a second time below 640 × 480: 53 % of the width at 480, 35 % at 320
+// against 72 % at 640).
+TEST(MaskClipArt, KeepsItsProportionAtEveryMaskSize)
+{
+    struct Box {
+        double left, top, right, bottom;
+    };
+    const auto artBox = [](int width, int height, float p0) {
+        MaskContext mask;
+        EXPECT_TRUE(mask.Construct(width, height));
+        mask.MakeMaskShape(MaskShape_ClipArt, MaskParams(p0, 0.0f, 0.5f));
+        int left = width, top = height, right = 0, bottom = 0;
+        EveryByte(mask, [&](int x, int y, std::uint8_t b) {
+            if (b < 128) {
+                left = std::min(left, x);
+                top = std::min(top, y);
+                right = std::max(right, x + 1);
+                bottom = std::max(bottom, y + 1);
+            }
+            return true;
+        });
+        return Box{double(left) / width, double(top) / height, double(right) / width,
+                   double(bottom) / height};
+    };
+    for (const float p0 : {0.9f / 1.1f, 0.5f}) {
+        const Box reference = artBox(640, 480, p0);
+        SCOPED_TRACE(testing::Message() << "p0 " << p0 << ": at 640 x 480 the art spans "
+                                        << reference.right - reference.left << " of the width");
+        EXPECT_GT(reference.right - reference.left, 0.2);
+        for (const auto& [width, height] :
+             {std::pair{320, 240}, std::pair{480, 360}, std::pair{960, 720}, std::pair{640, 360}}) {
+            const Box box = artBox(width, height, p0);
+            SCOPED_TRACE(testing::Message() << width << " x " << height);
+            // A pixel or two of rounding at the smallest size.
+            const double tolerance = 2.5 / width + 0.005;
+            EXPECT_NEAR(box.left, reference.left, tolerance);
+            EXPECT_NEAR(box.right, reference.right, tolerance);
+            EXPECT_NEAR(box.top, reference.top, 2.5 / height + 0.005);
+            EXPECT_NEAR(box.bottom, reference.bottom, 2.5 / height + 0.005);
+        }
+    }
+}
+
+} // namespace
