@@ -1,12 +1,27 @@
 #include "AppKit/NSGraphicsContext.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
 
-thread_local NSGraphicsContext* sCurrent = nullptr;
-thread_local std::vector<NSGraphicsContext*> sSaved;
+// A current (or saved) context: the pointer, and the reference that keeps it alive when it was
+// made current as a shared one.
+struct Current {
+    NSGraphicsContext* context = nullptr;
+    std::shared_ptr<NSGraphicsContext> held;
+};
+
+thread_local Current sCurrent;
+thread_local std::vector<Current> sSaved;
+
+// Makes `next` current; the old one is released after the switch, so its destructor already
+// sees the new state.
+void MakeCurrent(Current next)
+{
+    std::swap(sCurrent, next);
+}
 
 } // namespace
 
@@ -17,61 +32,93 @@ NSGraphicsContext::NSGraphicsContext(CGContextRef port, bool flipped)
 
 NSGraphicsContext::~NSGraphicsContext()
 {
-    // A context destroyed while current or saved must not be reached through them afterwards.
-    if (sCurrent == this)
-        sCurrent = nullptr;
-    for (NSGraphicsContext*& saved : sSaved)
-        if (saved == this)
-            saved = nullptr;
+    // A borrowed context destroyed while current or saved must not be reached through them.
+    if (sCurrent.context == this)
+        sCurrent.context = nullptr;
+    for (Current& saved : sSaved)
+        if (saved.context == this)
+            saved.context = nullptr;
     CGContextRelease(mPort);
 }
 
 std::shared_ptr<NSGraphicsContext>
 NSGraphicsContext::graphicsContextWithGraphicsPort(CGContextRef port, bool flipped)
 {
+    if (port == nullptr)
+        return nullptr;
     return std::make_shared<NSGraphicsContext>(port, flipped);
 }
 
 NSGraphicsContext* NSGraphicsContext::currentContext()
 {
-    return sCurrent;
+    return sCurrent.context;
+}
+
+void NSGraphicsContext::setCurrentContext(std::shared_ptr<NSGraphicsContext> context)
+{
+    NSGraphicsContext* raw = context.get();
+    MakeCurrent(Current{raw, std::move(context)});
 }
 
 void NSGraphicsContext::setCurrentContext(NSGraphicsContext* context)
 {
-    sCurrent = context;
+    MakeCurrent(Current{context, nullptr});
+}
+
+void NSGraphicsContext::setCurrentContext(std::nullptr_t)
+{
+    MakeCurrent(Current{});
 }
 
 void NSGraphicsContext::saveGraphicsState()
 {
     sSaved.push_back(sCurrent);
-    if (sCurrent != nullptr)
-        CGContextSaveGState(sCurrent->mPort);
+    if (sCurrent.context != nullptr)
+        CGContextSaveGState(sCurrent.context->mPort);
 }
 
 void NSGraphicsContext::restoreGraphicsState()
 {
     if (sSaved.empty())
         return;
-    sCurrent = sSaved.back();
+    Current saved = std::move(sSaved.back());
     sSaved.pop_back();
-    if (sCurrent != nullptr)
-        CGContextRestoreGState(sCurrent->mPort);
+    MakeCurrent(std::move(saved));
+    if (sCurrent.context != nullptr)
+        CGContextRestoreGState(sCurrent.context->mPort);
+}
+
+CGContextRef NSGraphicsContext::currentGraphicsPort()
+{
+    return sCurrent.context != nullptr ? sCurrent.context->graphicsPort() : nullptr;
 }
 
 CGContextRef NSCurrentCGContext()
 {
-    return sCurrent != nullptr ? sCurrent->graphicsPort() : nullptr;
+    return NSGraphicsContext::currentGraphicsPort();
 }
 
-NSGraphicsContextScope::NSGraphicsContextScope(NSGraphicsContext* context) : mPrevious(sCurrent)
+NSGraphicsContextScope::NSGraphicsContextScope(std::shared_ptr<NSGraphicsContext> context)
+    : mPrevious(sCurrent.context), mPreviousHeld(sCurrent.held)
 {
-    sCurrent = context;
+    NSGraphicsContext::setCurrentContext(std::move(context));
+}
+
+NSGraphicsContextScope::NSGraphicsContextScope(NSGraphicsContext* context)
+    : mPrevious(sCurrent.context), mPreviousHeld(sCurrent.held)
+{
+    NSGraphicsContext::setCurrentContext(context);
+}
+
+NSGraphicsContextScope::NSGraphicsContextScope(std::nullptr_t)
+    : mPrevious(sCurrent.context), mPreviousHeld(sCurrent.held)
+{
+    NSGraphicsContext::setCurrentContext(nullptr);
 }
 
 NSGraphicsContextScope::~NSGraphicsContextScope()
 {
-    sCurrent = mPrevious;
+    MakeCurrent(Current{mPrevious, std::move(mPreviousHeld)});
 }
 
 void NSRectFill(NSRect rect)
