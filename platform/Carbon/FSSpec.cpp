@@ -223,6 +223,21 @@ OSErr FSpMakeFSRef(const FSSpec* spec, FSRef* ref)
         FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), ref, nullptr));
 }
 
+OSErr PBMakeFSRefSync(FSRefParamPtr pb)
+{
+    if (pb == nullptr)
+        return paramErr;
+    if (pb->newRef == nullptr)
+        return pb->ioResult = paramErr;
+    if (pb->ioNamePtr != nullptr && pb->ioNamePtr[0] > 63)
+        return pb->ioResult = errFSNameTooLong;
+    FSSpec spec{};
+    OSErr err = FSMakeFSSpec(pb->ioVRefNum, pb->ioDirID, pb->ioNamePtr, &spec);
+    if (err == noErr)
+        err = FSpMakeFSRef(&spec, pb->newRef);
+    return pb->ioResult = err;
+}
+
 OSErr PBGetCatInfoSync(CInfoPBPtr pb)
 {
     if (pb == nullptr)

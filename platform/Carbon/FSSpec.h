@@ -22,14 +22,15 @@
 
 #include <string>
 
+using ConstStr255Param = const unsigned char*;
+using ConstStr63Param = const unsigned char*;
+
 struct FSSpec {
     SInt16 vRefNum;
     SInt32 parID;
     Str63 name; // Pascal string
 };
 using FSSpecPtr = FSSpec*;
-using ConstStr255Param = const unsigned char*;
-using ConstStr63Param = const unsigned char*;
 
 enum : SInt16 { kFSSpecVolumeRefNum = -1 };
 enum : SInt32 { fsRtParID = 1, fsRtDirID = 2 };
@@ -43,6 +44,21 @@ enum : SInt8 { kioFlAttribDirMask = 0x10 };
 [[nodiscard]] OSErr FSMakeFSSpec(SInt16 vRefNum, SInt32 dirID, ConstStr255Param name, FSSpec* spec);
 // The FSRef of the existing item `spec` names; fnfErr when it does not exist.
 [[nodiscard]] OSErr FSpMakeFSRef(const FSSpec* spec, FSRef* ref);
+// Parameter block of PBMakeFSRefSync. In: ioVRefNum, ioDirID and ioNamePtr (a Pascal string;
+// null or empty names the folder ioDirID itself). Out: ioResult and newRef.
+struct FSRefParam {
+    OSErr ioResult;
+    ConstStr255Param ioNamePtr;
+    SInt16 ioVRefNum;
+    SInt32 ioDirID;
+    FSRef* newRef;
+};
+using FSRefParamPtr = FSRefParam*;
+
+// The FSRef of the existing item (volume, folder ID, name) names, as FSMakeFSSpec and
+// FSpMakeFSRef together: fnfErr when only its folder exists, errFSNameTooLong for a name of more
+// than 63 bytes.
+[[nodiscard]] OSErr PBMakeFSRefSync(FSRefParamPtr pb);
 // The FSSpec of the item an FSRef names (the folder gets an ID when it has none). Used by
 // FSGetCatalogInfo for its `fsSpec` output.
 [[nodiscard]] OSErr FSSpecFromFSRef(const FSRef* ref, FSSpec* spec);

@@ -4,6 +4,7 @@
 #include "CoreX/CoreMachDebug.h"
 #include "CoreX/LAliasRef.h"
 #include "CoreX/LFileFork.h"
+#include "CoreX/TCFString.h"
 
 #include <cstring>
 
@@ -92,8 +93,61 @@ bool bool_FSRef_GetFinderInfo(const FSRef& ref, FInfo& info)
     return true;
 }
 
+bool bool_FSRef_ConstructVolumeFolderName(FSRef& ref, short volume, long folderID,
+                                          ConstStr255Param name)
+{
+    if (folderID < INT32_MIN || folderID > INT32_MAX)
+        return false;
+    FSRefParam pb{};
+    pb.ioNamePtr = name;
+    pb.ioVRefNum = volume;
+    pb.ioDirID = static_cast<SInt32>(folderID);
+    pb.newRef = &ref;
+    return PBMakeFSRefSync(&pb) == noErr;
+}
+
+bool bool_FSSpec_GetVolumeFolderID(const FSSpec& spec, short& volume, long& folderID,
+                                   bool* isFolder)
+{
+    // The item by name first; when it is missing, the folder the spec puts it in.
+    Str63 name{};
+    std::memcpy(name, spec.name, sizeof(name));
+    CInfoPBRec pb{};
+    pb.ioNamePtr = name;
+    pb.ioVRefNum = spec.vRefNum;
+    pb.ioDirID = spec.parID;
+    pb.ioFDirIndex = 0;
+    bool namedFolder = false;
+    OSErr err = PBGetCatInfoSync(&pb);
+    if (err == noErr) {
+        namedFolder = (pb.ioFlAttrib & kioFlAttribDirMask) != 0;
+        folderID = namedFolder ? pb.ioDrDirID : spec.parID;
+    } else {
+        CInfoPBRec folderPB{};
+        folderPB.ioNamePtr = nullptr;
+        folderPB.ioVRefNum = spec.vRefNum;
+        folderPB.ioDirID = spec.parID;
+        folderPB.ioFDirIndex = -1;
+        err = PBGetCatInfoSync(&folderPB);
+        folderID = spec.parID;
+    }
+    if (CoreVerifyOSErr(err) != noErr)
+        return false;
+    volume = spec.vRefNum;
+    if (isFolder != nullptr)
+        *isFolder = namedFolder;
+    return true;
+}
+
 LFSRef_data_t& LFSRef_data_t::operator=(const LFSRef& ref)
 {
+    ref.GetData(*this);
+    return *this;
+}
+
+LFSRef_data_t& LFSRef_data_t::operator=(const FSSpec& spec)
+{
+    LFSRef ref(spec);
     ref.GetData(*this);
     return *this;
 }
@@ -146,6 +200,26 @@ LFSRef::LFSRef(const LFSRef& copyOf, bool normalize)
 LFSRef::LFSRef(const LFSRef_data_t& data)
 {
     Construct(data);
+}
+
+LFSRef::LFSRef(const FSSpec& spec)
+{
+    Construct(spec, static_cast<const unsigned char*>(nullptr));
+}
+
+LFSRef::LFSRef(const FSSpec* theFileSpec)
+{
+    if (theFileSpec == nullptr) {
+        _CoreMachDebugVerifyBody(__func__, __FILE__, __LINE__, " code : theFileSpec!=0");
+        return;
+    }
+    Construct(*theFileSpec, static_cast<const unsigned char*>(nullptr));
+}
+
+LFSRef& LFSRef::operator=(const FSSpec& spec)
+{
+    Construct(spec, static_cast<const unsigned char*>(nullptr));
+    return *this;
 }
 
 LFSRef& LFSRef::operator=(const LFSRef& copyOf)
@@ -253,6 +327,51 @@ bool LFSRef::Construct(const LFSRef& copyOf, bool normalize)
     if (normalize)
         Normalize();
     return IsValid();
+}
+
+bool LFSRef::Construct(const FSSpec& spec, const unsigned char* name)
+{
+    Empty();
+    // A spec's name is a Str63: a longer length byte would read past it.
+    if (!CoreVerify(spec.name[0] < sizeof(spec.name)))
+        return false;
+    const bool hasExtraName = name != nullptr && name[0] > 0;
+    if (!hasExtraName) {
+        FSRef item{};
+        if (FSpMakeFSRef(&spec, &item) == noErr ||
+            bool_FSRef_ConstructVolumeFolderName(item, spec.vRefNum, spec.parID, spec.name))
+            return Construct(&item);
+    }
+    short volume = 0;
+    long folderID = 0;
+    FSRef folder{};
+    if (!CoreVerify(bool_FSSpec_GetVolumeFolderID(spec, volume, folderID, nullptr)) ||
+        !CoreVerify(bool_FSRef_ConstructVolumeFolderName(folder, volume, folderID, nullptr)) ||
+        !Construct(&folder))
+        return false;
+    const unsigned char* latentName = hasExtraName ? name : spec.name;
+    if (latentName[0] == 0)
+        return true;
+    if (!CoreVerify(AddJustName(latentName, nullptr))) {
+        Empty();
+        return false;
+    }
+    return true;
+}
+
+bool LFSRef::Construct(const FSSpec& spec, const char* name)
+{
+    if (name == nullptr || name[0] == '\0')
+        return Construct(spec, static_cast<const unsigned char*>(nullptr));
+    const std::size_t length = std::strlen(name);
+    if (!CoreVerify(length <= 255)) {
+        Empty();
+        return false;
+    }
+    Str255 pascal{};
+    pascal[0] = static_cast<unsigned char>(length);
+    std::memcpy(pascal + 1, name, length);
+    return Construct(spec, pascal);
 }
 
 bool LFSRef::Construct(const LFSRef_data_t& data)
@@ -401,6 +520,37 @@ OSErr LFSRef::GetCatalogInfo(FSCatalogInfoBitmap whichInfo, FSCatalogInfo* info,
                              FSSpec* spec, FSRef* parent) const
 {
     return FSGetCatalogInfo(&mFSRef, whichInfo, info, name, spec, parent);
+}
+
+bool LFSRef::GetFileSpec(FSSpec& spec) const
+{
+    if (!Is_FSRef_Valid())
+        return false;
+    FSSpec own{};
+    if (CoreVerifyOSErr(
+            FSGetCatalogInfo(&mFSRef, kFSCatInfoNone, nullptr, nullptr, &own, nullptr)) != noErr)
+        return false;
+    if (!HasLatentPath()) {
+        spec = own;
+        return true;
+    }
+    // A longer name would name another item once cut to the 63 bytes a spec holds.
+    short volume = 0;
+    long folderID = 0;
+    if (!CoreVerify(mLatentPath.size() <= 63) ||
+        !CoreVerify(bool_FSSpec_GetVolumeFolderID(own, volume, folderID, nullptr)) ||
+        !CoreVerify(folderID >= INT32_MIN && folderID <= INT32_MAX))
+        return false;
+    Str63 name{};
+    name[0] = static_cast<unsigned char>(mLatentPath.size());
+    std::memcpy(name + 1, mLatentPath.data(), mLatentPath.size());
+    FSSpec latent{};
+    // fnfErr: the item is not made yet, and the spec names it all the same.
+    const OSErr err = FSMakeFSSpec(volume, static_cast<SInt32>(folderID), name, &latent);
+    if (err != fnfErr && CoreVerifyOSErr(err) != noErr)
+        return false;
+    spec = latent;
+    return true;
 }
 
 bool LFSRef::GetUnixPath(std::string& path) const
@@ -690,6 +840,32 @@ bool LFSRef::operator==(const LFSRef& other) const
     std::string pathA;
     std::string pathB;
     return a.GetUnixPath(pathA) && b.GetUnixPath(pathB) && pathA == pathB;
+}
+
+bool LFSRef::GetQuickTimeDataRef(Handle& dataRef, OSType& dataRefType) const
+{
+    dataRef = nullptr;
+    dataRefType = 0;
+    if (!Is_FSRef_Valid() || !CoreVerify(HasState(State_Exists)))
+        return false;
+    OSErr err = paramErr;
+    if (IsState(State_Exists)) {
+        err = QFramework::NewDataReferenceFromFSRef(&mFSRef, 0, &dataRef, &dataRefType);
+    } else {
+        if (!HasLatentPath())
+            return false;
+        TCFString fileName(mLatentPath);
+        if (!CoreVerify(fileName.IsValid()))
+            return false;
+        err = QFramework::NewDataReferenceFromFSRefCFString(&mFSRef, fileName, 0, &dataRef,
+                                                            &dataRefType);
+    }
+    if (err != noErr) {
+        dataRef = nullptr;
+        dataRefType = 0;
+        return false;
+    }
+    return true;
 }
 
 std::FILE* LFSRef::fopen(const char* mode) const

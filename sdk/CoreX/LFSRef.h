@@ -8,6 +8,7 @@
 #pragma once
 
 #include "Carbon/Aliases.h"
+#include "Carbon/FSSpec.h"
 #include "Carbon/Files.h"
 #include "Carbon/Folders.h"
 #include "CoreX/CoreUnixPath.h"
@@ -25,6 +26,7 @@ struct LFSRef_data_t {
     SInt16 state;
 
     LFSRef_data_t& operator=(const LFSRef& ref);
+    LFSRef_data_t& operator=(const FSSpec& spec);
 };
 
 // A zero-filled catalog record whose Finder information can be set.
@@ -50,8 +52,12 @@ public:
     explicit LFSRef(const char* unixPath);
     LFSRef(const LFSRef& copyOf, bool normalize = false);
     explicit LFSRef(const LFSRef_data_t& data);
+    explicit LFSRef(const FSSpec& spec);
+    // A null spec is reported and leaves the reference empty.
+    explicit LFSRef(const FSSpec* spec);
     LFSRef& operator=(const LFSRef& copyOf);
     LFSRef& operator=(const LFSRef_data_t& data);
+    LFSRef& operator=(const FSSpec& spec);
     virtual ~LFSRef() = default;
 
     void Empty();
@@ -74,6 +80,12 @@ public:
     // nothing remains. An existing file comes back as its folder and its name.
     bool Construct(const char* unixPath);
     bool Construct(const LFSRef& copyOf, bool normalize);
+    // The item a spec names: without an extra name (null or empty) an existing item becomes a
+    // plain reference (state 1). Otherwise, or when the item does not exist, the spec's folder
+    // (or the spec itself when it names a folder) plus the extra name, or else the spec's own
+    // name, as latent path (state 3).
+    bool Construct(const FSSpec& spec, const unsigned char* name);
+    bool Construct(const FSSpec& spec, const char* name);
     bool Construct(const LFSRef_data_t& data);
     bool GetData(LFSRef_data_t& data) const;
     // Only without a latent path: the Pascal name (or name/subName) becomes it.
@@ -93,6 +105,10 @@ public:
     bool FileExists() const;
     OSErr GetCatalogInfo(FSCatalogInfoBitmap whichInfo, FSCatalogInfo* info, HFSUniStr255* name,
                          FSSpec* spec, FSRef* parent) const;
+    // The spec of the item; with a latent path, that name in the folder, whether the item
+    // exists or not. A latent path that is no single spec name (more than 63 bytes, or holding
+    // "/" or ":") is refused rather than cut short.
+    bool GetFileSpec(FSSpec& spec) const;
     bool GetUnixPath(std::string& path) const;
     bool GetUnixPath(LUnixPath& path) const;
     bool GetLatentPath(std::string& path) const;
@@ -127,6 +143,9 @@ public:
     bool FileDelete();
 
     bool operator==(const LFSRef& other) const;
+    // A QuickTime data reference to the item (the caller disposes it). There is no QuickTime
+    // framework on this platform: the calls report and give false, with `dataRef` null.
+    bool GetQuickTimeDataRef(Handle& dataRef, OSType& dataRefType) const;
     std::FILE* fopen(const char* mode) const;
     bool chdir() const;
 
@@ -147,3 +166,10 @@ bool bool_FSRef_GetUnixPath(const FSRef& ref, std::string& path);
 bool bool_FSRef_MakeLatentFromPath(const char* path, FSRef& ref, std::string& latent);
 bool bool_FSRef_RenameUnicode(const FSRef& ref, const LHFSUnicodeName& name, FSRef* newRef);
 bool bool_FSRef_GetFinderInfo(const FSRef& ref, FInfo& info);
+// The existing item (volume, folder ID, name) names; a null or empty name is the folder itself.
+bool bool_FSRef_ConstructVolumeFolderName(FSRef& ref, short volume, long folderID,
+                                          ConstStr255Param name);
+// The volume of the spec and the ID of the folder it names (its own ID when the spec names a
+// folder, else its parent's; also when the named item does not exist).
+bool bool_FSSpec_GetVolumeFolderID(const FSSpec& spec, short& volume, long& folderID,
+                                   bool* isFolder);
