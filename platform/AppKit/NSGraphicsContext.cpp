@@ -1,21 +1,12 @@
 #include "AppKit/NSGraphicsContext.h"
 
 #include <algorithm>
-#include <utility>
 #include <vector>
 
 namespace {
 
-struct ThreadContexts {
-    std::shared_ptr<NSGraphicsContext> current;
-    std::vector<std::shared_ptr<NSGraphicsContext>> saved;
-};
-
-ThreadContexts& Contexts()
-{
-    thread_local ThreadContexts contexts;
-    return contexts;
-}
+thread_local NSGraphicsContext* sCurrent = nullptr;
+thread_local std::vector<NSGraphicsContext*> sSaved;
 
 } // namespace
 
@@ -26,73 +17,73 @@ NSGraphicsContext::NSGraphicsContext(CGContextRef port, bool flipped)
 
 NSGraphicsContext::~NSGraphicsContext()
 {
+    // A context destroyed while current or saved must not be reached through them afterwards.
+    if (sCurrent == this)
+        sCurrent = nullptr;
+    for (NSGraphicsContext*& saved : sSaved)
+        if (saved == this)
+            saved = nullptr;
     CGContextRelease(mPort);
 }
 
 std::shared_ptr<NSGraphicsContext>
 NSGraphicsContext::graphicsContextWithGraphicsPort(CGContextRef port, bool flipped)
 {
-    if (port == nullptr)
-        return nullptr;
-    return std::shared_ptr<NSGraphicsContext>(new NSGraphicsContext(port, flipped));
+    return std::make_shared<NSGraphicsContext>(port, flipped);
 }
 
 NSGraphicsContext* NSGraphicsContext::currentContext()
 {
-    return Contexts().current.get();
+    return sCurrent;
 }
 
-void NSGraphicsContext::setCurrentContext(std::shared_ptr<NSGraphicsContext> context)
+void NSGraphicsContext::setCurrentContext(NSGraphicsContext* context)
 {
-    Contexts().current = std::move(context);
+    sCurrent = context;
 }
 
 void NSGraphicsContext::saveGraphicsState()
 {
-    ThreadContexts& contexts = Contexts();
-    contexts.saved.push_back(contexts.current);
-    if (contexts.current != nullptr)
-        CGContextSaveGState(contexts.current->graphicsPort());
+    sSaved.push_back(sCurrent);
+    if (sCurrent != nullptr)
+        CGContextSaveGState(sCurrent->mPort);
 }
 
 void NSGraphicsContext::restoreGraphicsState()
 {
-    ThreadContexts& contexts = Contexts();
-    if (contexts.saved.empty())
+    if (sSaved.empty())
         return;
-    contexts.current = std::move(contexts.saved.back());
-    contexts.saved.pop_back();
-    if (contexts.current != nullptr)
-        CGContextRestoreGState(contexts.current->graphicsPort());
+    sCurrent = sSaved.back();
+    sSaved.pop_back();
+    if (sCurrent != nullptr)
+        CGContextRestoreGState(sCurrent->mPort);
 }
 
-CGContextRef NSGraphicsContext::currentGraphicsPort()
+CGContextRef NSCurrentCGContext()
 {
-    const NSGraphicsContext* context = currentContext();
-    return context != nullptr ? context->graphicsPort() : nullptr;
+    return sCurrent != nullptr ? sCurrent->graphicsPort() : nullptr;
 }
 
-NSGraphicsContextScope::NSGraphicsContextScope(std::shared_ptr<NSGraphicsContext> context)
-    : mPrevious(Contexts().current)
+NSGraphicsContextScope::NSGraphicsContextScope(NSGraphicsContext* context) : mPrevious(sCurrent)
 {
-    NSGraphicsContext::setCurrentContext(std::move(context));
+    sCurrent = context;
 }
 
 NSGraphicsContextScope::~NSGraphicsContextScope()
 {
-    NSGraphicsContext::setCurrentContext(std::move(mPrevious));
+    sCurrent = mPrevious;
 }
 
 void NSRectFill(NSRect rect)
 {
-    CGContextFillRect(NSGraphicsContext::currentGraphicsPort(), rect);
+    CGContextFillRect(NSCurrentCGContext(), rect);
 }
 
 void NSRectFillList(const NSRect* rects, NSInteger count)
 {
     if (rects == nullptr || count <= 0)
         return;
-    CGContextFillRects(NSGraphicsContext::currentGraphicsPort(), rects, std::size_t(count));
+    CGContextFillRects(NSCurrentCGContext(), rects, std::size_t(count));
 }
 
 void NSFrameRect(NSRect rect)
@@ -102,7 +93,7 @@ void NSFrameRect(NSRect rect)
 
 void NSFrameRectWithWidth(NSRect rect, CGFloat width)
 {
-    CGContextRef port = NSGraphicsContext::currentGraphicsPort();
+    CGContextRef port = NSCurrentCGContext();
     if (port == nullptr || width <= 0)
         return;
     const CGRect r = CGRectStandardize(rect);
