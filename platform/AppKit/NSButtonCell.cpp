@@ -17,27 +17,26 @@ namespace {
 struct TypeLook {
     int highlightsBy;
     int showsStateBy;
-    bool changesState;
 };
 
 TypeLook LookOfType(int type)
 {
     switch (type) {
     case NSMomentaryLightButton:
-        return {NSChangeGrayCellMask | NSChangeBackgroundCellMask, NSNoCellMask, false};
+        return {NSChangeGrayCellMask | NSChangeBackgroundCellMask, NSNoCellMask};
     case NSPushOnPushOffButton:
-        return {NSPushInCellMask | NSChangeGrayCellMask, NSChangeBackgroundCellMask, true};
+        return {NSPushInCellMask | NSChangeGrayCellMask, NSChangeBackgroundCellMask};
     case NSToggleButton:
-        return {NSPushInCellMask | NSContentsCellMask, NSContentsCellMask, true};
+        return {NSPushInCellMask | NSContentsCellMask, NSContentsCellMask};
     case NSSwitchButton:
     case NSRadioButton:
-        return {NSContentsCellMask, NSContentsCellMask, true};
+        return {NSContentsCellMask, NSContentsCellMask};
     case NSMomentaryChangeButton:
-        return {NSContentsCellMask, NSNoCellMask, false};
+        return {NSContentsCellMask, NSNoCellMask};
     case NSOnOffButton:
-        return {NSChangeBackgroundCellMask, NSChangeBackgroundCellMask, true};
+        return {NSChangeBackgroundCellMask, NSChangeBackgroundCellMask};
     default:
-        return {NSPushInCellMask | NSChangeGrayCellMask, NSNoCellMask, false};
+        return {NSPushInCellMask | NSChangeGrayCellMask, NSNoCellMask};
     }
 }
 
@@ -116,7 +115,6 @@ void NSButtonCell::setButtonType(int type)
     mButtonType = type;
     mHighlightsBy = look.highlightsBy;
     mShowsStateBy = look.showsStateBy;
-    mChangesState = look.changesState;
 }
 
 void NSButtonCell::setImage(const QImage& image, const QString& name)
@@ -182,7 +180,8 @@ const QImage& NSButtonCell::displayedImage() const
 
 int NSButtonCell::nextState() const
 {
-    if (!mChangesState)
+    // A cell that shows no state keeps it; one that shows it moves on.
+    if (mShowsStateBy == NSNoCellMask)
         return mState;
     if (mState == NSOffState)
         return NSOnState;

@@ -112,8 +112,8 @@ public:
     // when the state shows by contents; else the image.
     const QImage& displayedImage() const;
 
-    // The state after a click: on/off types flip (through mixed when allowed); momentary types
-    // keep it.
+    // The state after a click: a cell that shows its state flips it (through mixed when
+    // allowed); one that shows none (momentary types) keeps it.
     int nextState() const;
     // A click: the next state, then the action with `sender`.
     void performClick(QObject* sender);
@@ -134,7 +134,6 @@ private:
     int mShowsStateBy = NSNoCellMask;
     bool mBezeled = true;
     bool mBordered = true;
-    bool mChangesState = false;
 };
 
 // A picture of the application bundle's resources by name ("ResetButton" finds
