@@ -12,6 +12,7 @@
 #pragma once
 
 #include "AppKit/NSData.h"
+#include "AppKit/NSGraphics.h"
 #include "AppKit/NSImageRep.h"
 #include "CoreGraphics/CGImage.h"
 
@@ -25,11 +26,6 @@ enum : NSBitmapFormat {
     NSAlphaNonpremultipliedBitmapFormat = 1 << 1,
     NSFloatingPointSamplesBitmapFormat = 1 << 2,
 };
-
-inline constexpr const char* NSCalibratedWhiteColorSpace = "NSCalibratedWhiteColorSpace";
-inline constexpr const char* NSDeviceWhiteColorSpace = "NSDeviceWhiteColorSpace";
-inline constexpr const char* NSCalibratedRGBColorSpace = "NSCalibratedRGBColorSpace";
-inline constexpr const char* NSDeviceRGBColorSpace = "NSDeviceRGBColorSpace";
 
 class NSBitmapImageRep : public NSImageRep {
 public:

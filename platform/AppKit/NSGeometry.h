@@ -13,6 +13,11 @@ using NSPoint = CGPoint;
 using NSSize = CGSize;
 using NSRect = CGRect;
 
+inline NSPoint NSMakePoint(CGFloat x, CGFloat y)
+{
+    return NSPoint{x, y};
+}
+
 inline NSSize NSMakeSize(CGFloat width, CGFloat height)
 {
     return NSSize{width, height};
