@@ -157,9 +157,10 @@ NSSize NSButtonCell::cellSize() const
     if (mImagePosition == NSImageOnly || (mTitle.isEmpty() && !mImage.isNull()))
         return NSMakeSize(static_cast<CGFloat>(mImage.width()),
                           static_cast<CGFloat>(mImage.height()));
-    QFont font = QApplication::font();
-    font.setPointSizeF(NSSystemFontSizeForControlSize(mControlSize));
-    const QFontMetricsF metrics(font);
+    const QFontMetricsF metrics(
+        NSFont::systemFontOfSize(
+            NSFont::systemFontSizeForControlSize(static_cast<NSControlSize>(mControlSize)))
+            .qFont());
     CGFloat width = static_cast<CGFloat>(metrics.horizontalAdvance(mTitle)) + 24;
     CGFloat height = static_cast<CGFloat>(metrics.height()) + 8;
     if (!mImage.isNull() && mImagePosition != NSNoImage) {
@@ -255,9 +256,9 @@ void NSButtonCell::drawWithFrame(const QRectF& frame, QPainter& painter, QWidget
         painter.fillRect(frame, QColor(0, 0, 0, 60));
     }
     if (!mTitle.isEmpty() && mImagePosition != NSImageOnly) {
-        QFont font = view != nullptr ? view->font() : QApplication::font();
-        font.setPointSizeF(NSSystemFontSizeForControlSize(mControlSize));
-        painter.setFont(font);
+        painter.setFont(NSFont::systemFontOfSize(NSFont::systemFontSizeForControlSize(
+                                                     static_cast<NSControlSize>(mControlSize)))
+                            .qFont());
         painter.setPen(mEnabled ? QColor(Qt::black) : QColor(0, 0, 0, 100));
         painter.drawText(textRect, Qt::AlignCenter, mTitle);
     }

@@ -27,18 +27,6 @@ QColor NSColorForControlTint(int tint)
     }
 }
 
-float NSSystemFontSizeForControlSize(int controlSize)
-{
-    switch (controlSize) {
-    case NSSmallControlSize:
-        return 11;
-    case NSMiniControlSize:
-        return 9;
-    default:
-        return 13;
-    }
-}
-
 bool NSSendActionToTarget(const SEL& action, QObject* target, QObject* sender)
 {
     if (target == nullptr || action.isNull() || !respondsToSelector(target, action))

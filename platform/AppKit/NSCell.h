@@ -8,6 +8,7 @@
 // Main thread only.
 #pragma once
 
+#include "AppKit/NSFont.h"
 #include "AppKit/NSGeometry.h"
 #include "AppKit/NSObjCRuntime.h"
 
@@ -37,21 +38,12 @@ NSControlTint NSCurrentControlTint();
 // the current tint's colour).
 QColor NSColorForControlTint(int tint);
 
-enum NSControlSize : int {
-    NSRegularControlSize = 0,
-    NSSmallControlSize = 1,
-    NSMiniControlSize = 2,
-};
-
 // Cell states; mixed only where the cell allows it.
 enum : int {
     NSMixedState = -1,
     NSOffState = 0,
     NSOnState = 1,
 };
-
-// The system font size of a control size (13, 11, 9 points).
-float NSSystemFontSizeForControlSize(int controlSize);
 
 // Sends `action` to `target` with `sender` as the argument, now: what the shared application's
 // sendAction:to:from: does for an explicit target. NO (and nothing sent) for a nil target, a null

@@ -68,8 +68,9 @@ const NSUIRetroBoxTitleAttributes& NSUIRetroBox::titleTextAttributesOfClass()
 {
     static const NSUIRetroBoxTitleAttributes attributes = [] {
         NSUIRetroBoxTitleAttributes made;
-        made.font.setBold(true);
-        made.font.setPixelSize(static_cast<int>(NSSystemFontSizeForControlSize(NSMiniControlSize)));
+        made.font =
+            NSFont::boldSystemFontOfSize(NSFont::systemFontSizeForControlSize(NSMiniControlSize))
+                .qFont();
         made.color = QColor::fromRgbF(0.1f, 0.1f, 0.1f, 0.8f);
         return made;
     }();
