@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 const QString NSUIDesignCodes::kDefaultIdentifier = QStringLiteral("com.corvane.bookmark");
 const QString NSUIDesignCodes::kDefaultTitle = QStringLiteral("Bookmark");
@@ -67,6 +68,18 @@ int32_t IntValueOfText(const QString& text)
 
 // Case-insensitive order with a case-sensitive tie-break, so that keys differing only in case
 // still come out in one fixed order.
+// The whole text, blanks around it aside, read locale-free as a finite number.
+std::optional<double> NumberOfText(const QString& text)
+{
+    const QByteArray bytes = text.trimmed().toLatin1();
+    double value = 0;
+    const char* end = bytes.constData() + bytes.size();
+    const auto result = std::from_chars(bytes.constData(), end, value);
+    if (bytes.isEmpty() || result.ec != std::errc() || result.ptr != end || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
 bool KeyLess(const QString& a, const QString& b)
 {
     const int folded = QString::compare(a, b, Qt::CaseInsensitive);
@@ -219,7 +232,14 @@ bool NSUIDesignCodes::isVersionRequiredAndNotMet(const QString& key, const QStri
     const auto found = mDictionary.constFind(key);
     if (found == mDictionary.constEnd())
         return false;
-    return QString::compare(DescriptionOfValue(found.value()), version, Qt::CaseInsensitive) > 0;
+    const QString required = DescriptionOfValue(found.value());
+    // "16" cores or version "10" must count as more than "8.000000" or "1.601": numbers are
+    // compared as numbers; anything else keeps the case-insensitive text comparison.
+    const std::optional<double> requiredNumber = NumberOfText(required);
+    const std::optional<double> haveNumber = NumberOfText(version);
+    if (requiredNumber && haveNumber)
+        return *requiredNumber > *haveNumber;
+    return QString::compare(required, version, Qt::CaseInsensitive) > 0;
 }
 
 bool NSUIDesignCodes::isDoubleValueRequiredAndNotMet(const QString& key, double value) const

@@ -78,8 +78,9 @@ public:
     // The value for a key, or an invalid QVariant when there is none.
     QVariant objectForKey(const QString& key) const { return mDictionary.value(key); }
 
-    // True when the key is present and its value's text compares greater than `version`,
-    // character by character and ignoring case (so "16" is less than "8.000000").
+    // True when the key is present and its value is greater than `version`: as numbers when
+    // both texts are numbers ("16" is more than "8.000000"), otherwise as text, character by
+    // character and ignoring case.
     bool isVersionRequiredAndNotMet(const QString& key, const QString& version) const;
     // The same test against `value` written with six digits after the point ("2.000000").
     bool isDoubleValueRequiredAndNotMet(const QString& key, double value) const;

@@ -320,7 +320,11 @@ public:
                 x = spare / 2;
             line.setPosition(QPointF(x, line.y()));
         }
+        // The painter's own state comes back afterwards: the context keeps track of its clip.
+        painter.save();
+        painter.setClipRect(QRectF(0, 0, boxWidth, boxHeight), Qt::IntersectClip);
         mLayout.draw(&painter, QPointF(0, 0), {}, QRectF(0, 0, boxWidth, boxHeight));
+        painter.restore();
     }
 
 private:
@@ -359,7 +363,7 @@ QTextLayout::FormatRange FormatFor(int start, int length, const NSAttributeDicti
 // Draws the box into `rect` of the current context, upright, scaled as the context scales.
 void DrawBox(TextBox& box, NSRect rect)
 {
-    CGContextRef context = NSCurrentCGContext();
+    CGContextRef context = NSGraphicsContext::currentGraphicsPort();
     if (context == nullptr || !(rect.size.width > 0) || !(rect.size.height > 0))
         return;
     const qreal w = rect.size.width;

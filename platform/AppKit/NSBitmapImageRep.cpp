@@ -6,6 +6,8 @@
 #include <QBuffer>
 #include <QImageWriter>
 
+#include <algorithm>
+
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -181,6 +183,79 @@ NSData NSBitmapImageRep::TIFFRepresentation() const
     if (!writer.write(image))
         return NSData();
     return NSData(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+namespace {
+
+NSData EncodeImage(const QImage& image, const char* format, int quality, int compression)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if (quality >= 0)
+        writer.setQuality(quality);
+    if (compression >= 0)
+        writer.setCompression(compression);
+    if (!writer.write(image))
+        return NSData();
+    return NSData(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+} // namespace
+
+namespace {
+
+// The representation's own pixels seen as a QImage, without a copy, when they are alpha-first
+// 32-bit words (the composition's layout, and QImage's ARGB32 formats); a null QImage otherwise.
+// The view reads the representation's memory and must not outlive it.
+QImage WordsView(const NSBitmapImageRep& rep)
+{
+    const NSBitmapFormat format = rep.bitmapFormat();
+    if (rep.bitmapData() == nullptr || rep.bitsPerSample() != 8 || rep.samplesPerPixel() != 4 ||
+        !rep.hasAlpha() || rep.bitsPerPixel() != 32 || (format & NSAlphaFirstBitmapFormat) == 0 ||
+        (format & NSFloatingPointSamplesBitmapFormat) != 0)
+        return QImage();
+    const bool premultiplied = (format & NSAlphaNonpremultipliedBitmapFormat) == 0;
+    return QImage(static_cast<const uchar*>(rep.bitmapData()), rep.pixelsWide(), rep.pixelsHigh(),
+                  rep.bytesPerRow(),
+                  premultiplied ? QImage::Format_ARGB32_Premultiplied : QImage::Format_ARGB32);
+}
+
+} // namespace
+
+NSData NSBitmapImageRep::representationUsingType(NSBitmapImageFileType type,
+                                                 const NSBitmapImageRepProperties& properties) const
+{
+    if (type == NSTIFFFileType)
+        return TIFFRepresentation();
+    if (type != NSJPEGFileType && (type != NSPNGFileType || properties.interlaced))
+        return NSData();
+    QImage image = WordsView(*this);
+    if (image.isNull())
+        image = NSBitmapImageRepToQImage(*this);
+    if (image.isNull())
+        return NSData();
+
+    if (type == NSPNGFileType) {
+        // Qt's PNG writer takes its level as 0..100 and scales it by 9/91 to zlib's 0..9.
+        constexpr int qtCompression = (kPNGCompressionLevel * 91 + 8) / 9;
+        return EncodeImage(image, "png", -1, qtCompression);
+    }
+
+    const float factor =
+        properties.compressionFactor < 0 ? 0.75f : std::min(properties.compressionFactor, 1.0f);
+    const int quality = static_cast<int>(factor * 100.0f + 0.5f);
+    // Premultiplied colour channels are the picture over opaque black already; read as RGB32,
+    // whose alpha byte the JPEG writer does not look at, they are written as they are.
+    const QImage premultiplied = image.format() == QImage::Format_ARGB32_Premultiplied
+                                     ? image
+                                     : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (premultiplied.isNull())
+        return NSData();
+    const QImage opaque(premultiplied.constBits(), premultiplied.width(), premultiplied.height(),
+                        premultiplied.bytesPerLine(), QImage::Format_RGB32);
+    return EncodeImage(opaque, "jpeg", quality, -1);
 }
 
 bool NSBitmapImageRep::drawInRect(CGContextRef context, NSRect rect) const

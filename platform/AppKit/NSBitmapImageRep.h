@@ -27,6 +27,26 @@ enum : NSBitmapFormat {
     NSFloatingPointSamplesBitmapFormat = 1 << 2,
 };
 
+// The file formats a representation encodes itself into.
+using NSBitmapImageFileType = NSUInteger;
+enum : NSBitmapImageFileType {
+    NSTIFFFileType = 0,
+    NSBMPFileType = 1,
+    NSGIFFileType = 2,
+    NSJPEGFileType = 3,
+    NSPNGFileType = 4,
+    NSJPEG2000FileType = 5,
+};
+
+// The encoding properties, one field per property key. A negative compression factor is unset.
+struct NSBitmapImageRepProperties {
+    // NSImageCompressionFactor: JPEG quality, 0 (smallest) to 1 (best), clamped.
+    float compressionFactor = -1.0f;
+    // NSImageInterlaced: Adam7 for PNG. Not written by this encoder: a request for it gives no
+    // data rather than a file that is silently different.
+    bool interlaced = false;
+};
+
 class NSBitmapImageRep : public NSImageRep {
 public:
     // An empty representation: no pixels, every count 0. initWithBitmapDataPlanes gives it some.
@@ -51,6 +71,12 @@ public:
     // leaving the representation as it was, for a null or unreadable image.
     [[nodiscard]] bool initWithCGImage(CGImageRef image);
 
+    // Describes a copy of the pixels that the view whose focus is locked (NSView lockFocus)
+    // shows inside `rect` (the view's bounds coordinates): premultiplied, alpha-first 32-bit
+    // words, one pixel per device pixel. False, leaving the representation as it was, when no
+    // focus is locked or the rect misses the view.
+    [[nodiscard]] bool initWithFocusedViewRect(NSRect rect);
+
     // A representation of a decoded picture (PNG, JPEG, TIFF and the other formats Qt reads),
     // holding its own pixels: 8-bit grey stays one byte per pixel, pictures with alpha become
     // alpha-first, not premultiplied 32-bit words, the others 24-bit R, G, B. Null when the data
@@ -70,6 +96,18 @@ public:
 
     // The pixels as a TIFF file; empty when they cannot be encoded.
     NSData TIFFRepresentation() const;
+
+    // The pixels encoded as a file of `type`: TIFF as TIFFRepresentation; JPEG at the
+    // compression factor (0.75 when unset), transparent pixels flattened onto opaque black, as
+    // JPEG keeps no alpha; PNG with its alpha, not interlaced, at zlib level
+    // kPNGCompressionLevel. Empty for another type, an interlaced PNG, or pixels that cannot be
+    // encoded.
+    NSData representationUsingType(NSBitmapImageFileType type,
+                                   const NSBitmapImageRepProperties& properties) const;
+
+    // The zlib level of PNG files (1, the fastest): a snapshot burst writes a frame at camera
+    // rate, and the few percent a higher level saves are not worth several times the time.
+    static constexpr int kPNGCompressionLevel = 1;
 
     bool drawInRect(CGContextRef context, NSRect rect) const override;
 

@@ -1,11 +1,21 @@
 #include "AppKit/NSGraphicsContext.h"
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
 
-thread_local NSGraphicsContext* sCurrent = nullptr;
-thread_local std::vector<NSGraphicsContext*> sSaved;
+struct ThreadContexts {
+    std::shared_ptr<NSGraphicsContext> current;
+    std::vector<std::shared_ptr<NSGraphicsContext>> saved;
+};
+
+ThreadContexts& Contexts()
+{
+    thread_local ThreadContexts contexts;
+    return contexts;
+}
 
 } // namespace
 
@@ -16,59 +26,94 @@ NSGraphicsContext::NSGraphicsContext(CGContextRef port, bool flipped)
 
 NSGraphicsContext::~NSGraphicsContext()
 {
-    // A context destroyed while current or saved must not be reached through them afterwards.
-    if (sCurrent == this)
-        sCurrent = nullptr;
-    for (NSGraphicsContext*& saved : sSaved)
-        if (saved == this)
-            saved = nullptr;
     CGContextRelease(mPort);
 }
 
 std::shared_ptr<NSGraphicsContext>
 NSGraphicsContext::graphicsContextWithGraphicsPort(CGContextRef port, bool flipped)
 {
-    return std::make_shared<NSGraphicsContext>(port, flipped);
+    if (port == nullptr)
+        return nullptr;
+    return std::shared_ptr<NSGraphicsContext>(new NSGraphicsContext(port, flipped));
 }
 
 NSGraphicsContext* NSGraphicsContext::currentContext()
 {
-    return sCurrent;
+    return Contexts().current.get();
 }
 
-void NSGraphicsContext::setCurrentContext(NSGraphicsContext* context)
+void NSGraphicsContext::setCurrentContext(std::shared_ptr<NSGraphicsContext> context)
 {
-    sCurrent = context;
+    Contexts().current = std::move(context);
 }
 
 void NSGraphicsContext::saveGraphicsState()
 {
-    sSaved.push_back(sCurrent);
-    if (sCurrent != nullptr)
-        CGContextSaveGState(sCurrent->mPort);
+    ThreadContexts& contexts = Contexts();
+    contexts.saved.push_back(contexts.current);
+    if (contexts.current != nullptr)
+        CGContextSaveGState(contexts.current->graphicsPort());
 }
 
 void NSGraphicsContext::restoreGraphicsState()
 {
-    if (sSaved.empty())
+    ThreadContexts& contexts = Contexts();
+    if (contexts.saved.empty())
         return;
-    sCurrent = sSaved.back();
-    sSaved.pop_back();
-    if (sCurrent != nullptr)
-        CGContextRestoreGState(sCurrent->mPort);
+    contexts.current = std::move(contexts.saved.back());
+    contexts.saved.pop_back();
+    if (contexts.current != nullptr)
+        CGContextRestoreGState(contexts.current->graphicsPort());
 }
 
-CGContextRef NSCurrentCGContext()
+CGContextRef NSGraphicsContext::currentGraphicsPort()
 {
-    return sCurrent != nullptr ? sCurrent->graphicsPort() : nullptr;
+    const NSGraphicsContext* context = currentContext();
+    return context != nullptr ? context->graphicsPort() : nullptr;
 }
 
-NSGraphicsContextScope::NSGraphicsContextScope(NSGraphicsContext* context) : mPrevious(sCurrent)
+NSGraphicsContextScope::NSGraphicsContextScope(std::shared_ptr<NSGraphicsContext> context)
+    : mPrevious(Contexts().current)
 {
-    sCurrent = context;
+    NSGraphicsContext::setCurrentContext(std::move(context));
 }
 
 NSGraphicsContextScope::~NSGraphicsContextScope()
 {
-    sCurrent = mPrevious;
+    NSGraphicsContext::setCurrentContext(std::move(mPrevious));
+}
+
+void NSRectFill(NSRect rect)
+{
+    CGContextFillRect(NSGraphicsContext::currentGraphicsPort(), rect);
+}
+
+void NSRectFillList(const NSRect* rects, NSInteger count)
+{
+    if (rects == nullptr || count <= 0)
+        return;
+    CGContextFillRects(NSGraphicsContext::currentGraphicsPort(), rects, std::size_t(count));
+}
+
+void NSFrameRect(NSRect rect)
+{
+    NSFrameRectWithWidth(rect, 1);
+}
+
+void NSFrameRectWithWidth(NSRect rect, CGFloat width)
+{
+    CGContextRef port = NSGraphicsContext::currentGraphicsPort();
+    if (port == nullptr || width <= 0)
+        return;
+    const CGRect r = CGRectStandardize(rect);
+    const CGFloat w = std::min(width, r.size.width / 2);
+    const CGFloat h = std::min(width, r.size.height / 2);
+    // Bottom and top full width, left and right between them, so no pixel is filled twice.
+    const CGRect edges[4] = {
+        {{r.origin.x, r.origin.y}, {r.size.width, h}},
+        {{r.origin.x, r.origin.y + r.size.height - h}, {r.size.width, h}},
+        {{r.origin.x, r.origin.y + h}, {w, r.size.height - 2 * h}},
+        {{r.origin.x + r.size.width - w, r.origin.y + h}, {w, r.size.height - 2 * h}},
+    };
+    CGContextFillRects(port, edges, 4);
 }

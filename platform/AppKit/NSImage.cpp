@@ -22,8 +22,8 @@
 struct NSImage::Focus {
     QImage canvas;
     CGContextRef context = nullptr;
-    std::unique_ptr<NSGraphicsContext> graphics;
-    NSGraphicsContext* previous = nullptr;
+    // Makes the image's context current; its end puts the previous one back.
+    std::unique_ptr<NSGraphicsContextScope> scope;
 };
 
 NSImage::NSImage() = default;
@@ -43,9 +43,7 @@ NSImage::NSImage(CGImageRef image)
 NSImage::~NSImage()
 {
     if (mFocus != nullptr) {
-        if (NSGraphicsContext::currentContext() == mFocus->graphics.get())
-            NSGraphicsContext::setCurrentContext(mFocus->previous);
-        mFocus->graphics.reset();
+        mFocus->scope.reset();
         CGContextRelease(mFocus->context);
     }
 }
@@ -261,9 +259,8 @@ void NSImage::lockFocus()
         ++mRefusedLocks;
         return;
     }
-    focus->graphics = std::make_unique<NSGraphicsContext>(focus->context, false);
-    focus->previous = NSGraphicsContext::currentContext();
-    NSGraphicsContext::setCurrentContext(focus->graphics.get());
+    focus->scope = std::make_unique<NSGraphicsContextScope>(
+        NSGraphicsContext::graphicsContextWithGraphicsPort(focus->context, false));
     mFocus = std::move(focus);
 }
 
@@ -276,8 +273,7 @@ void NSImage::unlockFocus()
     if (mFocus == nullptr)
         return;
     std::unique_ptr<Focus> focus = std::move(mFocus);
-    NSGraphicsContext::setCurrentContext(focus->previous);
-    focus->graphics.reset();
+    focus->scope.reset();
     CGContextRelease(focus->context);
     focus->context = nullptr;
     auto rep = NSBitmapImageRepFromQImage(focus->canvas);
@@ -355,7 +351,7 @@ QImage PictureOf(const NSImageRep& rep, NSSize points, double scale)
 void NSImage::Draw(NSRect rect, NSRect fromRect, NSCompositingOperation operation, CGFloat fraction,
                    Placement placement) const
 {
-    CGContextRef context = NSCurrentCGContext();
+    CGContextRef context = NSGraphicsContext::currentGraphicsPort();
     NSImageRep* rep = bestRepresentationForDevice(nullptr);
     const NSSize points = size();
     if (context == nullptr || rep == nullptr || !(points.width > 0) || !(points.height > 0))

@@ -168,6 +168,12 @@ CGContextRef CGContextCreateWithQPainter(QPainter* painter, int height)
     return context;
 }
 
+void CGContextSetFillsThroughQPainter(CGContextRef context, bool throughQPainter)
+{
+    if (context)
+        context->throughQPainter = throughQPainter;
+}
+
 QImage CGImageToQImage(CGImageRef image)
 {
     return image ? ImageView(*image, false) : QImage();

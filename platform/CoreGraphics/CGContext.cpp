@@ -610,6 +610,85 @@ QPainterPath TakePath(CGContext& context)
     return path;
 }
 
+// Qt's rounded x × a / 255 on each byte of a premultiplied pixel.
+inline std::uint32_t ByteMul(std::uint32_t x, std::uint32_t a)
+{
+    std::uint32_t t = (x & 0xFF00FFu) * a;
+    t = (t + ((t >> 8) & 0xFF00FFu) + 0x800080u) >> 8;
+    t &= 0xFF00FFu;
+    x = ((x >> 8) & 0xFF00FFu) * a;
+    x = x + ((x >> 8) & 0xFF00FFu) + 0x800080u;
+    x &= 0xFF00FF00u;
+    return x | t;
+}
+
+// Fills `path` (Qt pixel space) in one colour straight into a grey or premultiplied ARGB
+// bitmap, where nothing but the state's alpha and a pixel-aligned clip rect shape the fill.
+// False when the QPainter road must take it: soft masks, clip paths, aliased fills, other
+// pixel layouts, contexts over a caller's painter.
+bool FillDirect(CGContext& context, const QPainterPath& path, Qt::FillRule rule,
+                const QColor& colour, const QRectF& bounds)
+{
+    const GState& state = context.state;
+    const QImage::Format format = context.target.format();
+    if (context.throughQPainter || context.kind != CGContext::Kind::Bitmap ||
+        !state.softMask.isNull() || !state.antialias || state.clipKind == ClipKind::Path ||
+        (format != QImage::Format_Grayscale8 && format != QImage::Format_ARGB32_Premultiplied))
+        return false;
+    const qreal limit = 1 << 20;
+    if (!(bounds.left() > -limit && bounds.right() < limit && bounds.top() > -limit &&
+          bounds.bottom() < limit))
+        return false;
+    QRect clip(0, 0, context.width, context.height);
+    if (state.clipKind == ClipKind::Rect) {
+        const QRect aligned = state.clipRect.toAlignedRect();
+        if (QRectF(aligned) != state.clipRect)
+            return false;
+        clip &= aligned;
+    }
+    clip &= bounds.toAlignedRect().adjusted(-1, -1, 1, 1);
+    if (clip.isEmpty())
+        return true;
+
+    CoverageRaster& raster = context.raster;
+    raster.Begin(clip);
+    raster.AddPath(path);
+    const bool evenOdd = rule == Qt::OddEvenFill;
+    const int opacity = int(std::lround(state.alpha * 255));
+    uchar* bits = context.target.bits();
+    const qsizetype rowBytes = context.target.bytesPerLine();
+    if (context.grey) {
+        // As the coverage picture and its blend would give: a = colour alpha × opacity ×
+        // coverage, then d' = (d (255 − a) + g a) / 255 rounded.
+        const int grey = GreyLevel(colour);
+        const int alpha = (colour.alpha() * opacity + 127) / 255;
+        raster.Sweep(evenOdd, [&](int y, int x, int count, const std::uint8_t* coverage) {
+            std::uint8_t* out = bits + y * rowBytes + x;
+            for (int i = 0; i < count; ++i) {
+                const int a = (alpha * coverage[i] + 127) / 255;
+                if (a != 0)
+                    out[i] = std::uint8_t((out[i] * (255 - a) + grey * a + 127) / 255);
+            }
+        });
+        return true;
+    }
+    std::uint32_t source = qPremultiply(colour.rgba());
+    if (opacity < 255)
+        source = ByteMul(source, std::uint32_t(opacity));
+    raster.Sweep(evenOdd, [&](int y, int x, int count, const std::uint8_t* coverage) {
+        auto* out = reinterpret_cast<std::uint32_t*>(bits + y * rowBytes) + x;
+        for (int i = 0; i < count; ++i) {
+            const std::uint32_t c = coverage[i];
+            if (c == 0)
+                continue;
+            const std::uint32_t s = c == 255 ? source : ByteMul(source, c);
+            const std::uint32_t inverse = 255 - (s >> 24);
+            out[i] = inverse == 0 ? s : s + ByteMul(out[i], inverse);
+        }
+    });
+    return true;
+}
+
 void FillPixels(CGContext& context, QPainterPath path, Qt::FillRule rule, const char* kind)
 {
     if (path.elementCount() == 0)
@@ -620,6 +699,8 @@ void FillPixels(CGContext& context, QPainterPath path, Qt::FillRule rule, const 
     if (context.state.fill[3] <= 0)
         return;
     const QColor colour = ColourOf(context.state.fill);
+    if (FillDirect(context, path, rule, colour, bounds))
+        return;
     PaintOperation(context, bounds, false, false, &colour, [&](QPainter& painter) {
         painter.setTransform(QTransform());
         painter.setPen(Qt::NoPen);
@@ -661,6 +742,34 @@ QPen StrokePen(const GState& state)
     return pen;
 }
 
+// One straight segment along a pixel axis, under a transform that only scales and moves, with
+// butt or square caps: its outline is a rectangle, filled directly like any other fill. False
+// when the stroke needs the general stroker.
+bool StrokeSegmentDirect(CGContext& context, const QPainterPath& path, const QTransform& toPixels,
+                         const QRectF& bounds)
+{
+    const GState& state = context.state;
+    if (path.elementCount() != 2 || !path.elementAt(0).isMoveTo() ||
+        !path.elementAt(1).isLineTo() || toPixels.type() > QTransform::TxScale ||
+        state.cap == kCGLineCapRound || std::abs(toPixels.m11()) != std::abs(toPixels.m22()))
+        return false;
+    const QPointF a = path.elementAt(0), b = path.elementAt(1);
+    const qreal half = state.lineWidth * std::abs(toPixels.m11()) / 2;
+    const qreal cap = state.cap == kCGLineCapSquare ? half : 0;
+    QRectF outline;
+    if (a.x() == b.x() && a.y() != b.y())
+        outline = QRectF(QPointF(a.x() - half, std::min(a.y(), b.y()) - cap),
+                         QPointF(a.x() + half, std::max(a.y(), b.y()) + cap));
+    else if (a.y() == b.y() && a.x() != b.x())
+        outline = QRectF(QPointF(std::min(a.x(), b.x()) - cap, a.y() - half),
+                         QPointF(std::max(a.x(), b.x()) + cap, a.y() + half));
+    else
+        return false;
+    QPainterPath rect;
+    rect.addRect(outline);
+    return FillDirect(context, rect, Qt::WindingFill, ColourOf(state.stroke), bounds);
+}
+
 void StrokePixels(CGContext& context, const QPainterPath& path)
 {
     if (path.elementCount() == 0)
@@ -680,6 +789,8 @@ void StrokePixels(CGContext& context, const QPainterPath& path)
     bool invertible = false;
     const QTransform toUser = toPixels.inverted(&invertible);
     if (!invertible)
+        return;
+    if (StrokeSegmentDirect(context, path, toPixels, bounds))
         return;
     const QPainterPath userPath = toUser.map(path);
     const QPen pen = StrokePen(state);

@@ -7,6 +7,7 @@
 #include "CoreGraphics/CGContext.h"
 #include "CoreGraphics/CGDataProvider.h"
 #include "CoreGraphics/CGImage.h"
+#include "CoreGraphics/CGRaster.h"
 #include "CoreGraphics/CGRecordingContext.h"
 
 #include <QColor>
@@ -163,6 +164,11 @@ struct CGContext : CGDetail::RefCounted {
     // and blended into the grey bytes here (Qt's own grey compositing converts colour spaces
     // per span, which is both slow and not the plain grey blend wanted).
     bool grey = false;
+    // Uniform fills of bitmap contexts are scan-converted straight into the pixels (see
+    // CGRaster.h) where the clip and state allow; `throughQPainter` sends them down the
+    // QPainter road instead, the reference the direct fills are tested against.
+    CGDetail::CoverageRaster raster;
+    bool throughQPainter = false;
 
     bool recording = false;
     std::vector<CGRecordedOperation> operations;

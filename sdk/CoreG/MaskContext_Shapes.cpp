@@ -135,9 +135,15 @@ void MaskContext::MakeMaskShape(int shape, const MaskParams& params)
         CFURLRef imageURL = PDFList_GetURL(entry);
         if (!MaskVerify(imageURL))
             break;
-        // The artwork is laid out for a 640 × 480 page.
-        Context::DrawPDF(context, imageURL, box.AsCGRect(),
-                         CGSizeMake(w / 640.0f * k, h / 480.0f * k));
+        // The artwork is laid out for a 640 × 480 page and must cover the box as that page
+        // would: W / 640 × k across and H / 480 × k down. Fitting the page into the box already
+        // shrinks it (never enlarges it) when the box is smaller than the page, so the extra
+        // scale makes up only the rest; scaling by the full amount as well would shrink the art
+        // twice on masks below 640 × 480.
+        const float fit = std::min({1.0f, box.size.width / 640.0f, box.size.height / 480.0f});
+        if (fit > 0.0f)
+            Context::DrawPDF(context, imageURL, box.AsCGRect(),
+                             CGSizeMake(w / 640.0f * k / fit, h / 480.0f * k / fit));
         CFRelease(imageURL);
         break;
     }

@@ -21,6 +21,8 @@ FSRef sUserLogsFolder{};
 char sUserLogsPath[1024];
 char sCoreDebugLogFileName[1024];
 bool fClassInitialized = false;
+// Set once the Logs folder has been looked for, found or not: messages never look again.
+bool sLogsFolderLookedFor = false;
 
 // True on a thread that is building the log path. A report written from inside that set-up
 // (the Logs folder is missing, say) must not start the set-up again: it goes to stderr.
@@ -42,9 +44,10 @@ bool InitializeLocked()
         return true;
     tInitializing = true;
     bool ok = false;
-    const OSErr err = CoreVerifyOSErr(
-        FSFindFolder(kUserDomain, kLogsFolderType, kDontCreateFolder, &sUserLogsFolder));
-    if (err == noErr && CoreVerify(bool_FSRef_GetUnixPath(sUserLogsFolder, sUserLogsPath))) {
+    // A fresh account has no Logs folder: that is normal, so it is not reported; the messages
+    // go to stderr instead (WriteToFile), and the folder is not looked for again.
+    if (FSFindFolder(kUserDomain, kLogsFolderType, kDontCreateFolder, &sUserLogsFolder) == noErr &&
+        CoreVerify(bool_FSRef_GetUnixPath(sUserLogsFolder, sUserLogsPath))) {
         const char* name =
             (g_CoreMachDebug_LogFileName != nullptr && g_CoreMachDebug_LogFileName[0])
                 ? g_CoreMachDebug_LogFileName
@@ -57,24 +60,32 @@ bool InitializeLocked()
     }
     if (!ok)
         std::memset(&sUserLogsFolder, 0, sizeof(sUserLogsFolder));
+    sLogsFolderLookedFor = true;
     tInitializing = false;
     return ok;
+}
+
+void WriteToStderr(const char* text)
+{
+    std::fputs(text, stderr);
+    std::fflush(stderr);
 }
 
 void WriteToFile(const char* text)
 {
     if (tInitializing) {
-        std::fputs(text, stderr);
+        WriteToStderr(text);
         return;
     }
     std::lock_guard<std::mutex> lock(sLogMutex);
-    if (!fClassInitialized)
+    if (!fClassInitialized && !sLogsFolderLookedFor)
         fClassInitialized = InitializeLocked();
-    if (!fClassInitialized)
+    FILE* file = fClassInitialized ? std::fopen(sCoreDebugLogFileName, "at") : nullptr;
+    if (file == nullptr) {
+        // No Logs folder, or a log file that cannot be opened: the message is not lost.
+        WriteToStderr(text);
         return;
-    FILE* file = std::fopen(sCoreDebugLogFileName, "at");
-    if (file == nullptr)
-        return;
+    }
     std::fseek(file, 0, SEEK_END);
     std::fputs(text, file);
     std::fclose(file);
@@ -152,6 +163,7 @@ void CoreMachDebugLogResetForTesting()
 {
     std::lock_guard<std::mutex> lock(sLogMutex);
     fClassInitialized = false;
+    sLogsFolderLookedFor = false;
     std::memset(&sUserLogsFolder, 0, sizeof(sUserLogsFolder));
     sUserLogsPath[0] = '\0';
     sCoreDebugLogFileName[0] = '\0';

@@ -37,7 +37,9 @@ void CoreMachDebugLogString(const char* text);
 // Trace calls compile to this; it discards everything.
 inline void CoreMachDebugLogNull(...) {}
 
-// Builds the log file's path on first use; true once it is known.
+// Builds the log file's path; true once it is known. Messages look for the Logs folder once:
+// without it (a fresh account has none) they go to stderr, as do messages whose log file cannot
+// be opened. This call looks again.
 bool CoreMachDebugLogClassInitialize();
 
 // The full path of the log file once built, else "".

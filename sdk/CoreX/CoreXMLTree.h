@@ -51,12 +51,24 @@ using CoreXMLTreeRef = const CoreXMLNode*;
 // Attribute values have the five predefined entities and character references replaced; other
 // references are kept as written. Text that is not valid UTF-8 is read with U+FFFD in place of
 // each bad sequence.
+//
+// Documents that are not well-formed are refused: markup errors, anything but comments,
+// instructions and white space outside the root element, an XML declaration anywhere but at the
+// very start, a duplicated attribute, '<' in an attribute value, an '&' that does not begin a
+// reference, a character reference to a character XML does not allow (&#0;), and control
+// characters other than tab, line feed and carriage return. Names of entity references need no
+// declaration: they are kept as entity-reference nodes.
+//
+// The tree points into one copy of the bytes and makes its strings only when they are read, so
+// a document costs about twice its size while it lives.
+//
 // What a document may hold; beyond any of these it is refused, so that outside input can neither
 // exhaust memory nor the stack of the readers, which recurse through the nesting.
 struct CoreXMLLimits {
     size_t maxBytes = 32u << 20;
     int maxDepth = 256;
-    // Each node costs a few hundred bytes, far more than its text.
+    // Every node counts, each entity reference and each text between them included (even while
+    // they are still one run, see the readers).
     size_t maxNodes = 2u << 20;
 };
 
@@ -69,20 +81,24 @@ public:
     CoreXMLDocument& operator=(const CoreXMLDocument&) = delete;
 
     // Parses a whole document (UTF-8, or UTF-16/32 with a byte-order mark). `skipWhitespace`
-    // leaves out the white-space nodes. Gives null, with a log line saying why, when the bytes are
-    // not well-formed XML with one root element or go beyond the limits.
+    // leaves out the white-space nodes. Gives null when the bytes are not well-formed XML with
+    // one root element or go beyond the limits, with the reason in `whyRefused` when given, else
+    // in a log line.
     static std::unique_ptr<CoreXMLDocument> CreateFromData(const void* data, size_t size,
                                                            bool skipWhitespace,
-                                                           const Limits& limits = Limits());
+                                                           const Limits& limits = Limits(),
+                                                           std::string* whyRefused = nullptr);
 
     // The document node (type 1): its children are the declaration, the root element and the
     // comments and instructions around it.
     CoreXMLTreeRef Root() const;
 
+    // The nodes and the parsed buffer (internal to the readers).
+    struct Storage;
+
 private:
     CoreXMLDocument();
 
-    struct Storage;
     std::unique_ptr<Storage> mStorage;
 };
 
@@ -123,6 +139,10 @@ public:
     // The index-th (from 0) such child in document order; empty when there are not that many.
     CoreXMLTree GetChild(uint32_t index, CFXMLNodeTypeCode type = kCFXMLNodeTypeAny,
                          const char* name = nullptr) const;
+
+    // The next element after this node among its parent's children, in document order (empty at
+    // the last); walks n children in n steps where GetElement(name, i) takes n * n.
+    CoreXMLTree GetNextElement() const;
 
     uint32_t GetElementCount(const char* name) const;
     CoreXMLTree GetElement(const char* name, uint32_t index = 0) const;

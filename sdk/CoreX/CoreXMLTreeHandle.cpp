@@ -2,9 +2,12 @@
 #include "CoreX/CoreXMLTree.h"
 #include "CoreX/CoreXMLTreeNode.h"
 
+#include <pugixml.hpp>
+
 #include <vector>
 
 using CoreX::XMLDetail::EqualNoCase;
+using CoreX::XMLDetail::NodeString;
 
 namespace {
 
@@ -13,30 +16,76 @@ namespace {
 class NameQuery {
 public:
     explicit NameQuery(const char* name)
-        : mName(name != nullptr ? CFStringCreateWithCString(nullptr, name, kCFStringEncodingUTF8)
-                                : nullptr),
-          mUsable(name == nullptr || CoreVerify(mName != nullptr))
+        : mAny(name == nullptr), mName(name != nullptr ? name : ""),
+          mUsable(mAny || CoreVerify(CoreX::XMLDetail::ValidUTF8(mName) == mName))
     {
     }
-    ~NameQuery() { CFRelease(mName); }
-    NameQuery(const NameQuery&) = delete;
-    NameQuery& operator=(const NameQuery&) = delete;
 
     bool Usable() const { return mUsable; }
     bool Matches(const CoreXMLNode& node, CFXMLNodeTypeCode type) const
     {
         if (type != kCFXMLNodeTypeAny && node.type != type)
             return false;
-        return mName == nullptr ||
-               (node.cfString != nullptr &&
-                CFStringCompare(node.cfString, mName, kCFCompareCaseInsensitive) ==
-                    kCFCompareEqualTo);
+        if (mAny)
+            return true;
+        if (!node.hasString)
+            return false;
+        // Tag and entity names are their raw text; other strings are decoded first.
+        if (node.type == kCFXMLNodeTypeElement || node.type == kCFXMLNodeTypeEntityReference)
+            return EqualNoCase(node.Raw(), mName);
+        return EqualNoCase(NodeString(node), mName);
     }
 
 private:
-    CFStringRef mName;
+    bool mAny;
+    std::string_view mName;
     bool mUsable;
 };
+
+// The node's CoreFoundation string, made once and kept by the document.
+CFStringRef NodeCFString(const CoreXMLNode& node)
+{
+    if (node.cfString == nullptr && node.hasString)
+        node.cfString = CFStandIn::StringFromUTF8(NodeString(node));
+    return node.cfString;
+}
+
+// The children in document order: runs of an element split first when `split`.
+const CoreXMLNode* Children(const CoreXMLNode& node, bool split)
+{
+    return split ? CoreX::XMLDetail::FirstChild(node) : node.firstChild;
+}
+
+uint32_t CountChildren(const CoreXMLNode& node)
+{
+    uint32_t count = 0;
+    for (const CoreXMLNode* child = Children(node, true); child; child = child->nextSibling)
+        ++count;
+    return count;
+}
+
+// An attribute by index as UTF-8.
+pugi::xml_attribute AttributeAt(const CoreXMLNode& node, uint32_t index)
+{
+    pugi::xml_attribute attribute = pugi::xml_node(node.source).first_attribute();
+    for (; attribute && index > 0; --index)
+        attribute = attribute.next_attribute();
+    return attribute;
+}
+
+const std::vector<std::pair<CFStringRef, CFStringRef>>& CFAttributes(const CoreXMLNode& node)
+{
+    auto [it, made] = node.storage->cfAttributes.try_emplace(&node);
+    if (made) {
+        for (pugi::xml_attribute a = pugi::xml_node(node.source).first_attribute(); a;
+             a = a.next_attribute()) {
+            it->second.emplace_back(
+                CFStandIn::StringFromUTF8(CoreX::XMLDetail::ValidUTF8(a.name())),
+                CFStandIn::StringFromUTF8(CoreX::XMLDetail::AttributeValue(a.value())));
+        }
+    }
+    return it->second;
+}
 
 bool SameString(CFStringRef a, CFStringRef b)
 {
@@ -45,12 +94,13 @@ bool SameString(CFStringRef a, CFStringRef b)
 
 void AppendEntityText(const CoreXMLNode& node, bool recursive, std::string& text)
 {
-    for (const CoreXMLNode* child : node.children) {
+    // Runs are read as they stand: splitting them would only cost memory.
+    for (const CoreXMLNode* child = node.firstChild; child; child = child->nextSibling) {
         switch (child->type) {
         case kCFXMLNodeTypeElement:
-            if (EqualNoCase(child->string, "br") || EqualNoCase(child->string, "hr")) {
+            if (EqualNoCase(child->Raw(), "br") || EqualNoCase(child->Raw(), "hr")) {
                 text += "\r\n";
-            } else if (child->children.empty()) {
+            } else if (child->firstChild == nullptr) {
                 CoreXMLTree(child).DebugDump(
                     "CoreXMLTree::GetElementEntityText unknown element with zero children");
             } else if (recursive) {
@@ -59,12 +109,15 @@ void AppendEntityText(const CoreXMLNode& node, bool recursive, std::string& text
             }
             break;
         case kCFXMLNodeTypeEntityReference:
-            text += CoreX::XMLDetail::EntityText(child->string);
+            text += CoreX::XMLDetail::EntityText(child->Raw());
+            break;
+        case kCFXMLNodeTypeText:
+            CoreX::XMLDetail::AppendText(*child, text);
             break;
         default:
-            // Text, CDATA, white space, comments and instructions.
+            // CDATA, white space, comments and instructions.
             if (child->hasString)
-                text += child->string;
+                CoreX::XMLDetail::AppendValidUTF8(child->Raw(), text);
             break;
         }
     }
@@ -86,7 +139,7 @@ CFStringRef CoreXMLTree::GetNodeValue() const
 {
     if (!CoreVerify(IsValid()))
         return nullptr;
-    const CFStringRef value = mTree->cfString;
+    const CFStringRef value = NodeCFString(*mTree);
     CoreVerifyNil(value);
     return value;
 }
@@ -96,7 +149,7 @@ bool CoreXMLTree::GetNodeValue(std::string& value) const
     value.clear();
     if (!CoreVerify(IsValid()) || !CoreVerify(mTree->hasString))
         return false;
-    value = mTree->string;
+    value = NodeString(*mTree);
     return true;
 }
 
@@ -104,8 +157,8 @@ bool CoreXMLTree::IsNodeValue(CFStringRef in_node_value) const
 {
     if (!CoreVerify(in_node_value != nullptr))
         return false;
-    return mTree != nullptr && mTree->cfString != nullptr &&
-           CFStringCompare(mTree->cfString, in_node_value, kCFCompareCaseInsensitive) ==
+    return mTree != nullptr && NodeCFString(*mTree) != nullptr &&
+           CFStringCompare(NodeCFString(*mTree), in_node_value, kCFCompareCaseInsensitive) ==
                kCFCompareEqualTo;
 }
 
@@ -157,9 +210,9 @@ void CoreXMLTree::DebugDump(const char* label) const
     CoreMachDebugLog("CoreXMLTree:%s tree_ref:%08lx node_ref:%08lx node_type:%d children:%d\n",
                      label != nullptr ? label : "", address, address,
                      static_cast<int>(GetNodeType()),
-                     mTree != nullptr ? static_cast<int>(mTree->children.size()) : 0);
+                     mTree != nullptr ? static_cast<int>(CountChildren(*mTree)) : 0);
     if (mTree != nullptr && mTree->hasString)
-        CoreMachDebugLog("node_value:%s\n", mTree->string.c_str());
+        CoreMachDebugLog("node_value:%s\n", NodeString(*mTree).c_str());
 }
 
 uint32_t CoreXMLTree::GetChildCount(CFXMLNodeTypeCode type, const char* name) const
@@ -170,7 +223,9 @@ uint32_t CoreXMLTree::GetChildCount(CFXMLNodeTypeCode type, const char* name) co
     if (!query.Usable())
         return 0;
     uint32_t count = 0;
-    for (const CoreXMLNode* child : mTree->children)
+    // Runs are text: a search for elements need not split them.
+    for (const CoreXMLNode* child = Children(*mTree, type != kCFXMLNodeTypeElement); child;
+         child = child->nextSibling)
         count += query.Matches(*child, type) ? 1 : 0;
     return count;
 }
@@ -182,9 +237,22 @@ CoreXMLTree CoreXMLTree::GetChild(uint32_t index, CFXMLNodeTypeCode type, const 
     const NameQuery query(name);
     if (!query.Usable())
         return {};
-    for (const CoreXMLNode* child : mTree->children) {
+    for (const CoreXMLNode* child = Children(*mTree, type != kCFXMLNodeTypeElement); child;
+         child = child->nextSibling) {
         if (query.Matches(*child, type) && index-- == 0)
             return CoreXMLTree(child);
+    }
+    return {};
+}
+
+CoreXMLTree CoreXMLTree::GetNextElement() const
+{
+    if (mTree == nullptr)
+        return {};
+    // Runs not yet split are text, never elements, so the links skip them rightly.
+    for (const CoreXMLNode* next = mTree->nextSibling; next; next = next->nextSibling) {
+        if (next->type == kCFXMLNodeTypeElement)
+            return CoreXMLTree(next);
     }
     return {};
 }
@@ -214,7 +282,12 @@ CFStringRef CoreXMLTree::GetElementChildTextValue(const char* name, uint32_t ind
     std::string run;
     const int runs = CoreX::XMLDetail::TextRuns(*element.mTree, run);
     CoreVerify(runs == 1);
-    return element.mTree->cfText;
+    if (runs == 0)
+        return nullptr;
+    auto [it, made] = element.mTree->storage->cfTexts.try_emplace(element.mTree, nullptr);
+    if (made)
+        it->second = CFStandIn::StringFromUTF8(run);
+    return it->second;
 }
 
 bool CoreXMLTree::GetElementChildTextValue(const char* name, uint32_t index,
@@ -286,7 +359,11 @@ uint32_t CoreXMLTree::GetAttributeCount() const
 {
     if (!CoreVerify(IsNodeType(kCFXMLNodeTypeElement)))
         return 0;
-    return static_cast<uint32_t>(mTree->attributes.size());
+    uint32_t count = 0;
+    for (pugi::xml_attribute a = pugi::xml_node(mTree->source).first_attribute(); a;
+         a = a.next_attribute())
+        ++count;
+    return count;
 }
 
 bool CoreXMLTree::GetAttribute(CFStringRef name, CFStringRef& value) const
@@ -294,7 +371,7 @@ bool CoreXMLTree::GetAttribute(CFStringRef name, CFStringRef& value) const
     value = nullptr;
     if (!CoreVerifyNil(name) || !CoreVerify(IsNodeType(kCFXMLNodeTypeElement)))
         return false;
-    for (const auto& [attributeName, attributeValue] : mTree->cfAttributes) {
+    for (const auto& [attributeName, attributeValue] : CFAttributes(*mTree)) {
         if (SameString(attributeName, name)) {
             value = attributeValue;
             return true;
@@ -309,9 +386,10 @@ bool CoreXMLTree::GetAttribute(const char* name, std::string& value) const
     value.clear();
     if (!CoreVerifyNil(name) || !CoreVerify(IsNodeType(kCFXMLNodeTypeElement)))
         return false;
-    for (const auto& [attributeName, attributeValue] : mTree->attributes) {
-        if (attributeName == name) {
-            value = attributeValue;
+    for (pugi::xml_attribute a = pugi::xml_node(mTree->source).first_attribute(); a;
+         a = a.next_attribute()) {
+        if (CoreX::XMLDetail::ValidUTF8(a.name()) == name) {
+            value = CoreX::XMLDetail::AttributeValue(a.value());
             return true;
         }
     }
@@ -323,7 +401,7 @@ bool CoreXMLTree::HasAttribute(CFStringRef name) const
 {
     if (name == nullptr || !IsNodeType(kCFXMLNodeTypeElement))
         return false;
-    for (const auto& attribute : mTree->cfAttributes) {
+    for (const auto& attribute : CFAttributes(*mTree)) {
         if (SameString(attribute.first, name))
             return true;
     }
@@ -334,8 +412,9 @@ bool CoreXMLTree::HasAttribute(const char* name) const
 {
     if (name == nullptr || !IsNodeType(kCFXMLNodeTypeElement))
         return false;
-    for (const auto& attribute : mTree->attributes) {
-        if (attribute.first == name)
+    for (pugi::xml_attribute a = pugi::xml_node(mTree->source).first_attribute(); a;
+         a = a.next_attribute()) {
+        if (CoreX::XMLDetail::ValidUTF8(a.name()) == name)
             return true;
     }
     return false;
@@ -349,8 +428,8 @@ bool CoreXMLTree::GetAttribute(uint32_t index, CFStringRef& name, CFStringRef& v
     const uint32_t in_attribute_n = index;
     if (!CoreVerify(in_attribute_n < count))
         return false;
-    name = mTree->cfAttributes[index].first;
-    value = mTree->cfAttributes[index].second;
+    name = CFAttributes(*mTree)[index].first;
+    value = CFAttributes(*mTree)[index].second;
     return true;
 }
 
@@ -362,8 +441,9 @@ bool CoreXMLTree::GetAttribute(uint32_t index, std::string& name, std::string& v
     const uint32_t in_attribute_n = index;
     if (!CoreVerify(in_attribute_n < count))
         return false;
-    name = mTree->attributes[index].first;
-    value = mTree->attributes[index].second;
+    const pugi::xml_attribute attribute = AttributeAt(*mTree, index);
+    name = CoreX::XMLDetail::ValidUTF8(attribute.name());
+    value = CoreX::XMLDetail::AttributeValue(attribute.value());
     return true;
 }
 

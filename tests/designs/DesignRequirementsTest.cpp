@@ -20,7 +20,7 @@ TEST(DesignRequirements, HiddenByTheRequirementTable)
     const std::vector<Case> cases = {
         {"", 2, false},
         {"title=no requirements;", 2, false},
-        // The version is compared as text with "1.601".
+        // The version is compared with "1.601": as a number when it is one, else as text.
         {"requires.version=1.601;", 2, false},
         {"requires.version=1.6;", 2, false},
         {"requires.version=1.600;", 2, false},
@@ -29,15 +29,27 @@ TEST(DesignRequirements, HiddenByTheRequirementTable)
         {"requires.version=2;", 2, true},
         {"requires.version=10.0;", 2, true},
         {"requires.version=1.601b;", 2, true},
-        // The core count is compared as text with the count written "%lf".
+        {"requires.version=1.10;", 2, false},
+        {"requires.version= 1.7 ;", 2, true},
+        // The core count is compared as a number with the count written "%lf": a design that
+        // needs 16 or 10 cores is hidden on 2 or 8, even though "16" sorts before "8.000000"
+        // as text.
         {"requires.cpu.cores=2;", 2, false},
         {"requires.cpu.cores=1;", 2, false},
         {"requires.cpu.cores=4;", 2, true},
-        {"requires.cpu.cores=16;", 2, false},
+        {"requires.cpu.cores=16;", 2, true},
+        {"requires.cpu.cores=10;", 2, true},
+        {"requires.cpu.cores=16;", 8, true},
+        {"requires.cpu.cores=16;", 16, false},
+        {"requires.cpu.cores=10;", 16, false},
+        {"requires.cpu.cores=8;", 16, false},
         {"requires.cpu.cores=2.000000;", 2, false},
         {"requires.cpu.cores=2.0000001;", 2, true},
-        {"requires.cpu.cores=16;", 8, false},
-        {"requires.cpu.cores=8;", 16, true},
+        {"requires.cpu.cores=1e1;", 8, true},
+        // What is not a number is compared as text ("many" sorts after "2.000000").
+        {"requires.cpu.cores=many;", 2, true},
+        {"requires.cpu.cores=;", 2, false},
+        {"requires.cpu.cores=nan;", 2, true},
         // Flags: hidden when the value's integer reading is not 0.
         {"requires.feature.video=0;", 2, false},
         {"requires.feature.video=1;", 2, true},

@@ -3,6 +3,7 @@
 #include "engine/QPixMappier.h"
 
 #include "LayerTestSupport.h"
+#include "PngWriterForTest.h"
 
 #include "CoreGraphics/CGRecordingContext.h"
 
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -397,6 +399,162 @@ TEST(LayerGenOpArtModulation, CompositeMasksServeAsModulationMasks)
     EXPECT_GT(std::fabs(mask.NormalSampleAtNormalCoord(CGPointMake(0.5f, 0.5f), -1) -
                         mask.NormalSampleAtNormalCoord(CGPointMake(0.0f, 0.0f), -1)),
               0.9f);
+}
+
+} // namespace
+
+namespace {
+
+// Saves a drawing for a person to look at when TESSAMO_TEST_PICTURES names a folder.
+void SaveForLooking(const LayerTest::Canvas& canvas, int width, int height, const std::string& name)
+{
+    const char* folder = std::getenv("TESSAMO_TEST_PICTURES");
+    if (folder == nullptr)
+        return;
+    EXPECT_TRUE(WriteArgbPngForTest(std::string(folder) + "/" + name + ".png",
+                                    reinterpret_cast<const std::uint8_t*>(canvas.Pixels().data()),
+                                    width, height, width * 4));
+}
+
+// The layouts of the remaining shape types over a 100 x 100 rect with 4 columns at size 50,
+// shape parameters 0.5 and a stroke of 1: cells, rows, row step and odd-row offset, and the first
+// cell's box. The stroke insets the layout by 1 (cw = 24.75, shapes 12.375 - 1 wide) and also
+// widens the unit box that gives m, so the hexagons step by 23.09, not by 21.43. The arc and the
+// lines are measured by their strokes, whose bounds include the stroke's reach. Every picture
+// was looked at: rows shift by half a column for 9 and 12 to 20, by 0.375 column for the arcs.
+TEST(LayerGenOpArtLayout, LayoutsOfTheOtherShapeTypes)
+{
+    struct Case {
+        int type;
+        int cells, rows;
+        float rowStep, oddOffset;
+        CGRect first;
+        const char* layout;
+    };
+    const Case cases[] = {
+        {3, 16, 4, 24.75f, 0, {7.688, 7.688, 11.375, 11.375}, "ellipse"},
+        {4, 25, 5, 18.56f, 9.281f, {2.641, 2.641, 11.141, 15.281}, "arc"},
+        {7, 16, 4, 24.75f, 0, {7.688, 7.688, 11.375, 11.375}, "rectangle"},
+        {8, 16, 4, 24.75f, 0, {7.688, 7.688, 11.375, 11.375}, "round square"},
+        {9, 14, 4, 24.75f, 12.375f, {7.688, 7.688, 11.375, 11.375}, "round square"},
+        {10, 16, 4, 24.75f, 0, {7.688, 7.688, 11.375, 11.375}, "round rectangle"},
+        {11, 231, 66, 1.5f, 12.375f, {-4.312, -10.25, 35.375, 24}, "horizontal line"},
+        {12, 14, 4, 23.09f, 12.375f, {7.688, 7.621, 11.375, 9.851}, "flat hexagon"},
+        {13, 14, 4, 23.1f, 12.375f, {8.449, 7.273, 9.851, 11.375}, "pointy hexagon"},
+        {14, 14, 4, 23.27f, 12.375f, {4.844, 3.462, 17.062, 14.354}, "heart"},
+        {15, 14, 4, 24.81f, 12.375f, {7.812, 7.736, 11.251, 11.346}, "star"},
+        {16, 14, 4, 24.75f, 12.375f, {7.688, 7.688, 11.375, 11.375}, "polygon"},
+        {17, 14, 4, 21.44f, 12.375f, {3.842, 3.573, 19.066, 16.287}, "flower"},
+        {18, 14, 4, 24.75f, 12.375f, {7.688, 7.688, 11.375, 11.375}, "pinwheel"},
+        {19, 14, 4, 26.53f, 12.375f, {8.066, 7.605, 12.353, 15.134}, "spiral"},
+        {20, 14, 4, 22.92f, 12.375f, {2.199, 5.39, 20.002, 16.258}, "squiral"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " (" << c.layout << ")");
+        LayerGenOpArt layer = Generator(c.type, 4, 50);
+        // A thin visible stroke: lines are stroked only, and it insets the layout by 1.
+        layer.mStrokeSize = 0.04f;
+        layer.mStrokeColor = color_4D(0, 0, 1, 1);
+        for (float& p : layer.mObjectParam.mParam)
+            p = 0.5f;
+        const rect_2D r(0, 0, 100, 100);
+        Recorder recorder(100, 100);
+        ASSERT_TRUE(layer.DrawOrGetExtents(recorder.context, r, r, nullptr));
+        LayerTest::Canvas canvas(100, 100);
+        ASSERT_TRUE(layer.DrawOrGetExtents(canvas.Context(), r, r, nullptr));
+        SaveForLooking(canvas, 100, 100, "generator-type-" + std::to_string(c.type));
+
+        const std::vector<CGRect> cells =
+            recorder.Painted(c.type == 11 || c.type == 4 ? "stroke" : "fill");
+        const auto rows = Rows(cells);
+        float rowStep = 0, oddOffset = 0;
+        if (rows.size() >= 2) {
+            const auto row0 = rows.begin();
+            const auto row1 = std::next(row0);
+            rowStep = row1->first - row0->first;
+            oddOffset =
+                static_cast<float>(row1->second.front().origin.x - row0->second.front().origin.x);
+        }
+        ASSERT_EQ(static_cast<int>(cells.size()), c.cells);
+        EXPECT_EQ(static_cast<int>(rows.size()), c.rows);
+        EXPECT_NEAR(rowStep, c.rowStep, 0.02);
+        EXPECT_NEAR(oddOffset, c.oddOffset, 0.02);
+        EXPECT_NEAR(cells[0].origin.x, c.first.origin.x, 0.02);
+        EXPECT_NEAR(cells[0].origin.y, c.first.origin.y, 0.02);
+        EXPECT_NEAR(cells[0].size.width, c.first.size.width, 0.02);
+        EXPECT_NEAR(cells[0].size.height, c.first.size.height, 0.02);
+    }
+}
+
+// A mask of 0.5 over one square cell (44 x 44 at (30, 30) once the 4-pixel blue stroke insets
+// it) with a red fill, for each of the size, colour, stroke and rotation slots. Doubled slots
+// give 2 x amount x 0.5: size x at 1 scales the width by 1.5, which the legacy size map turns
+// into 44 x 44 / 66; size x and y at 0.5 gives 44 x (1 - 0.25); rotation 0.125 turns by 45
+// degrees. Brightness runs through the YCbCr sums (red at 0.25 brightens to (1.57, 0.574,
+// 0.574), shown clamped).
+TEST(LayerGenOpArtModulation, SizeColourStrokeAndRotationSlots)
+{
+    const ConstantMask half(0.5f);
+    struct Case {
+        unsigned long slot;
+        float amount;
+        CGRect box;      // of the fill
+        float fill[4];   // fill colour in force
+        float stroke[4]; // stroke colour in force
+        float lineWidth;
+        const char* property;
+    };
+    const Case cases[] = {
+        {0, 0.5f, {30, 30, 44, 44}, {1, 0, 0, 1}, {0, 0, 1, 1}, 4, "no slot"},
+        {1, 0.5f, {30, 30, 44, 44}, {1, 0, 0, 1}, {0, 0, 1, 1}, 4, "size x"},
+        {1, 1, {37.333, 30, 29.333, 44}, {1, 0, 0, 1}, {0, 0, 1, 1}, 4, "size x"},
+        {2, 0.5f, {30, 30, 44, 44}, {1, 0, 0, 1}, {0, 0, 1, 1}, 4, "size y"},
+        {3, 0.5f, {35.5, 35.5, 33, 33}, {1, 0, 0, 1}, {0, 0, 1, 1}, 4, "size x and y"},
+        {3, 1, {30, 30, 44, 44}, {1, 0, 0, 1}, {0, 0, 1, 1}, 4, "size x and y"},
+        {9, 0.5f, {30, 30, 44, 44}, {1, 0, 0, 0.5f}, {0, 0, 1, 1}, 4, "fill opacity"},
+        {10, 0.5f, {30, 30, 44, 44}, {1, 0.574f, 0.5743f, 1}, {0, 0, 1, 1}, 4, "fill brightness"},
+        {11, 0.5f, {30, 30, 44, 44}, {1, 0, 0, 1}, {0, 0, 1, 1}, 2, "stroke width"},
+        {12, 0.25f, {30, 30, 44, 44}, {1, 0, 0, 1}, {0, 0, 1, 0.25f}, 4, "stroke opacity"},
+        {13, 1, {30, 30, 44, 44}, {1, 0, 0, 1}, {0.4687f, 0.4681f, 1, 1}, 4, "stroke brightness"},
+        {14, 0.125f, {20.887, 20.887, 62.225, 62.225}, {1, 0, 0, 1}, {0, 0, 1, 1}, 4, "rotation"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "slot " << c.slot << " (" << c.property << ") amount " << c.amount);
+        LayerGenOpArt layer = Generator(5, 1, 50);
+        layer.mStrokeSize = 0.04f;
+        layer.mStrokeColor = color_4D(0, 0, 1, 1);
+        if (c.slot != 0)
+            layer.SetModulationForType(c.slot, 0, half, c.amount);
+        const rect_2D r(0, 0, 100, 100);
+        Recorder recorder(100, 100);
+        ASSERT_TRUE(layer.DrawOrGetExtents(recorder.context, r, r, nullptr));
+        LayerTest::Canvas canvas(100, 100);
+        ASSERT_TRUE(layer.DrawOrGetExtents(canvas.Context(), r, r, nullptr));
+        SaveForLooking(canvas, 100, 100,
+                       "generator-slot-" + std::to_string(c.slot) + "-" +
+                           std::to_string(int(c.amount * 1000)));
+        std::vector<CGRecordedOperation> fills, strokes;
+        for (const CGRecordedOperation& op : *CGRecordingContextGetOperations(recorder.context)) {
+            if (op.kind == "fill")
+                fills.push_back(op);
+            if (op.kind == "stroke")
+                strokes.push_back(op);
+        }
+        ASSERT_EQ(fills.size(), 1u);
+        ASSERT_EQ(strokes.size(), 1u);
+        const CGRecordedOperation& f = fills[0];
+        const CGRecordedOperation& st = strokes[0];
+        EXPECT_NEAR(f.deviceBounds.origin.x, c.box.origin.x, 0.02);
+        EXPECT_NEAR(f.deviceBounds.origin.y, c.box.origin.y, 0.02);
+        EXPECT_NEAR(f.deviceBounds.size.width, c.box.size.width, 0.02);
+        EXPECT_NEAR(f.deviceBounds.size.height, c.box.size.height, 0.02);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_NEAR(f.fill[i], c.fill[i], 0.001) << "fill channel " << i;
+            EXPECT_NEAR(st.stroke[i], c.stroke[i], 0.001) << "stroke channel " << i;
+        }
+        EXPECT_NEAR(st.lineWidth, c.lineWidth, 0.001);
+    }
 }
 
 } // namespace

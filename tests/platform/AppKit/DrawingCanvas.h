@@ -18,7 +18,6 @@ namespace AppKitTest {
 struct DrawingCanvas {
     QImage image;
     CGContextRef context = nullptr;
-    std::unique_ptr<NSGraphicsContext> graphics;
     std::unique_ptr<NSGraphicsContextScope> scope;
 
     DrawingCanvas(int width, int height, QColor background = Qt::white)
@@ -30,13 +29,12 @@ struct DrawingCanvas {
                                         std::size_t(image.bytesPerLine()), rgb,
                                         kCGImageAlphaPremultipliedFirst);
         CGColorSpaceRelease(rgb);
-        graphics = std::make_unique<NSGraphicsContext>(context, false);
-        scope = std::make_unique<NSGraphicsContextScope>(graphics.get());
+        scope = std::make_unique<NSGraphicsContextScope>(
+            NSGraphicsContext::graphicsContextWithGraphicsPort(context, false));
     }
     ~DrawingCanvas()
     {
         scope.reset();
-        graphics.reset();
         CGContextRelease(context);
     }
 

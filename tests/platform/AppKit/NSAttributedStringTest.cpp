@@ -184,6 +184,12 @@ TEST(NSStringDrawing, AlignmentAndTailTruncation)
     EXPECT_LE(ink.right, 130);
     EXPECT_GE(ink.bottom, 10);
     AppKitTest::SavePicture(canvas.image, "text-truncated");
+    // Clipped instead, nothing shows past the rect either.
+    DrawingCanvas clipped(200, 60);
+    drawInRect(longTitle, NSMakeRect(10, 10, 120, 40),
+               styled(NSLeftTextAlignment, NSLineBreakByClipping));
+    EXPECT_LE(InkOf(clipped).right, 130);
+    EXPECT_GT(InkOf(clipped).right, 120);
     // Wrapped instead, the same text takes more than one line.
     DrawingCanvas wrapped(200, 200);
     drawInRect(longTitle, NSMakeRect(10, 10, 120, 180),

@@ -9,9 +9,11 @@
 #include "CoreFoundation/CFString.h"
 #include "CoreFoundation/CFURL.h"
 #include "CoreGraphics/CGImage.h"
+#include "CoreGraphics/CoreGraphicsQt.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -19,6 +21,8 @@
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -27,7 +31,7 @@ using MaskTest::AllBytes;
 using MaskTest::ByteAt;
 using MaskTest::EveryByte;
 
-// Sets every byte to a pattern that no generator writes by accident.
+// Sets every byte to a pattern.
 void Scribble(const MaskContext& mask)
 {
     const auto plane = mask.MaskBytes();
@@ -280,11 +284,21 @@ TEST(MaskScreens, PerlinScreensStayInTheMask)
     for (int screen :
          {MaskScreen_PerlinNoiseBlocks, MaskScreen_PerlinNoiseDots, MaskScreen_PerlinNoiseRows,
           MaskScreen_PerlinNoiseColumns, MaskScreen_PerlinNoiseBlobs, MaskScreen_GraphFunction1D}) {
+        // Something was drawn and some of the opaque prefill shows; nothing of what the mask
+        // held before shows through.
+        mask.MakeTransparent();
+        mask.MakeMaskScreen(screen, MaskParams(0.3f, 0.6f, 1.0f, 45));
+        std::vector<std::uint8_t> fromClear;
+        EveryByte(mask, [&](int, int, std::uint8_t b) {
+            fromClear.push_back(b);
+            return true;
+        });
         Scribble(mask);
         mask.MakeMaskScreen(screen, MaskParams(0.3f, 0.6f, 1.0f, 45));
-        // Something was drawn and some of the opaque prefill shows.
         EXPECT_FALSE(AllBytes(mask, 255)) << screen;
-        EXPECT_TRUE(EveryByte(mask, [](int, int, std::uint8_t b) { return b != 0xA7; }));
+        std::size_t i = 0;
+        EXPECT_TRUE(EveryByte(mask, [&](int, int, std::uint8_t b) { return b == fromClear[i++]; }))
+            << screen;
     }
 }
 
@@ -537,6 +551,165 @@ TEST(MaskParamsRecord, ClampsAndCompares)
     EXPECT_TRUE(a.EqualParams(b, -5, -5));
     a.MakeDefault();
     EXPECT_TRUE(a.EqualParams(defaults, 3, 3));
+}
+
+} // namespace
+namespace {
+
+// Polygon, star and pinwheel holes of a 48 x 32 mask (the square box is 32 x 32 around (24, 16)),
+// probed away from the centre, where a wrong vertex count, start angle or blade order shows:
+// the pentagon points right and is flat on the left (x 11), the five-pointed star has a tip at
+// the right and hollows between its tips, and the pinwheel of 6 (3 blades) or 12 vertices
+// (6 blades) alternates blade and gap every 60 or 30 degrees from 0. The areas are the bytes
+// below 128, counted once and checked against the dumped masks.
+TEST(MaskShapes, PolygonStarAndPinwheelOffCentre)
+{
+    const float whole = 0.9f / 1.1f;
+    struct Probe {
+        int x, y, byte;
+    };
+    const struct {
+        int shape;
+        float p1;
+        int area;
+        std::vector<Probe> probes;
+    } cases[] = {
+        // A pentagon of radius 16: 2.5 x 16^2 x sin 72 = 609.
+        {MaskShape_Polygon,
+         0.0f,
+         609,
+         {{36, 16, 0}, {13, 16, 0}, {26, 27, 0}, {36, 4, 255}, {13, 3, 255}, {9, 16, 255}}},
+        {MaskShape_Star,
+         0.0f,
+         284,
+         {{35, 15, 0}, {27, 4, 0}, {14, 8, 0}, {20, 4, 255}, {33, 8, 255}, {14, 16, 255}}},
+        // Blades of two radii 60 degrees apart: 3 x 111; then 6 x 64.
+        {MaskShape_Pinwheel,
+         0.1f,
+         336,
+         {{31, 10, 0}, {16, 10, 0}, {24, 25, 0}, {24, 8, 255}, {8, 22, 255}, {38, 25, 255}}},
+        {MaskShape_Pinwheel, 0.25f, 382, {{34, 13, 0}, {34, 6, 255}, {13, 14, 255}, {11, 20, 0}}},
+    };
+    MaskContext mask;
+    ASSERT_TRUE(mask.Construct(48, 32));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "shape " << c.shape << " p1 " << c.p1);
+        mask.MakeMaskShape(c.shape, MaskParams(whole, c.p1, 0.5f));
+        int area = 0;
+        EveryByte(mask, [&area](int, int, std::uint8_t b) {
+            area += b < 128 ? 1 : 0;
+            return true;
+        });
+        EXPECT_NEAR(area, c.area, c.area / 50 + 2);
+        for (const Probe& p : c.probes)
+            EXPECT_TRUE(Near(ByteAt(mask, p.x, p.y), p.byte))
+                << "at " << p.x << "," << p.y << ": " << int(ByteAt(mask, p.x, p.y));
+    }
+}
+
+} // namespace
+
+// Screens and shapes drawn with paths fill straight into the mask; the QPainter road they
+// replaced is kept as the reference. Both are area coverage: straight edges (the rays, blocks,
+// the graph's columns, polygons) differ by rounding, at most 4 levels; curved ones by at most 48,
+// since QPainter flattens curves to within about a quarter pixel where the direct fill keeps to
+// 0.02. Beyond one level of rounding on at most a sixth of the mask (dots are nearly all edge).
+TEST(MaskScreens, DirectFillsMatchTheQPainterReference)
+{
+    struct Kind {
+        bool screen;
+        int kind;
+        int levels;
+    };
+    const Kind kinds[] = {
+        {true, MaskScreen_OpArtCenterRays, 4},
+        {true, MaskScreen_OpArtCornerRays, 4},
+        {true, MaskScreen_PerlinNoiseBlocks, 4},
+        {true, MaskScreen_PerlinNoiseDots, 48},
+        {true, MaskScreen_GraphFunction1D, 4},
+        {false, MaskShape_Circle, 48},
+        {false, MaskShape_ConcentricEllipses, 48},
+        {false, MaskShape_Square, 4},
+        {false, MaskShape_RoundRect, 48},
+        {false, MaskShape_Polygon, 4},
+        {false, MaskShape_Heart, 48},
+        {false, MaskShape_Star, 4},
+        {false, MaskShape_Flower, 48},
+        {false, MaskShape_Pinwheel, 4},
+    };
+    for (const MaskParams& params :
+         {MaskParams(0.4f, 0.6f, 0.8f, 30.0f), MaskParams(0.9f, 0.2f, 0.5f, 200.0f)}) {
+        for (const Kind& k : kinds) {
+            MaskContext fast, reference;
+            ASSERT_TRUE(fast.Construct(161, 97));
+            ASSERT_TRUE(reference.Construct(161, 97));
+            CGContextSetFillsThroughQPainter(reference.GetCGContext(), true);
+            if (k.screen) {
+                fast.MakeMaskScreen(k.kind, params);
+                reference.MakeMaskScreen(k.kind, params);
+            } else {
+                fast.MakeMaskShape(k.kind, params);
+                reference.MakeMaskShape(k.kind, params);
+            }
+            int worst = 0, beyondRounding = 0, total = 0;
+            EveryByte(fast, [&](int x, int y, std::uint8_t b) {
+                const int d = std::abs(int(b) - int(ByteAt(reference, x, y)));
+                worst = std::max(worst, d);
+                beyondRounding += d > 1;
+                ++total;
+                return true;
+            });
+            SCOPED_TRACE((k.screen ? "screen " : "shape ") + std::to_string(k.kind));
+            EXPECT_LE(worst, k.levels);
+            EXPECT_LE(beyondRounding, total / 6) << "worst " << worst;
+        }
+    }
+}
+namespace {
+
+// The clip art keeps its proportion of the mask at every frame size: its box, as fractions of
+// the mask's width and height, is the same from 320 × 240 to 960 × 720 and on a 16:9 mask
+// (the art was once shrunk a second time below 640 × 480: 53 % of the width at 480, 35 % at 320
+// against 72 % at 640).
+TEST(MaskClipArt, KeepsItsProportionAtEveryMaskSize)
+{
+    struct Box {
+        double left, top, right, bottom;
+    };
+    const auto artBox = [](int width, int height, float p0) {
+        MaskContext mask;
+        EXPECT_TRUE(mask.Construct(width, height));
+        mask.MakeMaskShape(MaskShape_ClipArt, MaskParams(p0, 0.0f, 0.5f));
+        int left = width, top = height, right = 0, bottom = 0;
+        EveryByte(mask, [&](int x, int y, std::uint8_t b) {
+            if (b < 128) {
+                left = std::min(left, x);
+                top = std::min(top, y);
+                right = std::max(right, x + 1);
+                bottom = std::max(bottom, y + 1);
+            }
+            return true;
+        });
+        return Box{double(left) / width, double(top) / height, double(right) / width,
+                   double(bottom) / height};
+    };
+    for (const float p0 : {0.9f / 1.1f, 0.5f}) {
+        const Box reference = artBox(640, 480, p0);
+        SCOPED_TRACE(testing::Message() << "p0 " << p0 << ": at 640 x 480 the art spans "
+                                        << reference.right - reference.left << " of the width");
+        EXPECT_GT(reference.right - reference.left, 0.2);
+        for (const auto& [width, height] :
+             {std::pair{320, 240}, std::pair{480, 360}, std::pair{960, 720}, std::pair{640, 360}}) {
+            const Box box = artBox(width, height, p0);
+            SCOPED_TRACE(testing::Message() << width << " x " << height);
+            // A pixel or two of rounding at the smallest size.
+            const double tolerance = 2.5 / width + 0.005;
+            EXPECT_NEAR(box.left, reference.left, tolerance);
+            EXPECT_NEAR(box.right, reference.right, tolerance);
+            EXPECT_NEAR(box.top, reference.top, 2.5 / height + 0.005);
+            EXPECT_NEAR(box.bottom, reference.bottom, 2.5 / height + 0.005);
+        }
+    }
 }
 
 } // namespace

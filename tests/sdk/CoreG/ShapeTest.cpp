@@ -9,6 +9,8 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 
 namespace {
 
@@ -117,14 +119,57 @@ TEST(ShapeFactory, AShapeThatFailsToConstructIsStillHandedOutAndDrawsNothing)
     ExpectRect(box, 1, 2, 3, 4);
 }
 
+// Counts the destructor runs of a kind it derives from.
+template <class Kind>
+class CountedKind : public Kind {
+public:
+    template <class SubType>
+    CountedKind(SubType subType, int& destroyed) : Kind(subType), mDestroyed(destroyed)
+    {
+    }
+    ~CountedKind() override { ++mDestroyed; }
+
+private:
+    int& mDestroyed;
+};
+
+template <class Kind, class SubType>
+void ExpectDeletedThroughTheInterface(SubType subType, ShapeType type)
+{
+    int destroyed = 0;
+    Shape* shape = new CountedKind<Kind>(subType, destroyed);
+    Shape::Constructor constructor;
+    constructor.mShapeType = type;
+    constructor.mSize = size_2D(8, 8);
+    EXPECT_TRUE(shape->Construct(constructor)) << typeid(Kind).name();
+    delete shape;
+    EXPECT_EQ(destroyed, 1) << typeid(Kind).name();
+}
+
 TEST(ShapeFactory, ShapesAreDeletedThroughTheInterface)
 {
     // Every kind owns a path; deleting through Shape* must run the kind's destructor (the
-    // sanitizer build reports the leak otherwise).
+    // sanitizer build also reports the leak otherwise).
     for (int type = 2; type <= 23; ++type) {
         Shape* shape = MakeShape(type, size_2D(8, 8), 0.5f, 0.5f, 0.5f).release();
         delete shape;
     }
+    // What holds in every build: the destructor is reached through the interface, for each of
+    // the seven kinds.
+    static_assert(std::has_virtual_destructor_v<Shape>);
+    ExpectDeletedThroughTheInterface<ShapeRectBounds>(ShapeRectBounds::ShapeRect_Square,
+                                                      ShapeType_Square);
+    ExpectDeletedThroughTheInterface<ShapeRoundRect>(ShapeRoundRect::RndRect_Square,
+                                                     ShapeType_RoundSquare);
+    ExpectDeletedThroughTheInterface<ShapeHexagon>(ShapeHexagon::HexagonType_Flat,
+                                                   ShapeType_Hexagon_Flat);
+    ExpectDeletedThroughTheInterface<ShapePolygon>(ShapePolygon::SubType_Star,
+                                                   ShapeType_Equilateral_Star);
+    ExpectDeletedThroughTheInterface<ShapeLine>(ShapeLine::SubType_Horizontal,
+                                                ShapeType_LineHorizontal);
+    ExpectDeletedThroughTheInterface<ShapeBezier>(ShapeBezier::SubType_Heart,
+                                                  ShapeType_BezierHeart);
+    ExpectDeletedThroughTheInterface<ShapeSpiral>(ShapeSpiral::SubType_Spiral, ShapeType_Spiral);
 }
 
 TEST(ShapeConstructor, CopiesTheObjectParametersAndGivesTheConstructBox)

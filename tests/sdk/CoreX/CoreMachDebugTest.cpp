@@ -129,19 +129,36 @@ TEST_F(DebugLogTest, OverlongMessageIsCutAtTheBuffer)
     EXPECT_EQ(LogText(), std::string(1023, 'a'));
 }
 
-TEST_F(DebugLogTest, MissingLogsFolderDropsMessagesWithoutRecursingAndRetriesLater)
+// A fresh account has no Logs folder: the messages themselves reach stderr, nothing else is
+// said, the folder is never created, and it is looked for once (a folder that appears later is
+// not taken up until the log is set up again).
+TEST_F(DebugLogTest, MissingLogsFolderSendsTheMessagesToStderrAndIsLookedForOnce)
 {
     const std::string missing = mLogs + "/not-yet";
     ::setenv("XDG_STATE_HOME", missing.c_str(), 1);
     ::testing::internal::CaptureStderr();
-    CoreMachDebugLog("lost\n");
-    const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("VERIFY_ERR FAILED: OSErr:-43"), std::string::npos) << err;
-    EXPECT_FALSE(std::filesystem::exists(missing)) << "the Logs folder is never created";
-
+    CoreMachDebugLog("first %d\n", 1);
+    _CoreMachDebugVerifyBody("f", "file.cpp", 7, " code : check");
     std::filesystem::create_directories(missing);
+    CoreMachDebugLog("third\n");
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "first 1\nVERIFY FAILED:  code : check in file.cpp:7 (f)\nthird\n");
+    EXPECT_FALSE(std::filesystem::exists(missing + "/Tessamo.log"));
+
+    EXPECT_TRUE(CoreMachDebugLogClassInitialize()); // an explicit set-up looks again
     CoreMachDebugLog("kept\n");
     EXPECT_EQ(TessamoTest::ReadFile(missing + "/Tessamo.log"), "kept\n");
+}
+
+TEST_F(DebugLogTest, MissingLogsFolderIsNeverCreated)
+{
+    const std::string missing = mLogs + "/absent";
+    ::setenv("XDG_STATE_HOME", missing.c_str(), 1);
+    ::testing::internal::CaptureStderr();
+    CoreMachDebugLog("message\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "message\n");
+    EXPECT_FALSE(std::filesystem::exists(missing));
+    EXPECT_STREQ(CoreMachDebugLogFilePath(), "");
 }
 
 TEST_F(DebugLogTest, ConcurrentWritersNeverSplitAMessage)

@@ -307,6 +307,88 @@ TEST(CoreXMLTreeDocument, RefusesWhatItCannotReadSafely)
     EXPECT_EQ(Parse(huge), nullptr);
 }
 
+TEST(CoreXMLTreeDocument, RefusesDocumentsThatAreNotWellFormed)
+{
+    struct Case {
+        const char* name;
+        std::string xml;
+        bool parsed;
+    };
+    const std::vector<Case> cases = {
+        {"text after the root", "<a/>trailing", false},
+        {"text before the root", "lead<a/>", false},
+        {"white space, comments and instructions around the root",
+         "\xEF\xBB\xBF<?xml version='1.0'?>\n<!--c--><a/>\n<!--d--><?pi x?>\n", true},
+        {"bare ampersand in text", "<a>fish & chips</a>", false},
+        {"ampersand without a semicolon", "<a>&amp</a>", false},
+        {"bare ampersand in an attribute", "<a t='x & y'/>", false},
+        {"undeclared named references are kept", "<a t='&nbsp;'>&nbsp;&rsquo;</a>", true},
+        {"'<' in an attribute value", "<a t='x < y'/>", false},
+        {"escaped '<' in an attribute value", "<a t='x &lt; y'/>", true},
+        {"duplicated attribute", "<a t='1' u='2' t='3'/>", false},
+        {"control character in text", "<a>x\x01y</a>", false},
+        {"control character in an attribute", "<a t='\x1F'/>", false},
+        {"control character in a comment", "<a><!--\x0B--></a>", false},
+        {"control character in CDATA", "<a><![CDATA[\x0C]]></a>", false},
+        {"tab, line feed and carriage return", "<a t='\t'>\r\n\t</a>", true},
+        {"reference to character 0", "<a>&#0;</a>", false},
+        {"reference to character 0 in an attribute", "<a t='&#x0;'/>", false},
+        {"reference to a surrogate", "<a>&#xD800;</a>", false},
+        {"reference to a control character", "<a>&#1;</a>", false},
+        {"declaration after a comment", "<!--c--><?xml version='1.0'?><a/>", false},
+        {"declaration after white space", " <?xml version='1.0'?><a/>", false},
+        {"declaration inside the root", "<a><?xml version='1.0'?></a>", false},
+        {"document type after the root", "<a/><!DOCTYPE a>", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LogWatch log;
+        const auto document = Parse(c.xml);
+        EXPECT_EQ(document != nullptr, c.parsed);
+        if (!c.parsed) {
+            EXPECT_NE(log.Text().find("CoreXMLDocument: "), std::string::npos);
+        }
+    }
+}
+
+TEST(CoreXMLTreeDocument, TextWithReferencesReadsTheSameBeforeAndAfterItIsWalked)
+{
+    const auto document = Parse("<feed><entry><content>a=1;&lt;br /&gt;&#233;b=2;&amp;</content>"
+                                "<title>x</title></entry></feed>");
+    ASSERT_TRUE(document);
+    const CoreXMLTree entry = CoreXMLTree(document->Root()).GetElement("feed").GetElement("entry");
+    const CoreXMLTree content = entry.GetElement("content");
+    std::string before;
+    EXPECT_TRUE(content.GetEntityText(true, before));
+    EXPECT_EQ(before, "a=1;<br />\xC3\xA9"
+                      "b=2;&");
+    std::string joined;
+    EXPECT_TRUE(entry.GetElementChildTextValue("content", 0, joined));
+    EXPECT_EQ(joined, before);
+
+    // Walking the children one by one shows the texts and references.
+    const std::vector<std::pair<CFXMLNodeTypeCode, std::string>> expected = {
+        {kCFXMLNodeTypeText, "a=1;"},
+        {kCFXMLNodeTypeEntityReference, "lt"},
+        {kCFXMLNodeTypeText, "br /"},
+        {kCFXMLNodeTypeEntityReference, "gt"},
+        {kCFXMLNodeTypeText, "\xC3\xA9"
+                             "b=2;"},
+        {kCFXMLNodeTypeEntityReference, "amp"},
+    };
+    ASSERT_EQ(content.GetChildCount(), expected.size());
+    for (uint32_t i = 0; i < expected.size(); ++i) {
+        std::string value;
+        EXPECT_EQ(content.GetChild(i).GetNodeType(), expected[i].first) << i;
+        EXPECT_TRUE(content.GetChild(i).GetNodeValue(value));
+        EXPECT_EQ(value, expected[i].second) << i;
+    }
+    std::string after;
+    EXPECT_TRUE(content.GetEntityText(true, after));
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(entry.GetElementCount("title"), 1u);
+}
+
 TEST(CoreXMLTreeDocument, EachLimitHoldsAtItsBoundary)
 {
     CoreXMLDocument::Limits limits;

@@ -1,0 +1,214 @@
+#include "CoreGraphics/CGRaster.h"
+
+#include <cmath>
+
+namespace CGDetail {
+
+namespace {
+
+// Segments per cubic: the chord of a circular arc of length L cut in n strays about
+// L² / (8 n² r); n = sqrt(10 L) keeps that under 0.02 pixel for any radius a mark can have.
+int SegmentsFor(const QPointF& a, const QPointF& b, const QPointF& c, const QPointF& d)
+{
+    const double length = std::hypot(b.x() - a.x(), b.y() - a.y()) +
+                          std::hypot(c.x() - b.x(), c.y() - b.y()) +
+                          std::hypot(d.x() - c.x(), d.y() - c.y());
+    return std::clamp(int(std::ceil(std::sqrt(10.0 * length))), 1, 1024);
+}
+
+} // namespace
+
+void CoverageRaster::Begin(const QRect& clip)
+{
+    mClip = clip;
+    const int stride = clip.width() + 2;
+    const std::size_t cells = std::size_t(stride) * std::size_t(clip.height());
+    if (stride != mStride || mCells.size() < cells) {
+        // A new shape of buffer: the old one is zero anyway, so it is simply re-laid out.
+        mStride = stride;
+        if (mCells.size() < cells)
+            mCells.assign(cells, 0.0f);
+    }
+    if (mCoverage.size() < std::size_t(stride))
+        mCoverage.resize(std::size_t(stride));
+    mMinX = mMinY = 0;
+    mMaxX = mMaxY = -1;
+}
+
+void CoverageRaster::AddPath(const QPainterPath& path)
+{
+    const int n = path.elementCount();
+    QPointF start, current;
+    bool open = false;
+    for (int i = 0; i < n; ++i) {
+        const QPainterPath::Element& e = path.elementAt(i);
+        switch (e.type) {
+        case QPainterPath::MoveToElement:
+            if (open)
+                AddLine(current.x(), current.y(), start.x(), start.y());
+            start = current = QPointF(e.x, e.y);
+            open = true;
+            break;
+        case QPainterPath::LineToElement: {
+            const QPointF p(e.x, e.y);
+            AddLine(current.x(), current.y(), p.x(), p.y());
+            current = p;
+            break;
+        }
+        case QPainterPath::CurveToElement: {
+            if (i + 2 >= n)
+                return;
+            const QPointF a = current;
+            const QPointF b(e.x, e.y);
+            const QPointF c(path.elementAt(i + 1).x, path.elementAt(i + 1).y);
+            const QPointF d(path.elementAt(i + 2).x, path.elementAt(i + 2).y);
+            const int segments = SegmentsFor(a, b, c, d);
+            QPointF previous = a;
+            for (int k = 1; k <= segments; ++k) {
+                const double t = double(k) / segments, u = 1 - t;
+                const double w0 = u * u * u, w1 = 3 * u * u * t, w2 = 3 * u * t * t, w3 = t * t * t;
+                const QPointF p = k == segments
+                                      ? d
+                                      : QPointF(w0 * a.x() + w1 * b.x() + w2 * c.x() + w3 * d.x(),
+                                                w0 * a.y() + w1 * b.y() + w2 * c.y() + w3 * d.y());
+                AddLine(previous.x(), previous.y(), p.x(), p.y());
+                previous = p;
+            }
+            current = d;
+            i += 2;
+            break;
+        }
+        case QPainterPath::CurveToDataElement:
+            break;
+        }
+    }
+    if (open)
+        AddLine(current.x(), current.y(), start.x(), start.y());
+}
+
+void CoverageRaster::AddLine(double x0, double y0, double x1, double y1)
+{
+    // Rows are independent, so the line is cut to the clip's rows exactly.
+    const double top = mClip.top(), bottom = double(mClip.bottom()) + 1;
+    if (y0 == y1 || (y0 <= top && y1 <= top) || (y0 >= bottom && y1 >= bottom))
+        return;
+    auto xAt = [&](double y) { return x0 + (x1 - x0) * ((y - y0) / (y1 - y0)); };
+    double ax = x0, ay = y0, bx = x1, by = y1;
+    if (ay < top) {
+        ax = xAt(top);
+        ay = top;
+    } else if (ay > bottom) {
+        ax = xAt(bottom);
+        ay = bottom;
+    }
+    if (by < top) {
+        bx = xAt(top);
+        by = top;
+    } else if (by > bottom) {
+        bx = xAt(bottom);
+        by = bottom;
+    }
+    // Columns: what lies right of the clip shows nowhere; what lies left of it still winds every
+    // pixel to its right, so it is kept as a vertical line on the clip's left edge.
+    const double left = mClip.left(), right = double(mClip.right()) + 1;
+    double cuts[2];
+    int count = 0;
+    auto cutAt = [&](double x) {
+        if ((ax < x && bx > x) || (ax > x && bx < x))
+            cuts[count++] = (x - ax) / (bx - ax);
+    };
+    cutAt(left);
+    cutAt(right);
+    if (count == 2 && cuts[0] > cuts[1])
+        std::swap(cuts[0], cuts[1]);
+    double t0 = 0, px = ax, py = ay;
+    for (int k = 0; k <= count; ++k) {
+        const double t1 = k < count ? cuts[k] : 1.0;
+        const double qx = k < count ? ax + (bx - ax) * t1 : bx;
+        const double qy = k < count ? ay + (by - ay) * t1 : by;
+        const double mid = ax + (bx - ax) * ((t0 + t1) * 0.5);
+        if (mid < right)
+            AddClampedLine(std::max(px, left), py, std::max(qx, left), qy);
+        t0 = t1;
+        px = qx;
+        py = qy;
+    }
+}
+
+void CoverageRaster::AddClampedLine(double x0, double y0, double x1, double y1)
+{
+    const double right = double(mClip.right()) + 1;
+    Accumulate(std::min(x0, right) - mClip.left(), y0 - mClip.top(),
+               std::min(x1, right) - mClip.left(), y1 - mClip.top());
+}
+
+// Signed area of the line in each cell it crosses: for each row, the part of the row's height
+// the line spans (negative going up) is shared among the cells between its two x ends by the
+// area left of the line in each, so that the running sum along the row is the coverage.
+void CoverageRaster::Accumulate(double x0, double y0, double x1, double y1)
+{
+    if (y0 == y1)
+        return;
+    float direction = 1;
+    if (y0 > y1) {
+        std::swap(x0, x1);
+        std::swap(y0, y1);
+        direction = -1;
+    }
+    const double dxdy = (x1 - x0) / (y1 - y0);
+    const int rowFirst = std::max(0, int(std::floor(y0)));
+    const int rowEnd = std::min(mClip.height(), int(std::ceil(y1)));
+    if (rowFirst >= rowEnd)
+        return;
+    mMinY = mMaxY < mMinY ? rowFirst : std::min(mMinY, rowFirst);
+    mMaxY = std::max(mMaxY, rowEnd - 1);
+    const int maxCell = mStride - 1;
+    int minX = mMaxX < mMinX ? maxCell : mMinX, maxX = mMaxX < mMinX ? 0 : mMaxX;
+    const double xLimit = mClip.width();
+    double x = std::clamp(x0 + dxdy * (std::max(y0, double(rowFirst)) - y0), 0.0, xLimit);
+    for (int row = rowFirst; row < rowEnd; ++row) {
+        float* cells = mCells.data() + std::size_t(row) * std::size_t(mStride);
+        const double dy = std::min(double(row + 1), y1) - std::max(double(row), y0);
+        // Clamped so that rounding in the walk never strays past the clip's sides.
+        const double xNext = std::clamp(x + dxdy * dy, 0.0, xLimit);
+        const float d = float(dy) * direction;
+        const double xa = std::min(x, xNext), xb = std::max(x, xNext);
+        const double xaFloor = std::floor(xa);
+        const int ia = std::clamp(int(xaFloor), 0, maxCell);
+        const int ib = std::clamp(int(std::ceil(xb)), 0, maxCell);
+        if (ib <= ia + 1) {
+            const float m = float(0.5 * (x + xNext) - xaFloor);
+            cells[ia] += d - d * m;
+            if (ia + 1 <= maxCell)
+                cells[ia + 1] += d * m;
+            minX = std::min(minX, ia);
+            maxX = std::max(maxX, std::min(ia + 1, maxCell));
+        } else {
+            const double s = 1.0 / (xb - xa);
+            const double fa = xa - xaFloor;
+            const double a0 = 0.5 * s * (1 - fa) * (1 - fa);
+            const double fb = xb - std::ceil(xb) + 1;
+            const double am = 0.5 * s * fb * fb;
+            cells[ia] += float(d * a0);
+            if (ib == ia + 2) {
+                cells[ia + 1] += float(d * (1 - a0 - am));
+            } else {
+                const double a1 = s * (1.5 - fa);
+                cells[ia + 1] += float(d * (a1 - a0));
+                const float step = float(d * s);
+                for (int k = ia + 2; k < ib - 1; ++k)
+                    cells[k] += step;
+                const double a2 = a1 + (ib - ia - 3) * s;
+                cells[ib - 1] += float(d * (1 - a2 - am));
+            }
+            cells[ib] += float(d * am);
+            minX = std::min(minX, ia);
+            maxX = std::max(maxX, ib);
+        }
+        x = xNext;
+    }
+    mMinX = minX;
+    mMaxX = maxX;
+}
+
+} // namespace CGDetail

@@ -1,0 +1,80 @@
+// The scan converter that fills paths straight into a bitmap context's pixels, with no offscreen
+// picture and no QPainter: each pixel's coverage is the exact area of the pixel square inside the
+// path's outline (curves flattened to within a few hundredths of a pixel), accumulated as signed
+// area per cell and summed along the row. Overlaps follow the fill rule the way an area
+// rasteriser does: the accumulated winding area is clamped to 1 (nonzero) or folded (even-odd).
+//
+// One converter per context, reused fill after fill: its cell buffer grows to the largest clip
+// it has seen and is left zeroed after every sweep, so a fill allocates nothing once warm.
+#pragma once
+
+#include <QPainterPath>
+#include <QRect>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace CGDetail {
+
+class CoverageRaster {
+public:
+    // Starts a fill limited to the pixels of `clip` (Qt pixel space, y down; not empty).
+    void Begin(const QRect& clip);
+    // Adds the outline of `path` (Qt pixel space); every subpath is closed. Coordinates must be
+    // finite (the caller checks the path's bounds).
+    void AddPath(const QPainterPath& path);
+    void AddLine(double x0, double y0, double x1, double y1);
+
+    // Calls row(y, x, count, coverage) for every row the outline touched, coverage being
+    // `count` bytes (0..255) for pixels x .. x + count − 1. The cells are zeroed on the way.
+    template <class Row>
+    void Sweep(bool evenOdd, Row&& row);
+
+private:
+    void AddClampedLine(double x0, double y0, double x1, double y1);
+    void Accumulate(double x0, double y0, double x1, double y1);
+
+    QRect mClip;
+    int mStride = 0;
+    std::vector<float> mCells; // (clip rows) × (clip width + 2): signed area per cell
+    std::vector<std::uint8_t> mCoverage;
+    int mMinX = 0, mMaxX = -1, mMinY = 0, mMaxY = -1; // touched cells, clip-relative
+};
+
+template <class Row>
+void CoverageRaster::Sweep(bool evenOdd, Row&& row)
+{
+    if (mMaxY < mMinY || mMaxX < mMinX)
+        return;
+    // The sum runs on to the clip's right edge: an outline cut there leaves it nonzero.
+    const int width = mClip.width();
+    const int last = width - 1;
+    const int count = last - mMinX + 1;
+    for (int y = mMinY; y <= mMaxY; ++y) {
+        float* cells = mCells.data() + std::size_t(y) * std::size_t(mStride);
+        float sum = 0;
+        // Cells left of mMinX hold nothing, so the running sum starts there.
+        for (int x = mMinX; x <= last; ++x) {
+            sum += cells[x];
+            cells[x] = 0;
+            float a = sum < 0 ? -sum : sum;
+            if (evenOdd) {
+                a -= 2.0f * float(int(a * 0.5f));
+                if (a > 1.0f)
+                    a = 2.0f - a;
+            } else if (a > 1.0f) {
+                a = 1.0f;
+            }
+            mCoverage[std::size_t(x - mMinX)] = std::uint8_t(a * 255.0f + 0.5f);
+        }
+        for (int x = last + 1; x <= mMaxX; ++x)
+            cells[x] = 0;
+        if (count > 0)
+            row(mClip.top() + y, mClip.left() + mMinX, count, mCoverage.data());
+    }
+    mMinX = mMinY = 0;
+    mMaxX = mMaxY = -1;
+}
+
+} // namespace CGDetail
