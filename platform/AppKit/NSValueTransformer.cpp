@@ -3,12 +3,22 @@
 #include <QHash>
 #include <QPointer>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 QHash<QString, QPointer<NSValueTransformer>>& Registry()
 {
     static QHash<QString, QPointer<NSValueTransformer>> registry;
     return registry;
+}
+
+// The instances made from registered classes, kept for the life of the process.
+std::vector<std::unique_ptr<NSValueTransformer>>& MadeTransformers()
+{
+    static std::vector<std::unique_ptr<NSValueTransformer>> made;
+    return made;
 }
 
 } // namespace
@@ -25,6 +35,7 @@ NSValueTransformer* NSValueTransformer::valueTransformerForName(const QString& n
     auto* transformer = qobject_cast<NSValueTransformer*>(cls->newInstance());
     if (transformer == nullptr)
         return nullptr;
+    MadeTransformers().emplace_back(transformer);
     registry.insert(name, transformer);
     return transformer;
 }
