@@ -61,8 +61,11 @@ fuzz: deps $(FUZZ_BUILD)/build.ninja
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
 	scripts/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
-fuzz-smoke:
-	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=5
+# The smoke run of `make test`: the build's output goes to a file, and each target prints one line.
+fuzz-smoke: deps $(FUZZ_BUILD)/build.ninja
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers >$(FUZZ_BUILD)/fuzz-build.log 2>&1 || \
+	    { tail -n 30 $(FUZZ_BUILD)/fuzz-build.log; exit 1; }
+	@scripts/run-fuzzers $(FUZZ_BUILD) 5
 
 install-component: build
 	cmake --build $(BUILD) --target install-component

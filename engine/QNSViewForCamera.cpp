@@ -16,6 +16,8 @@ void MirrorRowsInPlace(const QGWorld& world)
     PixMapHandle pm = world.GetPixMapHandle();
     if (pm == nullptr)
         return;
+    if (!world.IsConstructed())
+        return;
     const QClasses::QRect bounds = world.Bounds();
     const int width = bounds.Width();
     for (int y = 0; y < bounds.Height(); ++y) {
@@ -89,12 +91,15 @@ void QNSViewForCamera::ApplyOperatorsToCurrentSource(QPixTransform transform)
     const QGWorld& source = IsCameraSource() ? mGWorld : mStillImage;
     // The pass mirrors the buffer in place only when it runs: every picture present and the
     // pyramid built for the source's size.
-    const QClasses::QRect bounds = source.Bounds();
-    const QClasses::QRect half = mPixMappier.mHalfWorld.Bounds();
-    const bool passRuns = source.IsConstructed() && mCurrentImage.IsConstructed() &&
-                          mPixMappier.mHalfWorld.IsConstructed() &&
-                          half.Width() == bounds.Width() / 2 &&
-                          half.Height() == bounds.Height() / 2;
+    // Before any open, or with a frame too small for a pyramid (under 2 pixels), a world is
+    // missing: the pass then logs and draws nothing, and nothing is mirrored.
+    bool passRuns = source.IsConstructed() && mCurrentImage.IsConstructed() &&
+                    mPixMappier.mHalfWorld.IsConstructed();
+    if (passRuns) {
+        const QClasses::QRect bounds = source.Bounds();
+        const QClasses::QRect half = mPixMappier.mHalfWorld.Bounds();
+        passRuns = half.Width() == bounds.Width() / 2 && half.Height() == bounds.Height() / 2;
+    }
     mPixMappier.ApplyOperators(mCurrentImage.GetPixMapHandle(), source.GetPixMapHandle(),
                                transform);
     if (transform == kQPixTransform_FlipMirrorInPlace && IsCameraSource() && passRuns)
@@ -219,6 +224,9 @@ void QNSViewForCamera::SetCameraMirror(CamMirrorType mirror)
 
 CoreGeometry::size_2D QNSViewForCamera::GetDimensions() const
 {
+    // Before any open there is no frame buffer: (0, 0), reported.
+    if (!CoreVerify(mGWorld.IsConstructed()))
+        return CoreGeometry::size_2D(0, 0);
     const QClasses::QRect bounds = mGWorld.Bounds();
     return CoreGeometry::size_2D(static_cast<float>(bounds.Width()),
                                  static_cast<float>(bounds.Height()));

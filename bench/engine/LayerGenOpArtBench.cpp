@@ -1,6 +1,7 @@
 // The shape generator drawing one 640 x 480 frame: circles (type 1) at 40 columns with 4 echoes
-// each, and picture tiles from the pixel processor's pyramid (type 23) at 20 columns. Reports
-// milliseconds per frame, shapes per second and the ratio to a memcpy of the frame.
+// each (also into a 1280 x 720 frame), and picture tiles from the pixel processor's pyramid
+// (type 23) at 20 columns. Reports milliseconds per frame, shapes per second and the ratio to a
+// memcpy of a 640 x 480 ARGB frame.
 #include "engine/LayerGenOpArt.h"
 #include "engine/QPixMappier.h"
 
@@ -59,11 +60,11 @@ LayerGenOpArt MakeGenerator(int type, int count, int echoes, QPixMappier* pyrami
 }
 
 // Shapes drawn in one frame, counted once on a recording context.
-double ShapesPerFrame(int type, int count, int echoes, QPixMappier* pyramid)
+double ShapesPerFrame(int type, int count, int echoes, QPixMappier* pyramid, int width, int height)
 {
-    CGContextRef recorder = CGRecordingContextCreate(kWidth, kHeight);
+    CGContextRef recorder = CGRecordingContextCreate(std::size_t(width), std::size_t(height));
     LayerGenOpArt layer = MakeGenerator(type, count, echoes, pyramid);
-    layer.DrawWithExtents(recorder, CoreGeometry::rect_2D(0, 0, kWidth, kHeight));
+    layer.DrawWithExtents(recorder, CoreGeometry::rect_2D(0, 0, float(width), float(height)));
     double shapes = 0;
     for (const CGRecordedOperation& op : *CGRecordingContextGetOperations(recorder))
         shapes += op.kind == "fill" || op.kind == "image";
@@ -71,20 +72,22 @@ double ShapesPerFrame(int type, int count, int echoes, QPixMappier* pyramid)
     return shapes;
 }
 
-void RunGenerator(benchmark::State& state, int type, int count, int echoes, QPixMappier* pyramid)
+void RunGenerator(benchmark::State& state, int type, int count, int echoes, QPixMappier* pyramid,
+                  int width = kWidth, int height = kHeight)
 {
-    std::vector<std::uint32_t> frame(std::size_t(kWidth) * kHeight);
+    std::vector<std::uint32_t> frame(std::size_t(width) * std::size_t(height));
     CGColorSpaceRef rgb = CGColorSpaceCreateDeviceRGB();
-    CGContextRef context = CGBitmapContextCreate(frame.data(), kWidth, kHeight, 8, kWidth * 4, rgb,
-                                                 kCGImageAlphaPremultipliedFirst);
+    CGContextRef context =
+        CGBitmapContextCreate(frame.data(), std::size_t(width), std::size_t(height), 8,
+                              std::size_t(width) * 4, rgb, kCGImageAlphaPremultipliedFirst);
     CGColorSpaceRelease(rgb);
-    const double shapes = ShapesPerFrame(type, count, echoes, pyramid);
+    const double shapes = ShapesPerFrame(type, count, echoes, pyramid, width, height);
     double seconds = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        CGContextClearRect(context, CGRectMake(0, 0, kWidth, kHeight));
+        CGContextClearRect(context, CGRectMake(0, 0, width, height));
         LayerGenOpArt layer = MakeGenerator(type, count, echoes, pyramid);
-        layer.DrawWithExtents(context, CoreGeometry::rect_2D(0, 0, kWidth, kHeight));
+        layer.DrawWithExtents(context, CoreGeometry::rect_2D(0, 0, float(width), float(height)));
         benchmark::DoNotOptimize(frame.data());
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
@@ -101,6 +104,12 @@ void BM_GeneratorCirclesWithEchoes(benchmark::State& state)
     RunGenerator(state, 1, 40, 4, nullptr);
 }
 BENCHMARK(BM_GeneratorCirclesWithEchoes)->Unit(benchmark::kMillisecond);
+
+void BM_GeneratorCirclesWithEchoes1280x720(benchmark::State& state)
+{
+    RunGenerator(state, 1, 40, 4, nullptr, 1280, 720);
+}
+BENCHMARK(BM_GeneratorCirclesWithEchoes1280x720)->Unit(benchmark::kMillisecond);
 
 void BM_GeneratorPictureTiles(benchmark::State& state)
 {

@@ -16,28 +16,6 @@
 #include <unistd.h>
 #include <vector>
 
-// The verify reports of refused input go to a scratch Logs folder, emptied after every input,
-// never to the user's own.
-namespace {
-char sScratch[] = "/tmp/tessamo-fuzz-XXXXXX";
-
-void RemoveScratch()
-{
-    if (const char* log = CoreMachDebugLogFilePath(); log[0] != '\0')
-        ::unlink(log);
-    ::rmdir(sScratch);
-}
-} // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    if (::mkdtemp(sScratch) != nullptr) {
-        ::setenv("XDG_STATE_HOME", sScratch, 1);
-        std::atexit(RemoveScratch);
-    }
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0)
@@ -96,7 +74,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     converter.UTF8ToText(path, text);
     converter.TextToUTF8(path, text);
 
-    if (const char* log = CoreMachDebugLogFilePath(); log[0] != '\0')
-        ::truncate(log, 0);
     return 0;
 }

@@ -35,32 +35,6 @@ void Visit(const CoreXMLTree& node, int depth)
 
 } // namespace
 
-// The readers report every odd node: send the debug log to /dev/null through a Logs folder of
-// the fuzzer's own, so that a long run fills neither the disk nor the system log.
-namespace {
-char sLogFolder[] = "/tmp/tessamo-fuzz-logs-XXXXXX";
-std::string sLogLink;
-
-void RemoveLogFolder()
-{
-    ::unlink(sLogLink.c_str());
-    ::rmdir(sLogFolder);
-}
-} // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    if (::mkdtemp(sLogFolder) == nullptr)
-        return 0;
-    sLogLink = std::string(sLogFolder) + "/" + g_CoreMachDebug_LogFileName;
-    if (::symlink("/dev/null", sLogLink.c_str()) == 0) {
-        ::setenv("XDG_STATE_HOME", sLogFolder, 1);
-        CoreMachDebugLogSetUseLogger(kCoreLogOutput_File);
-    }
-    std::atexit(RemoveLogFolder);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)

@@ -1,9 +1,11 @@
 #include "AppKit/NSBitmapImageRepQt.h"
 
+#include "CoreFoundation/PlatformLog.h"
 #include "CoreGraphics/CoreGraphicsQt.h"
 #include "QuickTime/PixelARGB.h"
 
 #include <QBuffer>
+#include <QImageReader>
 #include <QImageWriter>
 
 #include <algorithm>
@@ -72,12 +74,49 @@ bool NSBitmapImageRep::initWithBitmapDataPlanes(unsigned char* const* planes, NS
     return true;
 }
 
+namespace {
+
+// Qt refuses to decode pictures above its default allocation limit (128 MiB in Qt 6.4), which a
+// 48-megapixel photograph already passes; a still picture may take up to 1 GiB decoded.
+constexpr int kPictureAllocationLimitMiB = 1024;
+
+void RaisePictureAllocationLimit()
+{
+    static const bool raised = (QImageReader::setAllocationLimit(kPictureAllocationLimitMiB), true);
+    (void)raised;
+}
+
+} // namespace
+
 std::shared_ptr<NSBitmapImageRep> NSBitmapImageRep::imageRepWithData(const NSData& data)
 {
     if (data.length() == 0 || data.length() > static_cast<std::size_t>(INT32_MAX))
         return nullptr;
-    const QImage image = QImage::fromData(reinterpret_cast<const uchar*>(data.bytes()),
-                                          static_cast<int>(data.length()));
+    RaisePictureAllocationLimit();
+    QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data.bytes()),
+                                               static_cast<qsizetype>(data.length()));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    const double decodedMiB =
+        size.isValid() ? double(size.width()) * double(size.height()) * 4 / (1024.0 * 1024.0) : 0;
+    if (decodedMiB > kPictureAllocationLimitMiB) {
+        PlatformLog("NSBitmapImageRep: a picture of %d x %d pixels (%zu bytes of data) is refused: "
+                    "decoded it would take %.0f MiB, more than %d MiB\n",
+                    size.width(), size.height(), data.length(), decodedMiB,
+                    kPictureAllocationLimitMiB);
+        return nullptr;
+    }
+    QImage image;
+    if (!reader.read(&image)) {
+        // Data that is no picture at all is a normal answer (null) for callers that probe;
+        // a picture that cannot be decoded is worth a line.
+        if (reader.error() != QImageReader::UnsupportedFormatError)
+            PlatformLog("NSBitmapImageRep: a picture (%zu bytes of data) cannot be read: %s\n",
+                        data.length(), qPrintable(reader.errorString()));
+        return nullptr;
+    }
     return NSBitmapImageRepFromQImage(image);
 }
 

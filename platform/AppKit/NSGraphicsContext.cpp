@@ -6,15 +6,21 @@
 
 namespace {
 
-struct ThreadContexts {
-    std::shared_ptr<NSGraphicsContext> current;
-    std::vector<std::shared_ptr<NSGraphicsContext>> saved;
+// A current (or saved) context: the pointer, and the reference that keeps it alive when it was
+// made current as a shared one.
+struct Current {
+    NSGraphicsContext* context = nullptr;
+    std::shared_ptr<NSGraphicsContext> held;
 };
 
-ThreadContexts& Contexts()
+thread_local Current sCurrent;
+thread_local std::vector<Current> sSaved;
+
+// Makes `next` current; the old one is released after the switch, so its destructor already
+// sees the new state.
+void MakeCurrent(Current next)
 {
-    thread_local ThreadContexts contexts;
-    return contexts;
+    std::swap(sCurrent, next);
 }
 
 } // namespace
@@ -26,6 +32,12 @@ NSGraphicsContext::NSGraphicsContext(CGContextRef port, bool flipped)
 
 NSGraphicsContext::~NSGraphicsContext()
 {
+    // A borrowed context destroyed while current or saved must not be reached through them.
+    if (sCurrent.context == this)
+        sCurrent.context = nullptr;
+    for (Current& saved : sSaved)
+        if (saved.context == this)
+            saved.context = nullptr;
     CGContextRelease(mPort);
 }
 
@@ -34,65 +46,91 @@ NSGraphicsContext::graphicsContextWithGraphicsPort(CGContextRef port, bool flipp
 {
     if (port == nullptr)
         return nullptr;
-    return std::shared_ptr<NSGraphicsContext>(new NSGraphicsContext(port, flipped));
+    return std::make_shared<NSGraphicsContext>(port, flipped);
 }
 
 NSGraphicsContext* NSGraphicsContext::currentContext()
 {
-    return Contexts().current.get();
+    return sCurrent.context;
 }
 
 void NSGraphicsContext::setCurrentContext(std::shared_ptr<NSGraphicsContext> context)
 {
-    Contexts().current = std::move(context);
+    NSGraphicsContext* raw = context.get();
+    MakeCurrent(Current{raw, std::move(context)});
+}
+
+void NSGraphicsContext::setCurrentContext(NSGraphicsContext* context)
+{
+    MakeCurrent(Current{context, nullptr});
+}
+
+void NSGraphicsContext::setCurrentContext(std::nullptr_t)
+{
+    MakeCurrent(Current{});
 }
 
 void NSGraphicsContext::saveGraphicsState()
 {
-    ThreadContexts& contexts = Contexts();
-    contexts.saved.push_back(contexts.current);
-    if (contexts.current != nullptr)
-        CGContextSaveGState(contexts.current->graphicsPort());
+    sSaved.push_back(sCurrent);
+    if (sCurrent.context != nullptr)
+        CGContextSaveGState(sCurrent.context->mPort);
 }
 
 void NSGraphicsContext::restoreGraphicsState()
 {
-    ThreadContexts& contexts = Contexts();
-    if (contexts.saved.empty())
+    if (sSaved.empty())
         return;
-    contexts.current = std::move(contexts.saved.back());
-    contexts.saved.pop_back();
-    if (contexts.current != nullptr)
-        CGContextRestoreGState(contexts.current->graphicsPort());
+    Current saved = std::move(sSaved.back());
+    sSaved.pop_back();
+    MakeCurrent(std::move(saved));
+    if (sCurrent.context != nullptr)
+        CGContextRestoreGState(sCurrent.context->mPort);
 }
 
 CGContextRef NSGraphicsContext::currentGraphicsPort()
 {
-    const NSGraphicsContext* context = currentContext();
-    return context != nullptr ? context->graphicsPort() : nullptr;
+    return sCurrent.context != nullptr ? sCurrent.context->graphicsPort() : nullptr;
+}
+
+CGContextRef NSCurrentCGContext()
+{
+    return NSGraphicsContext::currentGraphicsPort();
 }
 
 NSGraphicsContextScope::NSGraphicsContextScope(std::shared_ptr<NSGraphicsContext> context)
-    : mPrevious(Contexts().current)
+    : mPrevious(sCurrent.context), mPreviousHeld(sCurrent.held)
 {
     NSGraphicsContext::setCurrentContext(std::move(context));
 }
 
+NSGraphicsContextScope::NSGraphicsContextScope(NSGraphicsContext* context)
+    : mPrevious(sCurrent.context), mPreviousHeld(sCurrent.held)
+{
+    NSGraphicsContext::setCurrentContext(context);
+}
+
+NSGraphicsContextScope::NSGraphicsContextScope(std::nullptr_t)
+    : mPrevious(sCurrent.context), mPreviousHeld(sCurrent.held)
+{
+    NSGraphicsContext::setCurrentContext(nullptr);
+}
+
 NSGraphicsContextScope::~NSGraphicsContextScope()
 {
-    NSGraphicsContext::setCurrentContext(std::move(mPrevious));
+    MakeCurrent(Current{mPrevious, std::move(mPreviousHeld)});
 }
 
 void NSRectFill(NSRect rect)
 {
-    CGContextFillRect(NSGraphicsContext::currentGraphicsPort(), rect);
+    CGContextFillRect(NSCurrentCGContext(), rect);
 }
 
 void NSRectFillList(const NSRect* rects, NSInteger count)
 {
     if (rects == nullptr || count <= 0)
         return;
-    CGContextFillRects(NSGraphicsContext::currentGraphicsPort(), rects, std::size_t(count));
+    CGContextFillRects(NSCurrentCGContext(), rects, std::size_t(count));
 }
 
 void NSFrameRect(NSRect rect)
@@ -102,7 +140,7 @@ void NSFrameRect(NSRect rect)
 
 void NSFrameRectWithWidth(NSRect rect, CGFloat width)
 {
-    CGContextRef port = NSGraphicsContext::currentGraphicsPort();
+    CGContextRef port = NSCurrentCGContext();
     if (port == nullptr || width <= 0)
         return;
     const CGRect r = CGRectStandardize(rect);

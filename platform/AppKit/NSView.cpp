@@ -64,12 +64,14 @@ ClickCounter& Clicks()
 }
 
 // One focus lock: the grabbed picture of the view and the context drawing into it. Members are
-// destroyed in reverse: the context scope first, then the painter, then the picture.
+// destroyed in reverse: the scope first (the previous context is current again), then the
+// context, the painter and the picture.
 struct FocusLock {
     QPointer<NSView> view;
     QImage image;
     double pixelRatio = 1;
     std::unique_ptr<QPainter> painter;
+    std::unique_ptr<NSGraphicsContext> context;
     std::unique_ptr<NSGraphicsContextScope> scope;
 };
 
@@ -101,8 +103,19 @@ NSView::NSView(NSRect frame, QWidget* parent) : QWidget(parent), mFrame(frame)
     if (parent != nullptr) {
         watchParent();
         show();
+        followWindowMouseTracking();
     }
     applyQtGeometry();
+}
+
+void NSView::followWindowMouseTracking()
+{
+    const NSWindow* w = window();
+    if (w == nullptr || !w->acceptsMouseMovedEvents())
+        return;
+    setMouseTracking(true);
+    for (QWidget* child : findChildren<QWidget*>())
+        child->setMouseTracking(true);
 }
 
 NSView::~NSView()
@@ -217,11 +230,13 @@ void NSView::applyQtGeometry()
         resize(Round(shown.size.width), Round(shown.size.height));
     } else {
         QRectF r;
-        if (const NSView* view = qobject_cast<NSView*>(parent))
+        if (const NSView* view = qobject_cast<NSView*>(parent)) {
             r = view->widgetRectFromBounds(shown);
-        else
+        } else {
+            mParentSize = parent->size();
             r = QRectF(shown.origin.x, parent->height() - shown.origin.y - shown.size.height,
                        shown.size.width, shown.size.height);
+        }
         const int x0 = Round(r.left());
         const int y0 = Round(r.top());
         setGeometry(x0, y0, std::max(0, Round(r.right()) - x0),
@@ -256,9 +271,10 @@ void NSView::watchParent()
 bool NSView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == mWatchedParent && event->type() == QEvent::Resize) {
-        const auto* resize = static_cast<QResizeEvent*>(event);
-        const QSize old = resize->oldSize();
-        if (old.isValid() && old != resize->size())
+        // Measured against the size the view was last placed in: a hidden parent's resize
+        // events wait until it is shown and then carry no old size.
+        const QSize old = mParentSize;
+        if (old.isValid() && old != mWatchedParent->size())
             resizeWithOldSuperviewSize(NSSize{CGFloat(old.width()), CGFloat(old.height())});
         applyQtGeometry();
     }
@@ -405,9 +421,9 @@ void NSView::paintEvent(QPaintEvent* event)
     CGContextScaleCTM(port, CGFloat(scaleX()), CGFloat(scaleY()));
     CGContextTranslateCTM(port, -b.origin.x, -b.origin.y);
     {
-        NSGraphicsContextScope scope(
-            NSGraphicsContext::graphicsContextWithGraphicsPort(port, false));
+        NSGraphicsContext context(port, false);
         CGContextRelease(port);
+        NSGraphicsContextScope scope(&context);
         drawRect(boundsRectFromWidget(QRectF(event->rect())));
     }
     mNeedsDisplay = false;
@@ -482,9 +498,9 @@ void NSView::lockFocus()
         CGContextScaleCTM(port, CGFloat(lock->pixelRatio * scaleX()),
                           CGFloat(lock->pixelRatio * scaleY()));
         CGContextTranslateCTM(port, -b.origin.x, -b.origin.y);
-        lock->scope = std::make_unique<NSGraphicsContextScope>(
-            NSGraphicsContext::graphicsContextWithGraphicsPort(port, false));
+        lock->context = std::make_unique<NSGraphicsContext>(port, false);
         CGContextRelease(port);
+        lock->scope = std::make_unique<NSGraphicsContextScope>(lock->context.get());
     } else {
         // An empty view: no context, but the lock still pairs with its unlockFocus.
         lock->scope = std::make_unique<NSGraphicsContextScope>(nullptr);
@@ -549,6 +565,7 @@ bool NSView::event(QEvent* event)
     case QEvent::ParentChange:
         watchParent();
         applyQtGeometry();
+        followWindowMouseTracking();
         break;
     default:
         break;

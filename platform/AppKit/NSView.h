@@ -175,6 +175,8 @@ private:
     void applyQtGeometry();
     // Places every subview again (after a size or bounds change).
     void placeSubviews();
+    // Takes mouse moves without a button when the window accepts them.
+    void followWindowMouseTracking();
     // Watches a parent widget that is not a view, to follow its height.
     void watchParent();
     // Bounds (y-up) to widget pixels (y-down) and back.
@@ -193,5 +195,7 @@ private:
     bool mNeedsDisplay = true;
     bool mApplyingGeometry = false;
     QWidget* mWatchedParent = nullptr;
+    // The watched parent's size when the view was last placed in it.
+    QSize mParentSize;
     NSInteger mClickCount = 1;
 };

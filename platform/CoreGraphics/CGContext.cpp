@@ -622,17 +622,45 @@ inline std::uint32_t ByteMul(std::uint32_t x, std::uint32_t a)
     return x | t;
 }
 
+// True, with its bounds, when the path is one rectangle along the pixel axes (four sides, the
+// closing side optional), which fills with the same coverage whatever its winding.
+bool AxisAlignedRect(const QPainterPath& path, QRectF& rect)
+{
+    const int n = path.elementCount();
+    if (n < 4 || n > 5 || !path.elementAt(0).isMoveTo())
+        return false;
+    QPointF p[5];
+    for (int i = 0; i < n; ++i) {
+        if (i > 0 && !path.elementAt(i).isLineTo())
+            return false;
+        p[i] = path.elementAt(i);
+    }
+    if (n == 5 && p[4] != p[0])
+        return false;
+    const bool across = p[0].y() == p[1].y() && p[1].x() == p[2].x() && p[2].y() == p[3].y() &&
+                        p[3].x() == p[0].x();
+    const bool down = p[0].x() == p[1].x() && p[1].y() == p[2].y() && p[2].x() == p[3].x() &&
+                      p[3].y() == p[0].y();
+    if (!across && !down)
+        return false;
+    rect = QRectF(p[0], p[2]).normalized();
+    return true;
+}
+
 // Fills `path` (Qt pixel space) in one colour straight into a grey or premultiplied ARGB
-// bitmap, where nothing but the state's alpha and a pixel-aligned clip rect shape the fill.
-// False when the QPainter road must take it: soft masks, clip paths, aliased fills, other
-// pixel layouts, contexts over a caller's painter.
+// bitmap, where nothing but the state's alpha, a pixel-aligned clip rect and the soft mask shape
+// the fill. False when the QPainter road must take it: clip paths, aliased fills, other pixel
+// layouts, contexts over a caller's painter.
 bool FillDirect(CGContext& context, const QPainterPath& path, Qt::FillRule rule,
                 const QColor& colour, const QRectF& bounds)
 {
     const GState& state = context.state;
     const QImage::Format format = context.target.format();
-    if (context.throughQPainter || context.kind != CGContext::Kind::Bitmap ||
-        !state.softMask.isNull() || !state.antialias || state.clipKind == ClipKind::Path ||
+    if (context.throughQPainter || context.kind != CGContext::Kind::Bitmap || !state.antialias ||
+        state.clipKind == ClipKind::Path ||
+        (!state.softMask.isNull() &&
+         (state.softMask.format() != QImage::Format_Alpha8 ||
+          state.softMask.size() != QSize(context.width, context.height))) ||
         (format != QImage::Format_Grayscale8 && format != QImage::Format_ARGB32_Premultiplied))
         return false;
     const qreal limit = 1 << 20;
@@ -652,20 +680,37 @@ bool FillDirect(CGContext& context, const QPainterPath& path, Qt::FillRule rule,
 
     CoverageRaster& raster = context.raster;
     raster.Begin(clip);
-    raster.AddPath(path);
+    QRectF rect;
+    const bool isRect = AxisAlignedRect(path, rect);
+    if (!isRect)
+        raster.AddPath(path);
     const bool evenOdd = rule == Qt::OddEvenFill;
+    auto sweep = [&](auto&& row) {
+        if (isRect)
+            raster.SweepRect(rect, row);
+        else
+            raster.Sweep(evenOdd, row);
+    };
     const int opacity = int(std::lround(state.alpha * 255));
     uchar* bits = context.target.bits();
     const qsizetype rowBytes = context.target.bytesPerLine();
+    // The soft mask scales each pixel's coverage, as its destination-in pass over the offscreen
+    // picture would.
+    const QImage& softMask = state.softMask;
+    const bool masked = !softMask.isNull();
+    auto maskRow = [&](int y, int x) { return softMask.constScanLine(y) + x; };
     if (context.grey) {
         // As the coverage picture and its blend would give: a = colour alpha × opacity ×
         // coverage, then d' = (d (255 − a) + g a) / 255 rounded.
         const int grey = GreyLevel(colour);
         const int alpha = (colour.alpha() * opacity + 127) / 255;
-        raster.Sweep(evenOdd, [&](int y, int x, int count, const std::uint8_t* coverage) {
+        sweep([&](int y, int x, int count, const std::uint8_t* coverage) {
             std::uint8_t* out = bits + y * rowBytes + x;
+            const std::uint8_t* mask = masked ? maskRow(y, x) : nullptr;
             for (int i = 0; i < count; ++i) {
-                const int a = (alpha * coverage[i] + 127) / 255;
+                int a = (alpha * coverage[i] + 127) / 255;
+                if (mask)
+                    a = (a * mask[i] + 127) / 255;
                 if (a != 0)
                     out[i] = std::uint8_t((out[i] * (255 - a) + grey * a + 127) / 255);
             }
@@ -675,13 +720,16 @@ bool FillDirect(CGContext& context, const QPainterPath& path, Qt::FillRule rule,
     std::uint32_t source = qPremultiply(colour.rgba());
     if (opacity < 255)
         source = ByteMul(source, std::uint32_t(opacity));
-    raster.Sweep(evenOdd, [&](int y, int x, int count, const std::uint8_t* coverage) {
+    sweep([&](int y, int x, int count, const std::uint8_t* coverage) {
         auto* out = reinterpret_cast<std::uint32_t*>(bits + y * rowBytes) + x;
+        const std::uint8_t* mask = masked ? maskRow(y, x) : nullptr;
         for (int i = 0; i < count; ++i) {
             const std::uint32_t c = coverage[i];
             if (c == 0)
                 continue;
-            const std::uint32_t s = c == 255 ? source : ByteMul(source, c);
+            std::uint32_t s = c == 255 ? source : ByteMul(source, c);
+            if (mask)
+                s = ByteMul(s, mask[i]);
             const std::uint32_t inverse = 255 - (s >> 24);
             out[i] = inverse == 0 ? s : s + ByteMul(out[i], inverse);
         }

@@ -6,14 +6,30 @@ namespace CGDetail {
 
 namespace {
 
+double Distance(const QPointF& a, const QPointF& b)
+{
+    const double dx = b.x() - a.x(), dy = b.y() - a.y();
+    return std::sqrt(dx * dx + dy * dy);
+}
+
 // Segments per cubic: the chord of a circular arc of length L cut in n strays about
-// L² / (8 n² r); n = sqrt(10 L) keeps that under 0.02 pixel for any radius a mark can have.
+// L² / (8 n² r); n = sqrt(4 L) keeps that under 0.05 pixel for any radius (a quarter of what
+// QPainter allows itself).
 int SegmentsFor(const QPointF& a, const QPointF& b, const QPointF& c, const QPointF& d)
 {
-    const double length = std::hypot(b.x() - a.x(), b.y() - a.y()) +
-                          std::hypot(c.x() - b.x(), c.y() - b.y()) +
-                          std::hypot(d.x() - c.x(), d.y() - c.y());
-    return std::clamp(int(std::ceil(std::sqrt(10.0 * length))), 1, 1024);
+    const double length = Distance(a, b) + Distance(b, c) + Distance(c, d);
+    return std::clamp(int(std::sqrt(4.0 * length)) + 1, 1, 1024);
+}
+
+// floor and ceil of values known to be at least 0, without a library call.
+int FloorOf(double v)
+{
+    return int(v);
+}
+int CeilOf(double v)
+{
+    const int i = int(v);
+    return i + (double(i) < v);
 }
 
 } // namespace
@@ -156,8 +172,10 @@ void CoverageRaster::Accumulate(double x0, double y0, double x1, double y1)
         direction = -1;
     }
     const double dxdy = (x1 - x0) / (y1 - y0);
-    const int rowFirst = std::max(0, int(std::floor(y0)));
-    const int rowEnd = std::min(mClip.height(), int(std::ceil(y1)));
+    if (y1 <= 0)
+        return;
+    const int rowFirst = y0 > 0 ? FloorOf(y0) : 0;
+    const int rowEnd = std::min(mClip.height(), CeilOf(y1));
     if (rowFirst >= rowEnd)
         return;
     mMinY = mMaxY < mMinY ? rowFirst : std::min(mMinY, rowFirst);
@@ -173,9 +191,9 @@ void CoverageRaster::Accumulate(double x0, double y0, double x1, double y1)
         const double xNext = std::clamp(x + dxdy * dy, 0.0, xLimit);
         const float d = float(dy) * direction;
         const double xa = std::min(x, xNext), xb = std::max(x, xNext);
-        const double xaFloor = std::floor(xa);
-        const int ia = std::clamp(int(xaFloor), 0, maxCell);
-        const int ib = std::clamp(int(std::ceil(xb)), 0, maxCell);
+        const int ia = std::min(FloorOf(xa), maxCell);
+        const double xaFloor = ia;
+        const int ib = std::min(CeilOf(xb), maxCell);
         if (ib <= ia + 1) {
             const float m = float(0.5 * (x + xNext) - xaFloor);
             cells[ia] += d - d * m;
@@ -187,7 +205,7 @@ void CoverageRaster::Accumulate(double x0, double y0, double x1, double y1)
             const double s = 1.0 / (xb - xa);
             const double fa = xa - xaFloor;
             const double a0 = 0.5 * s * (1 - fa) * (1 - fa);
-            const double fb = xb - std::ceil(xb) + 1;
+            const double fb = xb - ib + 1;
             const double am = 0.5 * s * fb * fb;
             cells[ia] += float(d * a0);
             if (ib == ia + 2) {

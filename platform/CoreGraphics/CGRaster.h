@@ -1,6 +1,6 @@
 // The scan converter that fills paths straight into a bitmap context's pixels, with no offscreen
 // picture and no QPainter: each pixel's coverage is the exact area of the pixel square inside the
-// path's outline (curves flattened to within a few hundredths of a pixel), accumulated as signed
+// path's outline (curves flattened to within a twentieth of a pixel), accumulated as signed
 // area per cell and summed along the row. Overlaps follow the fill rule the way an area
 // rasteriser does: the accumulated winding area is clamped to 1 (nonzero) or folded (even-odd).
 //
@@ -12,6 +12,7 @@
 #include <QRect>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -31,6 +32,12 @@ public:
     template <class Row>
     void Sweep(bool evenOdd, Row&& row);
 
+    // The same for a rectangle (Qt pixel space) without building an outline: each pixel's
+    // coverage is its horizontal overlap times its vertical overlap with the rectangle. Does not
+    // need Begin beyond the clip.
+    template <class Row>
+    void SweepRect(const QRectF& rect, Row&& row);
+
 private:
     void AddClampedLine(double x0, double y0, double x1, double y1);
     void Accumulate(double x0, double y0, double x1, double y1);
@@ -39,6 +46,7 @@ private:
     int mStride = 0;
     std::vector<float> mCells; // (clip rows) × (clip width + 2): signed area per cell
     std::vector<std::uint8_t> mCoverage;
+    std::vector<float> mColumns;                      // per-column overlap of SweepRect
     int mMinX = 0, mMaxX = -1, mMinY = 0, mMaxY = -1; // touched cells, clip-relative
 };
 
@@ -75,6 +83,33 @@ void CoverageRaster::Sweep(bool evenOdd, Row&& row)
     }
     mMinX = mMinY = 0;
     mMaxX = mMaxY = -1;
+}
+
+template <class Row>
+void CoverageRaster::SweepRect(const QRectF& rect, Row&& row)
+{
+    const double left = std::max(rect.left(), double(mClip.left()));
+    const double right = std::min(rect.right(), double(mClip.right()) + 1);
+    const double top = std::max(rect.top(), double(mClip.top()));
+    const double bottom = std::min(rect.bottom(), double(mClip.bottom()) + 1);
+    if (!(left < right && top < bottom))
+        return;
+    const int x0 = int(std::floor(left)), x1 = int(std::ceil(right));
+    const int y0 = int(std::floor(top)), y1 = int(std::ceil(bottom));
+    const auto count = std::size_t(x1 - x0);
+    if (mColumns.size() < count)
+        mColumns.resize(count);
+    if (mCoverage.size() < count)
+        mCoverage.resize(count);
+    for (int x = x0; x < x1; ++x)
+        mColumns[std::size_t(x - x0)] =
+            float(std::min(double(x + 1), right) - std::max(double(x), left));
+    for (int y = y0; y < y1; ++y) {
+        const float height = float(std::min(double(y + 1), bottom) - std::max(double(y), top));
+        for (std::size_t i = 0; i < count; ++i)
+            mCoverage[i] = std::uint8_t(mColumns[i] * height * 255.0f + 0.5f);
+        row(y, x0, int(count), mCoverage.data());
+    }
 }
 
 } // namespace CGDetail

@@ -197,6 +197,70 @@ bool LoadSystemFramework()
 
 } // namespace
 
+namespace {
+
+T_CFBaseDLL<I_CFBundleDLL>& QuickTimeFramework()
+{
+    static T_CFBaseDLL<I_CFBundleDLL> sQuickTime(CFSTR("QuickTime.framework"));
+    return sQuickTime;
+}
+
+// Loads the framework once asked; a failure is reported as the load expression.
+bool LoadQuickTimeFramework(const char* function, int line)
+{
+    if (QuickTimeFramework().LoadLocation(CFBaseDLL::kLocationSystemFrameworks))
+        return true;
+    _CoreMachDebugVerifyBody(function, __FILE__, line, " code : sQuickTime.LoadSystemFramework()");
+    return false;
+}
+
+} // namespace
+
+namespace QFramework {
+
+bool SampleNumToMediaDecodeTime(Media media, TimeValue64 sampleNumber, TimeValue64* decodeTime,
+                                TimeValue64* duration)
+{
+    if (!LoadQuickTimeFramework(__func__, __LINE__))
+        return false;
+    const bool found =
+        QuickTimeFramework().Call<void, Media, TimeValue64, TimeValue64*, TimeValue64*>(
+            CFSTR("SampleNumToMediaDecodeTime"), media, sampleNumber, decodeTime, duration);
+    if (!CoreVerify(found))
+        return false;
+    const OSErr error = QuickTimeFramework().FnCall<OSErr>(CFSTR("GetMoviesError"));
+    if (error != noErr) {
+        CoreVerifyOSErr(error);
+        CoreMachDebugLog("%d=SampleNumToMediaDecodeTime()\n", static_cast<int>(error));
+        return false;
+    }
+    return true;
+}
+
+OSErr NewDataReferenceFromFSRefCFString(const FSRef* ref, CFStringRef fileName, OSType flags,
+                                        Handle* dataRef, OSType* dataRefType)
+{
+    if (!LoadQuickTimeFramework(__func__, __LINE__))
+        return paramErr;
+    const OSErr error =
+        QuickTimeFramework().FnCall<OSErr, const FSRef*, CFStringRef, OSType, Handle*, OSType*>(
+            CFSTR("QTNewDataReferenceFromFSRefCFString"), ref, fileName, flags, dataRef,
+            dataRefType);
+    return CoreVerifyOSErr(error);
+}
+
+OSErr NewDataReferenceFromFSRef(const FSRef*, OSType, Handle* dataRef, OSType*)
+{
+    if (dataRef != nullptr)
+        *dataRef = nullptr;
+    _CoreMachDebugVerifyOSerrBody(paramErr, __func__, __FILE__, __LINE__,
+                                  " code : QTNewDataReferenceFromFSRef(ref, flags, dataRef, "
+                                  "dataRefType)");
+    return paramErr;
+}
+
+} // namespace QFramework
+
 namespace SystemFramework {
 
 int mprotect(const void* address, size_t length, int protection)

@@ -123,6 +123,25 @@ bool T_CFBaseDLL<I_CFBundleDLL>::LoadLocation(CFBaseDLL::Location location, CFSt
 template <>
 bool T_CFBaseDLL<I_CFBundleDLL>::LoadURL(CFURLRef url);
 
+// QuickTime functions called by name from "QuickTime.framework" in the system frameworks place.
+// This platform has no such framework and no QuickTime data references: every call reports and
+// answers its failure (false, or paramErr).
+struct MediaRecord;
+using Media = MediaRecord*;
+using TimeValue64 = SInt64;
+
+namespace QFramework {
+// True when the framework's function ran and the movie error after it was 0.
+bool SampleNumToMediaDecodeTime(Media media, TimeValue64 sampleNumber, TimeValue64* decodeTime,
+                                TimeValue64* duration);
+// paramErr (reported) when the framework is not loaded; otherwise the function's result.
+OSErr NewDataReferenceFromFSRefCFString(const FSRef* ref, CFStringRef fileName, OSType flags,
+                                        Handle* dataRef, OSType* dataRefType);
+// A data reference to the file; there are none here: paramErr, with *dataRef null.
+OSErr NewDataReferenceFromFSRef(const FSRef* ref, OSType flags, Handle* dataRef,
+                                OSType* dataRefType);
+} // namespace QFramework
+
 // Functions of the system C library called by name. On this platform the system framework is
 // the C library (libc.so.6) in the system frameworks place.
 namespace SystemFramework {

@@ -75,6 +75,19 @@ CoreCString::CoreCString(ConstStringPtr pascal, UInt16 minimumCapacity)
     Alloc(pascal, minimumCapacity);
 }
 
+CoreCString::CoreCString(const FSSpec& spec, UInt16 minimumCapacity)
+{
+    Alloc(spec.name, minimumCapacity);
+}
+
+CoreCString::CoreCString(const FSSpec* spec, UInt16 minimumCapacity)
+{
+    if (spec != nullptr)
+        Alloc(spec->name, minimumCapacity);
+    else
+        AllocBytes("", 0, minimumCapacity);
+}
+
 CoreCString::CoreCString(const std::string& text, UInt16 minimumCapacity)
 {
     AllocBytes(text.data(), text.size(), minimumCapacity);

@@ -14,6 +14,7 @@
 // process locale is.
 #pragma once
 
+#include "Carbon/FSSpec.h"
 #include "CoreFoundation/CFString.h"
 #include "CoreFoundation/MacTypes.h"
 #include "CoreX/CorePString.h"
@@ -35,6 +36,9 @@ public:
     CoreCString(const CorePString& pascal, UInt16 minimumCapacity = 0);
     CoreCString(ConstStringPtr pascal, UInt16 minimumCapacity = 0);
     CoreCString(const std::string& text, UInt16 minimumCapacity);
+    // The spec's name; a null spec gives "".
+    CoreCString(const FSSpec& spec, UInt16 minimumCapacity);
+    CoreCString(const FSSpec* spec, UInt16 minimumCapacity);
     // The four-character-code text of ConstructFourCharCode; the capacity is not used.
     CoreCString(UInt32 code, UInt16 unusedCapacity);
     virtual ~CoreCString();

@@ -180,6 +180,15 @@ OSErr LAliasRef::ResolveWasChanged(Boolean& wasChanged)
     return CoreVerifyOSErr(FSResolveAlias(nullptr, mhAlias, &mRef, &wasChanged));
 }
 
+bool LAliasRef::GetFileSpec(FSSpec& out)
+{
+    FSRef ref{};
+    if (!GetFileRef(ref))
+        return false;
+    return CoreVerifyOSErr(
+               FSGetCatalogInfo(&ref, kFSCatInfoNone, nullptr, nullptr, &out, nullptr)) == noErr;
+}
+
 bool LAliasRef::GetFileRef(FSRef& out)
 {
     if (!IsResolved())

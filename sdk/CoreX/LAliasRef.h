@@ -3,6 +3,7 @@
 
 #include "Carbon/Aliases.h"
 #include "Carbon/Files.h"
+#include "Carbon/FSSpec.h"
 #include "CoreX/TCFString.h"
 
 #include <string>
@@ -26,6 +27,7 @@ public:
     virtual bool IsResolved() const { return false; }
     virtual OSErr ResolveWasChanged(Boolean& wasChanged) = 0;
     virtual bool GetFileRef(FSRef& out) = 0;
+    virtual bool GetFileSpec(FSSpec& out) = 0;
 
     OSErr Resolve();
     bool AddResource(short resID, ConstStringPtr name);
@@ -68,6 +70,8 @@ public:
     OSErr ResolveWasChanged(Boolean& wasChanged) override;
     // Resolves first when the remembered target is no longer valid.
     bool GetFileRef(FSRef& out) override;
+    // GetFileRef, then that file's FSSpec; failures logged.
+    bool GetFileSpec(FSSpec& out) override;
 
 private:
     FSRef mRef{};

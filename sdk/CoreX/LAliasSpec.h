@@ -24,7 +24,7 @@ public:
     bool IsResolved() const override;
     // paramErr without a handle.
     OSErr ResolveWasChanged(Boolean& wasChanged) override;
-    bool GetFileSpec(FSSpec& out);
+    bool GetFileSpec(FSSpec& out) override;
     bool GetFileRef(FSRef& out) override;
 
     LFSSpec mSpec;

@@ -40,6 +40,14 @@ bool LFileFork::OpenData(const LFSRef& file, SInt8 permission)
     return OpenData(&ref, permission);
 }
 
+bool LFileFork::OpenData(const FSSpec* spec, SInt8 permission)
+{
+    FSRef ref{};
+    if (!CoreVerifyNil(spec) || CoreVerifyOSErr(FSpMakeFSRef(spec, &ref)) != noErr)
+        return false;
+    return OpenData(&ref, permission);
+}
+
 bool LFileFork::Create(const FSRef* ref, const HFSUniStr255* forkName)
 {
     if (!CoreVerifyNil(ref) || !CoreVerifyNil(forkName))
@@ -61,6 +69,14 @@ bool LFileFork::CreateData(const LFSRef& file)
 {
     FSRef ref{};
     if (!CoreVerify(file.GetNormalizedRef(ref)))
+        return false;
+    return CreateData(&ref);
+}
+
+bool LFileFork::CreateData(const FSSpec* spec)
+{
+    FSRef ref{};
+    if (!CoreVerifyNil(spec) || CoreVerifyOSErr(FSpMakeFSRef(spec, &ref)) != noErr)
         return false;
     return CreateData(&ref);
 }

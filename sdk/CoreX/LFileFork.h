@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Carbon/Files.h"
+#include "Carbon/FSSpec.h"
 
 class LFSRef;
 
@@ -18,11 +19,14 @@ public:
     bool OpenWrite(const FSRef* ref, const HFSUniStr255* forkName);
     bool OpenData(const FSRef* ref, SInt8 permission);
     bool OpenData(const LFSRef& ref, SInt8 permission);
+    // The data fork of the file the spec names (FSpMakeFSRef); failures logged.
+    bool OpenData(const FSSpec* spec, SInt8 permission);
     // Creates the named fork (an existing one is fine) and opens it read-write; a fork that
     // cannot be made fails.
     bool Create(const FSRef* ref, const HFSUniStr255* forkName);
     bool CreateData(const FSRef* ref);
     bool CreateData(const LFSRef& ref);
+    bool CreateData(const FSSpec* spec);
 
     // True on noErr and also at the end of the fork (eofErr), with `actual` the bytes read.
     bool Read(void* buffer, ByteCount count, UInt16 positionMode, SInt64 offset,

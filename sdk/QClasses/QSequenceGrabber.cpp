@@ -3,6 +3,8 @@
 #include "CoreX/CoreMachDebug.h"
 #include "QClasses/QSGDeviceList.h"
 
+#include <cstdint>
+
 QSequenceGrabber::~QSequenceGrabber()
 {
     CloseIF();
@@ -22,6 +24,34 @@ OSErr QSequenceGrabber::sDataProc(SGChannel channel, Ptr data, SInt32 length, SI
         return paramErr;
     return refCon_pThis->OnThisDataProc(channel, data, length, offset, channelRefCon, time,
                                         writeType);
+}
+
+bool QSequenceGrabber::OnThisModalDialogFilter(DialogRef, EventRecord*, SInt16*)
+{
+    return false;
+}
+
+Boolean QSequenceGrabber::sModalDialogFilter(DialogRef dialog, EventRecord* event, SInt16* itemHit,
+                                             void* refCon)
+{
+    auto* refCon_pThis = static_cast<QSequenceGrabber*>(refCon);
+    if (!CoreVerify(refCon_pThis))
+        return false;
+    return refCon_pThis->OnThisModalDialogFilter(dialog, event, itemHit);
+}
+
+const ModalFilterYDProcPtr QSequenceGrabber::sModalDialogFilterProcPtr =
+    &QSequenceGrabber::sModalDialogFilter;
+
+bool QSequenceGrabber::DefaultWindowModalDialogFilter(WindowRef window, DialogRef dialog,
+                                                      EventRecord* event, SInt16*)
+{
+    if (event == nullptr || event->what != updateEvt ||
+        event->message != reinterpret_cast<std::uintptr_t>(dialog))
+        return false;
+    BeginUpdate(window);
+    EndUpdate(window);
+    return true;
 }
 
 SeqGrabComponent QSequenceGrabber::OpenComponent()

@@ -3,6 +3,7 @@
 // Frames reach the virtual OnThisDataProc inside Idle, on the caller's thread. Main thread only.
 #pragma once
 
+#include "QuickTime/Dialogs.h"
 #include "QuickTime/SequenceGrabber.h"
 
 class QSGDeviceList;
@@ -22,6 +23,18 @@ public:
     // paramErr for a null `refCon`.
     static OSErr sDataProc(SGChannel channel, Ptr data, SInt32 length, SInt32* offset,
                            SInt32 channelRefCon, TimeValue time, SInt16 writeType, SRefCon refCon);
+
+    // An event of a modal dialog the grabber shows; true when handled. The base handles none.
+    virtual bool OnThisModalDialogFilter(DialogRef dialog, EventRecord* event, SInt16* itemHit);
+    // The filter procedure for such a dialog: calls OnThisModalDialogFilter of the object in
+    // `refCon`; false (reported) for a null `refCon`. sModalDialogFilterProcPtr points at it.
+    static Boolean sModalDialogFilter(DialogRef dialog, EventRecord* event, SInt16* itemHit,
+                                      void* refCon);
+    static const ModalFilterYDProcPtr sModalDialogFilterProcPtr;
+    // Handles an update event of the dialog itself (BeginUpdate, EndUpdate) and answers true;
+    // false for any other event. No dialog on this platform uses the filters.
+    static bool DefaultWindowModalDialogFilter(WindowRef window, DialogRef dialog,
+                                               EventRecord* event, SInt16* itemHit);
 
     SeqGrabComponent Component() const { return mComponent; }
 

@@ -10,6 +10,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 class FeedTestServer {
@@ -34,7 +35,9 @@ public:
         mServer.listen(QHostAddress::LocalHost, 0);
     }
 
-    void set(const QByteArray& path, const Route& route) { mRoutes.insert(path, route); }
+    void set(const QByteArray& path, const Route& route) { mRoutes[path] = {route}; }
+    // The n-th request of `path` answers with the n-th route (the last one answers the rest).
+    void setSequence(const QByteArray& path, const QList<Route>& routes) { mRoutes[path] = routes; }
     QString url(const QByteArray& path) const
     {
         return QStringLiteral("http://127.0.0.1:%1%2")
@@ -56,7 +59,8 @@ private:
         const QByteArray path = line.size() > 1 ? line[1] : QByteArray("/");
         mPending.remove(socket);
         ++mHits[path];
-        const Route route = mRoutes.value(path, Route{Route::Answer, 404, "missing", 0});
+        const QList<Route> routes = mRoutes.value(path, {Route{Route::Answer, 404, "missing", 0}});
+        const Route route = routes.at(std::min<qsizetype>(mHits[path], routes.size()) - 1);
         QTimer::singleShot(route.delayMs, socket,
                            [socket, route, path] { Answer(socket, route, path); });
     }
@@ -91,7 +95,7 @@ private:
     }
 
     QTcpServer mServer;
-    QHash<QByteArray, Route> mRoutes;
+    QHash<QByteArray, QList<Route>> mRoutes;
     QHash<QByteArray, int> mHits;
     QHash<QTcpSocket*, QByteArray> mPending;
 };

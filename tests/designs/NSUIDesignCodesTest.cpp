@@ -215,8 +215,8 @@ TEST(DesignCodeReading, IntegerReadingOfValues)
 TEST(DesignCodeLocale, NumbersIgnoreADecimalCommaLocale)
 {
     TessamoTest::DecimalCommaLocale locale;
-    if (!locale.Active())
-        GTEST_SKIP() << "no German locale can be made on this machine";
+    // scripts/install-deps generates the locale: without it this check would prove nothing.
+    ASSERT_TRUE(locale.Active()) << "no decimal-comma locale: run scripts/install-deps";
 
     QVariantMap dictionary;
     dictionary.insert("half", 0.5);

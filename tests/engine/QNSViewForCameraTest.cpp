@@ -1,5 +1,7 @@
 #include "engine/QNSViewForCamera.h"
 
+#include "LayerTestSupport.h"
+
 #include "CocoaX/NSImage_QGWorld.h"
 #include "QuickTime/PixelARGB.h"
 #include "QuickTime/SequenceGrabberBackend.h"
@@ -346,3 +348,39 @@ TEST_F(QNSViewForCameraTest, PictureLevelsComeFromThePyramid)
     EXPECT_EQ(size.width, 160.0f);
     EXPECT_EQ(size.height, 120.0f);
 }
+
+namespace {
+
+// Calls that log and go on: the dimensions, the source and the applicator before any open, and
+// the applicator of a frame too small for a pyramid, answer without throwing and draw nothing.
+TEST_F(QNSViewForCameraTest, BeforeAnyOpenAndUnderTwoPixelsCallsLogAndGoOn)
+{
+    LayerTest::LogCapture log;
+    {
+        QNSViewForCamera camera;
+        CountingView view;
+        camera.SetView(&view);
+        CoreGeometry::size_2D size(1, 1);
+        EXPECT_NO_THROW(size = camera.GetDimensions());
+        EXPECT_EQ(size.width, 0);
+        EXPECT_EQ(size.height, 0);
+        EXPECT_NO_THROW(camera.UpdateApplicator());
+        EXPECT_NO_THROW((void)camera.SetCameraSource(QNSViewForCamera::kFrozenSource));
+        EXPECT_NO_THROW((void)camera.SetCameraSource(QNSViewForCamera::kLiveSource));
+        EXPECT_NO_THROW(camera.SetCameraMirror(1));
+        EXPECT_NO_THROW(camera.ClearActionCam());
+        EXPECT_EQ(camera.GetCameraImage(0), nullptr);
+    }
+    EXPECT_NE(log.Text().find("VERIFY FAILED"), std::string::npos) << log.Text();
+    for (const Rect frame : {Rect{0, 0, 1, 1}, Rect{0, 0, 1, 160}, Rect{0, 0, 120, 1}}) {
+        SCOPED_TRACE(testing::Message() << frame.right << " x " << frame.bottom);
+        QNSViewForCamera camera;
+        (void)camera.OpenInitialize(frame, k32ARGBPixelFormat, nullptr);
+        EXPECT_NO_THROW(camera.UpdateApplicator());
+        EXPECT_NO_THROW((void)camera.SetCameraSource(QNSViewForCamera::kFrozenSource));
+        EXPECT_NO_THROW(camera.SetCameraMirror(1));
+        EXPECT_NO_THROW(camera.UpdateApplicator());
+    }
+}
+
+} // namespace

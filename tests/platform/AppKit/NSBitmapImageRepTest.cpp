@@ -2,6 +2,7 @@
 // round trips of each layout.
 #include "AppKit/NSBitmapImageRepQt.h"
 #include "AppKit/NSImage.h"
+#include "CoreFoundation/PlatformLog.h"
 #include "CoreGraphics/CGBitmapContext.h"
 #include "QuickTime/PixelARGB.h"
 
@@ -9,6 +10,8 @@
 
 #include <QBuffer>
 #include <QImageWriter>
+
+#include <string>
 
 namespace {
 
@@ -155,6 +158,85 @@ TEST(NSImage, ImagesOfCGImagesDrawUpright)
     EXPECT_EQ(target[0], source[0]);
     EXPECT_EQ(target[1], source[1]);
     EXPECT_EQ(NSImage(nullptr).representations().size(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+std::string sPictureLog;
+void KeepPictureLog(const char* message)
+{
+    sPictureLog += message;
+}
+
+// A binary PPM (P6) or PGM (P5) of the given size, its pixels `fill` bytes of one value.
+NSData Netpbm(const char* magic, int width, int height, std::size_t fill)
+{
+    std::string bytes = std::string(magic) + "\n" + std::to_string(width) + " " +
+                        std::to_string(height) + "\n255\n";
+    bytes.append(fill, '\x60');
+    return NSData(bytes.data(), bytes.size());
+}
+
+std::uint32_t Crc32(const std::string& bytes)
+{
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (const unsigned char byte : bytes) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+std::string BigEndian(std::uint32_t value)
+{
+    return {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+}
+
+std::string PngChunk(const std::string& type, const std::string& body)
+{
+    return BigEndian(std::uint32_t(body.size())) + type + body + BigEndian(Crc32(type + body));
+}
+
+// The header of an RGB PNG of the given size and an empty deflate stream for its pixels.
+NSData PngHeaderOnly(std::uint32_t width, std::uint32_t height)
+{
+    const std::string bytes =
+        std::string("\x89PNG\r\n\x1a\n", 8) +
+        PngChunk("IHDR",
+                 BigEndian(width) + BigEndian(height) + std::string("\x08\x02\x00\x00\x00", 5)) +
+        PngChunk("IDAT", std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) + PngChunk("IEND", "");
+    return NSData(bytes.data(), bytes.size());
+}
+
+// A 48-megapixel photograph (8000 x 6000, 192 MiB decoded, above Qt's own default limit) is a
+// still picture like any other; a 40000 x 40000 one would take 6 GiB and is refused with a log
+// line that gives its size, before anything is decoded.
+TEST(NSBitmapImageRep, LargePicturesUpToTheAllocationLimit)
+{
+    const PlatformLogHook saved = PlatformLogSetHook(&KeepPictureLog);
+    sPictureLog.clear();
+    {
+        const auto rep =
+            NSBitmapImageRep::imageRepWithData(Netpbm("P6", 8000, 6000, 8000u * 6000u * 3u));
+        ASSERT_NE(rep, nullptr) << sPictureLog;
+        EXPECT_EQ(rep->pixelsWide(), 8000);
+        EXPECT_EQ(rep->pixelsHigh(), 6000);
+        EXPECT_EQ(sPictureLog, "");
+    }
+    const NSData huge = PngHeaderOnly(40000, 40000);
+    EXPECT_EQ(NSBitmapImageRep::imageRepWithData(huge), nullptr);
+    EXPECT_NE(sPictureLog.find("40000 x 40000 pixels (" + std::to_string(huge.length()) +
+                               " bytes of data) is refused"),
+              std::string::npos)
+        << sPictureLog;
+    // Data that is no picture at all is answered with null and no line.
+    sPictureLog.clear();
+    EXPECT_EQ(NSBitmapImageRep::imageRepWithData(NSData("not a picture", 13)), nullptr);
+    EXPECT_EQ(sPictureLog, "");
+    PlatformLogSetHook(saved);
 }
 
 } // namespace

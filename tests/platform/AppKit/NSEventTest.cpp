@@ -243,3 +243,24 @@ TEST(NSEvent, MouseDragsGoToThePressedViewAndClicksAreCounted)
     EXPECT_EQ(log[5].type, NSRightMouseDown);
     EXPECT_EQ(log[5].clickCount, 1);
 }
+
+TEST(NSEvent, MouseMovesWithoutAButtonNeedTheWindowToAcceptThem)
+{
+    struct MoveView : NSView {
+        using NSView::NSView;
+        std::vector<NSPoint> moves;
+        void mouseMoved(NSEvent* event) override { moves.push_back(event->locationInWindow()); }
+    };
+    NSWindow window(NSMakeRect(0, 0, 50, 50));
+    auto* before = new MoveView(NSMakeRect(0, 0, 20, 20), window.contentView());
+    SendMouse(before, QEvent::MouseMove, QPoint(1, 1), Qt::NoButton, Qt::NoButton);
+    EXPECT_TRUE(before->moves.empty());
+    window.setAcceptsMouseMovedEvents(true);
+    auto* after = new MoveView(NSMakeRect(20, 0, 20, 20), window.contentView());
+    for (MoveView* view : {before, after}) {
+        EXPECT_TRUE(view->hasMouseTracking());
+        SendMouse(view, QEvent::MouseMove, QPoint(1, 19), Qt::NoButton, Qt::NoButton);
+        ASSERT_EQ(view->moves.size(), 1u);
+        EXPECT_EQ(view->moves[0].y, 1); // the window's bottom row
+    }
+}

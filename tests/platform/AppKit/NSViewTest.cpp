@@ -49,7 +49,7 @@ public:
     void drawRect(NSRect) override
     {
         ++drawCount;
-        CGContextRef port = NSGraphicsContext::currentGraphicsPort();
+        CGContextRef port = NSCurrentCGContext();
         ASSERT_NE(port, nullptr);
         for (const Fill& fill : fills) {
             CGContextSetRGBFillColor(port, fill.r, fill.g, fill.b, 1);
@@ -364,4 +364,55 @@ TEST(NSView, OpaqueViewsAskQtForNoBackground)
     EXPECT_FALSE(clear.testAttribute(Qt::WA_OpaquePaintEvent));
     clear.setToolTip(QStringLiteral("Opacity"));
     EXPECT_EQ(clear.toolTip(), QStringLiteral("Opacity"));
+}
+
+TEST(NSView, ViewsInPlainWidgetsAndMovedBetweenSuperviewsKeepTheirState)
+{
+    // A plain Qt parent: the view is placed against its height and keeps its bottom distance
+    // when the parent grows (its mask has no flexible part).
+    QWidget host;
+    host.resize(100, 100);
+    auto* view = new NSView(NSMakeRect(10, 20, 30, 40), &host);
+    EXPECT_EQ(view->geometry(), QRect(10, 40, 30, 40));
+    // Resized while hidden: the view follows when the parent is shown.
+    host.resize(100, 150);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(CGRectEqualToRect(view->frame(), NSMakeRect(10, 20, 30, 40)));
+    EXPECT_EQ(view->geometry(), QRect(10, 90, 30, 40));
+    // With a flexible height it grows instead.
+    view->setAutoresizingMask(NSViewHeightSizable);
+    host.resize(100, 200);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(CGRectEqualToRect(view->frame(), NSMakeRect(10, 20, 30, 90)));
+    EXPECT_EQ(view->geometry(), QRect(10, 90, 30, 90));
+
+    // Moving views between superviews keeps whether they were hidden.
+    NSWindow window(NSMakeRect(0, 0, 100, 100));
+    NSView* content = window.contentView();
+    auto* shown = new NSView(NSMakeRect(0, 0, 10, 10), content);
+    auto* hidden = new NSView(NSMakeRect(0, 0, 10, 10), content);
+    hidden->setHidden(true);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_FALSE(hidden->isVisible());
+    auto* box = new NSView(NSMakeRect(50, 50, 40, 40), content);
+    for (NSView* moved : {shown, hidden}) {
+        moved->removeFromSuperview();
+        EXPECT_EQ(moved->superview(), nullptr);
+        box->addSubview(moved);
+        EXPECT_EQ(moved->superview(), box);
+        EXPECT_EQ(moved->window(), &window);
+    }
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_FALSE(hidden->isVisible());
+    EXPECT_EQ(box->subviews(), (QList<NSView*>{shown, hidden}));
+    // A view taken out and never put back is its remover's to free.
+    box->removeFromSuperview();
+    EXPECT_EQ(box->window(), nullptr);
+    EXPECT_FALSE(box->isVisible());
+    delete box;
+    window.close();
 }

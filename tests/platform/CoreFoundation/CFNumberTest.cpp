@@ -110,8 +110,8 @@ TEST(CFNumberTest, DescriptionsIgnoreTheLocale)
     CFRelease(text);
     CFRelease(n);
     std::setlocale(LC_NUMERIC, saved.c_str());
-    if (!comma)
-        GTEST_SKIP() << "no decimal-comma locale installed; checked in the C locale only";
+    // scripts/install-deps generates de_DE.UTF-8: without it the check above proves nothing.
+    EXPECT_TRUE(comma) << "no decimal-comma locale: run scripts/install-deps";
 }
 
 TEST(CFNumberTest, RefusesBadArguments)

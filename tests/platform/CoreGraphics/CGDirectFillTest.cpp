@@ -1,11 +1,13 @@
 // Fills scan-converted straight into the pixels against the QPainter road they replace. Both
 // compute area coverage, but QPainter rounds outline points to 1/64 pixel and its coverage in
-// fixed point, and flattens curves to within about a quarter pixel (the direct road keeps to 0.02
+// fixed point, and flattens curves to within about a quarter pixel (the direct road keeps to 0.05
 // pixel), so the two differ at anti-aliased edges: straight edges by at most kLineLevels on
 // a byte, curved ones by at most kCurveLevels (a quarter pixel of edge); by more than one level of
 // rounding on at most an eighth of the pixels a fill draws (small marks are nearly all edge).
 #include "CGTestSupport.h"
 
+#include "CoreGraphics/CGDataProvider.h"
+#include "CoreGraphics/CGImage.h"
 #include "CoreGraphics/CoreGraphicsQt.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +96,24 @@ const Case kCases[] = {
          CGContextFillPath(c);
          CGContextFillRect(c, CGRectMake(-80, -10, 30.5, 7.25));
          CGContextRestoreGState(c);
+     }},
+    {"ellipses under a picture mask", kCurveLevels,
+     [](CGContextRef c) {
+         std::uint8_t bytes[kWidth * kHeight];
+         for (int i = 0; i < kWidth * kHeight; ++i)
+             bytes[i] = std::uint8_t((i * 37) % 256);
+         CGDataProviderRef provider = CGDataProviderCreateWithCopyOfData(bytes, sizeof bytes);
+         CGImageRef mask =
+             CGImageMaskCreate(kWidth, kHeight, 8, 8, kWidth, provider, nullptr, false);
+         CGContextSaveGState(c);
+         CGContextClipToMask(c, CGRectMake(0, 0, kWidth, kHeight), mask);
+         for (int i = 0; i < 30; ++i) {
+             CGContextSetRGBFillColor(c, 0.9, 0.03 * i, 0.2, 0.5 + 0.5 * (i % 2));
+             CGContextFillEllipseInRect(c, CGRectMake(3.1 * i, 1.7 * i + 0.4, 6 + 0.3 * i, 5));
+         }
+         CGContextRestoreGState(c);
+         CGImageRelease(mask);
+         CGDataProviderRelease(provider);
      }},
     {"axis-aligned strokes as column runs, both caps", kLineLevels,
      [](CGContextRef c) {

@@ -25,7 +25,7 @@ public:
     using NSView::NSView;
     void drawRect(NSRect) override
     {
-        CGContextRef port = NSGraphicsContext::currentGraphicsPort();
+        CGContextRef port = NSCurrentCGContext();
         const NSRect b = bounds();
         CGContextSetRGBFillColor(port, 1, 0, 0, 1);
         CGContextFillRect(port, CGRectMake(0, 0, b.size.width, b.size.height / 2));

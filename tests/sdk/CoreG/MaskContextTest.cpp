@@ -613,7 +613,7 @@ TEST(MaskShapes, PolygonStarAndPinwheelOffCentre)
 // replaced is kept as the reference. Both are area coverage: straight edges (the rays, blocks,
 // the graph's columns, polygons) differ by rounding, at most 4 levels; curved ones by at most 48,
 // since QPainter flattens curves to within about a quarter pixel where the direct fill keeps to
-// 0.02. Beyond one level of rounding on at most a sixth of the mask (dots are nearly all edge).
+// 0.05. Beyond one level of rounding on at most a sixth of the mask (dots are nearly all edge).
 TEST(MaskScreens, DirectFillsMatchTheQPainterReference)
 {
     struct Kind {

@@ -143,3 +143,28 @@ TEST(SystemFrameworkTest, CallsTheCLibraryByName)
 }
 
 } // namespace
+
+namespace {
+
+// This platform has no QuickTime framework and no data references: each facade call reports
+// and answers its failure instead of calling anything.
+TEST(QFrameworkTest, AnswersItsFailureWithoutAFramework)
+{
+    TessamoTest::LogCapture log;
+    TimeValue64 decode = 11, duration = 12;
+    EXPECT_FALSE(QFramework::SampleNumToMediaDecodeTime(nullptr, 3, &decode, &duration));
+    EXPECT_EQ(decode, 11);
+    FSRef ref{};
+    Handle dataRef = reinterpret_cast<Handle>(&ref);
+    OSType type = 0;
+    EXPECT_EQ(
+        QFramework::NewDataReferenceFromFSRefCFString(&ref, CFSTR("a.mov"), 0, &dataRef, &type),
+        paramErr);
+    EXPECT_EQ(QFramework::NewDataReferenceFromFSRef(&ref, 0, &dataRef, &type), paramErr);
+    EXPECT_EQ(dataRef, nullptr);
+    EXPECT_NE(log.Text().find(" code : sQuickTime.LoadSystemFramework()"), std::string::npos)
+        << log.Text();
+    EXPECT_NE(log.Text().find("VERIFY_ERR FAILED: OSErr:-50"), std::string::npos) << log.Text();
+}
+
+} // namespace

@@ -518,8 +518,9 @@ locale_t MakeDecimalCommaLocale()
 TEST(CoreCStringNumber, AsDoubleIgnoresADecimalCommaLocale)
 {
     const locale_t comma = MakeDecimalCommaLocale();
-    if (comma == static_cast<locale_t>(nullptr))
-        GTEST_SKIP() << "no decimal-comma locale can be made on this machine";
+    // scripts/install-deps generates de_DE.UTF-8: without it this check would prove nothing.
+    ASSERT_NE(comma, static_cast<locale_t>(nullptr))
+        << "no decimal-comma locale: run scripts/install-deps";
     ASSERT_STREQ(::nl_langinfo_l(RADIXCHAR, comma), ",");
 
     const locale_t previous = ::uselocale(comma);

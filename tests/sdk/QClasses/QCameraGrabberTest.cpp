@@ -438,3 +438,57 @@ TEST_F(QCameraGrabberTest, SingleCameraAndClosedGrabberAnswerQuietly)
                               "inputNamein inputNumber:0\n"),
               std::string::npos);
 }
+
+namespace {
+
+class FilteringGrabber : public QSequenceGrabber {
+public:
+    bool OnThisModalDialogFilter(DialogRef, EventRecord* event, SInt16* itemHit) override
+    {
+        ++calls;
+        *itemHit = 7;
+        return event->what == 1;
+    }
+    int calls = 0;
+};
+
+// The modal-dialog filter statics: the procedure pointer reaches the object's filter, a null
+// object is reported and answers false, and the default filter takes only the dialog's own
+// update event.
+TEST(QSequenceGrabberDialogFilter, StaticsReachTheObjectAndTheDefaultTakesUpdates)
+{
+    EXPECT_EQ(QSequenceGrabber::sModalDialogFilterProcPtr, &QSequenceGrabber::sModalDialogFilter);
+    FilteringGrabber grabber;
+    EventRecord mouseDown;
+    mouseDown.what = 1;
+    SInt16 item = 0;
+    EXPECT_TRUE(QSequenceGrabber::sModalDialogFilterProcPtr(nullptr, &mouseDown, &item, &grabber));
+    EXPECT_EQ(grabber.calls, 1);
+    EXPECT_EQ(item, 7);
+    {
+        LogCapture log;
+        EXPECT_FALSE(QSequenceGrabber::sModalDialogFilter(nullptr, &mouseDown, &item, nullptr));
+        EXPECT_NE(log.Text().find("refCon_pThis"), std::string::npos) << log.Text();
+    }
+    QSequenceGrabber plain;
+    EXPECT_FALSE(QSequenceGrabber::sModalDialogFilter(nullptr, &mouseDown, &item, &plain));
+
+    auto* dialog = reinterpret_cast<DialogRef>(std::uintptr_t{0x1000});
+    struct Case {
+        UInt16 what;
+        std::uintptr_t message;
+        bool handled;
+    };
+    for (const Case c : {Case{updateEvt, 0x1000, true}, Case{updateEvt, 0x2000, false},
+                         Case{nullEvent, 0x1000, false}, Case{1, 0x1000, false}}) {
+        EventRecord event;
+        event.what = c.what;
+        event.message = c.message;
+        EXPECT_EQ(QSequenceGrabber::DefaultWindowModalDialogFilter(nullptr, dialog, &event, &item),
+                  c.handled)
+            << "event " << c.what << " for " << c.message;
+    }
+    EXPECT_FALSE(QSequenceGrabber::DefaultWindowModalDialogFilter(nullptr, dialog, nullptr, &item));
+}
+
+} // namespace

@@ -1,0 +1,5 @@
+#include "QuickTime/Dialogs.h"
+
+void BeginUpdate(WindowRef) {}
+
+void EndUpdate(WindowRef) {}
