@@ -2,15 +2,14 @@
 
 #include "AppKit/NSObjCRuntime.h"
 #include "CocoaX/CocoaXVerify.h"
-#include "CocoaX/NSBitmapImageRep_QGWorld.h"
+#include "CocoaX/NSBitmapImageRep_QuickSaveFile.h"
 
 #include <string>
 
 bool CocoaX_Init()
 {
-    // The quick-save module links the bitmap bridge in; until it is part of the toolkit, the
-    // bridge is linked directly.
-    (void)import_NSBitmapImageRep_QGWorld();
+    // Links the quick-save module in, and with it the bitmap bridge.
+    (void)import_NSBitmapImageRep_QuickSaveFile();
     static const char* const kClasses[] = {
         "NSColorWellWithAlpha",  "NSColorWellWithoutAlpha",      "NSUIColorContentView",
         "NSUIWhiteOpaqueView",   "NSUIGreyOpaqueView",           "NSUITransparentView",
