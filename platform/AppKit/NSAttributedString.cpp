@@ -363,7 +363,7 @@ QTextLayout::FormatRange FormatFor(int start, int length, const NSAttributeDicti
 // Draws the box into `rect` of the current context, upright, scaled as the context scales.
 void DrawBox(TextBox& box, NSRect rect)
 {
-    CGContextRef context = NSGraphicsContext::currentGraphicsPort();
+    CGContextRef context = NSCurrentCGContext();
     if (context == nullptr || !(rect.size.width > 0) || !(rect.size.height > 0))
         return;
     const qreal w = rect.size.width;

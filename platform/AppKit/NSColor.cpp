@@ -233,7 +233,7 @@ void NSColor::set() const
 
 void NSColor::setFill() const
 {
-    CGContextRef context = NSGraphicsContext::currentGraphicsPort();
+    CGContextRef context = NSCurrentCGContext();
     if (isNil() || context == nullptr)
         return;
     CGContextSetRGBFillColor(context, redComponent(), greenComponent(), blueComponent(), mAlpha);
@@ -241,7 +241,7 @@ void NSColor::setFill() const
 
 void NSColor::setStroke() const
 {
-    CGContextRef context = NSGraphicsContext::currentGraphicsPort();
+    CGContextRef context = NSCurrentCGContext();
     if (isNil() || context == nullptr)
         return;
     CGContextSetRGBStrokeColor(context, redComponent(), greenComponent(), blueComponent(), mAlpha);

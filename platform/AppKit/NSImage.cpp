@@ -22,6 +22,7 @@
 struct NSImage::Focus {
     QImage canvas;
     CGContextRef context = nullptr;
+    std::shared_ptr<NSGraphicsContext> graphics;
     // Makes the image's context current; its end puts the previous one back.
     std::unique_ptr<NSGraphicsContextScope> scope;
 };
@@ -259,8 +260,8 @@ void NSImage::lockFocus()
         ++mRefusedLocks;
         return;
     }
-    focus->scope = std::make_unique<NSGraphicsContextScope>(
-        NSGraphicsContext::graphicsContextWithGraphicsPort(focus->context, false));
+    focus->graphics = NSGraphicsContext::graphicsContextWithGraphicsPort(focus->context, false);
+    focus->scope = std::make_unique<NSGraphicsContextScope>(focus->graphics.get());
     mFocus = std::move(focus);
 }
 
@@ -351,7 +352,7 @@ QImage PictureOf(const NSImageRep& rep, NSSize points, double scale)
 void NSImage::Draw(NSRect rect, NSRect fromRect, NSCompositingOperation operation, CGFloat fraction,
                    Placement placement) const
 {
-    CGContextRef context = NSGraphicsContext::currentGraphicsPort();
+    CGContextRef context = NSCurrentCGContext();
     NSImageRep* rep = bestRepresentationForDevice(nullptr);
     const NSSize points = size();
     if (context == nullptr || rep == nullptr || !(points.width > 0) || !(points.height > 0))

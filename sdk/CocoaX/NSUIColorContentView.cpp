@@ -97,7 +97,7 @@ void NSUIColorContentView::SetColours(CGContextRef context) const
 
 void NSUIColorContentView::drawRect(NSRect dirtyRect)
 {
-    CGContextRef context = NSGraphicsContext::currentGraphicsPort();
+    CGContextRef context = NSCurrentCGContext();
     if (context == nullptr)
         return;
     CGContextSaveGState(context);
@@ -108,7 +108,7 @@ void NSUIColorContentView::drawRect(NSRect dirtyRect)
 
 void NSUIColorContentView::drawRect_EllipseRect(NSRect)
 {
-    CGContextRef context = NSGraphicsContext::currentGraphicsPort();
+    CGContextRef context = NSCurrentCGContext();
     if (context == nullptr)
         return;
     const NSRect b = bounds();
@@ -141,7 +141,7 @@ void NSUIColorContentView::drawRect_roundRect_withCorner(NSRect dirtyRect, float
 
 void NSUIColorContentView::drawRect_roundRect_withCorner_withFlags(NSRect, float corner, int flags)
 {
-    CGContextRef context = NSGraphicsContext::currentGraphicsPort();
+    CGContextRef context = NSCurrentCGContext();
     if (context == nullptr)
         return;
     NSRect rect = bounds();

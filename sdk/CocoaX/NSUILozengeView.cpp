@@ -22,8 +22,7 @@ void NSUIBaseLozengeView::initColorContentView()
 
 void NSUIBaseLozengeView::drawRect(NSRect)
 {
-    NSUIDrawLozenge(NSGraphicsContext::currentGraphicsPort(), bounds(), viewColorRGB(),
-                    alphaOpacity());
+    NSUIDrawLozenge(NSCurrentCGContext(), bounds(), viewColorRGB(), alphaOpacity());
 }
 
 NSUIGreyLozengeView::NSUIGreyLozengeView(NSRect frame, QWidget* parent)

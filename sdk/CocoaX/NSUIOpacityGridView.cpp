@@ -22,7 +22,7 @@ void NSUIOpacityGridView::setGridSizePixels(int size)
 
 void NSUIOpacityGridView::drawRect(NSRect dirtyRect)
 {
-    CGContextRef context = NSGraphicsContext::currentGraphicsPort();
+    CGContextRef context = NSCurrentCGContext();
     const double c = _gridSizePixels;
     if (context == nullptr || !(c >= 1))
         return;

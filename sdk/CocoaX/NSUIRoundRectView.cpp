@@ -294,7 +294,7 @@ void NSUIGreyStrokedRoundRectView::initColorContentView()
 
 void NSUIGreyStrokedRoundRectView::drawRect(NSRect)
 {
-    CGContextRef context = NSGraphicsContext::currentGraphicsPort();
+    CGContextRef context = NSCurrentCGContext();
     if (context == nullptr)
         return;
     CGContextSaveGState(context);

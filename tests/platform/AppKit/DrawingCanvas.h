@@ -18,6 +18,7 @@ namespace AppKitTest {
 struct DrawingCanvas {
     QImage image;
     CGContextRef context = nullptr;
+    std::shared_ptr<NSGraphicsContext> graphics;
     std::unique_ptr<NSGraphicsContextScope> scope;
 
     DrawingCanvas(int width, int height, QColor background = Qt::white)
@@ -29,8 +30,8 @@ struct DrawingCanvas {
                                         std::size_t(image.bytesPerLine()), rgb,
                                         kCGImageAlphaPremultipliedFirst);
         CGColorSpaceRelease(rgb);
-        scope = std::make_unique<NSGraphicsContextScope>(
-            NSGraphicsContext::graphicsContextWithGraphicsPort(context, false));
+        graphics = NSGraphicsContext::graphicsContextWithGraphicsPort(context, false);
+        scope = std::make_unique<NSGraphicsContextScope>(graphics.get());
     }
     ~DrawingCanvas()
     {

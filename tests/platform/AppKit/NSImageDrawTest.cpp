@@ -91,8 +91,7 @@ TEST(NSImageFocus, DrawsIntoTheImageInYUpAndKeepsEarlierDrawing)
     ASSERT_TRUE(image.isFocused());
     ASSERT_NE(NSGraphicsContext::currentContext(), outer);
     NSColor::redColor().set();
-    CGContextFillRect(NSGraphicsContext::currentGraphicsPort(),
-                      CGRectMake(0, 0, 20, 5)); // the bottom half
+    CGContextFillRect(NSCurrentCGContext(), CGRectMake(0, 0, 20, 5)); // the bottom half
     image.unlockFocus();
     EXPECT_EQ(NSGraphicsContext::currentContext(), outer);
     ASSERT_EQ(image.representations().size(), 1u);
@@ -100,8 +99,7 @@ TEST(NSImageFocus, DrawsIntoTheImageInYUpAndKeepsEarlierDrawing)
 
     image.lockFocus();
     NSColor::blueColor().set();
-    CGContextFillRect(NSGraphicsContext::currentGraphicsPort(),
-                      CGRectMake(0, 5, 5, 5)); // the top-left corner
+    CGContextFillRect(NSCurrentCGContext(), CGRectMake(0, 5, 5, 5)); // the top-left corner
     image.unlockFocus();
     const QImage pixels = Pixels(image);
     ASSERT_EQ(pixels.size(), QSize(20, 10));

@@ -1,0 +1,55 @@
+// The button: an NSControl drawn by its NSButtonCell (titles, images, bezels). A click
+// highlights the cell while the mouse is down inside; a release inside moves the state on (for
+// on/off types) and sends the action.
+//
+// Takes no keyboard focus. Main thread only.
+#pragma once
+
+#include "AppKit/NSButtonCell.h"
+#include "AppKit/NSControl.h"
+
+class NSButton : public NSControl {
+    Q_OBJECT
+public:
+    explicit NSButton(QWidget* parent = nullptr);
+    ~NSButton() override;
+
+    NSButtonCell* buttonCell() const { return static_cast<NSButtonCell*>(cell()); }
+
+    Q_INVOKABLE virtual QString title() const { return buttonCell()->title(); }
+    Q_INVOKABLE virtual void setTitle(const QString& title);
+    QString attributedTitle() const { return buttonCell()->attributedTitle(); }
+    void setAttributedTitle(const QString& title);
+    const QImage& image() const { return buttonCell()->image(); }
+    virtual void setImage(const QImage& image, const QString& name = QString());
+    const QImage& alternateImage() const { return buttonCell()->alternateImage(); }
+    void setAlternateImage(const QImage& image, const QString& name = QString());
+    Q_INVOKABLE void setButtonType(int type) { buttonCell()->setButtonType(type); }
+    Q_INVOKABLE int state() const { return buttonCell()->state(); }
+    Q_INVOKABLE void setState(int state);
+    Q_INVOKABLE void setBezelStyle(int style);
+    Q_INVOKABLE void setImagePosition(int position);
+    Q_INVOKABLE void setBordered(bool bordered);
+    Q_INVOKABLE bool isBordered() const { return buttonCell()->isBordered(); }
+    Q_INVOKABLE void setAllowsMixedState(bool allows) { buttonCell()->setAllowsMixedState(allows); }
+    // A button's value is its state.
+    int intValue() const override { return state(); }
+
+    void performClick(QObject* sender) override;
+
+    // The focus ring the button draws: none (1) for every toolkit button.
+    Q_INVOKABLE virtual int focusRingType() const { return 1; }
+
+    // Draws the button; subclasses may draw before or after the cell.
+    virtual void drawRect(const QRectF& rect, QPainter& painter);
+
+protected:
+    NSButton(NSButtonCell* cell, QWidget* parent);
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    bool mTracking = false;
+};

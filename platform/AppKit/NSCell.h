@@ -1,0 +1,132 @@
+// Cells: the painter classes of the controls. A cell keeps a control's settings and value and
+// knows how to draw and track itself in a frame of the view that hosts it; it is no widget.
+// Controls own one cell; boxes may keep several cells of their own (attachments).
+//
+// Frames given to a cell's drawing and tracking are in Qt's top-down coordinates of the hosting
+// widget: the view flips its own bottom-up frames before it hands them to a cell.
+//
+// Main thread only.
+#pragma once
+
+#include "AppKit/NSFont.h"
+#include "AppKit/NSGeometry.h"
+#include "AppKit/NSObjCRuntime.h"
+
+#include <QColor>
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+#include <QString>
+#include <QVariant>
+
+class QPainter;
+#include <QWidget>
+
+// Control tints, as the platform numbers them.
+enum NSControlTint : int {
+    NSDefaultControlTint = 0,
+    NSBlueControlTint = 1,
+    NSGraphiteControlTint = 6,
+    NSClearControlTint = 7,
+};
+
+// The user's current control tint: the setting "AppleAquaColorVariant" of the user defaults when
+// it names a tint, else blue.
+NSControlTint NSCurrentControlTint();
+// The colour of a tint in calibrated RGB, opaque (clear is a light grey at alpha 0.3, default is
+// the current tint's colour).
+QColor NSColorForControlTint(int tint);
+
+// Cell states; mixed only where the cell allows it.
+enum : int {
+    NSMixedState = -1,
+    NSOffState = 0,
+    NSOnState = 1,
+};
+
+// Sends `action` to `target` with `sender` as the argument, now: what the shared application's
+// sendAction:to:from: does for an explicit target. NO (and nothing sent) for a nil target, a null
+// action or a target that does not answer the action.
+bool NSSendActionToTarget(const SEL& action, QObject* target, QObject* sender);
+
+class NSCell : public QObject {
+    Q_OBJECT
+public:
+    explicit NSCell(QObject* parent = nullptr);
+    ~NSCell() override;
+
+    // Target (not retained: a destroyed target reads as nil) and action.
+    Q_INVOKABLE QObject* target() const { return mTarget.data(); }
+    Q_INVOKABLE void setTarget(QObject* target) { mTarget = target; }
+    SEL action() const { return mAction; }
+    void setAction(const SEL& action) { mAction = action; }
+
+    // The view the cell draws in and tracks in; nil for a cell kept by a box.
+    QWidget* controlView() const { return mControlView.data(); }
+    void setControlView(QWidget* view) { mControlView = view; }
+
+    Q_INVOKABLE bool isEnabled() const { return mEnabled; }
+    Q_INVOKABLE void setEnabled(bool enabled) { mEnabled = enabled; }
+    Q_INVOKABLE bool isContinuous() const { return mContinuous; }
+    Q_INVOKABLE void setContinuous(bool continuous) { mContinuous = continuous; }
+    Q_INVOKABLE bool isHighlighted() const { return mHighlighted; }
+    Q_INVOKABLE void setHighlighted(bool highlighted) { mHighlighted = highlighted; }
+    Q_INVOKABLE int tag() const { return mTag; }
+    Q_INVOKABLE void setTag(int tag) { mTag = tag; }
+    Q_INVOKABLE int controlSize() const { return mControlSize; }
+    Q_INVOKABLE void setControlSize(int size) { mControlSize = size; }
+    Q_INVOKABLE int controlTint() const { return mControlTint; }
+    Q_INVOKABLE void setControlTint(int tint) { mControlTint = tint; }
+
+    // The state: on, off, or mixed when allowed (a mixed state set on a cell that does not allow
+    // it reads as on). Any non-zero value other than -1 is on.
+    Q_INVOKABLE int state() const { return mState; }
+    Q_INVOKABLE virtual void setState(int state);
+    Q_INVOKABLE bool allowsMixedState() const { return mAllowsMixedState; }
+    Q_INVOKABLE void setAllowsMixedState(bool allows) { mAllowsMixedState = allows; }
+
+    // Values. The base keeps an object value; numeric getters read it (0 when it is no number),
+    // numeric setters store a number.
+    Q_INVOKABLE virtual QVariant objectValue() const { return mObjectValue; }
+    Q_INVOKABLE virtual void setObjectValue(const QVariant& value) { mObjectValue = value; }
+    Q_INVOKABLE virtual int intValue() const;
+    Q_INVOKABLE virtual float floatValue() const;
+    Q_INVOKABLE virtual double doubleValue() const;
+    Q_INVOKABLE virtual QString stringValue() const;
+    Q_INVOKABLE virtual void setIntValue(int value);
+    Q_INVOKABLE virtual void setFloatValue(float value);
+    Q_INVOKABLE virtual void setDoubleValue(double value);
+    Q_INVOKABLE virtual void setStringValue(const QString& value);
+
+    // The size the cell needs, in points.
+    virtual NSSize cellSize() const { return NSMakeSize(0, 0); }
+
+    // Draws the cell in `frame` (top-down, see above).
+    virtual void drawWithFrame(const QRectF& frame, QPainter& painter, QWidget* view) const;
+
+    // Event-driven tracking of one click: begin on the press, continue on each move, stop on the
+    // release (`inside` tells whether the mouse is up inside the frame). The base highlights
+    // while the mouse is inside and, on a release inside, sends the action.
+    virtual void startTracking(const QPointF& point, const QRectF& frame);
+    virtual void continueTracking(const QPointF& point, const QRectF& frame);
+    virtual void stopTracking(const QPointF& point, const QRectF& frame, bool inside);
+
+    // Sends the cell's action to its target with `sender` (the control, or the cell itself for a
+    // cell kept by a box). NO when nothing was sent.
+    bool sendAction(QObject* sender);
+
+protected:
+    QPointer<QObject> mTarget;
+    SEL mAction;
+    QPointer<QWidget> mControlView;
+    QVariant mObjectValue;
+    int mState = NSOffState;
+    int mTag = 0;
+    int mControlSize = NSRegularControlSize;
+    int mControlTint = NSDefaultControlTint;
+    bool mEnabled = true;
+    bool mContinuous = false;
+    bool mHighlighted = false;
+    bool mAllowsMixedState = false;
+};

@@ -1,0 +1,213 @@
+#include "AppKit/NSColorWell.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QMouseEvent>
+#include <QPainter>
+
+QColor NSCalibratedRGB::toQColor() const
+{
+    return QColor::fromRgbF(red, green, blue, alpha);
+}
+
+NSCalibratedRGB NSCalibratedRGB::fromQColor(const QColor& color)
+{
+    const QColor rgb = color.toRgb();
+    return NSCalibratedRGB{rgb.redF(), rgb.greenF(), rgb.blueF(), rgb.alphaF()};
+}
+
+namespace {
+
+NSColorPanel* gSharedPanel = nullptr;
+
+} // namespace
+
+NSColorPanel* NSColorPanel::sharedColorPanel()
+{
+    if (gSharedPanel == nullptr)
+        gSharedPanel = new NSColorPanel;
+    return gSharedPanel;
+}
+
+bool NSColorPanel::sharedColorPanelExists()
+{
+    return gSharedPanel != nullptr;
+}
+
+NSColorPanel::NSColorPanel() : QObject(qApp), mDialog(new QColorDialog)
+{
+    mDialog->setOption(QColorDialog::DontUseNativeDialog);
+    mDialog->setOption(QColorDialog::NoButtons);
+    mDialog->setModal(false);
+    mDialog->setWindowTitle(QStringLiteral("Colors"));
+    connect(mDialog, &QColorDialog::currentColorChanged, this, &NSColorPanel::dialogColorChanged);
+}
+
+NSColorPanel::~NSColorPanel()
+{
+    delete mDialog;
+    gSharedPanel = nullptr;
+}
+
+bool NSColorPanel::showsAlpha() const
+{
+    return mDialog->testOption(QColorDialog::ShowAlphaChannel);
+}
+
+void NSColorPanel::setShowsAlpha(bool shows)
+{
+    mDialog->setOption(QColorDialog::ShowAlphaChannel, shows);
+}
+
+NSCalibratedRGB NSColorPanel::color() const
+{
+    return NSCalibratedRGB::fromQColor(mDialog->currentColor());
+}
+
+void NSColorPanel::setColor(const NSCalibratedRGB& color)
+{
+    mSettingColor = true;
+    mDialog->setCurrentColor(color.toQColor());
+    mSettingColor = false;
+}
+
+bool NSColorPanel::isVisible() const
+{
+    return mDialog->isVisible();
+}
+
+void NSColorPanel::orderFront(QObject*)
+{
+    mDialog->show();
+    mDialog->raise();
+}
+
+void NSColorPanel::close()
+{
+    mDialog->hide();
+}
+
+NSColorWell* NSColorPanel::activeWell() const
+{
+    return mActiveWell.data();
+}
+
+void NSColorPanel::setActiveWell(NSColorWell* well)
+{
+    NSColorWell* before = mActiveWell.data();
+    mActiveWell = well;
+    if (before != nullptr && before != well)
+        before->update();
+}
+
+void NSColorPanel::dialogColorChanged(const QColor& color)
+{
+    if (mSettingColor || mActiveWell.isNull())
+        return;
+    NSCalibratedRGB picked = NSCalibratedRGB::fromQColor(color);
+    // Without the opacity slider the panel picks opaque colours only; the well keeps its alpha
+    // out of the question by taking the panel's answer as it is.
+    mActiveWell->takeColorFromPanel(picked);
+}
+
+NSColorWell::NSColorWell(QWidget* parent) : NSControl(parent) {}
+
+NSColorWell::~NSColorWell()
+{
+    if (NSColorPanel::sharedColorPanelExists() &&
+        NSColorPanel::sharedColorPanel()->activeWell() == this)
+        NSColorPanel::sharedColorPanel()->setActiveWell(nullptr);
+}
+
+void NSColorWell::setColor(const NSCalibratedRGB& color)
+{
+    mColor = color;
+    if (isActive())
+        NSColorPanel::sharedColorPanel()->setColor(color);
+    update();
+}
+
+bool NSColorWell::isActive() const
+{
+    return NSColorPanel::sharedColorPanelExists() &&
+           NSColorPanel::sharedColorPanel()->activeWell() == this;
+}
+
+void NSColorWell::activate(bool)
+{
+    // One panel serves one well at a time, so every activation is exclusive here.
+    NSColorPanel* panel = NSColorPanel::sharedColorPanel();
+    panel->setActiveWell(this);
+    panel->setColor(mColor);
+    panel->orderFront(this);
+    update();
+}
+
+void NSColorWell::deactivate()
+{
+    if (isActive())
+        NSColorPanel::sharedColorPanel()->setActiveWell(nullptr);
+    update();
+}
+
+void NSColorWell::setBordered(bool bordered)
+{
+    mBordered = bordered;
+    update();
+}
+
+void NSColorWell::performClick(QObject*)
+{
+    if (!isEnabled())
+        return;
+    if (isActive())
+        deactivate();
+    else
+        activate(true);
+}
+
+void NSColorWell::takeColorFromPanel(const NSCalibratedRGB& color)
+{
+    mColor = color;
+    update();
+    sendAction(action(), target());
+}
+
+void NSColorWell::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    QRectF frame = QRectF(rect());
+    if (mBordered) {
+        painter.fillRect(frame, isActive() ? QColor(90, 90, 90) : QColor(200, 200, 200));
+        painter.setPen(QColor(80, 80, 80));
+        painter.drawRect(frame.adjusted(0.5, 0.5, -0.5, -0.5));
+        frame = frame.adjusted(4, 4, -4, -4);
+    }
+    // A translucent colour shows over a checkerboard in its left half.
+    if (mColor.alpha < 1.0f) {
+        const QRectF left(frame.left(), frame.top(), frame.width() / 2, frame.height());
+        painter.fillRect(left, Qt::white);
+        painter.save();
+        painter.setClipRect(left);
+        for (int y = 0; y < frame.height(); y += 4)
+            for (int x = 0; x < left.width(); x += 4)
+                if (((x + y) / 4) % 2 == 0)
+                    painter.fillRect(QRectF(left.left() + x, frame.top() + y, 4, 4), Qt::black);
+        painter.restore();
+    }
+    painter.fillRect(frame, mColor.toQColor());
+}
+
+void NSColorWell::mousePressEvent(QMouseEvent* event)
+{
+    mPressed = event->button() == Qt::LeftButton && isEnabled();
+}
+
+void NSColorWell::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!mPressed || event->button() != Qt::LeftButton)
+        return;
+    mPressed = false;
+    if (rect().contains(event->position().toPoint()))
+        performClick(this);
+}

@@ -1,0 +1,262 @@
+// Value buttons, graphic buttons and colour wells, driven by clicks under the offscreen
+// platform, with their pictures grabbed and probed.
+#include "AppKit/NSSlider.h"
+#include "CocoaX/NSButtonValued.h"
+#include "CocoaX/NSColorWell_AlphaHandling.h"
+#include "CocoaX/NSUINfoGraffik.h"
+#include "ControlTestSupport.h"
+
+#include <QColorDialog>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using ControlTest::ColorDistance;
+using ControlTest::GrabAndSave;
+using ControlTest::LogWatch;
+using ControlTest::Recorder;
+
+namespace {
+
+// The plate colours: grey 0.1 at alpha 0.5 when off, the blue tint opaque when on.
+const QRgb kOffPlate = qRgba(26, 26, 26, 128);
+const QRgb kOnPlate = NSColorForControlTint(NSBlueControlTint).rgba();
+
+QRgb Pixel(const QImage& image, int x, int y)
+{
+    return image.convertToFormat(QImage::Format_ARGB32).pixel(x, y);
+}
+
+// The first column of `row` whose alpha reaches half of the plate's.
+int FirstCoveredColumn(const QImage& image, int row, int plateAlpha)
+{
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    for (int x = 0; x < argb.width(); ++x)
+        if (qAlpha(argb.pixel(x, row)) * 2 >= plateAlpha)
+            return x;
+    return -1;
+}
+
+} // namespace
+
+TEST(ValueButtons, TitleValueExactValueAndConstants)
+{
+    const struct {
+        const char* title;
+        double want;
+    } titles[] = {{"45", 45}, {" 2.5 points", 2.5}, {"-7", -7}, {"none", 0}};
+    for (const auto& c : titles) {
+        SCOPED_TRACE(c.title);
+        NSButtonValued button;
+        button.setTitle(QString::fromUtf8(c.title));
+        EXPECT_FLOAT_EQ(button.floatValue(), static_cast<float>(c.want));
+        EXPECT_DOUBLE_EQ(button.doubleValue(), c.want);
+        // Asked by name, as takeFloatValueFrom: asks.
+        EXPECT_FLOAT_EQ(performSelector(&button, SEL("floatValue")).toFloat(),
+                        static_cast<float>(c.want));
+    }
+    NSButtonValued button;
+    button.setTitle("45");
+    button.setExactFloatValue(30);
+    EXPECT_FLOAT_EQ(button.floatValue(), 30);
+    EXPECT_DOUBLE_EQ(button.doubleValue(), 30);
+    button.awakeFromNib();
+    EXPECT_FLOAT_EQ(button.floatValue(), 45) << "loading again clears the exact value";
+    {
+        LogWatch log;
+        button.setExactValue(QVariant());
+        EXPECT_TRUE(log.contains(" code : inValue"));
+        EXPECT_FLOAT_EQ(button.floatValue(), 45);
+    }
+    {
+        NSButtonValued untitled;
+        LogWatch log;
+        EXPECT_EQ(untitled.stringValue(), "0.0");
+        EXPECT_EQ(untitled.floatValue(), 0);
+        EXPECT_TRUE(log.contains(" code : title"));
+    }
+    NSButtonValuedZero zero;
+    NSButtonValuedOne one;
+    EXPECT_EQ(zero.stringValue(), "0.0");
+    EXPECT_EQ(one.stringValue(), "1.0");
+    EXPECT_EQ(zero.doubleValue(), 0);
+    EXPECT_EQ(one.floatValue(), 1);
+    EXPECT_EQ(one.intValue(), 1);
+}
+
+TEST(ValueButtons, ClickFeedsItsValueIntoASlider)
+{
+    NSSlider slider;
+    slider.setMaxValue(90);
+    NSButtonValued button;
+    button.setTitle("45");
+    button.resize(60, 24);
+    button.setTarget(&slider);
+    button.setAction(SEL("takeFloatValueFrom:"));
+    button.show();
+    QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(30, 12));
+    EXPECT_DOUBLE_EQ(slider.doubleValue(), 45);
+    button.setExactDoubleValue(12.25);
+    QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(30, 12));
+    EXPECT_DOUBLE_EQ(slider.doubleValue(), 12.25);
+    // A release outside the button sends nothing.
+    QTest::mousePress(&button, Qt::LeftButton, {}, QPoint(30, 12));
+    button.setExactDoubleValue(80);
+    QTest::mouseMove(&button, QPoint(100, 40));
+    QTest::mouseRelease(&button, Qt::LeftButton, {}, QPoint(100, 40));
+    EXPECT_DOUBLE_EQ(slider.doubleValue(), 12.25);
+    EXPECT_EQ(button.focusPolicy(), Qt::NoFocus);
+}
+
+TEST(GraphicButtons, PlatesOffAndOnWithArtwork)
+{
+    // Kind 1, 40 points: a circle of diameter 36 (margin 2), artwork 28.8 square in its middle.
+    NSUINfoGraffikRadio radio("MaskPeaceSign", QSize(40, 40));
+    radio.show();
+    Recorder recorder;
+    radio.setTarget(&recorder);
+    radio.setAction(SEL("buttonClicked:"));
+    const QImage off = GrabAndSave(radio, "graffik-radio-off");
+    QTest::mouseClick(&radio, Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(radio.state(), 1);
+    EXPECT_EQ(recorder.count("buttonClicked:"), 1);
+    const QImage on = GrabAndSave(radio, "graffik-radio-on");
+
+    // The plate between the circle's edge and the artwork square; outside the circle, nothing.
+    EXPECT_LE(ColorDistance(Pixel(radio.image(), 20, 3), kOffPlate), 3);
+    EXPECT_LE(ColorDistance(Pixel(radio.alternateImage(), 20, 3), kOnPlate), 3);
+    EXPECT_EQ(qAlpha(Pixel(radio.image(), 2, 2)), 0);
+    EXPECT_EQ(qAlpha(Pixel(radio.image(), 20, 1)), 0) << "margin 2";
+    EXPECT_GT(qAlpha(Pixel(radio.image(), 20, 2)), 0);
+    EXPECT_LE(ColorDistance(Pixel(on, 20, 3), kOnPlate), 3) << "the on picture is what shows";
+    EXPECT_LE(ColorDistance(Pixel(off, 20, 3), kOffPlate), 3);
+
+    // The artwork changes the pixels inside the artwork square, and only there.
+    const QImage bare = NSUINfoGraffikImage::imageForSizeState("NoSuchArtwork", {40, 40}, 0, 1);
+    int changedInside = 0;
+    int changedOutside = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const bool differs = ColorDistance(Pixel(bare, x, y), Pixel(radio.image(), x, y)) > 8;
+            const bool inside = x >= 5 && x < 35 && y >= 5 && y < 35;
+            (inside ? changedInside : changedOutside) += differs ? 1 : 0;
+        }
+    EXPECT_GT(changedInside, 40) << "the symbol shows";
+    EXPECT_EQ(changedOutside, 0) << "the symbol stays in its 28.8-point square";
+}
+
+TEST(GraphicButtons, CornerRadiusFollowsThePlateSide)
+{
+    // Kind 0 has no margin: the plate is the picture. Radius 8 up to a side of 64, then 12; in
+    // the top row the plate starts where the corner arc crosses it (about 5.2 and 8.6).
+    const QImage side64 = NSUINfoGraffikImage::imageForSizeState("x", {64, 64}, 0, 0);
+    const QImage side65 = NSUINfoGraffikImage::imageForSizeState("x", {65, 65}, 0, 0);
+    EXPECT_NEAR(FirstCoveredColumn(side64, 0, 128), 5, 1);
+    EXPECT_NEAR(FirstCoveredColumn(side65, 0, 128), 8, 1);
+    EXPECT_LE(ColorDistance(Pixel(side64, 32, 32), kOffPlate), 3);
+
+    // Kind 2 (round rect) has margin 2 and is moved by one point down-left.
+    NSUINfoGraffikRoundRect roundRect("x", QSize(40, 40));
+    EXPECT_EQ(roundRect.buttonKind(), 2);
+    EXPECT_EQ(qAlpha(Pixel(roundRect.image(), 20, 2)), 0);
+    EXPECT_GT(qAlpha(Pixel(roundRect.image(), 20, 3)), 100);
+    EXPECT_GT(qAlpha(Pixel(roundRect.image(), 1, 20)), 100);
+    EXPECT_EQ(qAlpha(Pixel(roundRect.image(), 37, 20)), 0);
+}
+
+TEST(GraphicButtons, RoundPushOnPushOffGetsItsRoundPlateAndToggles)
+{
+    NSUINfoGraffikRoundPushOnPushOff button("MaskPeaceSign", QSize(40, 40));
+    button.show();
+    // Kind 4: a circle, so the corners stay clear.
+    EXPECT_EQ(qAlpha(Pixel(button.image(), 3, 3)), 0);
+    EXPECT_LE(ColorDistance(Pixel(button.image(), 20, 3), kOffPlate), 3);
+    QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(button.state(), 1);
+    const QImage on = GrabAndSave(button, "graffik-pushonoff-on");
+    EXPECT_LE(ColorDistance(Pixel(on, 20, 3), kOnPlate), 3);
+    QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(button.state(), 0);
+}
+
+TEST(GraphicButtons, TitleNamesTheArtworkAndSameNameRendersNothing)
+{
+    NSUINfoGraffikRound round("MaskPeaceSign", QSize(30, 30));
+    EXPECT_EQ(round.buttonKind(), 3);
+    EXPECT_TRUE(round.isButtonNamed("maskpeacesign"));
+    const qint64 before = round.image().cacheKey();
+    round.setTitle("MASKPEACESIGN");
+    EXPECT_EQ(round.image().cacheKey(), before) << "the same name in another case renders nothing";
+    round.setTitle("LockButton");
+    EXPECT_NE(round.image().cacheKey(), before);
+    EXPECT_TRUE(round.isButtonNamed("LockButton"));
+    EXPECT_EQ(round.focusRingType(), 1);
+    EXPECT_TRUE(round.title() == "LockButton");
+}
+
+TEST(ColorWells, AlphaHandlingKeepsOrReplacesAlpha)
+{
+    NSColorWellWithAlpha well;
+    setColor4D(&well, {1, 0, 0, 0.25f});
+    setColorPreserveAlpha(&well, NSCalibratedRGB{0, 0, 1, 1});
+    const auto c = getColor4D(&well);
+    EXPECT_EQ(c.red, 0);
+    EXPECT_EQ(c.blue, 1);
+    EXPECT_EQ(c.alpha, 0.25f);
+    EXPECT_TRUE(setColorAlpha(&well, 0.5f));
+    EXPECT_EQ(getColorAlpha(&well), 0.5f);
+    EXPECT_EQ(getColor4D(&well).blue, 1);
+    setColor3DPreserveAlpha(&well, {0.2f, 0.3f, 0.4f});
+    EXPECT_EQ(getColorAlpha(&well), 0.5f);
+    EXPECT_EQ(getColor3DOpaque(&well).green, 0.3f);
+    setColor3DOpaque(&well, {0.2f, 0.3f, 0.4f});
+    EXPECT_EQ(getColorAlpha(&well), 1.0f);
+    // Red, blue, green in that order.
+    EXPECT_TRUE(setColorRed_Blue_Green_Alpha(&well, 0.1f, 0.2f, 0.3f, 0.4f));
+    EXPECT_EQ(well.color(), (NSCalibratedRGB{0.1f, 0.3f, 0.2f, 0.4f}));
+    EXPECT_EQ(colorWithoutAlpha(&well).alpha, 1.0f);
+    EXPECT_EQ(colorWithAlpha(&well).alpha, 0.4f);
+}
+
+TEST(ColorWells, ClickActivatesAndThePanelShowsAlphaPerWell)
+{
+    NSColorWellWithAlpha withAlpha;
+    NSColorWellWithoutAlpha withoutAlpha;
+    Recorder recorder;
+    for (NSColorWell* well :
+         {static_cast<NSColorWell*>(&withAlpha), static_cast<NSColorWell*>(&withoutAlpha)}) {
+        well->resize(44, 24);
+        well->setTarget(&recorder);
+        well->setAction(SEL("buttonClicked:"));
+        well->show();
+    }
+    setColor4D(&withAlpha, {1, 0, 0, 0.25f});
+    setColor4D(&withoutAlpha, {0, 1, 0, 0.25f});
+    GrabAndSave(withAlpha, "colorwell-translucent-red");
+
+    QTest::mouseClick(&withoutAlpha, Qt::LeftButton, {}, QPoint(20, 12));
+    NSColorPanel* panel = NSColorPanel::sharedColorPanel();
+    EXPECT_TRUE(withoutAlpha.isActive());
+    EXPECT_FALSE(panel->showsAlpha());
+    EXPECT_TRUE(panel->isVisible());
+    // A colour picked in the panel without its opacity slider is opaque: the well's alpha is
+    // replaced.
+    panel->dialog()->setCurrentColor(QColor(0, 0, 255));
+    EXPECT_EQ(getColor4D(&withoutAlpha).alpha, 1.0f);
+    EXPECT_EQ(getColor4D(&withoutAlpha).blue, 1.0f);
+    ASSERT_EQ(recorder.calls.size(), 1);
+    EXPECT_EQ(recorder.calls[0].sender, &withoutAlpha);
+
+    QTest::mouseClick(&withAlpha, Qt::LeftButton, {}, QPoint(20, 12));
+    EXPECT_TRUE(withAlpha.isActive());
+    EXPECT_FALSE(withoutAlpha.isActive()) << "one well at a time";
+    EXPECT_TRUE(panel->showsAlpha());
+    EXPECT_NEAR(panel->color().alpha, 0.25f, 1.0f / 255) << "the panel shows the well's colour";
+    panel->dialog()->setCurrentColor(QColor(0, 0, 255, 128));
+    EXPECT_NEAR(getColorAlpha(&withAlpha), 128.0f / 255, 1e-3) << "the picked alpha is kept";
+    EXPECT_EQ(getColor4D(&withoutAlpha).blue, 1.0f) << "the inactive well is untouched";
+
+    QTest::mouseClick(&withoutAlpha, Qt::LeftButton, {}, QPoint(20, 12));
+    EXPECT_FALSE(panel->showsAlpha());
+    panel->close();
+}
