@@ -1,7 +1,8 @@
 // Arbitrary bytes as a still-picture file: the picture decodes or is refused, and a decoded one
-// converts to the pixels the rest of the program draws from and back to TIFF. Pictures that
-// would decode to more than 64 MiB are left out: the allocation limit itself is a unit test, and
-// a fuzzer that allocates a gigabyte per input finds nothing else.
+// converts to the pixels the rest of the program draws from and back to TIFF. Decoding is held to
+// 64 MiB here: the program's own 1 GiB limit is a unit test, and a fuzzer that allocates up to a
+// gigabyte per input (a GIF whose screen is far larger than its frame, say) runs out of memory
+// and finds nothing else.
 #include "AppKit/NSBitmapImageRepQt.h"
 
 #include <QBuffer>
@@ -10,18 +11,23 @@
 #include <cstddef>
 #include <cstdint>
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // The first decode sets the program's limit; lower it after that one.
+    QImage one(1, 1, QImage::Format_ARGB32);
+    one.fill(Qt::white);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    one.save(&buffer, "PNG");
+    (void)NSBitmapImageRep::imageRepWithData(
+        NSData(reinterpret_cast<const uint8_t*>(png.constData()), std::size_t(png.size())));
+    QImageReader::setAllocationLimit(64);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    QByteArray bytes =
-        QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::ReadOnly);
-        const QSize declared = QImageReader(&buffer).size();
-        if (declared.isValid() &&
-            double(declared.width()) * declared.height() * 4 > 64.0 * 1024 * 1024)
-            return 0;
-    }
     const auto rep = NSBitmapImageRep::imageRepWithData(NSData(data, size));
     if (rep == nullptr)
         return 0;

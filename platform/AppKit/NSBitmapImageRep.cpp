@@ -86,12 +86,42 @@ void RaisePictureAllocationLimit()
     (void)raised;
 }
 
+// libpng takes a chunk's declared length at its word: a damaged PNG of a few hundred bytes that
+// declares a text chunk of a gigabyte makes it allocate that much (and spend seconds) before it
+// fails. A chunk that runs past the end of the data cannot decode anyway, so such a file is
+// refused before libpng sees it. Data that is no PNG passes.
+bool PNGChunksFitTheData(const std::uint8_t* bytes, std::size_t length)
+{
+    static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (length < sizeof kSignature || std::memcmp(bytes, kSignature, sizeof kSignature) != 0)
+        return true;
+    std::size_t at = sizeof kSignature;
+    while (length - at >= 8) {
+        const std::uint64_t chunk = (std::uint64_t(bytes[at]) << 24) |
+                                    (std::uint64_t(bytes[at + 1]) << 16) |
+                                    (std::uint64_t(bytes[at + 2]) << 8) | bytes[at + 3];
+        // Length, type, data and CRC.
+        if (chunk + 12 > length - at)
+            return false;
+        if (std::memcmp(bytes + at + 4, "IEND", 4) == 0)
+            return true;
+        at += static_cast<std::size_t>(chunk) + 12;
+    }
+    return true;
+}
+
 } // namespace
 
 std::shared_ptr<NSBitmapImageRep> NSBitmapImageRep::imageRepWithData(const NSData& data)
 {
     if (data.length() == 0 || data.length() > static_cast<std::size_t>(INT32_MAX))
         return nullptr;
+    if (!PNGChunksFitTheData(data.bytes(), data.length())) {
+        PlatformLog("NSBitmapImageRep: a PNG picture (%zu bytes of data) is refused: a chunk runs "
+                    "past the end of the data\n",
+                    data.length());
+        return nullptr;
+    }
     RaisePictureAllocationLimit();
     QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data.bytes()),
                                                static_cast<qsizetype>(data.length()));

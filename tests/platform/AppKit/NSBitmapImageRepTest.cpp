@@ -239,4 +239,34 @@ TEST(NSBitmapImageRep, LargePicturesUpToTheAllocationLimit)
     PlatformLogSetHook(saved);
 }
 
+// A damaged PNG whose text chunk declares more bytes than the file holds (here 1.4 GB in a
+// file of a few hundred) is refused before libpng allocates what it declares; the same picture
+// with a whole text chunk decodes.
+TEST(NSBitmapImageRep, PNGChunksLongerThanTheDataAreRefused)
+{
+    QImage picture(5, 3, QImage::Format_RGB32);
+    picture.fill(QColor(200, 100, 50));
+    const NSData png = Encode(picture, "png");
+    const std::string whole(reinterpret_cast<const char*>(png.bytes()), png.length());
+    const std::size_t iend = whole.size() - 12;
+    ASSERT_EQ(whole.substr(iend + 4, 4), "IEND");
+    const std::string text = PngChunk("tEXt", std::string("date:create\0002026-12-17", 22));
+    std::string damaged = text;
+    damaged.replace(0, 4, BigEndian(0x54314441u));
+
+    const PlatformLogHook saved = PlatformLogSetHook(&KeepPictureLog);
+    sPictureLog.clear();
+    const auto withText = [&](const std::string& chunk) {
+        const std::string bytes = whole.substr(0, iend) + chunk + whole.substr(iend);
+        return NSBitmapImageRep::imageRepWithData(NSData(bytes.data(), bytes.size()));
+    };
+    const auto good = withText(text);
+    ASSERT_NE(good, nullptr) << sPictureLog;
+    EXPECT_EQ(good->pixelsWide(), 5);
+    EXPECT_EQ(withText(damaged), nullptr);
+    EXPECT_NE(sPictureLog.find("a chunk runs past the end of the data"), std::string::npos)
+        << sPictureLog;
+    PlatformLogSetHook(saved);
+}
+
 } // namespace
