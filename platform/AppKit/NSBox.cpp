@@ -1,11 +1,14 @@
 #include "AppKit/NSBox.h"
 
+#include "AppKit/NSGraphicsContext.h"
 #include "CoreGraphics/CoreGraphicsQt.h"
 
 #include <QPaintEvent>
 #include <QPainter>
 
-NSBox::NSBox(QWidget* parent) : QWidget(parent)
+NSBox::NSBox(QWidget* parent) : NSBox(NSRect{{0, 0}, {0, 0}}, parent) {}
+
+NSBox::NSBox(NSRect frame, QWidget* parent) : NSView(frame, parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
 }
@@ -15,47 +18,72 @@ NSBox::~NSBox() = default;
 void NSBox::setTitle(const QString& title)
 {
     mTitle = title;
-    update();
+    setNeedsDisplay(true);
 }
 
-NSRect NSBox::bounds() const
+namespace {
+
+// Widget pixels per bounds unit along each axis (1 for an empty side).
+QPointF Scale(const NSRect& b, const QWidget* view)
 {
-    return NSMakeRect(0, 0, static_cast<CGFloat>(width()), static_cast<CGFloat>(height()));
+    return QPointF(b.size.width > 0 ? view->width() / b.size.width : 1.0,
+                   b.size.height > 0 ? view->height() / b.size.height : 1.0);
 }
+
+} // namespace
 
 QRectF NSBox::flippedRect(const NSRect& rect) const
 {
-    return QRectF(rect.origin.x, height() - rect.origin.y - rect.size.height, rect.size.width,
-                  rect.size.height);
+    const NSRect b = bounds();
+    const QPointF s = Scale(b, this);
+    return QRectF((rect.origin.x - b.origin.x) * s.x(),
+                  height() - (rect.origin.y - b.origin.y + rect.size.height) * s.y(),
+                  rect.size.width * s.x(), rect.size.height * s.y());
 }
 
 NSPoint NSBox::pointFromWidget(const QPointF& point) const
 {
-    return NSPoint{static_cast<CGFloat>(point.x()), static_cast<CGFloat>(height() - point.y())};
+    const NSRect b = bounds();
+    const QPointF s = Scale(b, this);
+    return NSPoint{static_cast<CGFloat>(b.origin.x + point.x() / s.x()),
+                   static_cast<CGFloat>(b.origin.y + (height() - point.y()) / s.y())};
 }
 
-void NSBox::drawRect(const NSRect&)
+void NSBox::drawRect(NSRect)
 {
     QPainter& painter = *mPainter;
+    painter.save();
+    painter.resetTransform();
     painter.setPen(QColor(0, 0, 0, 80));
     painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
     if (!mTitle.isEmpty())
         painter.drawText(QRectF(rect()).adjusted(6, 2, -6, -2), Qt::AlignLeft | Qt::AlignTop,
                          mTitle);
+    painter.restore();
 }
 
 void NSBox::paintEvent(QPaintEvent* event)
 {
+    // A view's paint, keeping the painter for the text the box draws.
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    CGContextRef context = CGContextCreateWithQPainter(&painter, height());
-    mContext = context;
-    mPainter = &painter;
-    const QRect dirty = event->rect();
-    drawRect(NSMakeRect(dirty.x(), height() - dirty.y() - dirty.height(), dirty.width(),
-                        dirty.height()));
-    mContext = nullptr;
-    mPainter = nullptr;
-    CGContextRelease(context);
+    CGContextRef port = CGContextCreateWithQPainter(&painter, height());
+    const NSRect b = bounds();
+    const QPointF s = Scale(b, this);
+    CGContextScaleCTM(port, CGFloat(s.x()), CGFloat(s.y()));
+    CGContextTranslateCTM(port, -b.origin.x, -b.origin.y);
+    {
+        NSGraphicsContext context(port, false);
+        NSGraphicsContextScope scope(&context);
+        mContext = port;
+        mPainter = &painter;
+        const QRectF dirty(event->rect());
+        drawRect(NSMakeRect(b.origin.x + dirty.x() / s.x(),
+                            b.origin.y + (height() - dirty.bottom()) / s.y(), dirty.width() / s.x(),
+                            dirty.height() / s.y()));
+        mContext = nullptr;
+        mPainter = nullptr;
+    }
+    CGContextRelease(port);
 }

@@ -1,36 +1,37 @@
-// The box: a view that groups others under a title. Its drawing is one hook, drawRect:, called
-// from the paint event with a CoreGraphics context on the widget (bottom-up user space) and the
-// dirty rectangle in bottom-up coordinates; subclasses may draw everything themselves.
+// The box: a view that groups others under a title. Its drawing is drawRect:, called from the
+// paint event with the current graphics context over the view (bounds coordinates, y up) and
+// the dirty rectangle in bounds coordinates; subclasses may draw everything themselves.
 //
 // Main thread only.
 #pragma once
 
 #include "AppKit/NSGeometry.h"
+#include "AppKit/NSView.h"
 #include "CoreGraphics/CGContext.h"
-
-#include <QWidget>
 
 class QPainter;
 
-class NSBox : public QWidget {
+class NSBox : public NSView {
     Q_OBJECT
 public:
     explicit NSBox(QWidget* parent = nullptr);
+    // initWithFrame:
+    explicit NSBox(NSRect frame, QWidget* parent = nullptr);
     ~NSBox() override;
 
     Q_INVOKABLE QString title() const { return mTitle; }
     Q_INVOKABLE void setTitle(const QString& title);
 
-    // The box's bounds in its own bottom-up coordinates: (0, 0, width, height).
-    NSRect bounds() const;
     // setNeedsDisplay:YES.
-    void setNeedsDisplay() { update(); }
+    using NSView::setNeedsDisplay;
+    void setNeedsDisplay() { NSView::setNeedsDisplay(true); }
 
     // Draws the box: the base strokes a grey frame and writes the title at the top left.
-    virtual void drawRect(const NSRect& dirtyRect);
+    void drawRect(NSRect dirtyRect) override;
 
     // The context and the painter of the drawing in progress (only inside drawRect:); nil
-    // outside. Text is drawn through the painter, which is unflipped (top-down).
+    // outside. The context is the current one. Text is drawn through the painter, which is
+    // unflipped (top-down widget pixels) once its transform is reset.
     CGContextRef currentContext() const { return mContext; }
     QPainter* currentPainter() const { return mPainter; }
 

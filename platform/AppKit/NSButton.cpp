@@ -1,5 +1,8 @@
 #include "AppKit/NSButton.h"
 
+#include "AppKit/NSGraphicsContext.h"
+#include "CoreGraphics/CoreGraphicsQt.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -74,12 +77,16 @@ void NSButton::drawRect(const QRectF& rect, QPainter& painter)
     buttonCell()->drawWithFrame(rect, painter, this);
 }
 
-void NSButton::paintEvent(QPaintEvent*)
+void NSButton::drawRect(NSRect)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    drawRect(QRectF(rect()), painter);
+    const NSRect b = bounds();
+    CGContextPaintWithQPainter(
+        NSCurrentCGContext(), b, [&](QPainter& painter, const QTransform& toPixels) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            drawRect(toPixels.mapRect(QRectF(b.origin.x, b.origin.y, b.size.width, b.size.height)),
+                     painter);
+        });
 }
 
 void NSButton::mousePressEvent(QMouseEvent* event)

@@ -40,12 +40,15 @@ public:
     // The focus ring the button draws: none (1) for every toolkit button.
     Q_INVOKABLE virtual int focusRingType() const { return 1; }
 
-    // Draws the button; subclasses may draw before or after the cell.
+    // drawRect: paints the cell over the whole bounds through the current context.
+    using NSControl::drawRect;
+    void drawRect(NSRect dirtyRect) override;
+    // Draws the button into `rect` (widget pixels, y down) with `painter`; subclasses may draw
+    // before or after the cell.
     virtual void drawRect(const QRectF& rect, QPainter& painter);
 
 protected:
     NSButton(NSButtonCell* cell, QWidget* parent);
-    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

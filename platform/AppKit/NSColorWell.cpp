@@ -1,5 +1,8 @@
 #include "AppKit/NSColorWell.h"
 
+#include "AppKit/NSGraphicsContext.h"
+#include "CoreGraphics/CoreGraphicsQt.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QMouseEvent>
@@ -173,10 +176,18 @@ void NSColorWell::takeColorFromPanel(const NSCalibratedRGB& color)
     sendAction(action(), target());
 }
 
-void NSColorWell::paintEvent(QPaintEvent*)
+void NSColorWell::drawRect(NSRect)
 {
-    QPainter painter(this);
-    QRectF frame = QRectF(rect());
+    const NSRect b = bounds();
+    CGContextPaintWithQPainter(
+        NSCurrentCGContext(), b, [&](QPainter& painter, const QTransform& t) {
+            paintWell(painter,
+                      t.mapRect(QRectF(b.origin.x, b.origin.y, b.size.width, b.size.height)));
+        });
+}
+
+void NSColorWell::paintWell(QPainter& painter, QRectF frame) const
+{
     if (mBordered) {
         painter.fillRect(frame, isActive() ? QColor(90, 90, 90) : QColor(200, 200, 200));
         painter.setPen(QColor(80, 80, 80));

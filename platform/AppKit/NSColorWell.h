@@ -14,6 +14,7 @@
 #include <QPointer>
 
 class QColorDialog;
+class QPainter;
 class NSColorWell;
 
 // A colour in calibrated RGB, components 0..1 as given.
@@ -81,13 +82,17 @@ public:
     // A click activates the well.
     void performClick(QObject* sender) override;
 
+    // Draws the well (border and colour) through the current context.
+    void drawRect(NSRect dirtyRect) override;
+
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     friend class NSColorPanel;
+    // Paints the well into `frame` (widget pixels, y down).
+    void paintWell(QPainter& painter, QRectF frame) const;
     void takeColorFromPanel(const NSCalibratedRGB& color);
 
     NSCalibratedRGB mColor{0, 0, 0, 1};

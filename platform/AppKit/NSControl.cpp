@@ -2,7 +2,10 @@
 
 NSControl::NSControl(QWidget* parent) : NSControl(new NSCell, parent) {}
 
-NSControl::NSControl(NSCell* cell, QWidget* parent) : QWidget(parent), mCell(cell)
+NSControl::NSControl(NSRect frame, QWidget* parent) : NSControl(new NSCell, parent, frame) {}
+
+NSControl::NSControl(NSCell* cell, QWidget* parent, NSRect frame)
+    : NSView(frame, parent), mCell(cell)
 {
     mCell->setParent(this);
     mCell->setControlView(this);
@@ -27,7 +30,7 @@ void NSControl::setEnabled(bool enabled)
 {
     QWidget::setEnabled(enabled);
     mCell->setEnabled(enabled);
-    update();
+    setNeedsDisplay(true);
 }
 
 void NSControl::setObjectValue(const QVariant& value)
@@ -62,7 +65,7 @@ void NSControl::setStringValue(const QString& value)
 
 void NSControl::valueChanged()
 {
-    update();
+    setNeedsDisplay(true);
 }
 
 namespace {

@@ -1,19 +1,21 @@
 // The control: a view with a target, an action, an enabled flag and a value, which it keeps in
-// its cell. Subclasses host a native Qt child where one exists (a slider's QSlider, a text
-// field's QLineEdit) and keep their value in their cell, so the native face only shows it.
+// its cell. Its frame is a view's (y-up, in its superview's bounds) and it draws in drawRect:.
+// Subclasses host a native Qt child where one exists (a slider's QSlider, a text field's QLineEdit)
+// and keep their value in their cell, so the native face only shows it.
 //
 // Controls take no keyboard focus: the window's own keys work wherever the user clicked.
 // Main thread only.
 #pragma once
 
 #include "AppKit/NSCell.h"
+#include "AppKit/NSView.h"
 
-#include <QWidget>
-
-class NSControl : public QWidget {
+class NSControl : public NSView {
     Q_OBJECT
 public:
     explicit NSControl(QWidget* parent = nullptr);
+    // initWithFrame:
+    explicit NSControl(NSRect frame, QWidget* parent = nullptr);
     ~NSControl() override;
 
     // The cell (owned by the control). Every control has one.
@@ -61,7 +63,7 @@ public:
 
 protected:
     // For subclasses that make their own kind of cell: the control takes ownership.
-    NSControl(NSCell* cell, QWidget* parent);
+    NSControl(NSCell* cell, QWidget* parent, NSRect frame = NSRect{{0, 0}, {0, 0}});
     // Called after each value change: the face is brought up to date. The base repaints.
     virtual void valueChanged();
 

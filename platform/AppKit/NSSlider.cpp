@@ -94,6 +94,11 @@ void NSSlider::setControlTint(int tint)
     mFace->setPalette(palette);
 }
 
+bool NSSlider::acceptsFirstMouse(NSEvent*)
+{
+    return true;
+}
+
 bool NSSlider::acceptsFirstMouse(QObject*) const
 {
     return true;

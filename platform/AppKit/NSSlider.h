@@ -43,10 +43,13 @@ public:
     Q_INVOKABLE int controlSize() const { return sliderCell()->controlSize(); }
 
     // YES: a click in an inactive window moves the slider at once.
+    bool acceptsFirstMouse(NSEvent* event) override;
     Q_INVOKABLE virtual bool acceptsFirstMouse(QObject* event) const;
 
     // The mouse-down hook: called on the press, before any tracking. The base starts the face's
-    // tracking; an override that does not call it swallows the click.
+    // tracking; an override that does not call it swallows the click. (The face takes the
+    // press, so the responder's mouseDown: never sees it.)
+    using NSControl::mouseDown;
     virtual void mouseDown(QMouseEvent* event);
 
 protected:

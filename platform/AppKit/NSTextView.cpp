@@ -2,7 +2,13 @@
 
 #include <QPlainTextEdit>
 
-NSTextView::NSTextView(QWidget* parent) : QWidget(parent), mEditor(new QPlainTextEdit(this)) {}
+NSTextView::NSTextView(QWidget* parent) : NSTextView(NSRect{{0, 0}, {0, 0}}, parent) {}
+
+NSTextView::NSTextView(NSRect frame, QWidget* parent)
+    : NSView(frame, parent), mEditor(new QPlainTextEdit(this))
+{
+    mEditor->setGeometry(rect());
+}
 
 NSTextView::~NSTextView() = default;
 
@@ -18,6 +24,6 @@ void NSTextView::setString(const QString& text)
 
 void NSTextView::resizeEvent(QResizeEvent* event)
 {
-    QWidget::resizeEvent(event);
+    NSView::resizeEvent(event);
     mEditor->setGeometry(rect());
 }

@@ -1,16 +1,19 @@
-// The text view: a plain-text editor over a QPlainTextEdit. Its string is the whole text.
+// The text view: a plain-text editor over a QPlainTextEdit, filling the view's frame. Its string
+// is the whole text.
 //
 // Main thread only.
 #pragma once
 
-#include <QWidget>
+#include "AppKit/NSView.h"
 
 class QPlainTextEdit;
 
-class NSTextView : public QWidget {
+class NSTextView : public NSView {
     Q_OBJECT
 public:
     explicit NSTextView(QWidget* parent = nullptr);
+    // initWithFrame:
+    explicit NSTextView(NSRect frame, QWidget* parent = nullptr);
     ~NSTextView() override;
 
     QPlainTextEdit* editor() const { return mEditor; }

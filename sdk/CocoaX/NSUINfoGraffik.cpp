@@ -121,14 +121,14 @@ void setButtonCellImages_forKind(NSUIToolButton* button, const QString& imageNam
         return;
     if (!CocoaXVerifyText(!imageName.isEmpty(), "imageName"))
         return;
-    const NSSize size = NSMakeSize(button->width(), button->height());
+    const NSSize size = button->frame().size;
     const QImage offImage = NSUINfoGraffikImage::imageForSizeState(imageName, size, 0, kind);
     if (CocoaXVerifyText(!offImage.isNull(), " code : offImage"))
         buttonCell->setImage(offImage, imageName);
     const QImage onImage = NSUINfoGraffikImage::imageForSizeState(imageName, size, 1, kind);
     if (CocoaXVerifyText(!onImage.isNull(), "onImage"))
         buttonCell->setAlternateImage(onImage, imageName);
-    button->update();
+    button->setNeedsDisplay(true);
 }
 
 void initInfoGraffik(NSUIToolButton* button, int kind)
@@ -143,7 +143,7 @@ namespace {
 void PrepareButton(NSButton* button, const QString& title, const QSize& size)
 {
     if (size.isValid())
-        button->resize(size);
+        button->setFrameSize(NSMakeSize(size.width(), size.height()));
     button->buttonCell()->setTitle(title);
 }
 
@@ -179,7 +179,7 @@ void NSUINfoGraffik::setButtonImageName(const QString& name)
         return;
     setButtonCellImages_forKind(this, name, mButtonKind);
     mButtonName = name;
-    update();
+    setNeedsDisplay(true);
 }
 
 void NSUINfoGraffik::setTitle(const QString& title)

@@ -90,13 +90,13 @@ void NSUIRetroBox::awakeFromNib()
 void NSUIRetroBox::setBoxFillColor(const color_4D& color)
 {
     mFillColor = color;
-    update();
+    setNeedsDisplay(true);
 }
 
 void NSUIRetroBox::setBoxBorderColor(const color_4D& color)
 {
     mBorderColor = color;
-    update();
+    setNeedsDisplay(true);
 }
 
 NSCell* NSUIRetroBox::addAttachmentCell(NSCell* cell, NSPoint origin, NSSize size, float margin)
@@ -106,7 +106,7 @@ NSCell* NSUIRetroBox::addAttachmentCell(NSCell* cell, NSPoint origin, NSSize siz
                      b.origin.y + origin.y + b.size.height - size.height - margin};
     cellAttachmentsAdd(mAttachments, this, cell, at, size);
     mLeftButtonX += size.width + margin;
-    update();
+    setNeedsDisplay(true);
     return cell;
 }
 
@@ -166,7 +166,7 @@ NSPoint NSUIRetroBox::attachmentOrigin(const NSCell* cell) const
     return cellAttachmentsOrigin(mAttachments, cell);
 }
 
-void NSUIRetroBox::drawRect(const NSRect& dirtyRect)
+void NSUIRetroBox::drawRect(NSRect dirtyRect)
 {
     drawBackground(dirtyRect);
     drawTitleText(bounds());
@@ -291,7 +291,7 @@ void NSUIResetBox::awakeFromNib()
     NSUIRetroBox::awakeFromNib();
     mResetButton = addPushButton(QStringLiteral("ResetButton"), QStringLiteral("ResetButtonDown"),
                                  SEL("buttonResetBoxControls:"));
-    update();
+    setNeedsDisplay(true);
 }
 
 void NSUIResetBox::performTargetActionWithObject(const QVariant& object)
@@ -354,7 +354,7 @@ void NSUIResetLockBox::setControlsLocked(bool locked)
     if (!CocoaXVerifyText(!mLockButton.isNull(), " code : mLockButton!=nil"))
         return;
     mLockButton->setState(locked ? NSOnState : NSOffState);
-    update();
+    setNeedsDisplay(true);
 }
 
 void NSUIResetLockBox::buttonLockControls(QObject*)

@@ -73,7 +73,7 @@ public:
     NSPoint attachmentOrigin(const NSCell* cell) const;
     const NSViewCellAttachments& attachments() const { return mAttachments; }
 
-    void drawRect(const NSRect& dirtyRect) override;
+    void drawRect(NSRect dirtyRect) override;
     void drawBackground(const NSRect& dirtyRect);
     void drawTitleText(const NSRect& bounds);
     void drawAttachments(const NSRect& dirtyRect);

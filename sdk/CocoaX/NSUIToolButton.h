@@ -39,6 +39,7 @@ class NSUIOvalToolButton : public NSUIToolButton {
 public:
     explicit NSUIOvalToolButton(QWidget* parent = nullptr);
 
+    using NSButton::drawRect;
     void drawRect(const QRectF& rect, QPainter& painter) override;
     // An ellipse inscribed in the bounds at alpha 0.8: the current tint's colour when the state
     // is non-zero, else grey 0.1.

@@ -90,7 +90,7 @@ TEST(ValueButtons, ClickFeedsItsValueIntoASlider)
     slider.setMaxValue(90);
     NSButtonValued button;
     button.setTitle("45");
-    button.resize(60, 24);
+    button.setFrameSize(NSMakeSize(60, 24));
     button.setTarget(&slider);
     button.setAction(SEL("takeFloatValueFrom:"));
     button.show();
@@ -225,7 +225,7 @@ TEST(ColorWells, ClickActivatesAndThePanelShowsAlphaPerWell)
     Recorder recorder;
     for (NSColorWell* well :
          {static_cast<NSColorWell*>(&withAlpha), static_cast<NSColorWell*>(&withoutAlpha)}) {
-        well->resize(44, 24);
+        well->setFrameSize(NSMakeSize(44, 24));
         well->setTarget(&recorder);
         well->setAction(SEL("buttonClicked:"));
         well->show();

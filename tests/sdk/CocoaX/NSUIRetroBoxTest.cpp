@@ -25,19 +25,13 @@ public:
     Q_INVOKABLE void changedBoxControls(QObject* object) { changes.append(object); }
 };
 
-// A box that records clicks reaching its normal handling.
+// A box that records clicks reaching its normal handling (the view's mouseDown:).
 class ClickCountingBox : public NSUIResetLockBox {
     Q_OBJECT
 public:
     int plainClicks = 0;
 
-protected:
-    void mousePressEvent(QMouseEvent* event) override
-    {
-        NSUIResetLockBox::mousePressEvent(event);
-        if (!event->isAccepted())
-            ++plainClicks;
-    }
+    void mouseDown(NSEvent*) override { ++plainClicks; }
 };
 
 QRgb Pixel(const QImage& image, int x, int y)
@@ -60,7 +54,7 @@ TEST(RetroBox, CellsLineUpAlongTheTopEdge)
 {
     Recorder target;
     NSUIResetLockBox box;
-    box.resize(200, 80);
+    box.setFrameSize(NSMakeSize(200, 80));
     box.setTarget(&target);
     box.awakeFromNib();
     ASSERT_NE(box.resetButton(), nullptr);
@@ -106,7 +100,7 @@ TEST(RetroBox, CellsLineUpAlongTheTopEdge)
 TEST(RetroBox, FillBorderAndTitle)
 {
     NSUIRetroBox box;
-    box.resize(160, 60);
+    box.setFrameSize(NSMakeSize(160, 60));
     box.setTitle("Halftone");
     box.setAutoFillBackground(false);
     box.show();
@@ -146,7 +140,7 @@ TEST(RetroBox, FillBorderAndTitle)
 TEST(RetroBox, LongTitleIsElidedWithinTheBox)
 {
     NSUIRetroBox box;
-    box.resize(70, 40);
+    box.setFrameSize(NSMakeSize(70, 40));
     box.setTitle("Generator modulation and repetition");
     box.show();
     const QImage picture = GrabAndSave(box, "retrobox-long-title");
@@ -163,7 +157,7 @@ TEST(ResetBox, PressHighlightsReleaseInsideReportsOnceOutsideNone)
 {
     Recorder target;
     ClickCountingBox box;
-    box.resize(160, 60);
+    box.setFrameSize(NSMakeSize(160, 60));
     box.setTarget(&target);
     box.awakeFromNib();
     box.show();
@@ -206,7 +200,7 @@ TEST(ResetBox, ReportsGoDirectToABoxThatImplementsThem)
 {
     Recorder target;
     SelfResettingBox box;
-    box.resize(120, 50);
+    box.setFrameSize(NSMakeSize(120, 50));
     box.setTarget(&target);
     box.awakeFromNib();
     box.show();
@@ -258,7 +252,7 @@ TEST(ResetLockBox, TheLockButtonStateIsTheLock)
 {
     Recorder target;
     NSUIResetLockBox box;
-    box.resize(120, 50);
+    box.setFrameSize(NSMakeSize(120, 50));
     box.setTarget(&target);
     {
         LogWatch log;

@@ -37,7 +37,7 @@ std::unique_ptr<NSUISliderBase> MakeSlider(double minValue, double maxValue)
     auto slider = std::make_unique<NSUISliderBase>();
     slider->setMinValue(minValue);
     slider->setMaxValue(maxValue);
-    slider->resize(200, 21);
+    slider->setFrameSize(NSMakeSize(200, 21));
     return slider;
 }
 
@@ -281,9 +281,9 @@ TEST(Slider, ValueIsADoubleKeptInsideItsRange)
         EXPECT_DOUBLE_EQ(slider.doubleValue(), c.want);
     }
     NSSlider slider;
-    slider.resize(20, 120);
+    slider.setFrameSize(NSMakeSize(20, 120));
     EXPECT_TRUE(slider.isVertical());
-    slider.resize(120, 20);
+    slider.setFrameSize(NSMakeSize(120, 20));
     EXPECT_FALSE(slider.isVertical());
 }
 
