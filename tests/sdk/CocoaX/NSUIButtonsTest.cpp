@@ -1,6 +1,7 @@
 // Value buttons, graphic buttons and colour wells, driven by clicks under the offscreen
 // platform, with their pictures grabbed and probed.
 #include "AppKit/NSSlider.h"
+#include "AppKit/NSView.h"
 #include "CocoaX/NSButtonValued.h"
 #include "CocoaX/NSColorWell_AlphaHandling.h"
 #include "CocoaX/NSUINfoGraffik.h"
@@ -259,4 +260,36 @@ TEST(ColorWells, ClickActivatesAndThePanelShowsAlphaPerWell)
     QTest::mouseClick(&withoutAlpha, Qt::LeftButton, {}, QPoint(20, 12));
     EXPECT_FALSE(panel->showsAlpha());
     panel->close();
+}
+
+TEST(ControlsInAView, PlacedByYUpFramesDrawnAndClickedWhereTheyShow)
+{
+    NSView host(NSMakeRect(0, 0, 200, 100));
+    Recorder recorder;
+    // A well 60 up from the bottom of a 100-high view: its top is 16 pixels down.
+    auto* well = new NSColorWellWithoutAlpha;
+    host.addSubview(well);
+    well->setFrame(NSMakeRect(10, 60, 40, 24));
+    well->setBordered(false);
+    well->setColor(NSCalibratedRGB{1, 0, 0, 1});
+    auto* button = new NSButtonValued;
+    host.addSubview(button);
+    button->setFrame(NSMakeRect(100, 10, 80, 24));
+    button->setTitle("Apply");
+    button->setTarget(&recorder);
+    button->setAction(SEL("buttonClicked:"));
+    host.show();
+
+    EXPECT_EQ(well->geometry(), QRect(10, 16, 40, 24));
+    EXPECT_EQ(button->geometry(), QRect(100, 66, 80, 24));
+    const QImage picture = GrabAndSave(host, "controls-in-view");
+    EXPECT_LE(ColorDistance(Pixel(picture, 30, 28), qRgb(255, 0, 0)), 3) << "the well shows there";
+    EXPECT_GT(ColorDistance(Pixel(picture, 30, 80), qRgb(255, 0, 0)), 100) << "not mirrored";
+
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(40, 12));
+    EXPECT_EQ(recorder.count("buttonClicked:"), 1);
+    // The superview grows upward: the frames keep their bottom distances.
+    host.setFrameSize(NSMakeSize(200, 150));
+    EXPECT_EQ(well->geometry().top(), 150 - 60 - 24);
+    EXPECT_EQ(button->frame().origin.y, 10);
 }
