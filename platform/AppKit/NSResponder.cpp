@@ -1,5 +1,9 @@
 #include "AppKit/NSResponder.h"
 
+#include "AppKit/NSEvent.h"
+
+#include <QKeyEvent>
+
 NSResponder::~NSResponder() = default;
 
 NSResponder* NSResponder::nextResponder() const
@@ -79,4 +83,20 @@ void NSResponder::flagsChanged(NSEvent* event)
 NSResponder* NSResponderOf(QObject* object)
 {
     return dynamic_cast<NSResponder*>(object);
+}
+
+void NSResponder::deliverKeyEvent(QKeyEvent* event, const QWidget* widget)
+{
+    event->accept();
+    const bool press = event->type() == QEvent::KeyPress;
+    if (!press && event->isAutoRepeat())
+        return;
+    auto made = NSEvent::fromQKeyEvent(event, widget);
+    NSEventDispatchScope scope(made.get());
+    if (made->type() == NSFlagsChanged)
+        flagsChanged(made.get());
+    else if (press)
+        keyDown(made.get());
+    else
+        keyUp(made.get());
 }

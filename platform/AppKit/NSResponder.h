@@ -16,6 +16,8 @@
 #include <QPointer>
 
 class NSEvent;
+class QKeyEvent;
+class QWidget;
 
 class NSResponder {
 public:
@@ -51,6 +53,10 @@ public:
     virtual bool resignFirstResponder() { return true; }
 
 protected:
+    // Hands a Qt key press or release (of `widget`, this responder) to keyDown:, keyUp: or
+    // flagsChanged:. A held key repeats as key-downs only, as on the platform.
+    void deliverKeyEvent(QKeyEvent* event, const QWidget* widget);
+
     // The responder the chain continues with when none is set (nil for this base).
     virtual NSResponder* naturalNextResponder() const { return nullptr; }
 

@@ -657,27 +657,12 @@ void NSView::mouseDoubleClickEvent(QMouseEvent* event)
 
 void NSView::keyPressEvent(QKeyEvent* event)
 {
-    event->accept();
-    auto made = NSEvent::fromQKeyEvent(event, this);
-    NSEventDispatchScope scope(made.get());
-    if (made->type() == NSFlagsChanged)
-        flagsChanged(made.get());
-    else
-        keyDown(made.get());
+    deliverKeyEvent(event, this);
 }
 
 void NSView::keyReleaseEvent(QKeyEvent* event)
 {
-    event->accept();
-    // A held key repeats as key-downs only, as on the platform.
-    if (event->isAutoRepeat())
-        return;
-    auto made = NSEvent::fromQKeyEvent(event, this);
-    NSEventDispatchScope scope(made.get());
-    if (made->type() == NSFlagsChanged)
-        flagsChanged(made.get());
-    else
-        keyUp(made.get());
+    deliverKeyEvent(event, this);
 }
 
 // The bitmap side of focus grabs lives here, beside the focus stack it reads.

@@ -160,24 +160,10 @@ void NSWindow::resizeEvent(QResizeEvent* event)
 
 void NSWindow::keyPressEvent(QKeyEvent* event)
 {
-    event->accept();
-    auto made = NSEvent::fromQKeyEvent(event, this);
-    NSEventDispatchScope scope(made.get());
-    if (made->type() == NSFlagsChanged)
-        flagsChanged(made.get());
-    else
-        keyDown(made.get());
+    deliverKeyEvent(event, this);
 }
 
 void NSWindow::keyReleaseEvent(QKeyEvent* event)
 {
-    event->accept();
-    if (event->isAutoRepeat())
-        return;
-    auto made = NSEvent::fromQKeyEvent(event, this);
-    NSEventDispatchScope scope(made.get());
-    if (made->type() == NSFlagsChanged)
-        flagsChanged(made.get());
-    else
-        keyUp(made.get());
+    deliverKeyEvent(event, this);
 }

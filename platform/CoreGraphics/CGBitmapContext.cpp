@@ -174,6 +174,11 @@ void CGContextSetFillsThroughQPainter(CGContextRef context, bool throughQPainter
         context->throughQPainter = throughQPainter;
 }
 
+bool CGContextFillsThroughQPainter(CGContextRef context)
+{
+    return context && context->throughQPainter;
+}
+
 QImage CGImageToQImage(CGImageRef image)
 {
     return image ? ImageView(*image, false) : QImage();

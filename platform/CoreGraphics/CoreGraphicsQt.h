@@ -19,6 +19,9 @@ CGContextRef CGContextCreateWithQPainter(QPainter* painter, int height);
 // Sends the context's fills down the QPainter road even where they could be scan-converted
 // straight into its pixels: the slower reference that the direct fills are tested against.
 void CGContextSetFillsThroughQPainter(CGContextRef context, bool throughQPainter);
+// True when the context's fills take the QPainter road (false for a null context); callers with
+// their own direct drawing of a fill follow it so that the reference stays the reference.
+bool CGContextFillsThroughQPainter(CGContextRef context);
 
 // A QImage that reads the image's bytes in place (no copy) when its layout allows, else a
 // converted copy; a null QImage for a null image. Image masks come back as Format_Alpha8.

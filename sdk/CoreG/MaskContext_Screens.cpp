@@ -7,6 +7,7 @@
 #include "CoreG/MaskContextVerify.h"
 #include "CoreG/PathVertices.h"
 #include "CoreG/PerlinNoise.h"
+#include "CoreGraphics/CoreGraphicsQt.h"
 #include "QuickTime/SaturatingCast.h"
 
 #include <algorithm>
@@ -88,6 +89,68 @@ CoreGeometry::Function1D::Evaluate FunctionOf(const MaskParams& params, std::int
     return Evaluate(static_cast<Type>(type),
                     static_cast<double>(height) * 0.25 * (1.0 - p0) * (1.0 - p0) + 1.0,
                     2.0 * params.Param[1], params.AngleDegrees[0] / 360.0 * 6.2831855);
+}
+
+// The graph's columns drawn straight into the mask bytes, as the context's own direct fill draws
+// a one-unit stroke with square caps along the y axis under an identity transform: the stroke's
+// outline is the rectangle [x − ½, x + ½] × [low − ½, high + ½] (pixel rows counted down from
+// the top), each pixel's coverage is its horizontal overlap times its vertical overlap, rounded
+// to a byte, and grey 64 at alpha 64 is blended over the byte with that coverage. The same
+// arithmetic gives the same bytes, without a path, a state record and a transform per column.
+class GraphColumns {
+public:
+    explicit GraphColumns(const MaskKernels::Plane& plane) : mPlane(plane) {}
+
+    // `x` and the two ends are in pixel space (y down); the ends may come in either order.
+    void Stroke(double x, double y0, double y1) const
+    {
+        const double w = mPlane.width, h = mPlane.height;
+        const double left = std::max(x - 0.5, 0.0), right = std::min(x + 0.5, w);
+        const double top = std::max(std::min(y0, y1) - 0.5, 0.0);
+        const double bottom = std::min(std::max(y0, y1) + 0.5, h);
+        if (!(left < right && top < bottom))
+            return;
+        const auto c0 = static_cast<std::int32_t>(std::floor(left));
+        const auto c1 = static_cast<std::int32_t>(std::ceil(right));
+        const auto r0 = static_cast<std::int32_t>(std::floor(top));
+        const auto r1 = static_cast<std::int32_t>(std::ceil(bottom));
+        // A unit-wide column touches at most two pixel columns.
+        float overlap[2] = {0.0f, 0.0f};
+        const std::int32_t columns = std::min(c1 - c0, 2);
+        for (std::int32_t c = 0; c < columns; ++c) {
+            const double cx = static_cast<double>(c0 + c);
+            overlap[c] = static_cast<float>(std::min(cx + 1.0, right) - std::max(cx, left));
+        }
+        int full[2] = {AlphaOf(overlap[0]), AlphaOf(overlap[1])};
+        for (std::int32_t r = r0; r < r1; ++r) {
+            const double ry = static_cast<double>(r);
+            const float height = static_cast<float>(std::min(ry + 1.0, bottom) - std::max(ry, top));
+            std::uint8_t* out = mPlane.Row(r) + c0;
+            for (std::int32_t c = 0; c < columns; ++c) {
+                const int a = height == 1.0f ? full[c] : AlphaOf(overlap[c] * height);
+                if (a != 0)
+                    out[c] =
+                        static_cast<std::uint8_t>((out[c] * (255 - a) + kGrey * a + 127) / 255);
+            }
+        }
+    }
+
+private:
+    static constexpr int kGrey = 64;  // grey 0.25
+    static constexpr int kAlpha = 64; // alpha 0.25
+
+    static int AlphaOf(float coverage)
+    {
+        const auto byte = static_cast<std::uint8_t>(coverage * 255.0f + 0.5f);
+        return (kAlpha * byte + 127) / 255;
+    }
+
+    MaskKernels::Plane mPlane;
+};
+
+bool IsIdentity(const CGAffineTransform& t)
+{
+    return t.a == 1 && t.b == 0 && t.c == 0 && t.d == 1 && t.tx == 0 && t.ty == 0;
 }
 
 } // namespace
@@ -259,12 +322,24 @@ void MaskContext::MakeFunctionScreen(int screen, const MaskParams& params)
         CGContextSetLineWidth(context, 1.0f);
         CGContextSetGrayStrokeColor(context, 0.25f, 0.25f);
         CGContextSetLineCap(context, kCGLineCapSquare);
+        // The columns go straight into the bytes unless the context is the QPainter reference
+        // or something moved its user space; a column of no length (the graph crossing the
+        // middle exactly) keeps the context's stroke, which draws it as the platform does.
+        const bool direct =
+            !CGContextFillsThroughQPainter(context) && IsIdentity(CGContextGetCTM(context));
+        const GraphColumns columns(plane);
+        const float middle = h * 0.5f;
         for (std::int32_t i = 0; i < 4 * plane.width; ++i) {
             const float x = static_cast<float>(i) * 0.25f;
             const double v = f.NormalizedValueFromNormalizedValue(Clamp01(x / w));
-            CGContextMoveToPoint(context, x, h * 0.5f);
-            CGContextAddLineToPoint(context, x,
-                                    static_cast<CGFloat>(SaturatingCast<std::int32_t>(h * v)));
+            const auto end = static_cast<CGFloat>(SaturatingCast<std::int32_t>(h * v));
+            if (direct && end != middle) {
+                columns.Stroke(x, static_cast<double>(plane.height) - middle,
+                               static_cast<double>(plane.height) - end);
+                continue;
+            }
+            CGContextMoveToPoint(context, x, middle);
+            CGContextAddLineToPoint(context, x, end);
             CGContextStrokePath(context);
         }
         CGContextRestoreGState(context);

@@ -665,6 +665,38 @@ TEST(MaskScreens, DirectFillsMatchTheQPainterReference)
         }
     }
 }
+
+// The graph's columns are written straight into the mask bytes by the screen itself; against the
+// QPainter reference they keep the straight-edge tolerance (rounding, at most 4 levels, beyond one
+// level on at most a sixth of the mask) on even heights too, where a column can end exactly on
+// the middle row and is left to the context's own stroke.
+TEST(MaskScreens, GraphColumnsMatchTheQPainterReference)
+{
+    for (const auto& [width, height] : {std::pair{160, 96}, std::pair{640, 480}}) {
+        for (float p2 : {0.0f, 0.3f, 0.6f, 0.95f}) {
+            const MaskParams params(0.5f, 0.3f, p2, 90.0f);
+            MaskContext fast, reference;
+            ASSERT_TRUE(fast.Construct(width, height));
+            ASSERT_TRUE(reference.Construct(width, height));
+            CGContextSetFillsThroughQPainter(reference.GetCGContext(), true);
+            fast.MakeMaskScreen(MaskScreen_GraphFunction1D, params);
+            reference.MakeMaskScreen(MaskScreen_GraphFunction1D, params);
+            int worst = 0, beyondRounding = 0, drawn = 0;
+            EveryByte(fast, [&](int x, int y, std::uint8_t b) {
+                const int d = std::abs(int(b) - int(ByteAt(reference, x, y)));
+                worst = std::max(worst, d);
+                beyondRounding += d > 1;
+                drawn += b != 255;
+                return true;
+            });
+            SCOPED_TRACE(std::to_string(width) + " p2 " + std::to_string(p2));
+            EXPECT_GT(drawn, width * height / 20); // the graph is there at all
+            EXPECT_LE(worst, 4);
+            EXPECT_LE(beyondRounding, width * height / 6);
+        }
+    }
+}
+
 namespace {
 
 // The clip art keeps its proportion of the mask at every frame size: its box, as fractions of
