@@ -5,14 +5,14 @@
 // "/" and mounted at "/" (a vRefNum of 0 means it as well; any other is nsvErr). Folder IDs
 // have no meaning on POSIX file systems, so the stand-in hands them out itself: the root folder
 // is fsRtDirID (its parent fsRtParID), and every other folder gets the next free number the
-// first time a spec names it. A per-process table keeps, for each number, the folder's FSRef
+// first time an FSSpec names it. A per-process table keeps, for each number, the folder's FSRef
 // (path, device and inode), so an ID stays tied to the folder it was given for: once that
 // folder is moved or deleted the ID gives dirNFErr, and the path gets a new ID when it is
 // named again. IDs are not stored across runs. dirID 0 means the current working folder.
 //
 // Names are the item's UTF-8 bytes, at most 63 of them (errFSNameTooLong otherwise); a name
 // holding "/" or ":" (no partial paths), or one of "." and "..", gives bdNamErr. The root
-// folder's own spec is (kFSSpecVolumeRefNum, fsRtParID, "/").
+// folder's own FSSpec is (kFSSpecVolumeRefNum, fsRtParID, "/").
 //
 // Files have no resource forks here; see Carbon/Resources.h for what their calls answer.
 #pragma once
@@ -62,7 +62,7 @@ using FSRefParamPtr = FSRefParam*;
 // The FSSpec of the item an FSRef names (the folder gets an ID when it has none). Used by
 // FSGetCatalogInfo for its `fsSpec` output.
 [[nodiscard]] OSErr FSSpecFromFSRef(const FSRef* ref, FSSpec* spec);
-// The POSIX path of the item a spec names, whether it exists or not (its folder must).
+// The POSIX path of the item an FSSpec names, whether it exists or not (its folder must).
 [[nodiscard]] OSErr FSSpecMakePath(const FSSpec* spec, std::string& path);
 
 // Catalog parameter block. In: ioNamePtr (may be null), ioVRefNum, ioDirID and ioFDirIndex
@@ -115,7 +115,7 @@ using CInfoPBPtr = CInfoPBRec*;
 // Everything is written through at once here: noErr for the volume, nsvErr otherwise.
 [[nodiscard]] OSErr FlushVol(ConstStr63Param volName, SInt16 vRefNum);
 
-// Alias records of specs, over FSNewAlias and FSResolveAlias (so the target must exist).
+// Alias records of FSSpecs, over FSNewAlias and FSResolveAlias (so the target must exist).
 [[nodiscard]] OSErr NewAlias(const FSSpec* fromFile, const FSSpec* target, AliasHandle* alias);
 [[nodiscard]] OSErr ResolveAlias(const FSSpec* fromFile, AliasHandle alias, FSSpec* target,
                                  Boolean* wasChanged);

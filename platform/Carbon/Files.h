@@ -91,7 +91,7 @@ struct FSSpec;
 // containing folder (`parentRef`; the root is its own parent). The creation date is the
 // file system's birth time where it keeps one, else the modification time. Fails with fnfErr
 // when the reference no longer leads to the item it was made for. `fsSpec` gets the item's
-// spec (Carbon/FSSpec.h).
+// FSSpec (Carbon/FSSpec.h).
 [[nodiscard]] OSErr FSGetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo,
                                      FSCatalogInfo* info, HFSUniStr255* outName, FSSpec* fsSpec,
                                      FSRef* parentRef);

@@ -36,7 +36,7 @@ public:
     CoreCString(const CorePString& pascal, UInt16 minimumCapacity = 0);
     CoreCString(ConstStringPtr pascal, UInt16 minimumCapacity = 0);
     CoreCString(const std::string& text, UInt16 minimumCapacity);
-    // The spec's name; a null spec gives "".
+    // The FSSpec's name; a null FSSpec gives "".
     CoreCString(const FSSpec& spec, UInt16 minimumCapacity);
     CoreCString(const FSSpec* spec, UInt16 minimumCapacity);
     // The four-character-code text of ConstructFourCharCode; the capacity is not used.

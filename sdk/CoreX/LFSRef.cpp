@@ -109,7 +109,7 @@ bool bool_FSRef_ConstructVolumeFolderName(FSRef& ref, short volume, long folderI
 bool bool_FSSpec_GetVolumeFolderID(const FSSpec& spec, short& volume, long& folderID,
                                    bool* isFolder)
 {
-    // The item by name first; when it is missing, the folder the spec puts it in.
+    // The item by name first; when it is missing, the folder the FSSpec puts it in.
     Str63 name{};
     std::memcpy(name, spec.name, sizeof(name));
     CInfoPBRec pb{};
@@ -332,7 +332,7 @@ bool LFSRef::Construct(const LFSRef& copyOf, bool normalize)
 bool LFSRef::Construct(const FSSpec& spec, const unsigned char* name)
 {
     Empty();
-    // A spec's name is a Str63: a longer length byte would read past it.
+    // An FSSpec's name is a Str63: a longer length byte would read past it.
     if (!CoreVerify(spec.name[0] < sizeof(spec.name)))
         return false;
     const bool hasExtraName = name != nullptr && name[0] > 0;
@@ -534,7 +534,7 @@ bool LFSRef::GetFileSpec(FSSpec& spec) const
         spec = own;
         return true;
     }
-    // A longer name would name another item once cut to the 63 bytes a spec holds.
+    // A longer name would name another item once cut to the 63 bytes an FSSpec holds.
     short volume = 0;
     long folderID = 0;
     if (!CoreVerify(mLatentPath.size() <= 63) ||
@@ -545,7 +545,7 @@ bool LFSRef::GetFileSpec(FSSpec& spec) const
     name[0] = static_cast<unsigned char>(mLatentPath.size());
     std::memcpy(name + 1, mLatentPath.data(), mLatentPath.size());
     FSSpec latent{};
-    // fnfErr: the item is not made yet, and the spec names it all the same.
+    // fnfErr: the item is not made yet, and the FSSpec names it all the same.
     const OSErr err = FSMakeFSSpec(volume, static_cast<SInt32>(folderID), name, &latent);
     if (err != fnfErr && CoreVerifyOSErr(err) != noErr)
         return false;

@@ -53,7 +53,7 @@ public:
     LFSRef(const LFSRef& copyOf, bool normalize = false);
     explicit LFSRef(const LFSRef_data_t& data);
     explicit LFSRef(const FSSpec& spec);
-    // A null spec is reported and leaves the reference empty.
+    // A null FSSpec is reported and leaves the reference empty.
     explicit LFSRef(const FSSpec* spec);
     LFSRef& operator=(const LFSRef& copyOf);
     LFSRef& operator=(const LFSRef_data_t& data);
@@ -80,9 +80,9 @@ public:
     // nothing remains. An existing file comes back as its folder and its name.
     bool Construct(const char* unixPath);
     bool Construct(const LFSRef& copyOf, bool normalize);
-    // The item a spec names: without an extra name (null or empty) an existing item becomes a
-    // plain reference (state 1). Otherwise, or when the item does not exist, the spec's folder
-    // (or the spec itself when it names a folder) plus the extra name, or else the spec's own
+    // The item an FSSpec names: without an extra name (null or empty) an existing item becomes a
+    // plain reference (state 1). Otherwise, or when the item does not exist, the FSSpec's folder
+    // (or the FSSpec itself when it names a folder) plus the extra name, or else the FSSpec's own
     // name, as latent path (state 3).
     bool Construct(const FSSpec& spec, const unsigned char* name);
     bool Construct(const FSSpec& spec, const char* name);
@@ -105,8 +105,8 @@ public:
     bool FileExists() const;
     OSErr GetCatalogInfo(FSCatalogInfoBitmap whichInfo, FSCatalogInfo* info, HFSUniStr255* name,
                          FSSpec* spec, FSRef* parent) const;
-    // The spec of the item; with a latent path, that name in the folder, whether the item
-    // exists or not. A latent path that is no single spec name (more than 63 bytes, or holding
+    // The FSSpec of the item; with a latent path, that name in the folder, whether the item
+    // exists or not. A latent path that is no single FSSpec name (more than 63 bytes, or holding
     // "/" or ":") is refused rather than cut short.
     bool GetFileSpec(FSSpec& spec) const;
     bool GetUnixPath(std::string& path) const;
@@ -169,7 +169,7 @@ bool bool_FSRef_GetFinderInfo(const FSRef& ref, FInfo& info);
 // The existing item (volume, folder ID, name) names; a null or empty name is the folder itself.
 bool bool_FSRef_ConstructVolumeFolderName(FSRef& ref, short volume, long folderID,
                                           ConstStr255Param name);
-// The volume of the spec and the ID of the folder it names (its own ID when the spec names a
+// The volume of the FSSpec and the ID of the folder it names (its own ID when the FSSpec names a
 // folder, else its parent's; also when the named item does not exist).
 bool bool_FSSpec_GetVolumeFolderID(const FSSpec& spec, short& volume, long& folderID,
                                    bool* isFolder);

@@ -38,7 +38,7 @@ void StorePascal(unsigned char* out, unsigned int maxLength, const std::string& 
     std::memcpy(out + 1, text.data(), length);
 }
 
-// The spec of the item at `path`, which may be missing as long as its folder exists.
+// The FSSpec of the item at `path`, which may be missing as long as its folder exists.
 OSErr SpecFromPath(const std::string& path, FSSpec& spec)
 {
     FSRef ref{};

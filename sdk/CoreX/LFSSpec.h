@@ -3,7 +3,7 @@
 // type and creator.
 //
 // Every failed step writes one verify report and gives false, null or the error; nothing
-// throws out of these calls. Names in a spec are at most 63 bytes (longer ones are cut).
+// throws out of these calls. Names in an FSSpec are at most 63 bytes (longer ones are cut).
 #pragma once
 
 #include "Carbon/Aliases.h"
@@ -67,7 +67,7 @@ public:
     // Cuts the name so that name and `ext` fit the 31-character HFS limit, then appends `ext`.
     void AddExtension(const char* ext);
     void ReplaceExtension(const char* ext);
-    // Renames the item; this spec keeps the old name.
+    // Renames the item; this FSSpec keeps the old name.
     bool FileRename(const char* newName) const;
 
     // Colon paths ("/:home:me:" for the folder /home/me: the volume is named "/"), as Pascal

@@ -19,7 +19,7 @@ public:
     bool OpenWrite(const FSRef* ref, const HFSUniStr255* forkName);
     bool OpenData(const FSRef* ref, SInt8 permission);
     bool OpenData(const LFSRef& ref, SInt8 permission);
-    // The data fork of the file the spec names (FSpMakeFSRef); failures logged.
+    // The data fork of the file the FSSpec names (FSpMakeFSRef); failures logged.
     bool OpenData(const FSSpec* spec, SInt8 permission);
     // Creates the named fork (an existing one is fine) and opens it read-write; a fork that
     // cannot be made fails.

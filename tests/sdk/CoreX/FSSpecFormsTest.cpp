@@ -1,5 +1,5 @@
-// The FSSpec forms beside the FSRef ones: a C string of a spec's name, an alias's target as a
-// spec, and the data fork of a file named by a spec, opened and created.
+// The FSSpec forms beside the FSRef ones: a C string of an FSSpec's name, an alias's target as a
+// FSSpec, and the data fork of a file named by an FSSpec, opened and created.
 #include "CoreX/CoreCString.h"
 #include "CoreX/LAliasRef.h"
 #include "CoreX/LFileFork.h"

@@ -1,5 +1,5 @@
 // File references made from FSSpecs and turned back into them: existing items, items not made
-// yet (latent paths), a missing spec, names a spec cannot hold, and QuickTime data references,
+// yet (latent paths), a missing FSSpec, names an FSSpec cannot hold, and QuickTime data references,
 // which this platform does not have.
 #include "CoreX/LFSRef.h"
 
@@ -19,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using TessamoTest::LogCapture;
 
-// The spec of `name` inside the folder `folder` (the folder itself for an empty name); the item
+// The FSSpec of `name` inside the folder `folder` (the folder itself for an empty name); the item
 // need not exist.
 FSSpec SpecIn(const std::string& folder, const std::string& name)
 {
@@ -58,7 +58,7 @@ TEST(LFSRefSpecTest, ReferencesFromSpecsAndBack)
         std::string latent;
         std::string path;
         bool specBack;        // GetFileSpec answers
-        std::string specPath; // the path that spec names
+        std::string specPath; // the path that FSSpec names
     };
     const Case cases[] = {
         {"existing file", "photo.png", nullptr, LFSRef::State_Exists, "", t + "/photo.png", true,
@@ -71,7 +71,7 @@ TEST(LFSRefSpecTest, ReferencesFromSpecsAndBack)
          "new.png", t + "/Shots/new.png", true, t + "/Shots/new.png"},
         {"file plus a name beside it", "photo.png", "other.png", LFSRef::State_ExistsWithLatentPath,
          "other.png", t + "/other.png", true, t + "/other.png"},
-        // A reference may hold the name; a spec cannot, and is not given a shorter one.
+        // A reference may hold the name; an FSSpec cannot, and is not given a shorter one.
         {"name too long for a spec", "", longName.c_str(), LFSRef::State_ExistsWithLatentPath,
          longName, t + "/" + longName, false, ""},
     };
@@ -94,7 +94,7 @@ TEST(LFSRefSpecTest, ReferencesFromSpecsAndBack)
             std::string specPath;
             EXPECT_EQ(FSSpecMakePath(&back, specPath), noErr);
             EXPECT_EQ(specPath, c.specPath);
-            // And round again: the spec of a latent item gives the same reference.
+            // And round again: the FSSpec of a latent item gives the same reference.
             const LFSRef again(back);
             EXPECT_EQ(again.mState, c.state);
             EXPECT_EQ(again.mLatentPath, c.latent);
@@ -125,7 +125,7 @@ TEST(LFSRefSpecTest, ReferencesFromSpecsAndBack)
     ASSERT_TRUE(viaPascal.Construct(SpecIn(t, "Shots"), pascal));
     EXPECT_EQ(viaPascal.mLatentPath, "new.png");
 
-    // Once made, the latent spec's item exists and the reference normalises to it.
+    // Once made, the latent FSSpec's item exists and the reference normalises to it.
     std::ofstream(t + "/later.png") << "x";
     LFSRef made(later);
     EXPECT_TRUE(made.IsState(LFSRef::State_Exists));
@@ -167,7 +167,7 @@ TEST(LFSRefSpecTest, SpecsThatNameNothingAreRefused)
     EXPECT_TRUE(fromNull.IsEmpty());
     EXPECT_TRUE(log.Contains(" code : theFileSpec!=0")) << log.Text();
     FSSpec spec{};
-    EXPECT_FALSE(fromNull.GetFileSpec(spec)); // an empty reference has no spec, silently
+    EXPECT_FALSE(fromNull.GetFileSpec(spec)); // an empty reference has no FSSpec, silently
     EXPECT_EQ(log.Reports(), 1);
 }
 

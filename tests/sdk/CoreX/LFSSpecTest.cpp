@@ -37,7 +37,7 @@ const unsigned char* P(const std::string& pascal)
     return reinterpret_cast<const unsigned char*>(pascal.c_str());
 }
 
-// The spec of `name` inside the existing folder `folder`.
+// The FSSpec of `name` inside the existing folder `folder`.
 LFSSpec SpecIn(const std::string& folder, const std::string& name)
 {
     FSRef ref{};
@@ -98,7 +98,7 @@ TEST(FSSpecTest, SpecsMapToPathsThroughFolderIDs)
     EXPECT_EQ(back.parID, file.parID);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(back.name + 1), back.name[0]), "file.txt");
 
-    // A missing item in a known folder is a spec that can be created.
+    // A missing item in a known folder is an FSSpec that can be created.
     FSSpec missing{};
     EXPECT_EQ(FSMakeFSSpec(kFSSpecVolumeRefNum, file.parID, P(Pascal("new.txt")), &missing),
               fnfErr);
@@ -249,7 +249,7 @@ TEST(LFSSpecTest, FileOperations)
         EXPECT_TRUE(log.Contains("VERIFY_ERR FAILED: OSErr:-48"));
     }
 
-    // A rename leaves this spec on the old name.
+    // A rename leaves this FSSpec on the old name.
     ASSERT_TRUE(spec.FileRename("renamed.jpg"));
     EXPECT_FALSE(spec.FileExists());
     EXPECT_TRUE(fs::exists(t + "/renamed.jpg"));
@@ -261,7 +261,7 @@ TEST(LFSSpecTest, FileOperations)
         EXPECT_EQ(ReadAll(t + "/other.jpg"), "other");
     }
 
-    // Moving a spec into a folder, or beside an item.
+    // Moving an FSSpec into a folder, or beside an item.
     fs::create_directory(t + "/dest");
     LFSSpec moving = SpecIn(t, "renamed.jpg");
     ASSERT_TRUE(moving.ReplaceFolder(SpecIn(t, "dest")));
@@ -357,7 +357,7 @@ TEST(XFileNameTest, NamesOverOneReference)
     EXPECT_TRUE(a.IsOlderThan(b));
     EXPECT_TRUE(b.IsNewerThan(a));
 
-    // The spec form of the name, and a name of an item still to be made.
+    // The FSSpec form of the name, and a name of an item still to be made.
     LFSSpec spec;
     ASSERT_TRUE(a.GetSystemRepresentation(spec));
     EXPECT_EQ(UnixPathOf(spec), t + "/a.txt");
