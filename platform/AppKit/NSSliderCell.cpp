@@ -138,8 +138,12 @@ double NSSliderCell::valueForPoint(const QPointF& point, const QRectF& frame) co
 
 void NSSliderCell::drawWithFrame(const QRectF& frame, QPainter& painter, QWidget* view) const
 {
+    // The style is handed a rect at the origin and the painter moved to the frame: Qt's styles
+    // place the tick marks from the rect's size alone, so a frame away from (0,0) would leave
+    // them at the left of the view while the groove and knob sit in the frame.
+    const QRect aligned = frame.toAlignedRect();
     QStyleOptionSlider option;
-    option.rect = frame.toAlignedRect();
+    option.rect = QRect(QPoint(0, 0), aligned.size());
     option.orientation = mVertical ? Qt::Vertical : Qt::Horizontal;
     option.state = QStyle::State_None;
     if (mEnabled)
@@ -166,7 +170,10 @@ void NSSliderCell::drawWithFrame(const QRectF& frame, QPainter& painter, QWidget
     if (mControlTint != NSDefaultControlTint)
         option.palette.setColor(QPalette::Highlight, NSColorForControlTint(mControlTint));
     QStyle* style = view != nullptr ? view->style() : QApplication::style();
+    painter.save();
+    painter.translate(aligned.topLeft());
     style->drawComplexControl(QStyle::CC_Slider, &option, &painter, view);
+    painter.restore();
 }
 
 void NSSliderCell::startTracking(const QPointF& point, const QRectF& frame)

@@ -92,7 +92,19 @@ TEST(RetroBox, CellsLineUpAlongTheTopEdge)
 
     // Drawing moves every cell to the top less 2.
     box.show();
-    GrabAndSave(box, "resetlockbox-row");
+    const QImage row = GrabAndSave(box, "resetlockbox-row");
+    // The slider's tick marks stand over its own cell (from x 44), not at the left of the box.
+    const auto tickColumns = [&row](int from, int to) {
+        int count = 0;
+        for (int x = from; x < to; ++x)
+            for (int y = 0; y < 5; ++y) {
+                const QRgb pixel = row.pixel(x, y);
+                count += qBlue(pixel) > qRed(pixel) + 20 ? 1 : 0;
+            }
+        return count;
+    };
+    EXPECT_EQ(tickColumns(0, 44), 0);
+    EXPECT_GT(tickColumns(44, 124), 0);
     EXPECT_EQ(box.attachmentOrigin(box.resetButton()).y, 80 - 16 - 2);
     EXPECT_EQ(box.attachmentOrigin(slider).y, 80 - slider->cellSize().height - 2);
 }
