@@ -284,6 +284,17 @@ TEST(RotaryDial, TheSlidersOwnActionCannotTurnTheDialAgainNorLockItAfterADetach)
     EXPECT_NEAR(f.slider->doubleValue(), 0.5, 1e-6);
 }
 
+TEST(RotaryDial, ASliderDestroyedWhileAttachedLeavesTheDialIdle)
+{
+    DialFixture f;
+    f.slider.reset();
+    EXPECT_EQ(f.dial.synchronizedSlider(), nullptr);
+    Click(&f.dial, QPointF(190, 100));
+    EXPECT_TRUE(f.heardDegrees().empty());
+    f.dial.detachSliderControl(true);
+    GrabAndSave(f.dial, "dial-slider-gone");
+}
+
 TEST(RotaryDial, ObjectValuesForTheDial)
 {
     NSUISliderRotationView dial;
