@@ -78,8 +78,11 @@ NSWindow::NSWindow(NSRect contentRect, NSWindowStyleMask styleMask, NSBackingSto
 {
     if (styleMask == NSBorderlessWindowMask)
         setWindowFlag(Qt::FramelessWindowHint, true);
+    // The first frame is not a change: nothing is posted for a window being made.
+    mNotifying = true;
     setContentView(new NSView(NSRect{{0, 0}, contentRect.size}));
     setFrame_display(contentRect, false);
+    mNotifying = false;
     mNotifiedFrame = frame();
 }
 

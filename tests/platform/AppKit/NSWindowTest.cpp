@@ -15,7 +15,8 @@
 
 namespace {
 
-// Records the window notifications of one window as "move x,y" and "size w,h".
+// Records the window notifications of one window as "move x,y" and "size w,h" (of every window
+// when made with nil).
 class FrameWatcher : public QObject {
     Q_OBJECT
 public:
@@ -29,13 +30,21 @@ public:
 
     QStringList heard;
 
-    Q_INVOKABLE void windowDidMove(NSNotification*)
+    Q_INVOKABLE void windowDidMove(NSNotification* note)
     {
+        if (mWindow == nullptr) {
+            heard << QStringLiteral("move of %1").arg(note->object()->metaObject()->className());
+            return;
+        }
         const NSRect f = mWindow->frame();
         heard << QStringLiteral("move %1,%2").arg(f.origin.x).arg(f.origin.y);
     }
-    Q_INVOKABLE void windowDidResize(NSNotification*)
+    Q_INVOKABLE void windowDidResize(NSNotification* note)
     {
+        if (mWindow == nullptr) {
+            heard << QStringLiteral("size of %1").arg(note->object()->metaObject()->className());
+            return;
+        }
         const NSRect f = mWindow->frame();
         heard << QStringLiteral("size %1,%2").arg(f.size.width).arg(f.size.height);
     }
@@ -70,7 +79,10 @@ TEST(NSWindow, FrameIsYUpFromTheBottomOfThePrimaryScreen)
 
 TEST(NSWindow, PostsMoveAndResizeForEachKindOfChange)
 {
+    // Making a window is not a change: an observer of every window hears nothing.
+    FrameWatcher anyWindow(nullptr);
     NSWindow window(NSMakeRect(10, 10, 100, 80));
+    EXPECT_TRUE(anyWindow.heard.isEmpty());
     FrameWatcher watch(&window);
 
     // Hidden: posted at once, not when the window is shown.
