@@ -1,0 +1,177 @@
+// What the camera view asks of the objects around it: the layer control boxes, the picture
+// source box, the mask controllers, the generator's modulator and repeats panels, the camera
+// menu and the camera window. Each is a narrow interface that the window's builder connects
+// (the boxes implement it); the view reads its outlets while it draws and tells them about
+// frames and sizes. An outlet that is not connected is reported where it is needed and its
+// step skipped.
+//
+// Outlets are not owned: the builder connects objects that live in the same window as the view
+// and outlive it, or disconnects them (nullptr) first. Main thread only.
+#pragma once
+
+#include "CoreG/CoreGeometry.h"
+#include "QuickTime/QuickDraw.h"
+
+#include <QString>
+#include <QVariantMap>
+
+#include <memory>
+
+class LayerCamera;
+class LayerDivider;
+class LayerGenOpArt;
+class LayerHalftoneImage;
+class NSImage;
+class QNSViewForCamera;
+class ShapeRepeats;
+
+namespace CoreGraphics {
+class BitmapContext;
+class CompositeMask;
+} // namespace CoreGraphics
+
+// The switches every layer box has.
+class TSLayerCtrlOutlet {
+public:
+    virtual ~TSLayerCtrlOutlet() = default;
+    virtual bool layerEnabled() const = 0;
+    // Drawn as a stencil for what lies beneath it.
+    virtual bool layerDrawMasked() const { return false; }
+    // Drawn beneath the camera picture rather than over it.
+    virtual bool layerDrawUnderneath() const { return false; }
+    // 0..1 (values outside are clamped by the view).
+    virtual float layerOpacity() const { return 1; }
+    virtual float layerAngleDegrees() const { return 0; }
+    // Back to the box's defaults.
+    virtual void resetAllControls() {}
+};
+
+// The background box: a colour well and a picture.
+class TSBackgroundLayerCtrlOutlet {
+public:
+    virtual ~TSBackgroundLayerCtrlOutlet() = default;
+    // The colour well's colour with its alpha; false when the box has no well.
+    virtual bool backgroundColor(CoreGeometry::color_4D& color) const = 0;
+    // The image of the picture view (null: none) and the 32-bit world it was drawn into at the
+    // frame size (null when there is none).
+    virtual std::shared_ptr<NSImage> backgroundImage() const = 0;
+    virtual PixMapHandle backgroundPixMap() const = 0;
+    // The frame size changed: rebuild the picture world at (h = width, v = height).
+    virtual void constructSize(Point size) = 0;
+    virtual void resetAllControls() {}
+};
+
+class TSDividerLayerCtrlOutlet : public TSLayerCtrlOutlet {
+public:
+    // Fills the layer from the controls; false when it should not be drawn.
+    virtual bool getLayerUI(LayerDivider& layer, bool cameraLive) const = 0;
+};
+
+// The camera box: the camera layer and the picture settings of the pixel processor.
+class TSCameraLayerCtrlOutlet : public TSLayerCtrlOutlet {
+public:
+    virtual bool getLayerUI(LayerCamera& layer, bool cameraLive) const = 0;
+    // Level of the picture pyramid the layers draw (0 full .. 4 sixteenth).
+    virtual int currentVideoResolution() const = 0;
+    virtual int currentVideoPosterizeBinCount() const = 0;
+    virtual int currentVideoAlphaPosterizeBinValue() const = 0;
+    // Red, green and blue 0..1 (alpha unused).
+    virtual CoreGeometry::color_4D imageTintColor() const = 0;
+    virtual void setImageTintColor(const CoreGeometry::color_4D& color) = 0;
+    virtual bool imageInvertPixels() const = 0;
+    virtual float imageBrightness() const = 0;
+    virtual float imageContrast() const = 0;
+    virtual float imageGamma() const = 0;
+    virtual bool imageEqualize() const = 0;
+    virtual float imageBlackLevelNormal() const = 0;
+    virtual float imageWhiteLevelNormal() const = 0;
+    virtual float imageVerticalHoldNormal() const = 0;
+    virtual float imageHorizontalHoldNormal() const = 0;
+    // The picture controls keep their values when a design is applied.
+    virtual bool layerControlsLocked() const { return false; }
+};
+
+class TSHalftoneLayerCtrlOutlet : public TSLayerCtrlOutlet {
+public:
+    // 0 draws no halftone.
+    virtual int currentHalftoneScreenType() const = 0;
+    virtual bool getLayerUI(LayerHalftoneImage& layer, bool cameraLive, bool asMask) const = 0;
+};
+
+class TSShapeGeneratorCtrlOutlet : public TSLayerCtrlOutlet {
+public:
+    // The generator shape type (the view clamps it to 0..28).
+    virtual int currentGeneratorShape() const = 0;
+    virtual bool getLayerUI(LayerGenOpArt& layer, bool cameraLive) const = 0;
+};
+
+class TSShapeRepeatsCtrlOutlet {
+public:
+    virtual ~TSShapeRepeatsCtrlOutlet() = default;
+    virtual void getShapeRepeats(ShapeRepeats& repeats) const = 0;
+};
+
+// The generator's modulators, one per modulation type 1..17.
+class TSGeneratorModulatorOutlet {
+public:
+    struct Modulation {
+        int operatorType = 0;
+        float modulationAmount = 0.5f; // clamped to 0..1 by the view
+        const CoreGraphics::CompositeMask* mask = nullptr;
+    };
+    virtual ~TSGeneratorModulatorOutlet() = default;
+    // False (and the slot left empty) when the panel has no modulator of that type.
+    virtual bool modulatorForType(int modulationType, Modulation& modulation) const = 0;
+    virtual void updateMaskContext() {}
+};
+
+// A mask controller (the picture mask clips the whole composition; the camera mask shapes the
+// camera picture's transparency inside the pixel processor).
+class TSMaskControllerOutlet {
+public:
+    virtual ~TSMaskControllerOutlet() = default;
+    virtual bool hasEitherMaskEnabled() const = 0;
+    // The merged mask; null when the controller has none.
+    virtual const CoreGraphics::CompositeMask* compositeMask() const = 0;
+    virtual void setMaskDimensions(CGSize size) = 0;
+    virtual void resetAllControls() {}
+    virtual void maskControlsReset() {}
+    // Brings the mask up to date; true when it changed.
+    virtual bool updateMaskContext() { return false; }
+};
+
+// The picture source box: the source chosen (0 still picture, 1 pause, 2 live) and the
+// recent-image well that shows the last snapshot.
+class TSPictureSnapBoxOutlet {
+public:
+    virtual ~TSPictureSnapBoxOutlet() = default;
+    virtual int pictureSource() const = 0;
+    virtual void setRecentImage(std::shared_ptr<NSImage> image) = 0;
+};
+
+// The camera menu: lists the cameras and switches between them.
+class TSCamMenuControllerOutlet {
+public:
+    virtual ~TSCamMenuControllerOutlet() = default;
+    virtual void updateForCameraGrabber(QNSViewForCamera& grabber) = 0;
+    // Switches the grabber to the camera of the menu item; true when it switched.
+    virtual bool changeCameraGrabberDevice(QNSViewForCamera& grabber, const QVariant& item) = 0;
+};
+
+// The camera window's progress meter of the timed snapshot.
+class TSCamWindowOutlet {
+public:
+    virtual ~TSCamWindowOutlet() = default;
+    // 0..100.
+    virtual void showProgressMeter(double percent) = 0;
+    virtual void hideProgressMeter() = 0;
+};
+
+// The broadcast control: publishes each rendered frame as a camera for other programs.
+class TSBroadcastOutlet {
+public:
+    virtual ~TSBroadcastOutlet() = default;
+    // Called on every tick that makes a snapshot decision, with the composition (the frame
+    // composed by the tick before).
+    virtual void broadcastFrame(CoreGraphics::BitmapContext& frame) = 0;
+};

@@ -1,0 +1,266 @@
+// Fakes of the objects around the camera view, and a fixture that opens the synthetic camera
+// with a manual microsecond clock.
+#pragma once
+
+#include "app/TessamoCamView.h"
+
+#include "AppKit/NSImage.h"
+#include "CoreG/CompositeMask.h"
+#include "QuickTime/PixelARGB.h"
+#include "QuickTime/SequenceGrabberBackend.h"
+#include "engine/LayerDivider.h"
+#include "engine/LayerGenOpArt.h"
+#include "engine/LayerHalftoneImage.h"
+#include "engine/LayerPixMap.h"
+#include "engine/ShapeRepeats.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace CamViewTest {
+
+// Starts far from 0, as a monotonic clock does, and moves only when told.
+struct ManualClock {
+    double micros = 1.0e9;
+    TessamoCamView::Clock clock()
+    {
+        return [this] { return micros; };
+    }
+    void advanceSeconds(double seconds) { micros += seconds * 1.0e6; }
+};
+
+class FakeWindow : public TSCamWindowOutlet {
+public:
+    void showProgressMeter(double percent) override { shown.push_back(percent); }
+    void hideProgressMeter() override { ++hidden; }
+    std::vector<double> shown;
+    int hidden = 0;
+};
+
+class FakePictureBox : public TSPictureSnapBoxOutlet {
+public:
+    int pictureSource() const override { return source; }
+    void setRecentImage(std::shared_ptr<NSImage> image) override
+    {
+        recent = std::move(image);
+        ++recentCount;
+    }
+    int source = 2;
+    std::shared_ptr<NSImage> recent;
+    int recentCount = 0;
+};
+
+class FakeBackground : public TSBackgroundLayerCtrlOutlet {
+public:
+    bool backgroundColor(CoreGeometry::color_4D& out) const override
+    {
+        out = color;
+        return true;
+    }
+    std::shared_ptr<NSImage> backgroundImage() const override { return image; }
+    PixMapHandle backgroundPixMap() const override { return pixMap; }
+    void constructSize(Point size) override { constructed = size; }
+    CoreGeometry::color_4D color{0, 0, 0, 1};
+    std::shared_ptr<NSImage> image;
+    PixMapHandle pixMap = nullptr;
+    Point constructed{0, 0};
+};
+
+class FakeDivider : public TSDividerLayerCtrlOutlet {
+public:
+    bool layerEnabled() const override { return enabled; }
+    bool layerDrawUnderneath() const override { return under; }
+    bool getLayerUI(LayerDivider& layer, bool) const override
+    {
+        layer.mPosition = position;
+        layer.mLeftColor = left;
+        layer.mRightColor = right;
+        return true;
+    }
+    bool enabled = false;
+    bool under = false;
+    float position = 0.5f;
+    CoreGeometry::color_4D left{1, 0, 0, 1};
+    CoreGeometry::color_4D right{0, 0, 1, 1};
+};
+
+class FakeCameraBox : public TSCameraLayerCtrlOutlet {
+public:
+    bool layerEnabled() const override { return enabled; }
+    bool getLayerUI(LayerCamera& layer, bool) const override
+    {
+        layer.SetOpacity(opacity);
+        return true;
+    }
+    int currentVideoResolution() const override { return resolution; }
+    int currentVideoPosterizeBinCount() const override { return 0; }
+    int currentVideoAlphaPosterizeBinValue() const override { return 0; }
+    CoreGeometry::color_4D imageTintColor() const override { return tint; }
+    void setImageTintColor(const CoreGeometry::color_4D& c) override { tint = c; }
+    bool imageInvertPixels() const override { return false; }
+    float imageBrightness() const override { return 0.5f; }
+    float imageContrast() const override { return 0.5f; }
+    float imageGamma() const override { return 0.5f; }
+    bool imageEqualize() const override { return false; }
+    float imageBlackLevelNormal() const override { return black; }
+    float imageWhiteLevelNormal() const override { return white; }
+    float imageVerticalHoldNormal() const override { return vhold; }
+    float imageHorizontalHoldNormal() const override { return hhold; }
+    bool enabled = true;
+    float opacity = 1;
+    int resolution = 0;
+    CoreGeometry::color_4D tint{0, 0, 0, 1};
+    float black = 0.5f; // level 0.5: the picture's own blacks
+    float white = 0.0f; // level 1
+    float vhold = 0;
+    float hhold = 1; // level 0
+};
+
+class FakeHalftone : public TSHalftoneLayerCtrlOutlet {
+public:
+    bool layerEnabled() const override { return enabled; }
+    bool layerDrawMasked() const override { return stencil; }
+    bool layerDrawUnderneath() const override { return under; }
+    float layerOpacity() const override { return 1; }
+    int currentHalftoneScreenType() const override { return screenType; }
+    bool getLayerUI(LayerHalftoneImage& layer, bool, bool asMask) const override
+    {
+        layer.mObjectType = 3;
+        layer.mObjectCount = count;
+        layer.mObjectSize = 100;
+        // As a mask the box draws coverage only: black at the well's alpha, full opacity.
+        layer.mFillColor = asMask ? CoreGeometry::color_4D(0, 0, 0, fill.alpha) : fill;
+        layer.mStrokeColor = CoreGeometry::color_4D(0, 0, 0, 0);
+        return true;
+    }
+    bool enabled = false;
+    bool stencil = false;
+    bool under = false;
+    int screenType = 3;
+    int count = 4;
+    CoreGeometry::color_4D fill{0, 1, 0, 1};
+};
+
+class FakeGenerator : public TSShapeGeneratorCtrlOutlet {
+public:
+    bool layerEnabled() const override { return enabled; }
+    bool layerDrawMasked() const override { return stencil; }
+    bool layerDrawUnderneath() const override { return under; }
+    float layerOpacity() const override { return 1; }
+    int currentGeneratorShape() const override { return shape; }
+    bool getLayerUI(LayerGenOpArt& layer, bool) const override
+    {
+        layer.mGenShapeType = shape;
+        layer.mCount = count;
+        layer.mSize = size;
+        layer.mStrokeSize = 0;
+        // Drawn as a stencil, the box draws coverage only.
+        layer.mFillColor = stencil ? CoreGeometry::color_4D(0, 0, 0, fill.alpha) : fill;
+        layer.mStrokeColor = CoreGeometry::color_4D(0, 0, 0, 0);
+        return true;
+    }
+    bool enabled = false;
+    bool stencil = false;
+    bool under = false;
+    int shape = 1; // circles
+    int count = 1;
+    float size = 100;
+    CoreGeometry::color_4D fill{1, 1, 0, 1};
+};
+
+class FakeRepeats : public TSShapeRepeatsCtrlOutlet {
+public:
+    void getShapeRepeats(ShapeRepeats&) const override {}
+};
+
+class FakeModulators : public TSGeneratorModulatorOutlet {
+public:
+    bool modulatorForType(int, Modulation&) const override { return false; }
+};
+
+// The view wired to every fake, opened on an unpaced synthetic camera.
+class CamViewFixture : public ::testing::Test {
+protected:
+    static constexpr int kWidth = 160;
+    static constexpr int kHeight = 120;
+
+    void SetUp() override
+    {
+        SGCapture::SetOnlySyntheticCameraForTesting(true);
+        SGCapture::SyntheticDeviceScript script;
+        script.name = "Cam";
+        script.inputs = {"in"};
+        script.width = 64;
+        script.height = 48;
+        SGCapture::SetSyntheticScript({script});
+        view = std::make_unique<TessamoCamView>(NSRect{{0, 0}, {kWidth, kHeight}}, nullptr,
+                                                clock.clock());
+        view->mAppWindow = &window;
+        view->mPictureSnapBox = &pictureBox;
+        view->mBackgroundGroupBox = &background;
+        view->mDividerGroupBox = &divider;
+        view->mCameraGroupBox = &cameraBox;
+        view->mHalftoneGroupBox = &halftone;
+        view->mOpGenShapeCtrl = &generator;
+        view->mOpGenShapeRepeatsBox = &repeats;
+        view->mOpGenModulatorController = &modulators;
+    }
+    void TearDown() override
+    {
+        view.reset();
+        SGCapture::ResetSyntheticScript();
+        SGCapture::SetOnlySyntheticCameraForTesting(false);
+    }
+
+    OSErr Begin(int width = kWidth, int height = kHeight, bool portrait = false)
+    {
+        return view->cameraBeginSequenceGrabWithRect(
+            NSRect{{0, 0}, {static_cast<CGFloat>(width), static_cast<CGFloat>(height)}}, portrait);
+    }
+    // One tick, 1/30 s after the last.
+    void Tick()
+    {
+        clock.advanceSeconds(1.0 / 30.0);
+        view->cameraTimer(nullptr);
+    }
+
+    std::uint32_t CompositionPixel(int x, int row) const
+    {
+        const CoreGraphics::BitmapContext& c = view->composition();
+        return PixelARGB::LoadAt(
+            reinterpret_cast<char*>(c.Bytes() + static_cast<std::ptrdiff_t>(row) * c.RowBytes()),
+            x);
+    }
+
+    ManualClock clock;
+    FakeWindow window;
+    FakePictureBox pictureBox;
+    FakeBackground background;
+    FakeDivider divider;
+    FakeCameraBox cameraBox;
+    FakeHalftone halftone;
+    FakeGenerator generator;
+    FakeRepeats repeats;
+    FakeModulators modulators;
+    std::unique_ptr<TessamoCamView> view;
+};
+
+// Channels within `tolerance` of the expected ones.
+inline ::testing::AssertionResult PixelNear(std::uint32_t actual, std::uint32_t expected,
+                                            int tolerance)
+{
+    for (int shift : {24, 16, 8, 0}) {
+        const int a = static_cast<int>((actual >> shift) & 0xFF);
+        const int e = static_cast<int>((expected >> shift) & 0xFF);
+        if (std::abs(a - e) > tolerance)
+            return ::testing::AssertionFailure()
+                   << std::hex << "pixel 0x" << actual << " expected 0x" << expected;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace CamViewTest
