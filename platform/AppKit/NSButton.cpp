@@ -1,11 +1,5 @@
 #include "AppKit/NSButton.h"
 
-#include "AppKit/NSGraphicsContext.h"
-#include "CoreGraphics/CoreGraphicsQt.h"
-
-#include <QMouseEvent>
-#include <QPainter>
-
 NSButton::NSButton(QWidget* parent) : NSButton(new NSButtonCell, parent) {}
 
 NSButton::NSButton(NSButtonCell* cell, QWidget* parent) : NSControl(cell, parent)
@@ -18,49 +12,49 @@ NSButton::~NSButton() = default;
 void NSButton::setTitle(const QString& title)
 {
     buttonCell()->setTitle(title);
-    update();
+    setNeedsDisplay(true);
 }
 
 void NSButton::setAttributedTitle(const QString& title)
 {
     buttonCell()->setAttributedTitle(title);
-    update();
+    setNeedsDisplay(true);
 }
 
 void NSButton::setImage(const QImage& image, const QString& name)
 {
     buttonCell()->setImage(image, name);
-    update();
+    setNeedsDisplay(true);
 }
 
 void NSButton::setAlternateImage(const QImage& image, const QString& name)
 {
     buttonCell()->setAlternateImage(image, name);
-    update();
+    setNeedsDisplay(true);
 }
 
 void NSButton::setState(int state)
 {
     buttonCell()->setState(state);
-    update();
+    setNeedsDisplay(true);
 }
 
 void NSButton::setBezelStyle(int style)
 {
     buttonCell()->setBezelStyle(style);
-    update();
+    setNeedsDisplay(true);
 }
 
 void NSButton::setImagePosition(int position)
 {
     buttonCell()->setImagePosition(position);
-    update();
+    setNeedsDisplay(true);
 }
 
 void NSButton::setBordered(bool bordered)
 {
     buttonCell()->setBordered(bordered);
-    update();
+    setNeedsDisplay(true);
 }
 
 void NSButton::performClick(QObject* sender)
@@ -69,51 +63,39 @@ void NSButton::performClick(QObject* sender)
         return;
     Q_UNUSED(sender);
     buttonCell()->performClick(this);
-    update();
-}
-
-void NSButton::drawRect(const QRectF& rect, QPainter& painter)
-{
-    buttonCell()->drawWithFrame(rect, painter, this);
+    setNeedsDisplay(true);
 }
 
 void NSButton::drawRect(NSRect)
 {
-    const NSRect b = bounds();
-    CGContextPaintWithQPainter(
-        NSCurrentCGContext(), b, [&](QPainter& painter, const QTransform& toPixels) {
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            drawRect(toPixels.mapRect(QRectF(b.origin.x, b.origin.y, b.size.width, b.size.height)),
-                     painter);
-        });
+    buttonCell()->drawWithFrame(bounds(), this);
 }
 
-void NSButton::mousePressEvent(QMouseEvent* event)
+void NSButton::mouseDown(NSEvent* event)
 {
-    if (event->button() != Qt::LeftButton || !isEnabled()) {
-        NSControl::mousePressEvent(event);
+    if (!isEnabled() || !buttonCell()->trackMouseDown(event, bounds(), this)) {
+        NSControl::mouseDown(event);
         return;
     }
-    mTracking = true;
-    buttonCell()->startTracking(event->position(), QRectF(rect()));
-    update();
+    setNeedsDisplay(true);
 }
 
-void NSButton::mouseMoveEvent(QMouseEvent* event)
+void NSButton::mouseDragged(NSEvent* event)
 {
-    if (!mTracking)
+    if (!buttonCell()->isTracking()) {
+        NSControl::mouseDragged(event);
         return;
-    buttonCell()->continueTracking(event->position(), QRectF(rect()));
-    update();
+    }
+    buttonCell()->trackMouseDragged(event);
+    setNeedsDisplay(true);
 }
 
-void NSButton::mouseReleaseEvent(QMouseEvent* event)
+void NSButton::mouseUp(NSEvent* event)
 {
-    if (!mTracking || event->button() != Qt::LeftButton)
+    if (!buttonCell()->isTracking()) {
+        NSControl::mouseUp(event);
         return;
-    mTracking = false;
-    const bool inside = QRectF(rect()).contains(event->position());
-    buttonCell()->stopTracking(event->position(), QRectF(rect()), inside);
-    update();
+    }
+    buttonCell()->trackMouseUp(event);
+    setNeedsDisplay(true);
 }

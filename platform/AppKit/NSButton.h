@@ -40,19 +40,16 @@ public:
     // The focus ring the button draws: none (1) for every toolkit button.
     Q_INVOKABLE virtual int focusRingType() const { return 1; }
 
-    // drawRect: paints the cell over the whole bounds through the current context.
-    using NSControl::drawRect;
+    // drawRect: draws the cell over the whole bounds through the current context; subclasses
+    // may draw before or after it.
     void drawRect(NSRect dirtyRect) override;
-    // Draws the button into `rect` (widget pixels, y down) with `painter`; subclasses may draw
-    // before or after the cell.
-    virtual void drawRect(const QRectF& rect, QPainter& painter);
+
+    // A click: the cell tracks the mouse over the bounds from mouseDown: to mouseUp:. A
+    // disabled button passes the press up the responder chain.
+    void mouseDown(NSEvent* event) override;
+    void mouseDragged(NSEvent* event) override;
+    void mouseUp(NSEvent* event) override;
 
 protected:
     NSButton(NSButtonCell* cell, QWidget* parent);
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    bool mTracking = false;
 };

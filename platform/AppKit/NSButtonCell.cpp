@@ -199,14 +199,14 @@ void NSButtonCell::performClick(QObject* sender)
     sendAction(sender);
 }
 
-void NSButtonCell::stopTracking(const QPointF&, const QRectF&, bool inside)
+void NSButtonCell::stopTracking(NSPoint, NSRect, bool inside)
 {
     mHighlighted = false;
     if (inside)
-        performClick(mControlView ? static_cast<QObject*>(mControlView.data()) : this);
+        performClick(actionSender());
 }
 
-void NSButtonCell::drawWithFrame(const QRectF& frame, QPainter& painter, QWidget* view) const
+void NSButtonCell::paintWithFrame(const QRectF& frame, QPainter& painter, QWidget* view) const
 {
     painter.save();
     const bool lit = mHighlighted;

@@ -118,8 +118,11 @@ public:
     // A click: the next state, then the action with `sender`.
     void performClick(QObject* sender);
 
-    void drawWithFrame(const QRectF& frame, QPainter& painter, QWidget* view) const override;
-    void stopTracking(const QPointF& point, const QRectF& frame, bool inside) override;
+    // A release inside is a click (performClick with the control as sender).
+    void stopTracking(NSPoint point, NSRect frame, bool inside) override;
+
+protected:
+    void paintWithFrame(const QRectF& frame, QPainter& painter, QWidget* view) const override;
 
 private:
     QString mTitle;

@@ -1,8 +1,13 @@
 #include "AppKit/NSCell.h"
 
+#include "AppKit/NSEvent.h"
+#include "AppKit/NSGraphicsContext.h"
 #include "AppKit/NSUserDefaults.h"
+#include "AppKit/NSView.h"
+#include "CoreGraphics/CoreGraphicsQt.h"
 
 #include <QLocale>
+#include <QPainter>
 
 NSControlTint NSCurrentControlTint()
 {
@@ -93,23 +98,74 @@ void NSCell::setStringValue(const QString& value)
     setObjectValue(value);
 }
 
-void NSCell::drawWithFrame(const QRectF&, QPainter&, QWidget*) const {}
-
-void NSCell::startTracking(const QPointF& point, const QRectF& frame)
+void NSCell::drawWithFrame(NSRect cellFrame, NSView* controlView) const
 {
-    mHighlighted = frame.contains(point);
+    CGContextPaintWithQPainter(
+        NSCurrentCGContext(), cellFrame, [&](QPainter& painter, const QTransform& toPixels) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.setRenderHint(QPainter::TextAntialiasing);
+            paintWithFrame(toPixels.mapRect(QRectF(cellFrame.origin.x, cellFrame.origin.y,
+                                                   cellFrame.size.width, cellFrame.size.height)),
+                           painter, controlView);
+        });
 }
 
-void NSCell::continueTracking(const QPointF& point, const QRectF& frame)
+void NSCell::paintWithFrame(const QRectF&, QPainter&, QWidget*) const {}
+
+NSPoint NSCell::trackedPoint(NSEvent* event) const
 {
-    mHighlighted = frame.contains(point);
+    const NSPoint location = event->locationInWindow();
+    return mTrackView ? mTrackView->convertPoint_fromView(location, nullptr) : location;
 }
 
-void NSCell::stopTracking(const QPointF&, const QRectF&, bool inside)
+bool NSCell::trackMouseDown(NSEvent* event, NSRect cellFrame, NSView* controlView)
+{
+    if (event == nullptr || controlView == nullptr || !mEnabled)
+        return false;
+    mTrackView = controlView;
+    mTrackFrame = cellFrame;
+    mTracking = true;
+    startTracking(trackedPoint(event), cellFrame);
+    return true;
+}
+
+void NSCell::trackMouseDragged(NSEvent* event)
+{
+    if (!mTracking || event == nullptr)
+        return;
+    continueTracking(trackedPoint(event), mTrackFrame);
+}
+
+void NSCell::trackMouseUp(NSEvent* event)
+{
+    if (!mTracking || event == nullptr)
+        return;
+    const NSPoint point = trackedPoint(event);
+    mTracking = false;
+    stopTracking(point, mTrackFrame, NSMouseInRect(point, mTrackFrame, false));
+}
+
+void NSCell::startTracking(NSPoint point, NSRect frame)
+{
+    mHighlighted = NSMouseInRect(point, frame, false);
+}
+
+void NSCell::continueTracking(NSPoint point, NSRect frame)
+{
+    mHighlighted = NSMouseInRect(point, frame, false);
+}
+
+void NSCell::stopTracking(NSPoint, NSRect, bool inside)
 {
     mHighlighted = false;
     if (inside)
-        sendAction(mControlView ? static_cast<QObject*>(mControlView.data()) : this);
+        sendAction(actionSender());
+}
+
+QObject* NSCell::actionSender()
+{
+    return mControlView ? static_cast<QObject*>(mControlView.data()) : this;
 }
 
 bool NSCell::sendAction(QObject* sender)

@@ -2,8 +2,10 @@
 // knows how to draw and track itself in a frame of the view that hosts it; it is no widget.
 // Controls own one cell; boxes may keep several cells of their own (attachments).
 //
-// Frames given to a cell's drawing and tracking are in Qt's top-down coordinates of the hosting
-// widget: the view flips its own bottom-up frames before it hands them to a cell.
+// Frames given to a cell's drawing and tracking are rectangles of the hosting view's bounds, y
+// upward, as the view's own drawRect: and event points are. A cell draws through the current
+// graphics context (the one the view's drawRect: runs in), and it tracks a click from the
+// view's mouse events: the view hands over its mouseDown:, each mouseDragged: and the mouseUp:.
 //
 // Main thread only.
 #pragma once
@@ -11,6 +13,7 @@
 #include "AppKit/NSFont.h"
 #include "AppKit/NSGeometry.h"
 #include "AppKit/NSObjCRuntime.h"
+#include "AppKit/NSView.h"
 
 #include <QColor>
 #include <QImage>
@@ -20,8 +23,9 @@
 #include <QString>
 #include <QVariant>
 
+class NSEvent;
 class QPainter;
-#include <QWidget>
+class QWidget;
 
 // Control tints, as the platform numbers them.
 enum NSControlTint : int {
@@ -62,9 +66,9 @@ public:
     SEL action() const { return mAction; }
     void setAction(const SEL& action) { mAction = action; }
 
-    // The view the cell draws in and tracks in; nil for a cell kept by a box.
-    QWidget* controlView() const { return mControlView.data(); }
-    void setControlView(QWidget* view) { mControlView = view; }
+    // The control the cell belongs to; nil for a cell kept by a box. Actions name it as sender.
+    NSView* controlView() const { return mControlView.data(); }
+    void setControlView(NSView* view) { mControlView = view; }
 
     Q_INVOKABLE bool isEnabled() const { return mEnabled; }
     Q_INVOKABLE void setEnabled(bool enabled) { mEnabled = enabled; }
@@ -102,24 +106,42 @@ public:
     // The size the cell needs, in points.
     virtual NSSize cellSize() const { return NSMakeSize(0, 0); }
 
-    // Draws the cell in `frame` (top-down, see above).
-    virtual void drawWithFrame(const QRectF& frame, QPainter& painter, QWidget* view) const;
+    // Draws the cell in `cellFrame` (bounds of `controlView`, y up) through the current graphics
+    // context; nothing without one or for an empty frame.
+    void drawWithFrame(NSRect cellFrame, NSView* controlView) const;
 
-    // Event-driven tracking of one click: begin on the press, continue on each move, stop on the
-    // release (`inside` tells whether the mouse is up inside the frame). The base highlights
-    // while the mouse is inside and, on a release inside, sends the action.
-    virtual void startTracking(const QPointF& point, const QRectF& frame);
-    virtual void continueTracking(const QPointF& point, const QRectF& frame);
-    virtual void stopTracking(const QPointF& point, const QRectF& frame, bool inside);
+    // trackMouse:inRect:ofView:untilMouseUp:, driven by the view's events: the view calls
+    // trackMouseDown with its mouseDown: event, then trackMouseDragged with each mouseDragged:
+    // and trackMouseUp with the mouseUp:. The frame and view given on the press hold until the
+    // release. A disabled cell does not track (NO). A mouse-up inside the frame (as
+    // NSMouseInRect counts it) is a click.
+    bool trackMouseDown(NSEvent* event, NSRect cellFrame, NSView* controlView);
+    void trackMouseDragged(NSEvent* event);
+    void trackMouseUp(NSEvent* event);
+    bool isTracking() const { return mTracking; }
+
+    // The steps of a tracked click, at points of the view's bounds: begin on the press, continue
+    // on each drag, stop on the release (`inside`: the mouse went up inside the frame). The
+    // base highlights while the mouse is inside and, on a release inside, sends the action.
+    virtual void startTracking(NSPoint point, NSRect frame);
+    virtual void continueTracking(NSPoint point, NSRect frame);
+    virtual void stopTracking(NSPoint point, NSRect frame, bool inside);
 
     // Sends the cell's action to its target with `sender` (the control, or the cell itself for a
     // cell kept by a box). NO when nothing was sent.
     bool sendAction(QObject* sender);
 
 protected:
+    // The drawing of drawWithFrame:inView:, with a painter over the view's pixels: `frame` is
+    // the cell frame in those pixels (y down) and `view` the view drawn in (for its style).
+    // Nothing by default.
+    virtual void paintWithFrame(const QRectF& frame, QPainter& painter, QWidget* view) const;
+    // The sender of the cell's actions: its control, else the cell itself.
+    QObject* actionSender();
+
     QPointer<QObject> mTarget;
     SEL mAction;
-    QPointer<QWidget> mControlView;
+    QPointer<NSView> mControlView;
     QVariant mObjectValue;
     int mState = NSOffState;
     int mTag = 0;
@@ -129,4 +151,11 @@ protected:
     bool mContinuous = false;
     bool mHighlighted = false;
     bool mAllowsMixedState = false;
+
+private:
+    NSPoint trackedPoint(NSEvent* event) const;
+
+    QPointer<NSView> mTrackView;
+    NSRect mTrackFrame{{0, 0}, {0, 0}};
+    bool mTracking = false;
 };

@@ -1,27 +1,27 @@
 #include "AppKit/NSColorWell.h"
 
+#include "AppKit/NSEvent.h"
 #include "AppKit/NSGraphicsContext.h"
 #include "CoreGraphics/CoreGraphicsQt.h"
 
 #include <QApplication>
 #include <QColorDialog>
-#include <QMouseEvent>
 #include <QPainter>
-
-QColor NSCalibratedRGB::toQColor() const
-{
-    return QColor::fromRgbF(red, green, blue, alpha);
-}
-
-NSCalibratedRGB NSCalibratedRGB::fromQColor(const QColor& color)
-{
-    const QColor rgb = color.toRgb();
-    return NSCalibratedRGB{rgb.redF(), rgb.greenF(), rgb.blueF(), rgb.alphaF()};
-}
 
 namespace {
 
 NSColorPanel* gSharedPanel = nullptr;
+
+NSColor ColorFromQt(const QColor& color)
+{
+    const QColor rgb = color.toRgb();
+    return NSColor::colorWithCalibratedRed(rgb.redF(), rgb.greenF(), rgb.blueF(), rgb.alphaF());
+}
+
+QColor QtColorOf(const NSColor& color)
+{
+    return color.isNil() ? QColor(Qt::black) : color.qColor();
+}
 
 } // namespace
 
@@ -62,15 +62,15 @@ void NSColorPanel::setShowsAlpha(bool shows)
     mDialog->setOption(QColorDialog::ShowAlphaChannel, shows);
 }
 
-NSCalibratedRGB NSColorPanel::color() const
+NSColor NSColorPanel::color() const
 {
-    return NSCalibratedRGB::fromQColor(mDialog->currentColor());
+    return ColorFromQt(mDialog->currentColor());
 }
 
-void NSColorPanel::setColor(const NSCalibratedRGB& color)
+void NSColorPanel::setColor(const NSColor& color)
 {
     mSettingColor = true;
-    mDialog->setCurrentColor(color.toQColor());
+    mDialog->setCurrentColor(QtColorOf(color));
     mSettingColor = false;
 }
 
@@ -100,17 +100,16 @@ void NSColorPanel::setActiveWell(NSColorWell* well)
     NSColorWell* before = mActiveWell.data();
     mActiveWell = well;
     if (before != nullptr && before != well)
-        before->update();
+        before->setNeedsDisplay(true);
 }
 
 void NSColorPanel::dialogColorChanged(const QColor& color)
 {
     if (mSettingColor || mActiveWell.isNull())
         return;
-    NSCalibratedRGB picked = NSCalibratedRGB::fromQColor(color);
-    // Without the opacity slider the panel picks opaque colours only; the well keeps its alpha
-    // out of the question by taking the panel's answer as it is.
-    mActiveWell->takeColorFromPanel(picked);
+    // Without the opacity slider the panel picks opaque colours only; the well takes the
+    // panel's answer as it is.
+    mActiveWell->takeColorFromPanel(ColorFromQt(color));
 }
 
 NSColorWell::NSColorWell(QWidget* parent) : NSControl(parent) {}
@@ -122,12 +121,12 @@ NSColorWell::~NSColorWell()
         NSColorPanel::sharedColorPanel()->setActiveWell(nullptr);
 }
 
-void NSColorWell::setColor(const NSCalibratedRGB& color)
+void NSColorWell::setColor(const NSColor& color)
 {
     mColor = color;
     if (isActive())
         NSColorPanel::sharedColorPanel()->setColor(color);
-    update();
+    setNeedsDisplay(true);
 }
 
 bool NSColorWell::isActive() const
@@ -143,20 +142,20 @@ void NSColorWell::activate(bool)
     panel->setActiveWell(this);
     panel->setColor(mColor);
     panel->orderFront(this);
-    update();
+    setNeedsDisplay(true);
 }
 
 void NSColorWell::deactivate()
 {
     if (isActive())
         NSColorPanel::sharedColorPanel()->setActiveWell(nullptr);
-    update();
+    setNeedsDisplay(true);
 }
 
 void NSColorWell::setBordered(bool bordered)
 {
     mBordered = bordered;
-    update();
+    setNeedsDisplay(true);
 }
 
 void NSColorWell::performClick(QObject*)
@@ -169,10 +168,10 @@ void NSColorWell::performClick(QObject*)
         activate(true);
 }
 
-void NSColorWell::takeColorFromPanel(const NSCalibratedRGB& color)
+void NSColorWell::takeColorFromPanel(const NSColor& color)
 {
     mColor = color;
-    update();
+    setNeedsDisplay(true);
     sendAction(action(), target());
 }
 
@@ -195,7 +194,8 @@ void NSColorWell::paintWell(QPainter& painter, QRectF frame) const
         frame = frame.adjusted(4, 4, -4, -4);
     }
     // A translucent colour shows over a checkerboard in its left half.
-    if (mColor.alpha < 1.0f) {
+    const QColor shown = QtColorOf(mColor);
+    if (shown.alphaF() < 1.0f) {
         const QRectF left(frame.left(), frame.top(), frame.width() / 2, frame.height());
         painter.fillRect(left, Qt::white);
         painter.save();
@@ -206,19 +206,25 @@ void NSColorWell::paintWell(QPainter& painter, QRectF frame) const
                     painter.fillRect(QRectF(left.left() + x, frame.top() + y, 4, 4), Qt::black);
         painter.restore();
     }
-    painter.fillRect(frame, mColor.toQColor());
+    painter.fillRect(frame, shown);
 }
 
-void NSColorWell::mousePressEvent(QMouseEvent* event)
+void NSColorWell::mouseDown(NSEvent* event)
 {
-    mPressed = event->button() == Qt::LeftButton && isEnabled();
-}
-
-void NSColorWell::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (!mPressed || event->button() != Qt::LeftButton)
+    if (!isEnabled()) {
+        NSControl::mouseDown(event);
         return;
+    }
+    mPressed = true;
+}
+
+void NSColorWell::mouseUp(NSEvent* event)
+{
+    if (!mPressed) {
+        NSControl::mouseUp(event);
+        return;
+    }
     mPressed = false;
-    if (rect().contains(event->position().toPoint()))
+    if (NSMouseInRect(convertPoint_fromView(event->locationInWindow(), nullptr), bounds(), false))
         performClick(this);
 }

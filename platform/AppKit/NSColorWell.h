@@ -5,10 +5,11 @@
 // the panel and shows the panel; a colour picked there then goes into the active well, which
 // sends its action. The panel's opacity slider is shown or hidden with setShowsAlpha:.
 //
-// Colours are kept as given, in calibrated RGB with float components.
-// Main thread only.
+// A well keeps its colour as given (any colour space, even nil); the panel picks calibrated RGB
+// colours. Main thread only.
 #pragma once
 
+#include "AppKit/NSColor.h"
 #include "AppKit/NSControl.h"
 
 #include <QPointer>
@@ -16,18 +17,6 @@
 class QColorDialog;
 class QPainter;
 class NSColorWell;
-
-// A colour in calibrated RGB, components 0..1 as given.
-struct NSCalibratedRGB {
-    float red = 0;
-    float green = 0;
-    float blue = 0;
-    float alpha = 1;
-
-    QColor toQColor() const;
-    static NSCalibratedRGB fromQColor(const QColor& color);
-    friend bool operator==(const NSCalibratedRGB&, const NSCalibratedRGB&) = default;
-};
 
 class NSColorPanel : public QObject {
     Q_OBJECT
@@ -39,8 +28,10 @@ public:
 
     Q_INVOKABLE bool showsAlpha() const;
     Q_INVOKABLE void setShowsAlpha(bool shows);
-    NSCalibratedRGB color() const;
-    void setColor(const NSCalibratedRGB& color);
+    // The colour picked now, in calibrated RGB.
+    NSColor color() const;
+    // Shows `color` (nil shows black) without handing it to the active well.
+    void setColor(const NSColor& color);
     Q_INVOKABLE bool isVisible() const;
     Q_INVOKABLE void orderFront(QObject* sender);
     Q_INVOKABLE void close();
@@ -68,9 +59,10 @@ public:
     explicit NSColorWell(QWidget* parent = nullptr);
     ~NSColorWell() override;
 
-    NSCalibratedRGB color() const { return mColor; }
+    // Opaque black until set.
+    NSColor color() const { return mColor; }
     // Sets the colour and repaints; the panel follows when this well is active.
-    void setColor(const NSCalibratedRGB& color);
+    void setColor(const NSColor& color);
 
     Q_INVOKABLE bool isActive() const;
     // Activates the well (see above); exclusive ends the previously active well's activation.
@@ -79,23 +71,25 @@ public:
     Q_INVOKABLE bool isBordered() const { return mBordered; }
     Q_INVOKABLE void setBordered(bool bordered);
 
-    // A click activates the well.
+    // A click (performClick:, or a press and a release inside the well) toggles the well's
+    // activation.
     void performClick(QObject* sender) override;
 
     // Draws the well (border and colour) through the current context.
     void drawRect(NSRect dirtyRect) override;
 
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    // The press is held until the release; a release inside the bounds is the click. A disabled
+    // well passes the press up the responder chain.
+    void mouseDown(NSEvent* event) override;
+    void mouseUp(NSEvent* event) override;
 
 private:
     friend class NSColorPanel;
     // Paints the well into `frame` (widget pixels, y down).
     void paintWell(QPainter& painter, QRectF frame) const;
-    void takeColorFromPanel(const NSCalibratedRGB& color);
+    void takeColorFromPanel(const NSColor& color);
 
-    NSCalibratedRGB mColor{0, 0, 0, 1};
+    NSColor mColor = NSColor::colorWithCalibratedRed(0, 0, 0, 1);
     bool mBordered = true;
     bool mPressed = false;
 };

@@ -1,5 +1,7 @@
 #include "AppKit/NSSlider.h"
 
+#include "AppKit/NSEvent.h"
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QProxyStyle>
@@ -104,7 +106,7 @@ bool NSSlider::acceptsFirstMouse(QObject*) const
     return true;
 }
 
-void NSSlider::mouseDown(QMouseEvent*)
+void NSSlider::mouseDown(NSEvent*)
 {
     mPassPressToFace = true;
 }
@@ -130,7 +132,10 @@ bool NSSlider::eventFilter(QObject* watched, QEvent* event)
         if (mouse->button() != Qt::LeftButton || !isEnabled())
             return false;
         mPassPressToFace = false;
-        mouseDown(mouse);
+        const auto made = NSEvent::fromQMouseEvent(
+            NSLeftMouseDown, mouse, mFace, event->type() == QEvent::MouseButtonDblClick ? 2 : 1);
+        NSEventDispatchScope scope(made.get());
+        mouseDown(made.get());
         mTracking = mPassPressToFace;
         return !mPassPressToFace;
     }

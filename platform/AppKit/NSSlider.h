@@ -10,7 +10,6 @@
 #include "AppKit/NSControl.h"
 #include "AppKit/NSSliderCell.h"
 
-class QMouseEvent;
 class QSlider;
 
 class NSSlider : public NSControl {
@@ -46,11 +45,10 @@ public:
     bool acceptsFirstMouse(NSEvent* event) override;
     Q_INVOKABLE virtual bool acceptsFirstMouse(QObject* event) const;
 
-    // The mouse-down hook: called on the press, before any tracking. The base starts the face's
-    // tracking; an override that does not call it swallows the click. (The face takes the
-    // press, so the responder's mouseDown: never sees it.)
-    using NSControl::mouseDown;
-    virtual void mouseDown(QMouseEvent* event);
+    // mouseDown: called on the press, before any tracking (the press reaches the face first;
+    // the slider hands it here as an NSEvent). The base starts the face's tracking; an override
+    // that does not call it swallows the click.
+    void mouseDown(NSEvent* event) override;
 
 protected:
     void valueChanged() override;

@@ -120,23 +120,23 @@ NSSize NSSliderCell::cellSize() const
     }
 }
 
-double NSSliderCell::valueForPoint(const QPointF& point, const QRectF& frame) const
+double NSSliderCell::valueForPoint(NSPoint point, NSRect frame) const
 {
-    // The knob's centre travels from one end to the other less half a knob at each side.
-    const double knob = mVertical ? std::min(frame.width(), 12.0) : std::min(frame.height(), 12.0);
+    const double knob =
+        std::min(mVertical ? frame.size.width : frame.size.height, static_cast<CGFloat>(12));
     double fraction;
     if (mVertical) {
-        const double travel = std::max(frame.height() - knob, 1.0);
-        fraction = (frame.bottom() - knob / 2 - point.y()) / travel;
+        const double travel = std::max(frame.size.height - knob, 1.0);
+        fraction = (point.y - frame.origin.y - knob / 2) / travel;
     } else {
-        const double travel = std::max(frame.width() - knob, 1.0);
-        fraction = (point.x() - frame.left() - knob / 2) / travel;
+        const double travel = std::max(frame.size.width - knob, 1.0);
+        fraction = (point.x - frame.origin.x - knob / 2) / travel;
     }
     fraction = std::clamp(fraction, 0.0, 1.0);
     return clampedValue(mMinValue + fraction * (mMaxValue - mMinValue));
 }
 
-void NSSliderCell::drawWithFrame(const QRectF& frame, QPainter& painter, QWidget* view) const
+void NSSliderCell::paintWithFrame(const QRectF& frame, QPainter& painter, QWidget* view) const
 {
     // The style is handed a rect at the origin and the painter moved to the frame: Qt's styles
     // place the tick marks from the rect's size alone, so a frame away from (0,0) would leave
@@ -176,24 +176,24 @@ void NSSliderCell::drawWithFrame(const QRectF& frame, QPainter& painter, QWidget
     painter.restore();
 }
 
-void NSSliderCell::startTracking(const QPointF& point, const QRectF& frame)
+void NSSliderCell::startTracking(NSPoint point, NSRect frame)
 {
     mHighlighted = true;
     setDoubleValue(valueForPoint(point, frame));
     if (mContinuous)
-        sendAction(mControlView ? static_cast<QObject*>(mControlView.data()) : this);
+        sendAction(actionSender());
 }
 
-void NSSliderCell::continueTracking(const QPointF& point, const QRectF& frame)
+void NSSliderCell::continueTracking(NSPoint point, NSRect frame)
 {
     const double before = mValue;
     setDoubleValue(valueForPoint(point, frame));
     if (mContinuous && mValue != before)
-        sendAction(mControlView ? static_cast<QObject*>(mControlView.data()) : this);
+        sendAction(actionSender());
 }
 
-void NSSliderCell::stopTracking(const QPointF&, const QRectF&, bool)
+void NSSliderCell::stopTracking(NSPoint, NSRect, bool)
 {
     mHighlighted = false;
-    sendAction(mControlView ? static_cast<QObject*>(mControlView.data()) : this);
+    sendAction(actionSender());
 }

@@ -57,15 +57,19 @@ public:
     // A mini cell is 12 high, a small 15, a regular 21; 40 wide.
     NSSize cellSize() const override;
 
-    // The value at a point of the frame (the knob's centre travels across the frame).
-    double valueForPoint(const QPointF& point, const QRectF& frame) const;
+    // The value at a point of the frame (both y up, in the view's bounds): the knob's centre
+    // travels across the frame less half a knob at each end, left to right, or bottom to top
+    // when vertical.
+    double valueForPoint(NSPoint point, NSRect frame) const;
 
-    void drawWithFrame(const QRectF& frame, QPainter& painter, QWidget* view) const override;
     // Tracking moves the value to the mouse; a continuous cell sends its action on each move,
     // every cell once more on the release.
-    void startTracking(const QPointF& point, const QRectF& frame) override;
-    void continueTracking(const QPointF& point, const QRectF& frame) override;
-    void stopTracking(const QPointF& point, const QRectF& frame, bool inside) override;
+    void startTracking(NSPoint point, NSRect frame) override;
+    void continueTracking(NSPoint point, NSRect frame) override;
+    void stopTracking(NSPoint point, NSRect frame, bool inside) override;
+
+protected:
+    void paintWithFrame(const QRectF& frame, QPainter& painter, QWidget* view) const override;
 
 private:
     double clampedValue(double value) const;

@@ -57,6 +57,9 @@ void NSTextField::setStringValue(const QString& value)
     cell()->setStringValue(value);
     mLine->setText(value);
     mLine->setModified(false);
+    // A label shows its text from the start; the line edit would scroll to its end.
+    if (mLine->isReadOnly())
+        mLine->setCursorPosition(0);
 }
 
 bool NSTextField::isEditable() const
@@ -78,6 +81,8 @@ void NSTextField::setBordered(bool bordered)
 void NSTextField::valueChanged()
 {
     mLine->setText(cell()->stringValue());
+    if (mLine->isReadOnly())
+        mLine->setCursorPosition(0);
 }
 
 void NSTextField::resizeEvent(QResizeEvent* event)

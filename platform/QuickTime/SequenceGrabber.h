@@ -71,6 +71,7 @@ enum : OSErr {
 
 enum : SInt32 { sgDeviceNameFlagDeviceUnavailable = 1 };
 
+// Device and input names are UTF-8 text in Pascal strings, whatever the camera reported.
 struct SGDeviceInputName {
     Str63 name;
     Handle icon;

@@ -70,8 +70,9 @@ public:
 // The backends in listing order (V4L2, then components, then the synthetic camera).
 const std::vector<CaptureBackend*>& CaptureBackends();
 
-// Every camera of every backend, in listing order. Names are cut to 63 bytes on a whole UTF-8
-// character; names repeated across devices get " #2", " #3"... so that a name picks one camera.
+// Every camera of every backend, in listing order. Names are UTF-8 (bytes that are not UTF-8 are
+// read as Latin-1) and cut to 63 bytes on a whole character; names repeated across devices get
+// " #2", " #3"... so that a name picks one camera.
 std::vector<CaptureDeviceInfo> ListCaptureDevices();
 
 // Backend factories, one per backend file.

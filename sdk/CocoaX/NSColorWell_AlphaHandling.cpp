@@ -1,12 +1,34 @@
 #include "CocoaX/NSColorWell_AlphaHandling.h"
 
+#include "CocoaX/CocoaXVerify.h"
+
 using CoreGeometry::color_3D;
 using CoreGeometry::color_4D;
 
+namespace {
+
+// The well's colour in calibrated RGB; nil (and reported) when it has no such conversion.
+NSColor CurrentRGB(const NSColorWell* well)
+{
+    const NSColor rgb = well->color().colorUsingColorSpaceName(NSCalibratedRGBColorSpace);
+    CocoaXVerifyText(!rgb.isNil(), " code : currentRGB");
+    return rgb;
+}
+
+NSColor MakeColor(float red, float green, float blue, float alpha)
+{
+    return NSColor::colorWithCalibratedRed(red, green, blue, alpha);
+}
+
+} // namespace
+
 color_4D getColor4D(const NSColorWell* well)
 {
-    const NSCalibratedRGB c = well->color();
-    return color_4D(c.red, c.green, c.blue, c.alpha);
+    const NSColor rgb = CurrentRGB(well);
+    if (rgb.isNil())
+        return color_4D(0, 0, 0, 1);
+    return color_4D(rgb.redComponent(), rgb.greenComponent(), rgb.blueComponent(),
+                    rgb.alphaComponent());
 }
 
 color_3D getColor3DOpaque(const NSColorWell* well)
@@ -20,26 +42,26 @@ float getColorAlpha(const NSColorWell* well)
     return getColor4D(well).alpha;
 }
 
-NSCalibratedRGB colorWithAlpha(const NSColorWell* well)
+NSColor colorWithAlpha(const NSColorWell* well)
 {
-    return well->color();
+    const color_4D c = getColor4D(well);
+    return MakeColor(c.red, c.green, c.blue, c.alpha);
 }
 
-NSCalibratedRGB colorWithoutAlpha(const NSColorWell* well)
+NSColor colorWithoutAlpha(const NSColorWell* well)
 {
-    NSCalibratedRGB c = well->color();
-    c.alpha = 1;
-    return c;
+    const color_3D c = getColor3DOpaque(well);
+    return MakeColor(c.red, c.green, c.blue, 1);
 }
 
 void setColor4D(NSColorWell* well, const color_4D& color)
 {
-    well->setColor(NSCalibratedRGB{color.red, color.green, color.blue, color.alpha});
+    well->setColor(MakeColor(color.red, color.green, color.blue, color.alpha));
 }
 
 void setColor3DOpaque(NSColorWell* well, const color_3D& color)
 {
-    well->setColor(NSCalibratedRGB{color.red, color.green, color.blue, 1});
+    well->setColor(MakeColor(color.red, color.green, color.blue, 1));
 }
 
 void setColor3D(NSColorWell* well, const color_3D& color)
@@ -50,25 +72,31 @@ void setColor3D(NSColorWell* well, const color_3D& color)
 bool setColorRed_Blue_Green_Alpha(NSColorWell* well, float red, float blue, float green,
                                   float alpha)
 {
-    well->setColor(NSCalibratedRGB{red, green, blue, alpha});
+    well->setColor(MakeColor(red, green, blue, alpha));
     return true;
 }
 
 void setColor3DPreserveAlpha(NSColorWell* well, const color_3D& color)
 {
-    well->setColor(NSCalibratedRGB{color.red, color.green, color.blue, well->color().alpha});
+    well->setColor(MakeColor(color.red, color.green, color.blue, getColorAlpha(well)));
 }
 
-void setColorPreserveAlpha(NSColorWell* well, const NSCalibratedRGB& color)
+void setColorPreserveAlpha(NSColorWell* well, const NSColor& color)
 {
-    well->setColor(NSCalibratedRGB{color.red, color.green, color.blue, well->color().alpha});
+    const NSColor current = CurrentRGB(well);
+    if (current.isNil())
+        return;
+    well->setColor(NSColor::colorWithCalibratedRed(color.redComponent(), color.greenComponent(),
+                                                   color.blueComponent(),
+                                                   current.alphaComponent()));
 }
 
 bool setColorAlpha(NSColorWell* well, float alpha)
 {
-    NSCalibratedRGB c = well->color();
-    c.alpha = alpha;
-    well->setColor(c);
+    const NSColor current = CurrentRGB(well);
+    if (current.isNil())
+        return false;
+    well->setColor(current.colorWithAlphaComponent(alpha));
     return true;
 }
 

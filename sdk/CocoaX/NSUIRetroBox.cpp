@@ -4,7 +4,6 @@
 #include "CoreG/RoundRectPath.h"
 
 #include <QFontMetricsF>
-#include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -235,12 +234,7 @@ void NSUIRetroBox::drawAttachments(const NSRect&)
     CGContextRef context = currentContext();
     CGContextSaveGState(context);
     cellAttachmentsSetBounds(mAttachments, bounds(), constAttachmentsMargin());
-    QPainter* painter = currentPainter();
-    painter->save();
-    painter->resetTransform();
-    painter->setClipping(false);
-    cellAttachmentsDraw(mAttachments, this, *painter);
-    painter->restore();
+    cellAttachmentsDraw(mAttachments, this, bounds());
     CGContextRestoreGState(context);
 }
 
@@ -258,29 +252,22 @@ void NSUIRetroBox::drawRoundRect(CGContextRef context, NSRect, NSRect roundRect,
     path.Draw(context, CGPoint{0, 0}, 1);
 }
 
-void NSUIRetroBox::mousePressEvent(QMouseEvent* event)
+void NSUIRetroBox::mouseDown(NSEvent* event)
 {
-    if (event->button() == Qt::LeftButton &&
-        cellAttachmentsMouseDown(mAttachments, this, event->position())) {
-        event->accept();
-        return;
-    }
-    NSBox::mousePressEvent(event);
+    if (!cellAttachmentsMouseDown(mAttachments, this, event))
+        NSBox::mouseDown(event);
 }
 
-void NSUIRetroBox::mouseMoveEvent(QMouseEvent* event)
+void NSUIRetroBox::mouseDragged(NSEvent* event)
 {
-    if (cellAttachmentsMouseDragged(mAttachments, this, event->position()))
-        return;
-    NSBox::mouseMoveEvent(event);
+    if (!cellAttachmentsMouseDragged(mAttachments, this, event))
+        NSBox::mouseDragged(event);
 }
 
-void NSUIRetroBox::mouseReleaseEvent(QMouseEvent* event)
+void NSUIRetroBox::mouseUp(NSEvent* event)
 {
-    if (event->button() == Qt::LeftButton &&
-        cellAttachmentsMouseUp(mAttachments, this, event->position()))
-        return;
-    NSBox::mouseReleaseEvent(event);
+    if (!cellAttachmentsMouseUp(mAttachments, this, event))
+        NSBox::mouseUp(event);
 }
 
 NSUIResetBox::NSUIResetBox(QWidget* parent) : NSUIRetroBox(parent) {}

@@ -88,11 +88,11 @@ public:
     // The title's rectangle as last drawn (bottom-up), for tests and subclasses.
     NSRect lastTitleRect() const { return mLastTitleRect; }
 
-protected:
-    // Clicks go to the attached cells first; others get the box's normal handling.
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    // Clicks go to the attached cells first; others get the box's normal handling (the view's:
+    // up the responder chain).
+    void mouseDown(NSEvent* event) override;
+    void mouseDragged(NSEvent* event) override;
+    void mouseUp(NSEvent* event) override;
 
 private:
     void initBoxAttributes();

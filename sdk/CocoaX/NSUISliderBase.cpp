@@ -7,7 +7,7 @@ NSUISliderBase::NSUISliderBase(QWidget* parent) : NSSlider(parent) {}
 
 NSUISliderBase::~NSUISliderBase() = default;
 
-void NSUISliderBase::mouseDown(QMouseEvent* event)
+void NSUISliderBase::mouseDown(NSEvent* event)
 {
     QObject* listener = target();
     const SEL message = action();

@@ -20,8 +20,7 @@ public:
     // The mouse-down report: the action to the target, waiting, with the slider as the object
     // (the listener hears of the click before anything moves); a missing target or action logs
     // "[self target]" or " code : [self action]" instead. Then the normal tracking.
-    using NSSlider::mouseDown;
-    void mouseDown(QMouseEvent* event) override;
+    void mouseDown(NSEvent* event) override;
 
     Q_INVOKABLE double normalValue();
     Q_INVOKABLE void setNormalValue(double value);

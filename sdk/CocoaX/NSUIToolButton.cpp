@@ -1,8 +1,7 @@
 #include "CocoaX/NSUIToolButton.h"
 
+#include "AppKit/NSGraphicsContext.h"
 #include "CocoaX/CocoaXVerify.h"
-
-#include <QPainter>
 
 NSUIToolButton::NSUIToolButton(QWidget* parent) : NSButton(parent)
 {
@@ -50,23 +49,29 @@ void NSUIToggleButton::initToggleAttributes(NSButtonCell* buttonCell)
 
 NSUIOvalToolButton::NSUIOvalToolButton(QWidget* parent) : NSUIToolButton(parent) {}
 
-void NSUIOvalToolButton::drawRect(const QRectF& rect, QPainter& painter)
+void NSUIOvalToolButton::drawRect(NSRect dirtyRect)
 {
     if (hasOnlyOneImage())
-        drawBackground(rect, state(), painter);
-    NSUIToolButton::drawRect(rect, painter);
+        drawBackground(bounds(), state());
+    NSUIToolButton::drawRect(dirtyRect);
 }
 
-void NSUIOvalToolButton::drawBackground(const QRectF& rect, int state, QPainter& painter)
+void NSUIOvalToolButton::drawBackground(NSRect rect, int state)
 {
-    QColor fill = state != 0 ? NSColorForControlTint(NSCurrentControlTint())
-                             : QColor::fromRgbF(0.1f, 0.1f, 0.1f);
-    fill.setAlphaF(0.8f);
-    painter.save();
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(fill);
-    painter.drawEllipse(rect);
-    painter.restore();
+    CGContextRef context = NSCurrentCGContext();
+    if (context == nullptr)
+        return;
+    CGContextSaveGState(context);
+    if (state != 0) {
+        const QColor tint = NSColorForControlTint(NSCurrentControlTint());
+        CGContextSetRGBFillColor(context, static_cast<CGFloat>(tint.redF()),
+                                 static_cast<CGFloat>(tint.greenF()),
+                                 static_cast<CGFloat>(tint.blueF()), 0.8f);
+    } else {
+        CGContextSetRGBFillColor(context, 0.1f, 0.1f, 0.1f, 0.8f);
+    }
+    CGContextFillEllipseInRect(context, rect);
+    CGContextRestoreGState(context);
 }
 
 NS_REGISTER_CLASS(NSUIToolButton);

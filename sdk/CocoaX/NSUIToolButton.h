@@ -39,11 +39,11 @@ class NSUIOvalToolButton : public NSUIToolButton {
 public:
     explicit NSUIOvalToolButton(QWidget* parent = nullptr);
 
-    using NSButton::drawRect;
-    void drawRect(const QRectF& rect, QPainter& painter) override;
-    // An ellipse inscribed in the bounds at alpha 0.8: the current tint's colour when the state
-    // is non-zero, else grey 0.1.
-    void drawBackground(const QRectF& rect, int state, QPainter& painter);
+    // With only one image, the background first; then the button's own drawing.
+    void drawRect(NSRect dirtyRect) override;
+    // An ellipse inscribed in `rect` at alpha 0.8, through the current context: the current
+    // tint's colour when the state is non-zero, else grey 0.1.
+    void drawBackground(NSRect rect, int state);
 };
 
 bool import_NSUIToolButton();

@@ -1,22 +1,9 @@
 #include "CocoaX/NSViewCellAttachments.h"
 
+#include "AppKit/NSEvent.h"
 #include "CocoaX/CocoaXVerify.h"
 
-#include <QPainter>
-
-namespace {
-
-// A pair's frame in the view's top-down widget coordinates.
-QRectF WidgetFrame(const NSViewCellAttachments::Pair& pair, const QWidget* view)
-{
-    const NSRect frame = pair.cellFrame();
-    return QRectF(frame.origin.x, view->height() - frame.origin.y - frame.size.height,
-                  frame.size.width, frame.size.height);
-}
-
-} // namespace
-
-void cellAttachmentsAdd(NSViewCellAttachments& list, QWidget* view, NSCell* cell, NSPoint origin,
+void cellAttachmentsAdd(NSViewCellAttachments& list, NSView* view, NSCell* cell, NSPoint origin,
                         NSSize size)
 {
     if (cell == nullptr) {
@@ -27,7 +14,7 @@ void cellAttachmentsAdd(NSViewCellAttachments& list, QWidget* view, NSCell* cell
     list.pairs().push_back(NSViewCellAttachments::Pair{cell, origin, size});
 }
 
-void cellAttachmentsAdd(NSViewCellAttachments& list, QWidget* view, NSCell* cell, NSPoint origin)
+void cellAttachmentsAdd(NSViewCellAttachments& list, NSView* view, NSCell* cell, NSPoint origin)
 {
     cellAttachmentsAdd(list, view, cell, origin,
                        cell != nullptr ? cell->cellSize() : NSMakeSize(0, 0));
@@ -48,63 +35,72 @@ void cellAttachmentsSetBounds(NSViewCellAttachments& list, NSRect bounds, CGFloa
             pair.origin.y = bounds.size.height - pair.cell->cellSize().height - margin;
 }
 
-void cellAttachmentsDraw(const NSViewCellAttachments& list, QWidget* view, QPainter& painter)
+void cellAttachmentsDraw(const NSViewCellAttachments& list, NSView* view, NSRect)
 {
     for (const auto& pair : list.pairs()) {
         if (!CocoaXVerifyText(!pair.cell.isNull(), "cell"))
             continue;
-        const QRectF frame = WidgetFrame(pair, view);
-        if (!frame.isEmpty())
-            pair.cell->drawWithFrame(frame, painter, view);
+        pair.cell->drawWithFrame(pair.cellFrame(), view);
     }
 }
 
-bool cellAttachmentsMouseDown(NSViewCellAttachments& list, QWidget* view, const QPointF& point)
+bool cellAttachmentsMouseDown(NSViewCellAttachments& list, NSView* view, NSEvent* event)
 {
     list.trackedPair = -1;
+    if (event == nullptr)
+        return false;
+    const NSPoint point = view->convertPoint_fromView(event->locationInWindow(), nullptr);
     for (std::size_t i = 0; i < list.pairs().size(); ++i) {
         const auto& pair = list.pairs()[i];
         if (!CocoaXVerifyText(!pair.cell.isNull(), "cell"))
             continue;
-        const QRectF frame = WidgetFrame(pair, view);
-        if (!frame.contains(point) || !pair.cell->isEnabled())
+        const NSRect frame = pair.cellFrame();
+        if (!NSMouseInRect(point, frame, false) || !pair.cell->isEnabled())
             continue;
         list.trackedPair = static_cast<int>(i);
         pair.cell->setHighlighted(true);
-        pair.cell->startTracking(point, frame);
-        view->update();
+        view->setNeedsDisplay(true);
+        pair.cell->trackMouseDown(event, frame, view);
         return true;
     }
     return false;
 }
 
-bool cellAttachmentsMouseDragged(NSViewCellAttachments& list, QWidget* view, const QPointF& point)
+namespace {
+
+// The cell being tracked, or nil (and the tracking forgotten) when there is none.
+NSCell* TrackedCell(NSViewCellAttachments& list)
 {
-    if (list.trackedPair < 0 || list.trackedPair >= static_cast<int>(list.pairs().size()))
+    if (list.trackedPair < 0 || list.trackedPair >= static_cast<int>(list.pairs().size())) {
+        list.trackedPair = -1;
+        return nullptr;
+    }
+    return list.pairs()[static_cast<std::size_t>(list.trackedPair)].cell.data();
+}
+
+} // namespace
+
+bool cellAttachmentsMouseDragged(NSViewCellAttachments& list, NSView* view, NSEvent* event)
+{
+    NSCell* cell = TrackedCell(list);
+    if (cell == nullptr)
         return false;
-    const auto& pair = list.pairs()[static_cast<std::size_t>(list.trackedPair)];
-    if (pair.cell.isNull())
-        return false;
-    pair.cell->continueTracking(point, WidgetFrame(pair, view));
-    view->update();
+    cell->trackMouseDragged(event);
+    view->setNeedsDisplay(true);
     return true;
 }
 
-bool cellAttachmentsMouseUp(NSViewCellAttachments& list, QWidget* view, const QPointF& point)
+bool cellAttachmentsMouseUp(NSViewCellAttachments& list, NSView* view, NSEvent* event)
 {
-    if (list.trackedPair < 0 || list.trackedPair >= static_cast<int>(list.pairs().size()))
-        return false;
-    const auto& pair = list.pairs()[static_cast<std::size_t>(list.trackedPair)];
+    QPointer<NSCell> cell = TrackedCell(list);
     list.trackedPair = -1;
-    if (pair.cell.isNull())
+    if (cell.isNull())
         return false;
-    const QRectF frame = WidgetFrame(pair, view);
-    QPointer<NSCell> cell = pair.cell;
-    cell->stopTracking(point, frame, frame.contains(point));
-    // The action may have changed the view; the cell is still its child.
+    cell->trackMouseUp(event);
+    // The action may have changed the view; the cell is still its child unless it went with it.
     if (!cell.isNull())
         cell->setHighlighted(false);
-    view->update();
+    view->setNeedsDisplay(true);
     return true;
 }
 

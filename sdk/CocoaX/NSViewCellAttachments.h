@@ -10,6 +10,7 @@
 
 #include "AppKit/NSCell.h"
 #include "AppKit/NSGeometry.h"
+#include "AppKit/NSView.h"
 
 #include <QPointer>
 
@@ -40,27 +41,28 @@ private:
     std::vector<Pair> mCellArray;
 };
 
-// The category on views. `view` is the view that keeps the list.
+// The category on views. `view` is the view that keeps the list; frames are in its bounds.
 // Appends (cell, origin, size); a nil cell is kept as an empty pair. The view becomes the cell's
 // owner.
-void cellAttachmentsAdd(NSViewCellAttachments& list, QWidget* view, NSCell* cell, NSPoint origin,
+void cellAttachmentsAdd(NSViewCellAttachments& list, NSView* view, NSCell* cell, NSPoint origin,
                         NSSize size);
 // The same with the cell's own cellSize.
-void cellAttachmentsAdd(NSViewCellAttachments& list, QWidget* view, NSCell* cell, NSPoint origin);
+void cellAttachmentsAdd(NSViewCellAttachments& list, NSView* view, NSCell* cell, NSPoint origin);
 // The origin of the first pair holding the cell; (0, 0) when none does.
 NSPoint cellAttachmentsOrigin(const NSViewCellAttachments& list, const NSCell* cell);
 // Moves every cell to the top of the bounds: y = bounds height - cellSize height - margin; x and
 // the stored size stay.
 void cellAttachmentsSetBounds(NSViewCellAttachments& list, NSRect bounds, CGFloat margin);
-// Draws each cell in its frame; a pair without a cell is reported ("cell") and skipped.
-void cellAttachmentsDraw(const NSViewCellAttachments& list, QWidget* view, QPainter& painter);
-// A press at `point` (the view's top-down widget coordinates): the first cell whose frame holds
-// it is highlighted and begins tracking; YES when a cell took the click.
-bool cellAttachmentsMouseDown(NSViewCellAttachments& list, QWidget* view, const QPointF& point);
-// A move while a cell tracks; YES when one does.
-bool cellAttachmentsMouseDragged(NSViewCellAttachments& list, QWidget* view, const QPointF& point);
-// The release: the cell ends tracking (sending its action when released inside) and is no
-// longer highlighted; YES when a cell was tracking.
-bool cellAttachmentsMouseUp(NSViewCellAttachments& list, QWidget* view, const QPointF& point);
+// Draws each cell in its frame through the current graphics context (inside the view's
+// drawRect:); a pair without a cell is reported ("cell") and skipped. `rect` is not used.
+void cellAttachmentsDraw(const NSViewCellAttachments& list, NSView* view, NSRect rect);
+// The view's mouseDown: event: the first enabled cell whose frame holds the click (as
+// NSMouseInRect counts it) is highlighted and tracks the mouse; YES when a cell took the click.
+bool cellAttachmentsMouseDown(NSViewCellAttachments& list, NSView* view, NSEvent* event);
+// The view's mouseDragged: event while a cell tracks; YES when one does.
+bool cellAttachmentsMouseDragged(NSViewCellAttachments& list, NSView* view, NSEvent* event);
+// The view's mouseUp: event: the cell ends tracking (sending its action when released inside)
+// and is no longer highlighted; YES when a cell was tracking.
+bool cellAttachmentsMouseUp(NSViewCellAttachments& list, NSView* view, NSEvent* event);
 
 bool import_NSViewCellAttachments();

@@ -334,6 +334,32 @@ TEST_F(SequenceGrabberTest, ACameraThatCannotStartIsPassedByForTheNextOne)
     EXPECT_EQ(Text(device), "Busy Camera");
 }
 
+TEST_F(SequenceGrabberTest, NamesReachTheListAsUtf8)
+{
+    // UTF-8 passes unchanged; other bytes (an 8-bit name, a stray continuation byte, an
+    // overlong form) are read as Latin-1.
+    struct Case {
+        std::string reported;
+        std::string listed;
+    };
+    const Case cases[] = {
+        {"Cam\xC3\xA9ra \xE2\x80\x94 \xF0\x9F\x93\xB7",
+         "Cam\xC3\xA9ra \xE2\x80\x94 \xF0\x9F\x93\xB7"},
+        {"Cam\xE9ra", "Cam\xC3\xA9ra"},
+        {"x\x80", "x\xC2\x80"},
+        {"\xC0\xAF", "\xC3\x80\xC2\xAF"},
+        {"cut \xE2\x80", "cut \xC3\xA2\xC2\x80"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reported);
+        SetSyntheticScript({Device(c.reported, {c.reported})});
+        const std::vector<CaptureDeviceInfo> devices = ListCaptureDevices();
+        ASSERT_EQ(devices.size(), 1u);
+        EXPECT_EQ(devices[0].name, c.listed);
+        EXPECT_EQ(devices[0].inputs[0], c.listed);
+    }
+}
+
 TEST_F(SequenceGrabberTest, NamesAreCutOnWholeCharactersAndSizesBeyondTheLimitRefused)
 {
     const std::string accented = "\xC3\xA9"; // é, two bytes

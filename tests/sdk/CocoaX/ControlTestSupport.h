@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -112,6 +113,15 @@ inline QImage GrabAndSave(QWidget& widget, const char* name)
     if (const char* keep = std::getenv("TESSAMO_KEEP_GRABS"))
         picture.save(QString::fromUtf8(keep) + "/" + name + ".png");
     return picture;
+}
+
+// A mouse move with the left button held, as Qt delivers during a drag (to the widget that
+// took the press).
+inline void DragTo(QWidget* widget, QPoint pos)
+{
+    QMouseEvent event(QEvent::MouseMove, QPointF(pos), QPointF(widget->mapToGlobal(pos)),
+                      Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &event);
 }
 
 // Channel distance of two colours (largest of the four).

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 using ControlTest::ColorDistance;
+using ControlTest::DragTo;
 using ControlTest::GrabAndSave;
 using ControlTest::LogWatch;
 using ControlTest::Recorder;
@@ -83,6 +84,55 @@ TEST(ValueButtons, TitleValueExactValueAndConstants)
     EXPECT_EQ(zero.doubleValue(), 0);
     EXPECT_EQ(one.floatValue(), 1);
     EXPECT_EQ(one.intValue(), 1);
+}
+
+TEST(Buttons, TrackAClickOverTheirBoundsFromPressToRelease)
+{
+    // The cell tracks in the button's bounds, whatever they are: the default ones and ones moved
+    // and scaled by setBounds:.
+    const NSRect boundsCases[] = {NSMakeRect(0, 0, 80, 24), NSMakeRect(100, 50, 160, 48)};
+    for (const NSRect b : boundsCases) {
+        SCOPED_TRACE(b.origin.x);
+        NSButton button;
+        button.setFrameSize(NSMakeSize(80, 24));
+        button.setBounds(b);
+        button.setTitle("Go");
+        Recorder recorder;
+        button.setTarget(&recorder);
+        button.setAction(SEL("buttonClicked:"));
+        button.show();
+
+        // Pressed inside it lights; dragged out it goes dark; released outside nothing is sent.
+        QTest::mousePress(&button, Qt::LeftButton, {}, QPoint(40, 12));
+        EXPECT_TRUE(button.cell()->isHighlighted());
+        DragTo(&button, QPoint(40, 30));
+        EXPECT_FALSE(button.cell()->isHighlighted());
+        QTest::mouseRelease(&button, Qt::LeftButton, {}, QPoint(40, 30));
+        EXPECT_FALSE(button.cell()->isHighlighted());
+        EXPECT_TRUE(recorder.calls.isEmpty());
+
+        // From the top pixel row, out and back in, released on the bottom-right pixel: one
+        // click, from the button.
+        QTest::mousePress(&button, Qt::LeftButton, {}, QPoint(0, 0));
+        EXPECT_TRUE(button.cell()->isHighlighted()) << "the top row is inside";
+        DragTo(&button, QPoint(-5, 12));
+        DragTo(&button, QPoint(79, 23));
+        EXPECT_TRUE(button.cell()->isHighlighted());
+        QTest::mouseRelease(&button, Qt::LeftButton, {}, QPoint(79, 23));
+        ASSERT_EQ(recorder.calls.size(), 1);
+        EXPECT_EQ(recorder.calls[0].sender, &button);
+
+        // A toggle keeps its state from click to click; a disabled button ignores clicks.
+        button.setButtonType(NSToggleButton);
+        QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(40, 12));
+        EXPECT_EQ(button.state(), NSOnState);
+        QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(40, 12));
+        EXPECT_EQ(button.state(), NSOffState);
+        button.setEnabled(false);
+        QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(40, 12));
+        EXPECT_EQ(button.state(), NSOffState);
+        EXPECT_EQ(recorder.calls.size(), 3);
+    }
 }
 
 TEST(ValueButtons, ClickFeedsItsValueIntoASlider)
@@ -199,7 +249,7 @@ TEST(ColorWells, AlphaHandlingKeepsOrReplacesAlpha)
 {
     NSColorWellWithAlpha well;
     setColor4D(&well, {1, 0, 0, 0.25f});
-    setColorPreserveAlpha(&well, NSCalibratedRGB{0, 0, 1, 1});
+    setColorPreserveAlpha(&well, NSColor::colorWithCalibratedRed(0, 0, 1, 1));
     const auto c = getColor4D(&well);
     EXPECT_EQ(c.red, 0);
     EXPECT_EQ(c.blue, 1);
@@ -214,9 +264,26 @@ TEST(ColorWells, AlphaHandlingKeepsOrReplacesAlpha)
     EXPECT_EQ(getColorAlpha(&well), 1.0f);
     // Red, blue, green in that order.
     EXPECT_TRUE(setColorRed_Blue_Green_Alpha(&well, 0.1f, 0.2f, 0.3f, 0.4f));
-    EXPECT_EQ(well.color(), (NSCalibratedRGB{0.1f, 0.3f, 0.2f, 0.4f}));
-    EXPECT_EQ(colorWithoutAlpha(&well).alpha, 1.0f);
-    EXPECT_EQ(colorWithAlpha(&well).alpha, 0.4f);
+    EXPECT_EQ(well.color(), NSColor::colorWithCalibratedRed(0.1f, 0.3f, 0.2f, 0.4f));
+    EXPECT_EQ(colorWithoutAlpha(&well), NSColor::colorWithCalibratedRed(0.1f, 0.3f, 0.2f, 1));
+    EXPECT_EQ(colorWithAlpha(&well), well.color());
+
+    // A colour of another space is read through its RGB conversion; a colour without one (nil)
+    // is reported and read as opaque black, and the setters that keep part of it change nothing.
+    well.setColor(NSColor::colorWithCalibratedWhite(0.5f, 0.75f));
+    EXPECT_EQ(getColor4D(&well).green, 0.5f);
+    EXPECT_EQ(getColorAlpha(&well), 0.75f);
+    {
+        LogWatch log;
+        well.setColor(NSColor());
+        const auto black = getColor4D(&well);
+        EXPECT_EQ(black.red + black.green + black.blue, 0);
+        EXPECT_EQ(black.alpha, 1);
+        EXPECT_TRUE(log.contains(" code : currentRGB"));
+        EXPECT_FALSE(setColorAlpha(&well, 0.5f));
+        setColorPreserveAlpha(&well, NSColor::blueColor());
+        EXPECT_TRUE(well.color().isNil()) << "nothing changed";
+    }
 }
 
 TEST(ColorWells, ClickActivatesAndThePanelShowsAlphaPerWell)
@@ -252,7 +319,8 @@ TEST(ColorWells, ClickActivatesAndThePanelShowsAlphaPerWell)
     EXPECT_TRUE(withAlpha.isActive());
     EXPECT_FALSE(withoutAlpha.isActive()) << "one well at a time";
     EXPECT_TRUE(panel->showsAlpha());
-    EXPECT_NEAR(panel->color().alpha, 0.25f, 1.0f / 255) << "the panel shows the well's colour";
+    EXPECT_NEAR(panel->color().alphaComponent(), 0.25f, 1.0f / 255)
+        << "the panel shows the well's colour";
     panel->dialog()->setCurrentColor(QColor(0, 0, 255, 128));
     EXPECT_NEAR(getColorAlpha(&withAlpha), 128.0f / 255, 1e-3) << "the picked alpha is kept";
     EXPECT_EQ(getColor4D(&withoutAlpha).blue, 1.0f) << "the inactive well is untouched";
@@ -271,7 +339,7 @@ TEST(ControlsInAView, PlacedByYUpFramesDrawnAndClickedWhereTheyShow)
     host.addSubview(well);
     well->setFrame(NSMakeRect(10, 60, 40, 24));
     well->setBordered(false);
-    well->setColor(NSCalibratedRGB{1, 0, 0, 1});
+    well->setColor(NSColor::redColor());
     auto* button = new NSButtonValued;
     host.addSubview(button);
     button->setFrame(NSMakeRect(100, 10, 80, 24));

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 using ControlTest::ColorDistance;
+using ControlTest::DragTo;
 using ControlTest::GrabAndSave;
 using ControlTest::LogWatch;
 using ControlTest::Recorder;
@@ -25,11 +26,19 @@ public:
     Q_INVOKABLE void changedBoxControls(QObject* object) { changes.append(object); }
 };
 
-// A box that records clicks reaching its normal handling (the view's mouseDown:).
-class ClickCountingBox : public NSUIResetLockBox {
+// A reset lock box filling a host view that counts the clicks reaching it: the box's normal
+// handling of a click passes it up the responder chain, to its superview.
+class ClickCountingHost : public NSView {
     Q_OBJECT
 public:
+    explicit ClickCountingHost(NSSize size)
+        : NSView(NSMakeRect(0, 0, size.width, size.height)), box(new NSUIResetLockBox)
+    {
+        addSubview(box);
+        box->setFrame(NSMakeRect(0, 0, size.width, size.height));
+    }
     int plainClicks = 0;
+    NSUIResetLockBox* box;
 
     void mouseDown(NSEvent*) override { ++plainClicks; }
 };
@@ -168,11 +177,11 @@ TEST(RetroBox, LongTitleIsElidedWithinTheBox)
 TEST(ResetBox, PressHighlightsReleaseInsideReportsOnceOutsideNone)
 {
     Recorder target;
-    ClickCountingBox box;
-    box.setFrameSize(NSMakeSize(160, 60));
+    ClickCountingHost host(NSMakeSize(160, 60));
+    NSUIResetLockBox& box = *host.box;
     box.setTarget(&target);
     box.awakeFromNib();
-    box.show();
+    host.show();
     NSButtonCell* reset = box.resetButton();
     const QPoint centre = CellCentre(box, reset);
     const QImage before = GrabAndSave(box, "resetbox-up");
@@ -203,9 +212,60 @@ TEST(ResetBox, PressHighlightsReleaseInsideReportsOnceOutsideNone)
     EXPECT_EQ(target.count("resetBoxControls:"), 1);
 
     // A click away from every cell reaches the box's normal handling.
-    EXPECT_EQ(box.plainClicks, 0);
+    EXPECT_EQ(host.plainClicks, 0);
     QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(100, 40));
-    EXPECT_EQ(box.plainClicks, 1);
+    EXPECT_EQ(host.plainClicks, 1);
+}
+
+TEST(RetroBox, AnAttachedSliderFollowsADragInItsTopRowFrame)
+{
+    Recorder target;
+    ClickCountingHost host(NSMakeSize(200, 80));
+    NSUIResetLockBox& box = *host.box;
+    NSSliderCell* slider =
+        box.addSliderCell(NSUIRetroBox::kindSliderCell(5, SEL("sliderChanged:"), &target));
+    host.show();
+    GrabAndSave(box, "retrobox-slider");
+    // Drawn 2 below the top: y-up 66..78, which are pixel rows 2 to 13; x 4 to 84.
+    ASSERT_EQ(box.attachmentOrigin(slider).y, 66);
+    ASSERT_EQ(box.attachmentOrigin(slider).x, 4);
+
+    QTest::mousePress(&box, Qt::LeftButton, {}, QPoint(10, 13));
+    EXPECT_TRUE(slider->isHighlighted());
+    EXPECT_EQ(slider->doubleValue(), 0);
+    DragTo(&box, QPoint(60, 2));
+    EXPECT_EQ(slider->doubleValue(), 3);
+    DragTo(&box, QPoint(150, 40));
+    EXPECT_EQ(slider->doubleValue(), 4) << "a drag past the end holds the last tick";
+    const int whileDragging = target.count("sliderChanged:");
+    EXPECT_GE(whileDragging, 2) << "a continuous cell reports as it moves";
+    QTest::mouseRelease(&box, Qt::LeftButton, {}, QPoint(150, 40));
+    EXPECT_FALSE(slider->isHighlighted());
+    EXPECT_EQ(target.count("sliderChanged:"), whileDragging + 1) << "and once on the release";
+    EXPECT_EQ(host.plainClicks, 0);
+
+    // Just below the cell's bottom row the box has the click, not the cell.
+    QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(10, 14));
+    EXPECT_EQ(host.plainClicks, 1);
+    EXPECT_EQ(slider->doubleValue(), 4);
+
+    // The value under a point runs left to right, or bottom to top for a vertical cell.
+    const NSRect frame = NSMakeRect(10, 20, 100, 100);
+    NSSliderCell cell;
+    cell.setMaxValue(10);
+    const struct {
+        bool vertical;
+        NSPoint point;
+        double want;
+    } cases[] = {
+        {false, {16, 50}, 0},  {false, {104, 50}, 10}, {false, {60, 90}, 5},  {true, {50, 26}, 0},
+        {true, {50, 114}, 10}, {true, {90, 70}, 5},    {true, {50, 500}, 10}, {false, {-50, 50}, 0},
+    };
+    for (const auto& c : cases) {
+        cell.setVertical(c.vertical);
+        EXPECT_DOUBLE_EQ(cell.valueForPoint(c.point, frame), c.want)
+            << c.vertical << " " << c.point.x << "," << c.point.y;
+    }
 }
 
 TEST(ResetBox, ReportsGoDirectToABoxThatImplementsThem)

@@ -1,5 +1,6 @@
 // Target-action views, slider bases and the change-reporting rules: waiting and queued sends,
 // the slider's report on mouse-down before tracking, forwarders, normal values.
+#include "AppKit/NSEvent.h"
 #include "CocoaX/NSControl_NormalValue.h"
 #include "CocoaX/NSUISliderBase.h"
 #include "CocoaX/NSUITargetActionView.h"
@@ -30,6 +31,23 @@ public:
 // Answers no value message.
 class Mute : public QObject {
     Q_OBJECT
+};
+
+// A slider whose mouse-down hook records the event and lets the click through or swallows it.
+class HookedSlider : public NSSlider {
+    Q_OBJECT
+public:
+    bool passOn = true;
+    QList<NSPoint> downs;
+    QList<NSUInteger> flags;
+
+    void mouseDown(NSEvent* event) override
+    {
+        downs.append(event->locationInWindow());
+        flags.append(event->modifierFlags());
+        if (passOn)
+            NSSlider::mouseDown(event);
+    }
 };
 
 std::unique_ptr<NSUISliderBase> MakeSlider(double minValue, double maxValue)
@@ -285,6 +303,39 @@ TEST(Slider, ValueIsADoubleKeptInsideItsRange)
     EXPECT_TRUE(slider.isVertical());
     slider.setFrameSize(NSMakeSize(120, 20));
     EXPECT_FALSE(slider.isVertical());
+}
+
+TEST(Slider, MouseDownHookTakesTheEventAndMaySwallowTheClick)
+{
+    HookedSlider slider;
+    slider.setMinValue(0);
+    slider.setMaxValue(100);
+    slider.setFrameSize(NSMakeSize(200, 21));
+    Recorder recorder;
+    slider.setTarget(&recorder);
+    slider.setAction(SEL("sliderChanged:"));
+    slider.show();
+
+    // The press 5 pixels below the top of a 21-high slider is 16 up in y-up window points.
+    QTest::mousePress(slider.face(), Qt::LeftButton, Qt::ShiftModifier, QPoint(150, 5));
+    QTest::mouseRelease(slider.face(), Qt::LeftButton, Qt::ShiftModifier, QPoint(150, 5));
+    ASSERT_EQ(slider.downs.size(), 1);
+    EXPECT_EQ(slider.downs[0].x, 150);
+    EXPECT_EQ(slider.downs[0].y, 16);
+    EXPECT_EQ(slider.flags[0] & NSShiftKeyMask, NSShiftKeyMask);
+    EXPECT_GT(slider.doubleValue(), 60.0) << "the base let the face track";
+    EXPECT_GE(recorder.calls.size(), 1);
+
+    // An override that does not call the base swallows the click: nothing moves or reports.
+    slider.passOn = false;
+    slider.setDoubleValue(10);
+    recorder.calls.clear();
+    QTest::mousePress(slider.face(), Qt::LeftButton, {}, QPoint(20, 10));
+    QTest::mouseMove(slider.face(), QPoint(190, 10));
+    QTest::mouseRelease(slider.face(), Qt::LeftButton, {}, QPoint(190, 10));
+    EXPECT_EQ(slider.downs.size(), 2);
+    EXPECT_DOUBLE_EQ(slider.doubleValue(), 10);
+    EXPECT_TRUE(recorder.calls.isEmpty());
 }
 
 #include "NSUITargetActionViewTest.moc"
