@@ -38,7 +38,7 @@ bool SameText(QString a, QString b)
 } // namespace
 
 NSUIBookmarksPanel::NSUIBookmarksPanel(NSRect contentRect, QWidget* parent)
-    : NSWindow(contentRect, parent)
+    : NSPanel(contentRect, parent)
 {
     mSaveTimer.setSingleShot(true);
     mSaveTimer.setTimerType(Qt::PreciseTimer);

@@ -22,7 +22,7 @@
 // Main thread only.
 #pragma once
 
-#include "AppKit/NSWindow.h"
+#include "AppKit/NSPanel.h"
 #include "designs/NSUIDNDArrayController.h"
 
 #include <QPointer>
@@ -31,7 +31,7 @@
 class NSTableView;
 class NSUITextViewTakesStringValue;
 
-class NSUIBookmarksPanel : public NSWindow {
+class NSUIBookmarksPanel : public NSPanel {
     Q_OBJECT
 public:
     // The user-defaults key of the list, and the key prefix an unreadable list is moved to.
