@@ -49,12 +49,8 @@
 #include <functional>
 #include <memory>
 
-class QClipboard;
-class QMimeData;
+class NSPasteboard;
 class TSSnapshotSaver;
-
-// Text in a camera input's name that keeps it off the camera menu (the program's own broadcast).
-extern const char* const NSUICamMenuController_CamExcluded; // "(Tessamo)"
 
 class TessamoCamView : public NSView, public QCameraSourceView {
     Q_OBJECT
@@ -90,6 +86,12 @@ public:
     TSCamMenuControllerOutlet* mCamMenuController = nullptr;
     TSCamWindowOutlet* mAppWindow = nullptr;
     TSBroadcastOutlet* mBroadcastControl = nullptr;
+    // The colour-scheme chooser (its scheme is a setting) and the colour-scheme group box.
+    QPointer<QObject> mColorizer;
+    TSLockOutlet* mColorizerLock = nullptr;
+    TSLockOutlet* mColorSchemeGroupBox = nullptr;
+    TSInspectorOutlet* mInspector = nullptr;
+    TSUserSliderOutlet* mAttachedLinearSlider[6] = {};
 
     // ---- Grab loop ----
     // Opens the camera for the rect (x, y, width, height; truncated to whole pixels) and starts
@@ -145,10 +147,10 @@ public:
     Q_INVOKABLE void copyDesignToClipboard(QObject* sender);
     // The design code alone.
     Q_INVOKABLE void copyCodesToClipboard(QObject* sender);
-    // Offers exactly what it is given: a picture as "image/tiff" and "image/png", design codes
-    // as UTF-8 "text/plain". Nothing is offered when both are missing.
+    // Declares and writes exactly what it is given: a picture as TIFF (which the pasteboard also
+    // offers as PNG), design codes as UTF-8 text. Nothing is written when both are missing.
     void copyToPasteboardBitmapRep(const NSBitmapImageRep* rep, const QString& designCodes,
-                                   QClipboard* board);
+                                   NSPasteboard* pboard);
     Q_INVOKABLE void quickPDFGrab(QObject*) {}
     // Waits until every snapshot handed to the saver is written (and its result handled).
     void waitForSnapshotSaves();
@@ -233,17 +235,70 @@ public:
     Q_INVOKABLE void defaultVideoControls(QObject* sender);
 
     // ---- Settings ----
-    // The view's own entries of a settings dictionary (design code): the refinement markers,
-    // the version, and the action sampler's geometry and frame rate while it is on.
+    // Binds every row of both settings tables to its control (the boxes' outlets, the mask
+    // controllers' sliders, the colorizer and the view itself). Rows whose holder is missing
+    // stay unbound and are skipped when writing and applying.
+    void mapParamControls();
+    // The settings dictionary of the controls: a design. Disabled halftone and generator write
+    // only their refinement marker, a disabled divider its switch; includeAllParameters writes
+    // everything.
     QVariantMap currentSettingsDictionary(bool includeAllParameters);
     // currentSettingsDictionary(false) as design-code text.
     QString currentSettingsDictionaryScript();
+    // Applies a design: every box from its defaults, then the dictionary's values, under the
+    // paint lock (one composition at the end) and the colour lock when the colours are locked.
+    // Both locks are released on every path. An empty dictionary changes nothing. YES.
+    bool setSettingsDictionary(const QVariantMap& settings);
+    // Every box back to its defaults, the frame rate to 24 and the action sampler off; the
+    // colour scheme, picture source and still picture stay.
+    Q_INVOKABLE void resetAllControls(QObject* sender);
+    // Detaches the six user sliders.
+    void resetUserControlParams();
+    // Attaches user slider `slider` to the slider bound to the settings name; a name without a
+    // control, or bound to anything but a slider, attaches nothing (logged).
+    void setUserSliderParam(int slider, const QString& paramName);
+    // The colour controls are locked against designs.
+    bool colorControlsLocked() const;
+    // The control of a settings name: the view's tables, then the inspector's; null when none.
+    QObject* controlFromParamName(const QString& paramName) const;
+
+    // The view's own rows of the tables.
+    Q_INVOKABLE QVariant writeOnlyParam() const { return QString(); }
+    Q_INVOKABLE QVariant frameRateParam() const { return cameraFramesPerSec(); }
+    Q_INVOKABLE void setFrameRateParam(const QVariant& value);
+    Q_INVOKABLE QVariant actionCamParam() const { return actionCamGeometry(); }
+    Q_INVOKABLE void setActionCamParam(const QVariant& value);
+    Q_INVOKABLE void setUserControlParam0(const QVariant& value)
+    {
+        setUserSliderParam(0, value.toString());
+    }
+    Q_INVOKABLE void setUserControlParam1(const QVariant& value)
+    {
+        setUserSliderParam(1, value.toString());
+    }
+    Q_INVOKABLE void setUserControlParam2(const QVariant& value)
+    {
+        setUserSliderParam(2, value.toString());
+    }
+    Q_INVOKABLE void setUserControlParam3(const QVariant& value)
+    {
+        setUserSliderParam(3, value.toString());
+    }
+    Q_INVOKABLE void setUserControlParam4(const QVariant& value)
+    {
+        setUserSliderParam(4, value.toString());
+    }
+    Q_INVOKABLE void setUserControlParam5(const QVariant& value)
+    {
+        setUserSliderParam(5, value.toString());
+    }
 
 signals:
     // A snapshot was written (true) or could not be (false), with its path when known.
     void snapshotSaved(bool saved);
 
 private:
+    QObject* paramControlOf(int holder, const char* outlet) const;
     double now() const { return mClock(); }
     void stopTick();
     void handleSaveResult(bool saved);

@@ -12,6 +12,7 @@
 #include "CoreG/CoreGeometry.h"
 #include "QuickTime/QuickDraw.h"
 
+#include <QObject>
 #include <QString>
 #include <QVariantMap>
 
@@ -22,6 +23,7 @@ class LayerDivider;
 class LayerGenOpArt;
 class LayerHalftoneImage;
 class NSImage;
+class ParamMapping;
 class QNSViewForCamera;
 class ShapeRepeats;
 
@@ -44,6 +46,13 @@ public:
     virtual float layerAngleDegrees() const { return 0; }
     // Back to the box's defaults.
     virtual void resetAllControls() {}
+    // The control of the box's outlet of that name (the settings tables bind them); null when
+    // the box has none.
+    virtual QObject* paramControl(const char* outletName) const
+    {
+        (void)outletName;
+        return nullptr;
+    }
 };
 
 // The background box: a colour well and a picture.
@@ -59,6 +68,11 @@ public:
     // The frame size changed: rebuild the picture world at (h = width, v = height).
     virtual void constructSize(Point size) = 0;
     virtual void resetAllControls() {}
+    virtual QObject* paramControl(const char* outletName) const
+    {
+        (void)outletName;
+        return nullptr;
+    }
 };
 
 class TSDividerLayerCtrlOutlet : public TSLayerCtrlOutlet {
@@ -138,6 +152,43 @@ public:
     virtual void maskControlsReset() {}
     // Brings the mask up to date; true when it changed.
     virtual bool updateMaskContext() { return false; }
+    virtual QObject* paramControl(const char* outletName) const
+    {
+        (void)outletName;
+        return nullptr;
+    }
+    // Adds the controller's settings, named with `namePrefix` ("camera.mask."), from the rows of
+    // `mapping`: its refinement marker, the types, and the rows of what is chosen (everything
+    // with `includeAll`).
+    virtual void addControlParamsForPrefix(const ParamMapping& mapping, QVariantMap& settings,
+                                           const QString& namePrefix, bool includeAll) = 0;
+};
+
+// A box whose controls can be locked against designs (the colour-scheme group, the colorizer).
+class TSLockOutlet {
+public:
+    virtual ~TSLockOutlet() = default;
+    virtual bool controlsLocked() const = 0;
+};
+
+// The inspector panel: the generator's settings that live in the panel.
+class TSInspectorOutlet {
+public:
+    virtual ~TSInspectorOutlet() = default;
+    virtual void addControlParamsToDictionary(QVariantMap& settings, bool includeAll) = 0;
+    virtual void setControlParamsFromDictionary(const QVariantMap& settings) = 0;
+    virtual void resetAllControls() = 0;
+    // The panel's control bound to a settings name; null when none.
+    virtual QObject* controlFromParamName(const QString& name) const = 0;
+};
+
+// One of the six user sliders, which mirror and drive another slider chosen by settings name.
+class TSUserSliderOutlet {
+public:
+    virtual ~TSUserSliderOutlet() = default;
+    // Attaches to `slider` (an NSSlider) shown under `paramName`; null detaches.
+    virtual void attachSlider(QObject* slider, const QString& paramName) = 0;
+    virtual void setUserSliderHidden(bool hidden) = 0;
 };
 
 // The picture source box: the source chosen (0 still picture, 1 pause, 2 live) and the

@@ -11,14 +11,10 @@
 #include "designs/NSUIDesignCodes.h"
 
 #include "AppKit/NSImage.h"
-
-#include <QClipboard>
-#include <QGuiApplication>
-#include <QMimeData>
+#include "AppKit/NSPasteboard.h"
 
 #include <cmath>
 
-const char* const NSUICamMenuController_CamExcluded = "(Tessamo)";
 const double TessamoCamView::kCameraTickInterval = static_cast<double>(1.0f / 30.0f);
 const char* const TessamoCamView::kQuickSaveNameFormat = "Tessamo %04d";
 
@@ -373,37 +369,40 @@ void TessamoCamView::copyDesignToClipboard(QObject*)
 {
     const std::shared_ptr<NSBitmapImageRepFreeData> rep = cameraGrabBitmapRepresentation();
     copyToPasteboardBitmapRep(rep.get(), currentSettingsDictionaryScript(),
-                              QGuiApplication::clipboard());
+                              NSPasteboard::generalPasteboard());
     updateVideoRecentImageWell(rep);
 }
 
 void TessamoCamView::copyCodesToClipboard(QObject*)
 {
     copyToPasteboardBitmapRep(nullptr, currentSettingsDictionaryScript(),
-                              QGuiApplication::clipboard());
+                              NSPasteboard::generalPasteboard());
 }
 
 void TessamoCamView::copyToPasteboardBitmapRep(const NSBitmapImageRep* rep,
-                                               const QString& designCodes, QClipboard* board)
+                                               const QString& designCodes, NSPasteboard* pboard)
 {
-    if (!CoreVerify(board != nullptr))
+    if (!CoreVerify(pboard != nullptr))
         return;
-    auto data = std::make_unique<QMimeData>();
+    // Only the types that get data are declared, so that a reader never finds a type it cannot
+    // read. Text goes as UTF-8, which every design code can be written in.
+    QByteArray tiff;
     if (rep != nullptr) {
-        const NSData tiff = rep->TIFFRepresentation();
-        const NSData png = rep->representationUsingType(NSPNGFileType, {});
-        if (CoreVerify(tiff.length() > 0))
-            data->setData(QStringLiteral("image/tiff"),
-                          QByteArray(reinterpret_cast<const char*>(tiff.bytes()),
-                                     static_cast<qsizetype>(tiff.length())));
-        if (CoreVerify(png.length() > 0))
-            data->setData(QStringLiteral("image/png"),
-                          QByteArray(reinterpret_cast<const char*>(png.bytes()),
-                                     static_cast<qsizetype>(png.length())));
+        const NSData data = rep->TIFFRepresentation();
+        if (CoreVerify(data.length() > 0))
+            tiff = QByteArray(reinterpret_cast<const char*>(data.bytes()),
+                              static_cast<qsizetype>(data.length()));
     }
+    QStringList types;
+    if (!tiff.isEmpty())
+        types << NSTIFFPboardType;
     if (!designCodes.isNull())
-        data->setData(QStringLiteral("text/plain"), designCodes.toUtf8());
-    if (data->formats().isEmpty())
+        types << NSStringPboardType;
+    if (types.isEmpty())
         return;
-    board->setMimeData(data.release());
+    pboard->declareTypes(types, nullptr);
+    if (!tiff.isEmpty())
+        CoreVerify(pboard->setData(tiff, NSTIFFPboardType));
+    if (!designCodes.isNull())
+        CoreVerify(pboard->setString(designCodes, NSStringPboardType));
 }

@@ -37,6 +37,8 @@ public:
     Q_INVOKABLE void setAllowsMixedState(bool allows) { buttonCell()->setAllowsMixedState(allows); }
     // A button's value is its state.
     int intValue() const override { return state(); }
+    // Setting the value sets the state, so that a switch applied from a design reads back.
+    void setIntValue(int value) override { setState(value); }
 
     void performClick(QObject* sender) override;
 

@@ -4,7 +4,12 @@
 
 #include "app/TessamoCamView.h"
 
+#include "AppKit/NSButton.h"
+#include "AppKit/NSColorWell.h"
 #include "AppKit/NSImage.h"
+#include "AppKit/NSSlider.h"
+#include "CocoaX/NSColorWell_AlphaHandling.h"
+#include "app/TessamoParams.h"
 #include "CoreG/CompositeMask.h"
 #include "QuickTime/PixelARGB.h"
 #include "QuickTime/SequenceGrabberBackend.h"
@@ -18,6 +23,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -31,6 +37,64 @@ struct ManualClock {
         return [this] { return micros; };
     }
     void advanceSeconds(double seconds) { micros += seconds * 1.0e6; }
+};
+
+// Real controls made on demand by outlet name: sliders (…Slider), buttons (…Button) and colour
+// wells (…Well), as the boxes hold them.
+class ControlSet {
+public:
+    QObject* control(const char* outlet) const
+    {
+        const QString name = QString::fromLatin1(outlet);
+        auto found = mControls.find(name);
+        if (found != mControls.end())
+            return found->second.get();
+        std::unique_ptr<QObject> made;
+        if (name.endsWith("Slider")) {
+            auto slider = std::make_unique<NSSlider>();
+            slider->setMinValue(-10);
+            slider->setMaxValue(10);
+            made = std::move(slider);
+        } else if (name.endsWith("Button")) {
+            auto button = std::make_unique<NSButton>();
+            button->setButtonType(NSSwitchButton);
+            made = std::move(button);
+        } else if (name.endsWith("Well")) {
+            made = std::make_unique<NSColorWell>();
+        } else {
+            return nullptr;
+        }
+        QObject* control = made.get();
+        mControls.emplace(name, std::move(made));
+        return control;
+    }
+    const std::map<QString, std::unique_ptr<QObject>>& all() const { return mControls; }
+    // A switch as the box reads it: its button when the settings bound one, else `fallback`.
+    bool switchOn(const char* outlet, bool fallback) const
+    {
+        auto found = mControls.find(QString::fromLatin1(outlet));
+        if (found == mControls.end())
+            return fallback;
+        return static_cast<NSControl*>(found->second.get())->intValue() != 0;
+    }
+    // The defaults: sliders at 0, buttons off, wells opaque black (left alone while the colours
+    // are locked, as the boxes' colour setters do).
+    void reset() const
+    {
+        for (const auto& [name, control] : mControls) {
+            if (auto* slider = qobject_cast<NSSlider*>(control.get())) {
+                slider->setDoubleValue(0);
+            } else if (auto* well = qobject_cast<NSColorWell*>(control.get())) {
+                if (!NSColorWell_colorParamsLocked())
+                    setColor4D(well, CoreGeometry::color_4D(0, 0, 0, 1));
+            } else if (auto* button = qobject_cast<NSButton*>(control.get())) {
+                button->setState(0);
+            }
+        }
+    }
+
+private:
+    mutable std::map<QString, std::unique_ptr<QObject>> mControls;
 };
 
 class FakeWindow : public TSCamWindowOutlet {
@@ -64,6 +128,9 @@ public:
     std::shared_ptr<NSImage> backgroundImage() const override { return image; }
     PixMapHandle backgroundPixMap() const override { return pixMap; }
     void constructSize(Point size) override { constructed = size; }
+    QObject* paramControl(const char* outlet) const override { return controls.control(outlet); }
+    void resetAllControls() override { controls.reset(); }
+    ControlSet controls;
     CoreGeometry::color_4D color{0, 0, 0, 1};
     std::shared_ptr<NSImage> image;
     PixMapHandle pixMap = nullptr;
@@ -72,7 +139,10 @@ public:
 
 class FakeDivider : public TSDividerLayerCtrlOutlet {
 public:
-    bool layerEnabled() const override { return enabled; }
+    bool layerEnabled() const override
+    {
+        return controls.switchOn("mDividerLayerEnabledButton", enabled);
+    }
     bool layerDrawUnderneath() const override { return under; }
     bool getLayerUI(LayerDivider& layer, bool) const override
     {
@@ -81,6 +151,9 @@ public:
         layer.mRightColor = right;
         return true;
     }
+    QObject* paramControl(const char* outlet) const override { return controls.control(outlet); }
+    void resetAllControls() override { controls.reset(); }
+    ControlSet controls;
     bool enabled = false;
     bool under = false;
     float position = 0.5f;
@@ -110,6 +183,9 @@ public:
     float imageWhiteLevelNormal() const override { return white; }
     float imageVerticalHoldNormal() const override { return vhold; }
     float imageHorizontalHoldNormal() const override { return hhold; }
+    QObject* paramControl(const char* outlet) const override { return controls.control(outlet); }
+    void resetAllControls() override { controls.reset(); }
+    ControlSet controls;
     bool enabled = true;
     float opacity = 1;
     int resolution = 0;
@@ -122,7 +198,10 @@ public:
 
 class FakeHalftone : public TSHalftoneLayerCtrlOutlet {
 public:
-    bool layerEnabled() const override { return enabled; }
+    bool layerEnabled() const override
+    {
+        return controls.switchOn("mHalftoneEnabledButton", enabled);
+    }
     bool layerDrawMasked() const override { return stencil; }
     bool layerDrawUnderneath() const override { return under; }
     float layerOpacity() const override { return 1; }
@@ -137,6 +216,9 @@ public:
         layer.mStrokeColor = CoreGeometry::color_4D(0, 0, 0, 0);
         return true;
     }
+    QObject* paramControl(const char* outlet) const override { return controls.control(outlet); }
+    void resetAllControls() override { controls.reset(); }
+    ControlSet controls;
     bool enabled = false;
     bool stencil = false;
     bool under = false;
@@ -147,7 +229,7 @@ public:
 
 class FakeGenerator : public TSShapeGeneratorCtrlOutlet {
 public:
-    bool layerEnabled() const override { return enabled; }
+    bool layerEnabled() const override { return controls.switchOn("mOpGenEnabledButton", enabled); }
     bool layerDrawMasked() const override { return stencil; }
     bool layerDrawUnderneath() const override { return under; }
     float layerOpacity() const override { return 1; }
@@ -163,6 +245,9 @@ public:
         layer.mStrokeColor = CoreGeometry::color_4D(0, 0, 0, 0);
         return true;
     }
+    QObject* paramControl(const char* outlet) const override { return controls.control(outlet); }
+    void resetAllControls() override { controls.reset(); }
+    ControlSet controls;
     bool enabled = false;
     bool stencil = false;
     bool under = false;
@@ -193,10 +278,20 @@ public:
         ++updates;
         return changes;
     }
+    void addControlParamsForPrefix(const ParamMapping& mapping, QVariantMap& settings,
+                                   const QString& namePrefix, bool) override
+    {
+        settings.insert(namePrefix + "refines", "defaults");
+        mapping.AddParamsWithPrefixToDictionary(&settings, namePrefix);
+    }
+    QObject* paramControl(const char* outlet) const override { return controls.control(outlet); }
+    void resetAllControls() override { controls.reset(); }
+    void maskControlsReset() override { controls.reset(); }
     bool enabled = false;
     bool changes = false;
     int updates = 0;
     CoreGraphics::CompositeMask mask;
+    ControlSet controls;
 };
 
 // The view wired to every fake, opened on an unpaced synthetic camera.

@@ -7,6 +7,8 @@
 #include "QClasses/QPixMap.h"
 #include "TestSupport.h"
 
+#include "AppKit/NSPasteboard.h"
+
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -230,13 +232,13 @@ TEST_F(CamViewFixture, PasteboardOffersExactlyThePictureAndUtf8Text)
     background.color = CoreGeometry::color_4D(1, 0, 0, 1);
     view->setNeedsDisplay(true);
     view->cameraTimer(nullptr);
-    QClipboard* board = QGuiApplication::clipboard();
+    NSPasteboard* pboard = NSPasteboard::generalPasteboard();
 
     const auto rep = view->cameraGrabBitmapRepresentation();
     ASSERT_NE(rep, nullptr);
     const QString codes = QStringLiteral("com.corvane.bookmark.begin;\r\nnote=café ☕;\r\n");
-    view->copyToPasteboardBitmapRep(rep.get(), codes, board);
-    const QMimeData* data = board->mimeData();
+    view->copyToPasteboardBitmapRep(rep.get(), codes, pboard);
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     ASSERT_NE(data, nullptr);
     QStringList formats = data->formats();
     formats.sort();
@@ -250,6 +252,7 @@ TEST_F(CamViewFixture, PasteboardOffersExactlyThePictureAndUtf8Text)
         EXPECT_EQ(picture.size(), QSize(kWidth, kHeight));
         EXPECT_EQ(picture.pixel(10, 10), 0xFFFF0000u);
     }
+    QClipboard* board = QGuiApplication::clipboard();
 
     view->copyCodesToClipboard(nullptr);
     EXPECT_EQ(board->mimeData()->formats(), QStringList{"text/plain"});
