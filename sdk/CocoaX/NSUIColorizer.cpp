@@ -57,9 +57,9 @@ scheme_rgb_t Scaled(const scheme_rgb_t& c, float factor)
     return s;
 }
 
-NSCalibratedRGB WellColor(const scheme_rgb_t& c, float alpha)
+NSColor WellColor(const scheme_rgb_t& c, float alpha)
 {
-    return NSCalibratedRGB{c.red, c.green, c.blue, alpha};
+    return NSColor::colorWithCalibratedRed(c.red, c.green, c.blue, alpha);
 }
 
 } // namespace
@@ -324,8 +324,7 @@ NSColor NSUIColorizer::wellColor(const NSColorWell* well, const char* expression
 {
     if (!CocoaXVerifyText(well != nullptr, expression))
         return NSColor();
-    const NSCalibratedRGB c = well->color();
-    return NSColor::colorWithCalibratedRed(c.red, c.green, c.blue, c.alpha);
+    return well->color().colorUsingColorSpaceName(NSCalibratedRGBColorSpace);
 }
 
 NSColor NSUIColorizer::dominantColor() const

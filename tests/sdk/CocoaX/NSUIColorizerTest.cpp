@@ -68,11 +68,11 @@ void ExpectRgb(const scheme_rgb_t& c, float red, float green, float blue)
 
 void ExpectWell(const NSColorWell& well, const scheme_rgb_t& c, float alpha)
 {
-    const NSCalibratedRGB got = well.color();
-    EXPECT_NEAR(got.red, c.red, 1e-6);
-    EXPECT_NEAR(got.green, c.green, 1e-6);
-    EXPECT_NEAR(got.blue, c.blue, 1e-6);
-    EXPECT_NEAR(got.alpha, alpha, 1e-6);
+    const NSColor got = well.color();
+    EXPECT_NEAR(got.redComponent(), c.red, 1e-6);
+    EXPECT_NEAR(got.greenComponent(), c.green, 1e-6);
+    EXPECT_NEAR(got.blueComponent(), c.blue, 1e-6);
+    EXPECT_NEAR(got.alphaComponent(), alpha, 1e-6);
 }
 
 scheme_color_t Scheme(int i)
@@ -229,7 +229,7 @@ TEST(Colorizer, TheLinkButtonDecidesWhetherTheDominantWellLeads)
     const int before = panel.receiver.notices;
 
     panel.link.setState(NSOffState);
-    panel.dominant.setColor(NSCalibratedRGB{1, 0.5f, 0.25f, 1});
+    panel.dominant.setColor(NSColor::colorWithCalibratedRed(1, 0.5f, 0.25f, 1));
     panel.box.dominantColorWellChanged(&panel.dominant); // the well's action
     panel.box.colorWellLinkChanged(&panel.link);
     EXPECT_EQ(panel.receiver.notices, before);
@@ -243,7 +243,7 @@ TEST(Colorizer, TheLinkButtonDecidesWhetherTheDominantWellLeads)
     ExpectWell(panel.highlight, scheme_rgb_t{0.66f, 0.33f, 0.165f}, 0.5f);
     EXPECT_NEAR(panel.receiver.secondary.greenComponent(), 0.165, 1e-6);
 
-    panel.dominant.setColor(NSCalibratedRGB{0, 1, 0, 1});
+    panel.dominant.setColor(NSColor::colorWithCalibratedRed(0, 1, 0, 1));
     panel.box.dominantColorWellChanged(&panel.dominant);
     EXPECT_EQ(panel.receiver.notices, before + 2);
     ExpectWell(panel.highlight, scheme_rgb_t{0, 0.66f, 0}, 0.5f);
