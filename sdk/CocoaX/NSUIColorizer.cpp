@@ -324,7 +324,7 @@ NSColor NSUIColorizer::wellColor(const NSColorWell* well, const char* expression
 {
     if (!CocoaXVerifyText(well != nullptr, expression))
         return NSColor();
-    return well->color().colorUsingColorSpaceName(NSCalibratedRGBColorSpace);
+    return well->color();
 }
 
 NSColor NSUIColorizer::dominantColor() const

@@ -229,7 +229,7 @@ TEST(Colorizer, TheLinkButtonDecidesWhetherTheDominantWellLeads)
     const int before = panel.receiver.notices;
 
     panel.link.setState(NSOffState);
-    panel.dominant.setColor(NSColor::colorWithCalibratedRed(1, 0.5f, 0.25f, 1));
+    panel.dominant.setColor(NSColor::colorWithCalibratedRed(1, 0.5, 0.25, 1));
     panel.box.dominantColorWellChanged(&panel.dominant); // the well's action
     panel.box.colorWellLinkChanged(&panel.link);
     EXPECT_EQ(panel.receiver.notices, before);
