@@ -1,6 +1,5 @@
 #include "CocoaX/NSUIBigControlsView.h"
 
-#include "AppKit/NSWindow.h"
 #include "CocoaX/CocoaXVerify.h"
 #include "CocoaX/NSButtonValued.h"
 #include "CocoaX/NSUISliderBase.h"
@@ -19,12 +18,16 @@ void ShowControl(QWidget* control, bool show)
 
 } // namespace
 
-NSUIBigControlsView::NSUIBigControlsView(NSRect frame, QWidget* parent) : NSView(frame, parent) {}
+NSUIBigControlsView::NSUIBigControlsView(NSRect frame, QWidget* parent)
+    : NSUITransparentWindowView(frame, parent)
+{
+}
 
 NSUIBigControlsView::~NSUIBigControlsView() = default;
 
 void NSUIBigControlsView::awakeFromNib()
 {
+    NSUITransparentWindowView::awakeFromNib();
     CocoaXVerifyText(import_NSUITextFieldForwarder(), " code : import_NSUITextFieldForwarder()");
     sSingleton = this;
     CocoaXVerifyText(mSliderView != nullptr, " code : mSliderView");
@@ -64,24 +67,6 @@ bool NSUIBigControlsView::attachRadial(QObject* sender)
 bool NSUIBigControlsView::acceptsFirstMouse(NSEvent*)
 {
     return true;
-}
-
-void NSUIBigControlsView::ensureOverlayVisible(QObject*)
-{
-    QObject* overlay = window();
-    if (respondsToSelector(overlay, SEL("smoothShowWindow:")))
-        performSelector(overlay, SEL("smoothShowWindow:"), NSArg(this));
-    if (isHidden())
-        setHidden(false);
-}
-
-void NSUIBigControlsView::ensureOverlayHidden(QObject*)
-{
-    QObject* overlay = window();
-    if (respondsToSelector(overlay, SEL("smoothShowWindow:")))
-        performSelector(overlay, SEL("smoothShowWindow:"), NSArg(this));
-    if (!isHidden())
-        setHidden(true);
 }
 
 QList<QWidget*> NSUIBigControlsView::radialControls() const

@@ -15,12 +15,12 @@
 #include "AppKit/NSButton.h"
 #include "AppKit/NSSlider.h"
 #include "AppKit/NSTextField.h"
-#include "AppKit/NSView.h"
 #include "CocoaX/NSUISliderRotationView.h"
+#include "CocoaX/NSUITransparentWindow.h"
 
 #include <QPointer>
 
-class NSUIBigControlsView : public NSView {
+class NSUIBigControlsView : public NSUITransparentWindowView {
     Q_OBJECT
 public:
     explicit NSUIBigControlsView(NSRect frame = NSRect{{0, 0}, {0, 0}}, QWidget* parent = nullptr);
@@ -39,8 +39,9 @@ public:
     QPointer<NSButton> mAngleButton90;
     QPointer<NSButton> mAngleButton180;
 
-    // Becomes the shared view; logs each missing outlet; mirrors nothing.
-    Q_INVOKABLE void awakeFromNib();
+    // The overlay view's own awake, then: becomes the shared view; logs each missing outlet;
+    // mirrors nothing.
+    Q_INVOKABLE void awakeFromNib() override;
     // The shared view, or nil (logged as "sSingleton").
     static NSUIBigControlsView* sharedBigControlsView();
     // Shows the overlay and turns the dial for `sender`, an NSSlider (anything else is logged
@@ -48,11 +49,6 @@ public:
     static bool attachRadial(QObject* sender);
 
     bool acceptsFirstMouse(NSEvent* event) override;
-
-    // The overlay's show and hide: the window's smoothShowWindow: when it answers it, then the
-    // view shown or hidden when it is not so already.
-    Q_INVOKABLE void ensureOverlayVisible(QObject* sender);
-    Q_INVOKABLE void ensureOverlayHidden(QObject* sender);
 
     Q_INVOKABLE void showRadialControls(bool show);
     Q_INVOKABLE void showLinearControls(bool show);

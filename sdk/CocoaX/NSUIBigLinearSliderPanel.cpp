@@ -24,8 +24,10 @@ NSTextField* MakeCaption(NSRect frame, NSView* parent)
 
 } // namespace
 
-NSUIBigLinearSliderPanel::NSUIBigLinearSliderPanel(NSRect contentRect) : NSWindow(contentRect)
+NSUIBigLinearSliderPanel::NSUIBigLinearSliderPanel(NSRect contentRect)
+    : NSAlphaPanelWithShadow(contentRect)
 {
+    // The base's constructor reached only its own hook.
     NSAlphaWindow_initSubclass();
 }
 
@@ -55,6 +57,7 @@ void NSUIBigLinearSliderPanel::NSAlphaWindow_initSubclass()
     _attachedSlider = nullptr;
     _attachedSliderInitialValue = 0;
     _recursiveDepth = 0;
+    setLevel(CGWindowLevelForKey(kCGFloatingWindowLevelKey));
 }
 
 void NSUIBigLinearSliderPanel::awakeFromNib()

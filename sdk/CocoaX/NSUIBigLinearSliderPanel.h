@@ -15,15 +15,16 @@
 #include "AppKit/NSButton.h"
 #include "AppKit/NSSlider.h"
 #include "AppKit/NSTextField.h"
-#include "AppKit/NSWindow.h"
+#include "CocoaX/NSUIAlphaWindow.h"
 #include "CocoaX/NSUIFineSlider.h"
 
 #include <QPointer>
 
-class NSUIBigLinearSliderPanel : public NSWindow {
+class NSUIBigLinearSliderPanel : public NSAlphaPanelWithShadow {
     Q_OBJECT
 public:
-    // Becomes the shared panel (NSAlphaWindow_initSubclass), with nothing attached.
+    // A borderless, transparent panel with a shadow, dragged from anywhere; becomes the shared
+    // panel (NSAlphaWindow_initSubclass), with nothing attached, floating above normal windows.
     explicit NSUIBigLinearSliderPanel(NSRect contentRect = NSRect{{0, 0}, {0, 0}});
     ~NSUIBigLinearSliderPanel() override;
 
@@ -42,7 +43,7 @@ public:
     // case.
     static bool attachSlider(QObject* sender);
 
-    Q_INVOKABLE void NSAlphaWindow_initSubclass();
+    Q_INVOKABLE void NSAlphaWindow_initSubclass() override;
     // Starts detached, its controls disabled.
     Q_INVOKABLE void awakeFromNib();
 

@@ -375,6 +375,7 @@ TEST(BigLinearSliderPanel, OkKeepsAndCancelRestoresAndPerformsOnceMore)
 {
     std::unique_ptr<NotingPanel> panel = MakePanel();
     ASSERT_EQ(NSUIBigLinearSliderPanel::sharedPanel(), panel.get());
+    EXPECT_EQ(panel->level(), CGWindowLevelForKey(kCGFloatingWindowLevelKey));
     NSUIFineSlider* big = panel->_sliderUI;
     EXPECT_FALSE(panel->_buttonOK->isEnabled()) << "loaded detached";
     EXPECT_FALSE(big->isEnabled());

@@ -502,14 +502,16 @@ TEST(BigControls, TheOverlayPictureShowsOneToolAtATime)
     tall.setDoubleValue(0.7);
     view->attachLinearSlider(&tall);
     const QImage linear = GrabAndSave(*view, "big-controls-linear");
-    // The dial's middle shows its hand only in the radial picture; the right edge shows the
-    // vertical big slider only in the linear one.
+    // The dial's ring shows only in the radial picture; the right edge shows the vertical big
+    // slider only in the linear one. The overlay clears its own area, so the background is
+    // whatever the grab puts under a clear view, and the faint ring (a quarter of grey 0.25)
+    // is told from it by a small distance.
     const QRgb background = radial.pixel(0, 0);
     auto drawnIn = [&](const QImage& image, QRect area) {
         int n = 0;
         for (int y = area.top(); y <= area.bottom(); ++y)
             for (int x = area.left(); x <= area.right(); ++x)
-                n += ControlTest::ColorDistance(image.pixel(x, y), background) > 40 ? 1 : 0;
+                n += ControlTest::ColorDistance(image.pixel(x, y), background) > 8 ? 1 : 0;
         return n;
     };
     const QRect dialArea(140, 80, 200, 200);
