@@ -214,6 +214,24 @@ public:
     Q_INVOKABLE void setDisplayNeedsRefresh();
     Q_INVOKABLE void displayNeedsRefresh(QObject* sender);
 
+    // ---- Change notifications from the boxes and masks ----
+    // Each marks what changed and refreshes the view (nothing is composed while paint-locked).
+    Q_INVOKABLE void cameraLayerChanged(QObject* sender);
+    Q_INVOKABLE void backgroundLayerChanged(QObject* sender);
+    Q_INVOKABLE void halftoneLayerChanged(QObject* sender);
+    Q_INVOKABLE void halftoneCameraLayerChanged(QObject* sender);
+    Q_INVOKABLE void generatorLayerChanged(QObject* sender);
+    Q_INVOKABLE void generatorMaskChanged(QObject* sender);
+    Q_INVOKABLE void dividerLayerChanged(QObject* sender);
+    Q_INVOKABLE void imageMaskChanged(QObject* sender);
+    Q_INVOKABLE void imageMaskControllerChanged(QObject* sender);
+    Q_INVOKABLE void videoMaskChanged(QObject* sender);
+    Q_INVOKABLE void videoMaskControllerChanged(QObject* sender);
+    // The camera mask brought up to date; a changed mask marks the sample source dirty.
+    void updateVideoMask();
+    // The camera tint back to black.
+    Q_INVOKABLE void defaultVideoControls(QObject* sender);
+
     // ---- Settings ----
     // The view's own entries of a settings dictionary (design code): the refinement markers,
     // the version, and the action sampler's geometry and frame rate while it is on.

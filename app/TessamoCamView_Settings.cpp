@@ -44,3 +44,81 @@ QString TessamoCamView::currentSettingsDictionaryScript()
 {
     return NSUIDesignCodes::codeStringFromDictionary(currentSettingsDictionary(false));
 }
+
+// ---- Change notifications ----
+
+void TessamoCamView::cameraLayerChanged(QObject*)
+{
+    updateVideoImageProcessing();
+    setDisplayNeedsRefresh();
+}
+
+void TessamoCamView::backgroundLayerChanged(QObject* sender)
+{
+    cameraLayerChanged(sender);
+}
+
+void TessamoCamView::halftoneLayerChanged(QObject*)
+{
+    mHalftoneLayerDirty = true;
+    setDisplayNeedsRefresh();
+}
+
+void TessamoCamView::halftoneCameraLayerChanged(QObject* sender)
+{
+    updateVideoImageProcessing();
+    halftoneLayerChanged(sender);
+}
+
+void TessamoCamView::generatorLayerChanged(QObject*)
+{
+    mGeneratorLayerDirty = true;
+    setDisplayNeedsRefresh();
+}
+
+void TessamoCamView::generatorMaskChanged(QObject* sender)
+{
+    generatorLayerChanged(sender);
+}
+
+void TessamoCamView::dividerLayerChanged(QObject*)
+{
+    mDividerLayerDirty = true;
+    setDisplayNeedsRefresh();
+}
+
+void TessamoCamView::imageMaskChanged(QObject*)
+{
+    setDisplayNeedsRefresh();
+}
+
+void TessamoCamView::imageMaskControllerChanged(QObject* sender)
+{
+    imageMaskChanged(sender);
+}
+
+void TessamoCamView::updateVideoMask()
+{
+    if (mVideoMaskReference != nullptr && mVideoMaskReference->updateMaskContext())
+        mGeneratorSampleSourceDirty = true;
+    updateVideoImageProcessing();
+    setDisplayNeedsRefresh();
+}
+
+void TessamoCamView::videoMaskChanged(QObject*)
+{
+    updateVideoMask();
+}
+
+void TessamoCamView::videoMaskControllerChanged(QObject*)
+{
+    updateVideoMask();
+}
+
+void TessamoCamView::defaultVideoControls(QObject*)
+{
+    if (mCameraGroupBox != nullptr)
+        mCameraGroupBox->setImageTintColor(CoreGeometry::color_4D(0, 0, 0, 1));
+    updateVideoImageProcessing();
+    setDisplayNeedsRefresh();
+}

@@ -1,11 +1,10 @@
 #include "designs/NSUIDesignFeed.h"
 
 #include "AppKit/NSUserDefaults.h"
+#include "CocoaX/NSMenu_Mutex.h"
 #include "CoreX/CoreMachDebug.h"
 #include "designs/DesignRequirements.h"
 #include "designs/NSDictionary_PropertyListArchiving.h"
-
-#include <QMenu>
 
 #include <algorithm>
 
@@ -234,7 +233,7 @@ NSUIDesignFeedMenu::NSUIDesignFeedMenu(const QString& categoryName, const QStrin
 {
 }
 
-bool NSUIDesignFeedMenu::setDesignMenu(QAction* menuSeparator, QObject* withTarget,
+bool NSUIDesignFeedMenu::setDesignMenu(NSMenuItem* menuSeparator, QObject* withTarget,
                                        const SEL& withAction)
 {
     if (!FEED_VERIFY(menuSeparator != nullptr, " code : menuSeparator") ||
@@ -247,7 +246,7 @@ bool NSUIDesignFeedMenu::setDesignMenu(QAction* menuSeparator, QObject* withTarg
     return true;
 }
 
-bool NSUIDesignFeedMenu::refreshDesignMenu(QAction* menuSeparator, QObject* target,
+bool NSUIDesignFeedMenu::refreshDesignMenu(NSMenuItem* menuSeparator, QObject* target,
                                            const SEL& action)
 {
     if (!setDesignMenu(menuSeparator, target, action))
@@ -285,38 +284,22 @@ std::optional<QVariantMap> NSUIDesignFeedMenu::filteredDesignsByRequirements() c
     return filtered;
 }
 
-void NSUIDesignFeedMenu::buildMenuFromSeparatorMenuItem(QAction* menuSeparator, QObject* target,
+void NSUIDesignFeedMenu::buildMenuFromSeparatorMenuItem(NSMenuItem* menuSeparator, QObject* target,
                                                         const SEL& action)
 {
-    if (menuSeparator == nullptr || !menuSeparator->isSeparator())
+    if (menuSeparator == nullptr || !menuSeparator->isSeparatorItem())
         return;
-    QMenu* dynamicMenu = nullptr;
-    for (QObject* holder : menuSeparator->associatedObjects()) {
-        if ((dynamicMenu = qobject_cast<QMenu*>(holder)) != nullptr)
-            break;
-    }
+    NSMenu* dynamicMenu = menuSeparator->menu();
     if (!FEED_VERIFY(dynamicMenu != nullptr, " code : dynamicMenu"))
         return;
-    const QList<QAction*> actions = dynamicMenu->actions();
-    const qsizetype separatorIndex = actions.indexOf(menuSeparator);
-    for (qsizetype i = separatorIndex + 1; i < actions.size(); ++i) {
-        dynamicMenu->removeAction(actions[i]);
-        if (actions[i]->parent() == dynamicMenu || actions[i]->parent() == nullptr)
-            actions[i]->deleteLater();
-    }
+    NSMenu_DeleteItemsFromToEnd(dynamicMenu,
+                                static_cast<int>(dynamicMenu->indexOfItem(menuSeparator)) + 1);
     if (!FEED_VERIFY(designDictionary().has_value(), " code : dictionaryKeys"))
         return;
-    const QPointer<QObject> guardedTarget(target);
     for (const QString& title : SortedTitles(*designDictionary())) {
-        auto* dynamicMenuItem = new QAction(title, dynamicMenu);
-        dynamicMenuItem->setCheckable(false);
-        dynamicMenuItem->setChecked(false);
-        QObject::connect(dynamicMenuItem, &QAction::triggered, dynamicMenuItem,
-                         [guardedTarget, action, dynamicMenuItem] {
-                             if (!guardedTarget.isNull())
-                                 performSelector(guardedTarget.data(), action, dynamicMenuItem);
-                         });
-        dynamicMenu->addAction(dynamicMenuItem);
+        NSMenuItem* dynamicMenuItem = dynamicMenu->addItemWithTitle(title, action, QString());
+        dynamicMenuItem->setTarget(target);
+        dynamicMenuItem->setState(NSOffState);
     }
 }
 

@@ -15,11 +15,11 @@
 // never undo a newer one. Main thread only.
 #pragma once
 
+#include "AppKit/NSMenu.h"
 #include "AppKit/NSObjCRuntime.h"
 #include "designs/HTTP_GET_ATOM_FEED.h"
 #include "designs/NSUIDesignCodes.h"
 
-#include <QAction>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -117,11 +117,11 @@ public:
     NSUIDesignFeedMenu(const QString& categoryName, const QString& feedURL, const QString& prefsKey,
                        const QString& updateURL = QString(), QObject* parent = nullptr);
 
-    // Keeps the separator (a separator action in a menu), the target and the action of the
+    // Keeps the separator (a separator item in a menu), the target and the action of the
     // design items; false, reported for the first one missing, keeping nothing.
-    bool setDesignMenu(QAction* menuSeparator, QObject* target, const SEL& action);
+    bool setDesignMenu(NSMenuItem* menuSeparator, QObject* target, const SEL& action);
     // setDesignMenu, then the menu is built at once.
-    bool refreshDesignMenu(QAction* menuSeparator, QObject* target, const SEL& action);
+    bool refreshDesignMenu(NSMenuItem* menuSeparator, QObject* target, const SEL& action);
 
     // The feed's own, then filter and rebuild.
     void designDictionaryChanged(const QVariant& sender) override;
@@ -129,11 +129,12 @@ public:
     std::optional<QVariantMap> filteredDesignsByRequirements() const;
     // Removes every item after the separator, then adds one item per design title in
     // case-insensitive order, each sending `action` to `target` with the item as the sender.
-    void buildMenuFromSeparatorMenuItem(QAction* menuSeparator, QObject* target, const SEL& action);
+    void buildMenuFromSeparatorMenuItem(NSMenuItem* menuSeparator, QObject* target,
+                                        const SEL& action);
     bool shouldFilterDesign(const NSUIDesignCodes& design) const;
 
 private:
-    QPointer<QAction> mMenuSeparator;
+    QPointer<NSMenuItem> mMenuSeparator;
     QPointer<QObject> mMenuTarget;
     SEL mMenuAction;
 };

@@ -21,15 +21,15 @@ void NSButton::setAttributedTitle(const QString& title)
     setNeedsDisplay(true);
 }
 
-void NSButton::setImage(const QImage& image, const QString& name)
+void NSButton::setImage(std::shared_ptr<NSImage> image)
 {
-    buttonCell()->setImage(image, name);
+    buttonCell()->setImage(std::move(image));
     setNeedsDisplay(true);
 }
 
-void NSButton::setAlternateImage(const QImage& image, const QString& name)
+void NSButton::setAlternateImage(std::shared_ptr<NSImage> image)
 {
-    buttonCell()->setAlternateImage(image, name);
+    buttonCell()->setAlternateImage(std::move(image));
     setNeedsDisplay(true);
 }
 

@@ -20,10 +20,13 @@ public:
     Q_INVOKABLE virtual void setTitle(const QString& title);
     QString attributedTitle() const { return buttonCell()->attributedTitle(); }
     void setAttributedTitle(const QString& title);
-    const QImage& image() const { return buttonCell()->image(); }
-    virtual void setImage(const QImage& image, const QString& name = QString());
-    const QImage& alternateImage() const { return buttonCell()->alternateImage(); }
-    void setAlternateImage(const QImage& image, const QString& name = QString());
+    const std::shared_ptr<NSImage>& image() const { return buttonCell()->image(); }
+    virtual void setImage(std::shared_ptr<NSImage> image);
+    const std::shared_ptr<NSImage>& alternateImage() const
+    {
+        return buttonCell()->alternateImage();
+    }
+    void setAlternateImage(std::shared_ptr<NSImage> image);
     Q_INVOKABLE void setButtonType(int type) { buttonCell()->setButtonType(type); }
     Q_INVOKABLE int state() const { return buttonCell()->state(); }
     Q_INVOKABLE void setState(int state);

@@ -1,7 +1,7 @@
 #include "AppKit/NSButtonCell.h"
 
-#include "CoreFoundation/CFBundle.h"
-#include "CoreFoundation/CFURL.h"
+#include "AppKit/NSGraphicsContext.h"
+#include "CoreGraphics/CoreGraphicsQt.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -77,33 +77,6 @@ bool AttributeBitOf(int attribute, AttributeBit& bit)
 
 } // namespace
 
-QImage NSImageNamedPicture(const QString& name)
-{
-    static QHash<QString, QImage> cache;
-    if (name.isEmpty())
-        return QImage();
-    const auto found = cache.constFind(name);
-    if (found != cache.constEnd())
-        return *found;
-    QImage picture;
-    CFStringRef cfName =
-        CFStringCreateWithCString(nullptr, name.toUtf8().constData(), kCFStringEncodingUTF8);
-    CFURLRef url = CFBundleCopyResourceURL(CFBundleGetMainBundle(), cfName, CFSTR("png"), nullptr);
-    if (url != nullptr) {
-        char path[4096] = {};
-        if (CFURLGetFileSystemRepresentation(url, true, reinterpret_cast<UInt8*>(path),
-                                             sizeof path))
-            picture.load(QString::fromUtf8(path));
-        CFRelease(url);
-    }
-    if (cfName != nullptr)
-        CFRelease(cfName);
-    if (!picture.isNull())
-        picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    cache.insert(name, picture);
-    return picture;
-}
-
 NSButtonCell::NSButtonCell(QObject* parent) : NSCell(parent)
 {
     setButtonType(NSMomentaryPushInButton);
@@ -115,18 +88,6 @@ void NSButtonCell::setButtonType(int type)
     mButtonType = type;
     mHighlightsBy = look.highlightsBy;
     mShowsStateBy = look.showsStateBy;
-}
-
-void NSButtonCell::setImage(const QImage& image, const QString& name)
-{
-    mImage = image;
-    mImageName = image.isNull() ? QString() : name;
-}
-
-void NSButtonCell::setAlternateImage(const QImage& image, const QString& name)
-{
-    mAlternateImage = image;
-    mAlternateImageName = image.isNull() ? QString() : name;
 }
 
 int NSButtonCell::cellAttribute(int attribute) const
@@ -154,27 +115,27 @@ void NSButtonCell::setCellAttribute(int attribute, int value)
 
 NSSize NSButtonCell::cellSize() const
 {
-    if (mImagePosition == NSImageOnly || (mTitle.isEmpty() && !mImage.isNull()))
-        return NSMakeSize(static_cast<CGFloat>(mImage.width()),
-                          static_cast<CGFloat>(mImage.height()));
+    const NSSize imageSize = mImage ? mImage->size() : NSMakeSize(0, 0);
+    if (mImagePosition == NSImageOnly || (mTitle.isEmpty() && mImage))
+        return imageSize;
     const QFontMetricsF metrics(
         NSFont::systemFontOfSize(
             NSFont::systemFontSizeForControlSize(static_cast<NSControlSize>(mControlSize)))
             .qFont());
     CGFloat width = static_cast<CGFloat>(metrics.horizontalAdvance(mTitle)) + 24;
     CGFloat height = static_cast<CGFloat>(metrics.height()) + 8;
-    if (!mImage.isNull() && mImagePosition != NSNoImage) {
-        width += static_cast<CGFloat>(mImage.width()) + 4;
-        height = std::max(height, static_cast<CGFloat>(mImage.height()));
+    if (mImage && mImagePosition != NSNoImage) {
+        width += imageSize.width + 4;
+        height = std::max(height, imageSize.height);
     }
     return NSMakeSize(width, height);
 }
 
-const QImage& NSButtonCell::displayedImage() const
+const std::shared_ptr<NSImage>& NSButtonCell::displayedImage() const
 {
     const bool contentsLit = mHighlighted && (mHighlightsBy & NSContentsCellMask) != 0;
     const bool contentsOn = mState != NSOffState && (mShowsStateBy & NSContentsCellMask) != 0;
-    if ((contentsLit || contentsOn) && !mAlternateImage.isNull())
+    if ((contentsLit || contentsOn) && mAlternateImage)
         return mAlternateImage;
     return mImage;
 }
@@ -206,61 +167,75 @@ void NSButtonCell::stopTracking(NSPoint, NSRect, bool inside)
         performClick(actionSender());
 }
 
-void NSButtonCell::paintWithFrame(const QRectF& frame, QPainter& painter, QWidget* view) const
+void NSButtonCell::drawWithFrame(NSRect frame, NSView* view) const
 {
-    painter.save();
+    CGContextRef context = NSCurrentCGContext();
+    if (context == nullptr || !(frame.size.width > 0) || !(frame.size.height > 0))
+        return;
+    const auto toQt = [](const NSRect& r) {
+        return QRectF(r.origin.x, r.origin.y, r.size.width, r.size.height);
+    };
     const bool lit = mHighlighted;
-    if (mBordered && mBezeled && mBezelStyle != NSShadowlessSquareBezelStyle) {
-        QStyleOptionButton option;
-        option.rect = frame.toAlignedRect();
-        option.state = QStyle::State_Raised;
-        if (mEnabled)
-            option.state |= QStyle::State_Enabled;
-        if (lit)
-            option.state |= QStyle::State_Sunken;
-        if (mState != NSOffState && (mShowsStateBy & NSChangeBackgroundCellMask) != 0)
-            option.state |= QStyle::State_On;
-        QStyle* style = view != nullptr ? view->style() : QApplication::style();
-        style->drawControl(QStyle::CE_PushButtonBevel, &option, &painter, view);
-    } else if (mBordered) {
-        painter.setPen(QColor(0, 0, 0, 110));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(frame.adjusted(0.5, 0.5, -0.5, -0.5));
+    CGContextPaintWithQPainter(context, frame, [&](QPainter& painter, const QTransform& toPixels) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF pixels = toPixels.mapRect(toQt(frame));
+        if (mBordered && mBezeled && mBezelStyle != NSShadowlessSquareBezelStyle) {
+            QStyleOptionButton option;
+            option.rect = pixels.toAlignedRect();
+            option.state = QStyle::State_Raised;
+            if (mEnabled)
+                option.state |= QStyle::State_Enabled;
+            if (lit)
+                option.state |= QStyle::State_Sunken;
+            if (mState != NSOffState && (mShowsStateBy & NSChangeBackgroundCellMask) != 0)
+                option.state |= QStyle::State_On;
+            QStyle* style = view != nullptr ? view->style() : QApplication::style();
+            style->drawControl(QStyle::CE_PushButtonBevel, &option, &painter, view);
+        } else if (mBordered) {
+            painter.setPen(QColor(0, 0, 0, 110));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(pixels.adjusted(0.5, 0.5, -0.5, -0.5));
+        }
+    });
+
+    // The image in y-up terms: centred, or beside the title at 4 points from the edge.
+    const NSImage* picture = displayedImage().get();
+    NSRect textRect = frame;
+    if (picture != nullptr && mImagePosition != NSNoImage) {
+        const NSSize size = picture->size();
+        const CGFloat y = frame.origin.y + (frame.size.height - size.height) / 2;
+        CGFloat x;
+        if (mImagePosition == NSImageOnly || mImagePosition == NSImageOverlaps || mTitle.isEmpty())
+            x = frame.origin.x + (frame.size.width - size.width) / 2;
+        else if (mImagePosition == NSImageRight) {
+            x = frame.origin.x + frame.size.width - size.width - 4;
+            textRect.size.width = x - frame.origin.x;
+        } else {
+            x = frame.origin.x + 4;
+            textRect.origin.x = x + size.width;
+            textRect.size.width = frame.origin.x + frame.size.width - textRect.origin.x;
+        }
+        picture->drawInRect(NSMakeRect(x, y, size.width, size.height), NSMakeRect(0, 0, 0, 0),
+                            NSCompositeSourceOver, mEnabled ? 1.0f : 0.5f);
     }
+
     const bool shade =
         (lit && (mHighlightsBy & (NSChangeGrayCellMask | NSChangeBackgroundCellMask)) != 0) ||
         (mState != NSOffState &&
          (mShowsStateBy & (NSChangeGrayCellMask | NSChangeBackgroundCellMask)) != 0);
-    const QImage& picture = displayedImage();
-    QRectF textRect = frame;
-    if (!picture.isNull() && mImagePosition != NSNoImage) {
-        QSizeF size = picture.size();
-        QRectF imageRect;
-        if (mImagePosition == NSImageOnly || mImagePosition == NSImageOverlaps || mTitle.isEmpty())
-            imageRect = QRectF(frame.center() - QPointF(size.width() / 2, size.height() / 2), size);
-        else if (mImagePosition == NSImageRight) {
-            imageRect = QRectF(frame.right() - size.width() - 4,
-                               frame.center().y() - size.height() / 2, size.width(), size.height());
-            textRect.setRight(imageRect.left());
-        } else {
-            imageRect = QRectF(frame.left() + 4, frame.center().y() - size.height() / 2,
-                               size.width(), size.height());
-            textRect.setLeft(imageRect.right());
+    const bool titled = !mTitle.isEmpty() && mImagePosition != NSImageOnly;
+    if (!shade && !titled)
+        return;
+    CGContextPaintWithQPainter(context, frame, [&](QPainter& painter, const QTransform& toPixels) {
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        if (shade)
+            painter.fillRect(toPixels.mapRect(toQt(frame)), QColor(0, 0, 0, 60));
+        if (titled) {
+            painter.setFont(NSFont::systemFontOfSize(NSFont::systemFontSizeForControlSize(
+                                                         static_cast<NSControlSize>(mControlSize)))
+                                .qFont());
+            painter.setPen(mEnabled ? QColor(Qt::black) : QColor(0, 0, 0, 100));
+            painter.drawText(toPixels.mapRect(toQt(textRect)), Qt::AlignCenter, mTitle);
         }
-        if (!mEnabled)
-            painter.setOpacity(0.5);
-        painter.drawImage(imageRect, picture);
-        painter.setOpacity(1.0);
-    }
-    if (shade) {
-        painter.fillRect(frame, QColor(0, 0, 0, 60));
-    }
-    if (!mTitle.isEmpty() && mImagePosition != NSImageOnly) {
-        painter.setFont(NSFont::systemFontOfSize(NSFont::systemFontSizeForControlSize(
-                                                     static_cast<NSControlSize>(mControlSize)))
-                            .qFont());
-        painter.setPen(mEnabled ? QColor(Qt::black) : QColor(0, 0, 0, 100));
-        painter.drawText(textRect, Qt::AlignCenter, mTitle);
-    }
-    painter.restore();
+    });
 }

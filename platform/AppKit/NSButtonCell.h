@@ -5,6 +5,9 @@
 #pragma once
 
 #include "AppKit/NSCell.h"
+#include "AppKit/NSImage.h"
+
+#include <memory>
 
 enum NSButtonType : int {
     NSMomentaryLightButton = 0,
@@ -78,13 +81,11 @@ public:
     QString attributedTitle() const { return mTitle; }
     void setAttributedTitle(const QString& title) { mTitle = title; }
 
-    // Images are pictures with the name they were found by ("" for a made picture). A null
-    // image clears it.
-    const QImage& image() const { return mImage; }
-    QString imageName() const { return mImageName; }
-    void setImage(const QImage& image, const QString& name = QString());
-    const QImage& alternateImage() const { return mAlternateImage; }
-    void setAlternateImage(const QImage& image, const QString& name = QString());
+    // The images (retained; nil clears). A named image (NSImage::imageNamed) keeps its name.
+    const std::shared_ptr<NSImage>& image() const { return mImage; }
+    void setImage(std::shared_ptr<NSImage> image) { mImage = std::move(image); }
+    const std::shared_ptr<NSImage>& alternateImage() const { return mAlternateImage; }
+    void setAlternateImage(std::shared_ptr<NSImage> image) { mAlternateImage = std::move(image); }
 
     int bezelStyle() const { return mBezelStyle; }
     void setBezelStyle(int style) { mBezelStyle = style; }
@@ -110,7 +111,7 @@ public:
 
     // The picture shown now: the alternate image while highlighted by contents, or while on
     // when the state shows by contents; else the image.
-    const QImage& displayedImage() const;
+    const std::shared_ptr<NSImage>& displayedImage() const;
 
     // The state after a click: a cell that shows its state flips it (through mixed when
     // allowed); one that shows none (momentary types) keeps it.
@@ -121,15 +122,14 @@ public:
     // A release inside is a click (performClick with the control as sender).
     void stopTracking(NSPoint point, NSRect frame, bool inside) override;
 
-protected:
-    void paintWithFrame(const QRectF& frame, QPainter& painter, QWidget* view) const override;
+    // The bezel or border, the displayed image (through the current context, at half opacity
+    // when disabled), the shading of a lit or on cell, then the title.
+    void drawWithFrame(NSRect cellFrame, NSView* controlView) const override;
 
 private:
     QString mTitle;
-    QImage mImage;
-    QImage mAlternateImage;
-    QString mImageName;
-    QString mAlternateImageName;
+    std::shared_ptr<NSImage> mImage;
+    std::shared_ptr<NSImage> mAlternateImage;
     int mButtonType = NSMomentaryPushInButton;
     int mBezelStyle = NSRoundedBezelStyle;
     int mImagePosition = NSNoImage;
@@ -138,7 +138,3 @@ private:
     bool mBezeled = true;
     bool mBordered = true;
 };
-
-// A picture of the application bundle's resources by name ("ResetButton" finds
-// "ResetButton.png"); its size in points is the file's pixel size. Null when there is none.
-QImage NSImageNamedPicture(const QString& name);

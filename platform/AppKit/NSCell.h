@@ -108,7 +108,7 @@ public:
 
     // Draws the cell in `cellFrame` (bounds of `controlView`, y up) through the current graphics
     // context; nothing without one or for an empty frame.
-    void drawWithFrame(NSRect cellFrame, NSView* controlView) const;
+    virtual void drawWithFrame(NSRect cellFrame, NSView* controlView) const;
 
     // trackMouse:inRect:ofView:untilMouseUp:, driven by the view's events: the view calls
     // trackMouseDown with its mouseDown: event, then trackMouseDragged with each mouseDragged:
@@ -132,8 +132,8 @@ public:
     bool sendAction(QObject* sender);
 
 protected:
-    // The drawing of drawWithFrame:inView:, with a painter over the view's pixels: `frame` is
-    // the cell frame in those pixels (y down) and `view` the view drawn in (for its style).
+    // The drawing of the base drawWithFrame:inView:, with a painter over the view's pixels: `frame`
+    // is the cell frame in those pixels (y down) and `view` the view drawn in (for its style).
     // Nothing by default.
     virtual void paintWithFrame(const QRectF& frame, QPainter& painter, QWidget* view) const;
     // The sender of the cell's actions: its control, else the cell itself.

@@ -85,7 +85,7 @@ NSMenuItem::NSMenuItem(const QString& title, const SEL& action, const QString& k
 
 NSMenuItem::~NSMenuItem()
 {
-    delete submenu();
+    delete mSubmenu.data();
 }
 
 NSMenuItem* NSMenuItem::separatorItem()
@@ -164,16 +164,12 @@ QKeySequence NSMenuItem::keySequenceFor(const QString& key, NSUInteger mask)
     return QKeySequence(QKeyCombination::fromCombined(qtKey | modifiers));
 }
 
-NSMenu* NSMenuItem::submenu() const
-{
-    return qobject_cast<NSMenu*>(QAction::menu<QMenu*>());
-}
-
 void NSMenuItem::setSubmenu(NSMenu* submenu)
 {
-    NSMenu* old = this->submenu();
+    NSMenu* old = mSubmenu.data();
     if (old == submenu)
         return;
+    mSubmenu = submenu;
     QAction::setMenu<QMenu*>(submenu);
     delete old;
     changedForValidation();

@@ -90,7 +90,7 @@ public:
     // The menu the item is in, or nil.
     NSMenu* menu() const { return mMenu.data(); }
     // The submenu (owned by the item), or nil; setting one replaces (and destroys) the old one.
-    NSMenu* submenu() const;
+    NSMenu* submenu() const { return mSubmenu.data(); }
     void setSubmenu(NSMenu* submenu);
     Q_INVOKABLE bool hasSubmenu() const { return submenu() != nullptr; }
 
@@ -109,6 +109,7 @@ private:
     int mTag = 0;
     QVariant mRepresentedObject;
     QPointer<NSMenu> mMenu;
+    QPointer<NSMenu> mSubmenu;
 };
 
 class NSMenu : public QMenu {

@@ -1,11 +1,17 @@
 #include "AppKit/NSWindow.h"
 
 #include "AppKit/NSEvent.h"
+#include "AppKit/NSNotificationCenter.h"
+#include "AppKit/NSScreen.h"
 #include "AppKit/NSView.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMoveEvent>
 #include <QResizeEvent>
+#include <QScreen>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -22,12 +28,62 @@ void SetMouseTracking(QWidget* widget, bool flag)
         child->setMouseTracking(flag);
 }
 
+bool SameOrigin(NSRect a, NSRect b)
+{
+    return a.origin.x == b.origin.x && a.origin.y == b.origin.y;
+}
+
+bool SameSize(NSRect a, NSRect b)
+{
+    return a.size.width == b.size.width && a.size.height == b.size.height;
+}
+
 } // namespace
 
-NSWindow::NSWindow(NSRect contentRect, QWidget* parent) : QWidget(parent, Qt::Window)
+const QString NSWindowDidMoveNotification = QStringLiteral("NSWindowDidMoveNotification");
+const QString NSWindowDidResizeNotification = QStringLiteral("NSWindowDidResizeNotification");
+
+CGWindowLevel CGWindowLevelForKey(CGWindowLevelKey key)
 {
+    switch (key) {
+    case kCGFloatingWindowLevelKey:
+    case kCGTornOffMenuWindowLevelKey:
+        return NSFloatingWindowLevel;
+    case kCGDockWindowLevelKey:
+        return 20;
+    case kCGMainMenuWindowLevelKey:
+        return NSMainMenuWindowLevel;
+    case kCGStatusWindowLevelKey:
+        return NSStatusWindowLevel;
+    case kCGModalPanelWindowLevelKey:
+        return NSModalPanelWindowLevel;
+    case kCGPopUpMenuWindowLevelKey:
+        return NSPopUpMenuWindowLevel;
+    default:
+        return NSNormalWindowLevel;
+    }
+}
+
+NSWindow::NSWindow(NSRect contentRect, QWidget* parent)
+    : NSWindow(contentRect,
+               NSTitledWindowMask | NSClosableWindowMask | NSMiniaturizableWindowMask |
+                   NSResizableWindowMask,
+               NSBackingStoreBuffered, false, parent)
+{
+}
+
+NSWindow::NSWindow(NSRect contentRect, NSWindowStyleMask styleMask, NSBackingStoreType, bool,
+                   QWidget* parent)
+    : QWidget(parent, Qt::Window), mStyleMask(styleMask)
+{
+    if (styleMask == NSBorderlessWindowMask)
+        setWindowFlag(Qt::FramelessWindowHint, true);
+    // The first frame is not a change: nothing is posted for a window being made.
+    mNotifying = true;
     setContentView(new NSView(NSRect{{0, 0}, contentRect.size}));
     setFrame_display(contentRect, false);
+    mNotifying = false;
+    mNotifiedFrame = frame();
 }
 
 NSWindow::~NSWindow() = default;
@@ -65,6 +121,12 @@ void NSWindow::setFrame_display(NSRect frame, bool display)
         mContentView->setFrame(NSRect{{0, 0}, {CGFloat(w), CGFloat(h)}});
     if (display)
         update();
+    frameChanged();
+}
+
+void NSWindow::setFrame_display_animate(NSRect frame, bool display, bool)
+{
+    setFrame_display(frame, display);
 }
 
 void NSWindow::setFrameOrigin(NSPoint origin)
@@ -95,11 +157,170 @@ NSPoint NSWindow::convertScreenToBase(NSPoint point) const
     return NSPoint{point.x - f.origin.x, point.y - f.origin.y};
 }
 
+NSScreen* NSWindow::screen() const
+{
+    QScreen* best = nullptr;
+    int bestArea = 0;
+    const QRect g = geometry();
+    for (QScreen* s : QGuiApplication::screens()) {
+        const QRect common = s->geometry().intersected(g);
+        const int area = common.width() * common.height();
+        if (area > bestArea) {
+            best = s;
+            bestArea = area;
+        }
+    }
+    return best != nullptr ? NSScreen::screenFor(best) : NSScreen::mainScreen();
+}
+
+NSColor NSWindow::backgroundColor() const
+{
+    if (testAttribute(Qt::WA_TranslucentBackground))
+        return NSColor::clearColor();
+    const QColor c = palette().color(QPalette::Window);
+    return NSColor::colorWithCalibratedRed(CGFloat(c.redF()), CGFloat(c.greenF()),
+                                           CGFloat(c.blueF()), CGFloat(c.alphaF()));
+}
+
+void NSWindow::setBackgroundColor(const NSColor& color)
+{
+    if (color.isNil())
+        return;
+    const QColor c = color.qColor();
+    const bool clear = c.alpha() < 255;
+    if (clear != testAttribute(Qt::WA_TranslucentBackground)) {
+        // Translucency is chosen when the native window is made: a window that has one already
+        // gets a new one, and is shown again if it was visible.
+        const bool wasVisible = QWidget::isVisible();
+        setAttribute(Qt::WA_TranslucentBackground, clear);
+        if (wasVisible)
+            show();
+    }
+    setAutoFillBackground(!clear);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, c);
+    setPalette(p);
+    update();
+}
+
+void NSWindow::setAlphaValue(CGFloat alpha)
+{
+    if (std::isnan(alpha))
+        alpha = 0;
+    mAlphaValue = std::clamp(alpha, CGFloat(0), CGFloat(1));
+    setWindowOpacity(double(mAlphaValue));
+}
+
+void NSWindow::invalidateShadow()
+{
+    // The window manager draws shadows from the window's shape; nothing to recompute here (and
+    // a redraw would loop when a view asks for this from its drawRect:).
+}
+
+void NSWindow::setLevel(NSWindowLevel level)
+{
+    mLevel = level;
+    Qt::WindowFlags flags = windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, level > NSNormalWindowLevel);
+    applyWindowFlags(flags);
+}
+
+void NSWindow::applyWindowFlags(Qt::WindowFlags flags)
+{
+    if (flags == windowFlags())
+        return;
+    // Qt hides a window whose flags change.
+    const bool wasVisible = QWidget::isVisible();
+    setWindowFlags(flags);
+    if (wasVisible)
+        show();
+}
+
+void NSWindow::display()
+{
+    repaint();
+}
+
+void NSWindow::displayIfNeeded()
+{
+    if (mContentView == nullptr)
+        return;
+    mContentView->displayIfNeeded();
+    for (NSView* view : mContentView->findChildren<NSView*>())
+        view->displayIfNeeded();
+}
+
+void NSWindow::addChildWindow_ordered(NSWindow* child, NSWindowOrderingMode place)
+{
+    if (child == nullptr || child == this || mChildWindows.contains(child))
+        return;
+    if (NSWindow* oldParent = child->parentWindow())
+        oldParent->removeChildWindow(child);
+    mChildWindows.append(child);
+    child->mParentWindow = this;
+    if (QWidget::isVisible() && child->QWidget::isVisible() && place == NSWindowAbove)
+        child->raise();
+}
+
+void NSWindow::removeChildWindow(NSWindow* child)
+{
+    if (child == nullptr)
+        return;
+    if (mChildWindows.removeAll(child) > 0 && child->mParentWindow == this)
+        child->mParentWindow = nullptr;
+}
+
+QList<NSWindow*> NSWindow::childWindows() const
+{
+    QList<NSWindow*> result;
+    for (const QPointer<NSWindow>& child : mChildWindows) {
+        if (child != nullptr)
+            result.append(child.data());
+    }
+    return result;
+}
+
+void NSWindow::frameChanged()
+{
+    // Posting may move windows again (an observer that follows this one); each change is
+    // posted once, from the outermost call.
+    if (mNotifying)
+        return;
+    mNotifying = true;
+    while (true) {
+        const NSRect now = frame();
+        const NSRect before = mNotifiedFrame;
+        if (SameOrigin(now, before) && SameSize(now, before))
+            break;
+        mNotifiedFrame = now;
+        if (!SameOrigin(now, before)) {
+            const CGFloat dx = now.origin.x - before.origin.x;
+            const CGFloat dy = now.origin.y - before.origin.y;
+            for (NSWindow* child : childWindows()) {
+                const NSRect f = child->frame();
+                child->setFrameOrigin(NSPoint{f.origin.x + dx, f.origin.y + dy});
+            }
+            NSNotificationCenter::defaultCenter()->postNotificationName(NSWindowDidMoveNotification,
+                                                                        this);
+        }
+        if (!SameSize(now, before))
+            NSNotificationCenter::defaultCenter()->postNotificationName(
+                NSWindowDidResizeNotification, this);
+    }
+    mNotifying = false;
+}
+
+bool NSWindow::canBecomeKeyWindow() const
+{
+    return mStyleMask != NSBorderlessWindowMask;
+}
+
 void NSWindow::makeKeyAndOrderFront(QObject*)
 {
     show();
     raise();
-    activateWindow();
+    if (canBecomeKeyWindow())
+        activateWindow();
 }
 
 void NSWindow::orderFront(QObject*)
@@ -150,12 +371,19 @@ void NSWindow::setAcceptsMouseMovedEvents(bool flag)
     SetMouseTracking(this, flag);
 }
 
+void NSWindow::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    frameChanged();
+}
+
 void NSWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     if (mContentView != nullptr)
         mContentView->setFrameSize(
             NSSize{CGFloat(event->size().width()), CGFloat(event->size().height())});
+    frameChanged();
 }
 
 void NSWindow::keyPressEvent(QKeyEvent* event)

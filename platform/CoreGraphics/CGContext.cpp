@@ -432,6 +432,33 @@ void AppendPath(CGContext& context, CGPathRef path, const QTransform& transform,
     }
 }
 
+// The corners of the four cubic quarter arcs of an ellipse in `rect` (user space), in Qt pixel
+// space: counter-clockwise in user space from the right-most point, which starts and ends it.
+void EllipsePoints(const CGContext& context, CGRect rect, QPointF (&points)[13])
+{
+    constexpr qreal kappa = 0.5522847498307936;
+    const qreal rx = rect.size.width / 2.0, ry = rect.size.height / 2.0;
+    const qreal cx = rect.origin.x + rx, cy = rect.origin.y + ry;
+    const qreal kx = kappa * rx, ky = kappa * ry;
+    const QTransform t = UserToPixels(context);
+    auto at = [&](qreal x, qreal y) {
+        return QPointF(t.m11() * x + t.m21() * y + t.dx(), t.m12() * x + t.m22() * y + t.dy());
+    };
+    points[0] = at(cx + rx, cy);
+    points[1] = at(cx + rx, cy + ky);
+    points[2] = at(cx + kx, cy + ry);
+    points[3] = at(cx, cy + ry);
+    points[4] = at(cx - kx, cy + ry);
+    points[5] = at(cx - rx, cy + ky);
+    points[6] = at(cx - rx, cy);
+    points[7] = at(cx - rx, cy - ky);
+    points[8] = at(cx - kx, cy - ry);
+    points[9] = at(cx, cy - ry);
+    points[10] = at(cx + kx, cy - ry);
+    points[11] = at(cx + rx, cy - ky);
+    points[12] = points[0];
+}
+
 QPointF ToPixels(const CGContext& context, CGFloat x, CGFloat y)
 {
     return UserToPixels(context).map(QPointF(x, y));
@@ -548,19 +575,12 @@ void CGContextAddEllipseInRect(CGContextRef context, CGRect rect)
 {
     if (!context)
         return;
-    // Four cubic quarter arcs, counter-clockwise in user space from the right-most point.
-    constexpr qreal kappa = 0.5522847498307936;
-    const qreal rx = rect.size.width / 2.0, ry = rect.size.height / 2.0;
-    const qreal cx = rect.origin.x + rx, cy = rect.origin.y + ry;
-    const qreal kx = kappa * rx, ky = kappa * ry;
-    const QTransform t = UserToPixels(*context);
-    auto at = [&](qreal x, qreal y) { return t.map(QPointF(x, y)); };
+    QPointF p[13];
+    EllipsePoints(*context, rect, p);
     QPainterPath& path = context->path;
-    path.moveTo(at(cx + rx, cy));
-    path.cubicTo(at(cx + rx, cy + ky), at(cx + kx, cy + ry), at(cx, cy + ry));
-    path.cubicTo(at(cx - kx, cy + ry), at(cx - rx, cy + ky), at(cx - rx, cy));
-    path.cubicTo(at(cx - rx, cy - ky), at(cx - kx, cy - ry), at(cx, cy - ry));
-    path.cubicTo(at(cx + kx, cy - ry), at(cx + rx, cy - ky), at(cx + rx, cy));
+    path.moveTo(p[0]);
+    for (int i = 1; i < 13; i += 3)
+        path.cubicTo(p[i], p[i + 1], p[i + 2]);
     path.closeSubpath();
     context->hasCurrentPoint = true;
     context->currentPoint = path.currentPosition();
@@ -647,12 +667,11 @@ bool AxisAlignedRect(const QPainterPath& path, QRectF& rect)
     return true;
 }
 
-// Fills `path` (Qt pixel space) in one colour straight into a grey or premultiplied ARGB
-// bitmap, where nothing but the state's alpha, a pixel-aligned clip rect and the soft mask shape
-// the fill. False when the QPainter road must take it: clip paths, aliased fills, other pixel
-// layouts, contexts over a caller's painter.
-bool FillDirect(CGContext& context, const QPainterPath& path, Qt::FillRule rule,
-                const QColor& colour, const QRectF& bounds)
+// The pixels a direct fill or stroke within `bounds` (Qt pixel space) may touch: the device cut
+// to a pixel-aligned clip rect and the bounds. False when the QPainter road must take it: clip
+// paths, aliased drawing, other pixel layouts, contexts over a caller's painter, bounds out of
+// range. An empty `clip` means nothing can show.
+bool DirectClip(CGContext& context, const QRectF& bounds, QRect& clip)
 {
     const GState& state = context.state;
     const QImage::Format format = context.target.format();
@@ -667,7 +686,7 @@ bool FillDirect(CGContext& context, const QPainterPath& path, Qt::FillRule rule,
     if (!(bounds.left() > -limit && bounds.right() < limit && bounds.top() > -limit &&
           bounds.bottom() < limit))
         return false;
-    QRect clip(0, 0, context.width, context.height);
+    clip = QRect(0, 0, context.width, context.height);
     if (state.clipKind == ClipKind::Rect) {
         const QRect aligned = state.clipRect.toAlignedRect();
         if (QRectF(aligned) != state.clipRect)
@@ -675,22 +694,15 @@ bool FillDirect(CGContext& context, const QPainterPath& path, Qt::FillRule rule,
         clip &= aligned;
     }
     clip &= bounds.toAlignedRect().adjusted(-1, -1, 1, 1);
-    if (clip.isEmpty())
-        return true;
+    return true;
+}
 
-    CoverageRaster& raster = context.raster;
-    raster.Begin(clip);
-    QRectF rect;
-    const bool isRect = AxisAlignedRect(path, rect);
-    if (!isRect)
-        raster.AddPath(path);
-    const bool evenOdd = rule == Qt::OddEvenFill;
-    auto sweep = [&](auto&& row) {
-        if (isRect)
-            raster.SweepRect(rect, row);
-        else
-            raster.Sweep(evenOdd, row);
-    };
+// Blends `colour` by the coverage rows that `sweep(row)` hands out into a grey or premultiplied
+// ARGB bitmap, under the state's alpha and soft mask.
+template <class Sweep>
+void BlendCoverage(CGContext& context, const QColor& colour, Sweep&& sweep)
+{
+    const GState& state = context.state;
     const int opacity = int(std::lround(state.alpha * 255));
     uchar* bits = context.target.bits();
     const qsizetype rowBytes = context.target.bytesPerLine();
@@ -715,7 +727,7 @@ bool FillDirect(CGContext& context, const QPainterPath& path, Qt::FillRule rule,
                     out[i] = std::uint8_t((out[i] * (255 - a) + grey * a + 127) / 255);
             }
         });
-        return true;
+        return;
     }
     std::uint32_t source = qPremultiply(colour.rgba());
     if (opacity < 255)
@@ -733,6 +745,32 @@ bool FillDirect(CGContext& context, const QPainterPath& path, Qt::FillRule rule,
             const std::uint32_t inverse = 255 - (s >> 24);
             out[i] = inverse == 0 ? s : s + ByteMul(out[i], inverse);
         }
+    });
+}
+
+// Fills `path` (Qt pixel space) in one colour straight into a grey or premultiplied ARGB
+// bitmap, where nothing but the state's alpha, a pixel-aligned clip rect and the soft mask shape
+// the fill. False when the QPainter road must take it (see DirectClip).
+bool FillDirect(CGContext& context, const QPainterPath& path, Qt::FillRule rule,
+                const QColor& colour, const QRectF& bounds)
+{
+    QRect clip;
+    if (!DirectClip(context, bounds, clip))
+        return false;
+    if (clip.isEmpty())
+        return true;
+    CoverageRaster& raster = context.raster;
+    raster.Begin(clip);
+    QRectF rect;
+    const bool isRect = AxisAlignedRect(path, rect);
+    if (!isRect)
+        raster.AddPath(path);
+    const bool evenOdd = rule == Qt::OddEvenFill;
+    BlendCoverage(context, colour, [&](auto&& row) {
+        if (isRect)
+            raster.SweepRect(rect, row);
+        else
+            raster.Sweep(evenOdd, row);
     });
     return true;
 }
@@ -818,6 +856,33 @@ bool StrokeSegmentDirect(CGContext& context, const QPainterPath& path, const QTr
     return FillDirect(context, rect, Qt::WindingFill, ColourOf(state.stroke), bounds);
 }
 
+// Any other stroke of a bitmap context: its outline (CGStroke.h) scan-converted straight into
+// the pixels. False when the QPainter road must take it (see DirectClip, and subpaths of no
+// length, whose dots are left to the general stroker).
+bool StrokeDirect(CGContext& context, const QPainterPath& path, const QTransform& toPixels,
+                  const QTransform& toUser, const QRectF& bounds)
+{
+    QRect clip;
+    if (!DirectClip(context, bounds, clip))
+        return false;
+    if (clip.isEmpty())
+        return true;
+    const GState& state = context.state;
+    StrokeOutliner& outliner = context.outliner;
+    if (!outliner.Prepare(path, toUser, toPixels, state.lineWidth))
+        return false;
+    StrokeStyle style;
+    style.width = state.lineWidth;
+    style.cap = state.cap == kCGLineCapRound ? 1 : state.cap == kCGLineCapSquare ? 2 : 0;
+    style.join = state.join == kCGLineJoinRound ? 1 : state.join == kCGLineJoinBevel ? 2 : 0;
+    style.miterLimit = std::max<qreal>(state.miterLimit, 1.0);
+    CoverageRaster& raster = context.raster;
+    raster.Begin(clip);
+    outliner.Emit(raster, style);
+    BlendCoverage(context, ColourOf(state.stroke), [&](auto&& row) { raster.Sweep(false, row); });
+    return true;
+}
+
 void StrokePixels(CGContext& context, const QPainterPath& path)
 {
     if (path.elementCount() == 0)
@@ -838,7 +903,8 @@ void StrokePixels(CGContext& context, const QPainterPath& path)
     const QTransform toUser = toPixels.inverted(&invertible);
     if (!invertible)
         return;
-    if (StrokeSegmentDirect(context, path, toPixels, bounds))
+    if (StrokeSegmentDirect(context, path, toPixels, bounds) ||
+        StrokeDirect(context, path, toPixels, toUser, bounds))
         return;
     const QPainterPath userPath = toUser.map(path);
     const QPen pen = StrokePen(state);
@@ -946,9 +1012,46 @@ void CGContextStrokeRectWithWidth(CGContextRef context, CGRect rect, CGFloat wid
     context->state.lineWidth = kept;
 }
 
+namespace {
+
+// Fills an ellipse as CGContextFillEllipseInRect's path would be filled directly, without
+// building the path: the same outline, the same coverage. False when the context needs the
+// path (recording, or the QPainter road).
+bool FillEllipseDirect(CGContext& context, CGRect rect)
+{
+    if (context.recording || context.throughQPainter)
+        return false;
+    QPointF points[13];
+    EllipsePoints(context, rect, points);
+    qreal left = points[0].x(), right = left, top = points[0].y(), bottom = top;
+    for (const QPointF& p : points) {
+        left = std::min(left, p.x());
+        right = std::max(right, p.x());
+        top = std::min(top, p.y());
+        bottom = std::max(bottom, p.y());
+    }
+    const QRectF bounds(QPointF(left, top), QPointF(right, bottom));
+    QRect clip;
+    if (!DirectClip(context, bounds, clip))
+        return false;
+    context.path = QPainterPath();
+    context.hasCurrentPoint = false;
+    if (context.state.fill[3] <= 0 || clip.isEmpty())
+        return true;
+    CoverageRaster& raster = context.raster;
+    raster.Begin(clip);
+    for (int i = 0; i < 12; i += 3)
+        raster.AddCubic(points[i], points[i + 1], points[i + 2], points[i + 3]);
+    BlendCoverage(context, ColourOf(context.state.fill),
+                  [&](auto&& row) { raster.Sweep(false, row); });
+    return true;
+}
+
+} // namespace
+
 void CGContextFillEllipseInRect(CGContextRef context, CGRect rect)
 {
-    if (!context)
+    if (!context || FillEllipseDirect(*context, rect))
         return;
     CGContextBeginPath(context);
     CGContextAddEllipseInRect(context, rect);

@@ -9,6 +9,7 @@
 #include "CoreGraphics/CGImage.h"
 #include "CoreGraphics/CGRaster.h"
 #include "CoreGraphics/CGRecordingContext.h"
+#include "CoreGraphics/CGStroke.h"
 
 #include <QColor>
 #include <QImage>
@@ -164,10 +165,11 @@ struct CGContext : CGDetail::RefCounted {
     // and blended into the grey bytes here (Qt's own grey compositing converts colour spaces
     // per span, which is both slow and not the plain grey blend wanted).
     bool grey = false;
-    // Uniform fills of bitmap contexts are scan-converted straight into the pixels (see
-    // CGRaster.h) where the clip and state allow; `throughQPainter` sends them down the
-    // QPainter road instead, the reference the direct fills are tested against.
+    // Uniform fills and strokes of bitmap contexts are scan-converted straight into the pixels
+    // (see CGRaster.h, CGStroke.h) where the clip and state allow; `throughQPainter` sends them
+    // down the QPainter road instead, the reference the direct drawing is tested against.
     CGDetail::CoverageRaster raster;
+    CGDetail::StrokeOutliner outliner;
     bool throughQPainter = false;
 
     bool recording = false;

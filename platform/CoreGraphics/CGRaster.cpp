@@ -49,6 +49,7 @@ void CoverageRaster::Begin(const QRect& clip)
         mCoverage.resize(std::size_t(stride));
     mMinX = mMinY = 0;
     mMaxX = mMaxY = -1;
+    mCutRight = false;
 }
 
 void CoverageRaster::AddPath(const QPainterPath& path)
@@ -74,22 +75,9 @@ void CoverageRaster::AddPath(const QPainterPath& path)
         case QPainterPath::CurveToElement: {
             if (i + 2 >= n)
                 return;
-            const QPointF a = current;
-            const QPointF b(e.x, e.y);
-            const QPointF c(path.elementAt(i + 1).x, path.elementAt(i + 1).y);
             const QPointF d(path.elementAt(i + 2).x, path.elementAt(i + 2).y);
-            const int segments = SegmentsFor(a, b, c, d);
-            QPointF previous = a;
-            for (int k = 1; k <= segments; ++k) {
-                const double t = double(k) / segments, u = 1 - t;
-                const double w0 = u * u * u, w1 = 3 * u * u * t, w2 = 3 * u * t * t, w3 = t * t * t;
-                const QPointF p = k == segments
-                                      ? d
-                                      : QPointF(w0 * a.x() + w1 * b.x() + w2 * c.x() + w3 * d.x(),
-                                                w0 * a.y() + w1 * b.y() + w2 * c.y() + w3 * d.y());
-                AddLine(previous.x(), previous.y(), p.x(), p.y());
-                previous = p;
-            }
+            AddCubic(current, QPointF(e.x, e.y),
+                     QPointF(path.elementAt(i + 1).x, path.elementAt(i + 1).y), d);
             current = d;
             i += 2;
             break;
@@ -100,6 +88,23 @@ void CoverageRaster::AddPath(const QPainterPath& path)
     }
     if (open)
         AddLine(current.x(), current.y(), start.x(), start.y());
+}
+
+void CoverageRaster::AddCubic(const QPointF& a, const QPointF& b, const QPointF& c,
+                              const QPointF& d)
+{
+    const int segments = SegmentsFor(a, b, c, d);
+    QPointF previous = a;
+    for (int k = 1; k <= segments; ++k) {
+        const double t = double(k) / segments, u = 1 - t;
+        const double w0 = u * u * u, w1 = 3 * u * u * t, w2 = 3 * u * t * t, w3 = t * t * t;
+        const QPointF p = k == segments
+                              ? d
+                              : QPointF(w0 * a.x() + w1 * b.x() + w2 * c.x() + w3 * d.x(),
+                                        w0 * a.y() + w1 * b.y() + w2 * c.y() + w3 * d.y());
+        AddLine(previous.x(), previous.y(), p.x(), p.y());
+        previous = p;
+    }
 }
 
 void CoverageRaster::AddLine(double x0, double y0, double x1, double y1)
@@ -145,6 +150,8 @@ void CoverageRaster::AddLine(double x0, double y0, double x1, double y1)
         const double mid = ax + (bx - ax) * ((t0 + t1) * 0.5);
         if (mid < right)
             AddClampedLine(std::max(px, left), py, std::max(qx, left), qy);
+        else
+            mCutRight = true;
         t0 = t1;
         px = qx;
         py = qy;

@@ -26,6 +26,8 @@ public:
     // finite (the caller checks the path's bounds).
     void AddPath(const QPainterPath& path);
     void AddLine(double x0, double y0, double x1, double y1);
+    // A cubic from a to d with control points b and c, flattened as AddPath flattens curves.
+    void AddCubic(const QPointF& a, const QPointF& b, const QPointF& c, const QPointF& d);
 
     // Calls row(y, x, count, coverage) for every row the outline touched, coverage being
     // `count` bytes (0..255) for pixels x .. x + count − 1. The cells are zeroed on the way.
@@ -48,6 +50,7 @@ private:
     std::vector<std::uint8_t> mCoverage;
     std::vector<float> mColumns;                      // per-column overlap of SweepRect
     int mMinX = 0, mMaxX = -1, mMinY = 0, mMaxY = -1; // touched cells, clip-relative
+    bool mCutRight = false;                           // part of the outline lay right of the clip
 };
 
 template <class Row>
@@ -55,9 +58,10 @@ void CoverageRaster::Sweep(bool evenOdd, Row&& row)
 {
     if (mMaxY < mMinY || mMaxX < mMinX)
         return;
-    // The sum runs on to the clip's right edge: an outline cut there leaves it nonzero.
+    // An outline cut at the clip's right edge leaves the sum nonzero up to that edge; any other
+    // comes back to zero after the last cell it touched.
     const int width = mClip.width();
-    const int last = width - 1;
+    const int last = mCutRight ? width - 1 : std::min(width - 1, mMaxX);
     const int count = last - mMinX + 1;
     for (int y = mMinY; y <= mMaxY; ++y) {
         float* cells = mCells.data() + std::size_t(y) * std::size_t(mStride);
@@ -83,6 +87,7 @@ void CoverageRaster::Sweep(bool evenOdd, Row&& row)
     }
     mMinX = mMinY = 0;
     mMaxX = mMaxY = -1;
+    mCutRight = false;
 }
 
 template <class Row>

@@ -4,9 +4,7 @@
 #include "CoreFoundation/CFBundle.h"
 #include "CoreG/CoreGraphicsContext.h"
 #include "CoreG/RoundRectPath.h"
-#include "CoreGraphics/CoreGraphicsQt.h"
-
-#include <QPainter>
+#include "AppKit/NSGraphicsContext.h"
 
 #include <algorithm>
 
@@ -26,35 +24,36 @@ CFURLRef CopyPDFResourceURL(const QString& name)
 
 } // namespace
 
-QImage NSUINfoGraffikImage::imageForSizeState(const QString& name, NSSize size, int state, int kind)
+std::shared_ptr<NSImage> NSUINfoGraffikImage::imageForSizeState(const QString& name, NSSize size,
+                                                                int state, int kind)
 {
-    const int width = static_cast<int>(size.width);
-    const int height = static_cast<int>(size.height);
-    QImage image;
-    if (width > 0 && height > 0)
-        image = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
-    if (!CocoaXVerifyText(!image.isNull(), " code : image"))
-        return QImage();
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    CGContextRef context = CGContextCreateWithQPainter(&painter, height);
+    std::shared_ptr<NSImage> image;
+    if (size.width >= 1 && size.height >= 1)
+        image = std::make_shared<NSImage>(size);
+    if (image != nullptr) {
+        image->lockFocus();
+        if (!image->isFocused())
+            image.reset();
+    }
+    if (!CocoaXVerifyText(image != nullptr, " code : image"))
+        return nullptr;
+    CGContextRef context = NSCurrentCGContext();
     const float margin = kind != 0 ? 2.0f : 0.0f;
     CGContextSaveGState(context);
-    drawRect(context, painter, height, name,
-             NSMakeRect(margin, margin, size.width - 2 * margin, size.height - 2 * margin), state,
-             margin, kind);
+    CGContextClearRect(context, NSMakeRect(0, 0, size.width, size.height));
+    drawRect(name, NSMakeRect(margin, margin, size.width - 2 * margin, size.height - 2 * margin),
+             state, margin, kind);
     CGContextRestoreGState(context);
-    CGContextRelease(context);
-    painter.end();
+    image->unlockFocus();
     return image;
 }
 
-void NSUINfoGraffikImage::drawRect(CGContextRef context, QPainter& painter, int height,
-                                   const QString& name, NSRect rect, int state, float margin,
+void NSUINfoGraffikImage::drawRect(const QString& name, NSRect rect, int state, float margin,
                                    int kind)
 {
+    CGContextRef context = NSCurrentCGContext();
+    if (context == nullptr)
+        return;
     const CGFloat side = std::min(rect.size.width, rect.size.height);
     const CGFloat radius = side > 64 ? 12 : 8;
     const bool on = state != 0;
@@ -85,13 +84,15 @@ void NSUINfoGraffikImage::drawRect(CGContextRef context, QPainter& painter, int 
         plate.Draw(context, CGPoint{0, 0}, 0);
     }
     CGContextRestoreGState(context);
-    drawImage(context, painter, height, name, imageSquare, opacity);
+    drawImage(name, imageSquare, opacity);
 }
 
-void NSUINfoGraffikImage::drawImage(CGContextRef context, QPainter& painter, int height,
-                                    const QString& name, NSRect rect, float opacity)
+void NSUINfoGraffikImage::drawImage(const QString& name, NSRect rect, float opacity)
 {
     if (!CocoaXVerifyText(!name.isEmpty(), "imageName"))
+        return;
+    CGContextRef context = NSCurrentCGContext();
+    if (context == nullptr)
         return;
     if (CFURLRef url = CopyPDFResourceURL(name)) {
         CGContextSaveGState(context);
@@ -101,17 +102,9 @@ void NSUINfoGraffikImage::drawImage(CGContextRef context, QPainter& painter, int
         CFRelease(url);
         return;
     }
-    const QImage picture = NSImageNamedPicture(name);
-    if (picture.isNull())
-        return;
     // Source-in: the picture shows only where the plate already covers, weighted by its alpha.
-    painter.save();
-    painter.resetTransform();
-    painter.setClipping(false);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.setOpacity(opacity);
-    painter.drawImage(QPointF(rect.origin.x, height - rect.origin.y - picture.height()), picture);
-    painter.restore();
+    if (const std::shared_ptr<NSImage> picture = NSImage::imageNamed(name))
+        picture->compositeToPoint(rect.origin, NSCompositeSourceIn, opacity);
 }
 
 void setButtonCellImages_forKind(NSUIToolButton* button, const QString& imageName, int kind)
@@ -122,12 +115,14 @@ void setButtonCellImages_forKind(NSUIToolButton* button, const QString& imageNam
     if (!CocoaXVerifyText(!imageName.isEmpty(), "imageName"))
         return;
     const NSSize size = button->frame().size;
-    const QImage offImage = NSUINfoGraffikImage::imageForSizeState(imageName, size, 0, kind);
-    if (CocoaXVerifyText(!offImage.isNull(), " code : offImage"))
-        buttonCell->setImage(offImage, imageName);
-    const QImage onImage = NSUINfoGraffikImage::imageForSizeState(imageName, size, 1, kind);
-    if (CocoaXVerifyText(!onImage.isNull(), "onImage"))
-        buttonCell->setAlternateImage(onImage, imageName);
+    std::shared_ptr<NSImage> offImage =
+        NSUINfoGraffikImage::imageForSizeState(imageName, size, 0, kind);
+    if (CocoaXVerifyText(offImage != nullptr, " code : offImage"))
+        buttonCell->setImage(std::move(offImage));
+    std::shared_ptr<NSImage> onImage =
+        NSUINfoGraffikImage::imageForSizeState(imageName, size, 1, kind);
+    if (CocoaXVerifyText(onImage != nullptr, "onImage"))
+        buttonCell->setAlternateImage(std::move(onImage));
     button->setNeedsDisplay(true);
 }
 
@@ -187,10 +182,11 @@ void NSUINfoGraffik::setTitle(const QString& title)
     setButtonImageName(title);
 }
 
-void NSUINfoGraffik::setImage(const QImage& image, const QString& name)
+void NSUINfoGraffik::setImage(std::shared_ptr<NSImage> image)
 {
+    const QString name = image != nullptr ? image->name() : QString();
     if (isButtonNamed(name) || name.isEmpty()) {
-        NSUIToolButton::setImage(image, name);
+        NSUIToolButton::setImage(std::move(image));
         return;
     }
     setButtonImageName(name);

@@ -10,25 +10,26 @@
 // Main thread only.
 #pragma once
 
+#include "AppKit/NSImage.h"
 #include "CocoaX/NSUIToolButton.h"
 #include "CoreGraphics/CGContext.h"
 
-// Renders the pictures of graphic buttons.
+#include <memory>
+
+// Renders the pictures of graphic buttons: images drawn with their focus locked on them.
 class NSUINfoGraffikImage {
 public:
-    // A picture of `size` (points = pixels) for the artwork `name` in `state` on the plate of
+    // An image of `size` (points = pixels) for the artwork `name` in `state` on the plate of
     // `kind`: clear, then the plate and artwork in the rectangle inset by the margin (2 for a
-    // non-zero kind). Null (logged " code : image") when it cannot be made.
-    static QImage imageForSizeState(const QString& name, NSSize size, int state, int kind = 0);
-    // The plate and the artwork in `rect` of `context` (bottom-up); `painter` is the painter the
-    // context draws through (named pictures are composited with it).
-    static void drawRect(CGContextRef context, QPainter& painter, int height, const QString& name,
-                         NSRect rect, int state, float margin, int kind);
-    // The artwork: a PDF resource fitted into the rectangle at the opacity, else a named picture
+    // non-zero kind). Nil (logged " code : image") when it cannot be made.
+    static std::shared_ptr<NSImage> imageForSizeState(const QString& name, NSSize size, int state,
+                                                      int kind = 0);
+    // The plate and the artwork in `rect` (y up) of the current graphics context.
+    static void drawRect(const QString& name, NSRect rect, int state, float margin, int kind);
+    // The artwork: a PDF resource fitted into the rectangle at the opacity, else a named image
     // composited source-in at the rectangle's origin with that alpha, else nothing. A null name
     // logs "imageName".
-    static void drawImage(CGContextRef context, QPainter& painter, int height, const QString& name,
-                          NSRect rect, float opacity);
+    static void drawImage(const QString& name, NSRect rect, float opacity);
 };
 
 // The graphic-button category of tool buttons.
@@ -57,7 +58,9 @@ public:
     // The title picks the artwork.
     void setTitle(const QString& title) override;
     QString title() const override { return mButtonName; }
-    void setImage(const QImage& image, const QString& name = QString()) override;
+    // Unless already so named, the image's name picks the artwork (an image without a name is
+    // taken as it is).
+    void setImage(std::shared_ptr<NSImage> image) override;
 
 protected:
     // The graphic button's own initialisation for `kind`: the name from the title, the pictures,

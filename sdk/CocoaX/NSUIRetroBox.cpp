@@ -36,9 +36,9 @@ NSButtonCell* NSUIRetroBox::buttonCellType(int type, const QString& upImage,
     cell->setBezeled(false);
     cell->setBordered(false);
     cell->setTitle(QString());
-    cell->setImage(NSImageNamedPicture(upImage), upImage);
+    cell->setImage(NSImage::imageNamed(upImage));
     if (!downImage.isEmpty()) {
-        cell->setAlternateImage(NSImageNamedPicture(downImage), downImage);
+        cell->setAlternateImage(NSImage::imageNamed(downImage));
         cell->setHighlightsBy(NSNoCellMask);
         cell->setCellAttribute(NSCellLightsByContents, 1);
     }

@@ -27,7 +27,7 @@ bool NSUIToolButton::setDefaultCellAttributes(NSButtonCell* buttonCell)
 
 bool NSUIToolButton::hasOnlyOneImage() const
 {
-    return alternateImage().isNull();
+    return alternateImage() == nullptr;
 }
 
 void NSUIToolButton::initCellAttributes(NSButtonCell* buttonCell)

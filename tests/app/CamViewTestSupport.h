@@ -182,6 +182,23 @@ public:
     bool modulatorForType(int, Modulation&) const override { return false; }
 };
 
+// A mask controller whose composite mask is set by the test.
+class FakeMask : public TSMaskControllerOutlet {
+public:
+    bool hasEitherMaskEnabled() const override { return enabled; }
+    const CoreGraphics::CompositeMask* compositeMask() const override { return &mask; }
+    void setMaskDimensions(CGSize size) override { (void)mask.SetMaskDimensions(size, false); }
+    bool updateMaskContext() override
+    {
+        ++updates;
+        return changes;
+    }
+    bool enabled = false;
+    bool changes = false;
+    int updates = 0;
+    CoreGraphics::CompositeMask mask;
+};
+
 // The view wired to every fake, opened on an unpaced synthetic camera.
 class CamViewFixture : public ::testing::Test {
 protected:
@@ -208,6 +225,8 @@ protected:
         view->mOpGenShapeCtrl = &generator;
         view->mOpGenShapeRepeatsBox = &repeats;
         view->mOpGenModulatorController = &modulators;
+        view->mImageMaskInstance = &pictureMask;
+        view->mVideoMaskReference = &cameraMask;
     }
     void TearDown() override
     {
@@ -246,6 +265,8 @@ protected:
     FakeGenerator generator;
     FakeRepeats repeats;
     FakeModulators modulators;
+    FakeMask pictureMask;
+    FakeMask cameraMask;
     std::unique_ptr<TessamoCamView> view;
 };
 

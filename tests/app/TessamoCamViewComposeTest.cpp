@@ -222,3 +222,72 @@ TEST_F(ComposeTest, NanHoldsAndTintReachTheProcessorSafely)
     const QImage image = Compose("nan-settings");
     EXPECT_EQ(image.size(), QSize(kWidth, kHeight));
 }
+
+TEST_F(ComposeTest, PictureMaskClipsEverythingButTheBackgroundColour)
+{
+    const QImage cameraOnly = Compose("picture-mask-off");
+    ASSERT_EQ(pictureMask.mask.Width(), static_cast<std::uint32_t>(kWidth));
+    // Shows the left half (first columns in memory), hides the right half.
+    for (int row = 0; row < kHeight; ++row) {
+        std::uint8_t* bytes = pictureMask.mask.QDGetStartOfScanline(row);
+        for (int x = 0; x < kWidth; ++x)
+            bytes[x] = x < kWidth / 2 ? 255 : 0;
+    }
+    divider.enabled = true; // on top: clipped as well
+    pictureMask.enabled = true;
+    const QImage masked = Compose("picture-mask-on");
+    EXPECT_TRUE(PixelNear(At(masked, 20, 60), 0xFFFF0000u, 2));
+    EXPECT_TRUE(PixelNear(At(masked, 140, 60), kGrey, 2));
+    pictureMask.enabled = false;
+    divider.enabled = false;
+    EXPECT_EQ(Compose("picture-mask-off-again"), cameraOnly);
+}
+
+TEST_F(ComposeTest, ChangeNotificationsMarkTheLayerAndRefreshUnlessLocked)
+{
+    Compose("notifications");
+    const struct {
+        const char* name;
+        void (TessamoCamView::*notify)(QObject*);
+        bool (TessamoCamView::*dirty)() const;
+    } cases[] = {
+        {"halftone", &TessamoCamView::halftoneLayerChanged, &TessamoCamView::isHalftoneLayerDirty},
+        {"generator", &TessamoCamView::generatorLayerChanged,
+         &TessamoCamView::isGeneratorLayerDirty},
+        {"generator mask", &TessamoCamView::generatorMaskChanged,
+         &TessamoCamView::isGeneratorLayerDirty},
+        {"divider", &TessamoCamView::dividerLayerChanged, &TessamoCamView::isDividerLayerDirty},
+        {"camera", &TessamoCamView::cameraLayerChanged,
+         &TessamoCamView::isGeneratorSampleSourceDirty},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        view->setHalftoneLayerDirty(false);
+        view->setGeneratorLayerDirty(false);
+        view->setDividerLayerDirty(false);
+        view->setGeneratorSampleSourceDirty(false);
+        view->displayIfNeeded();
+        EXPECT_FALSE(view->needsComposition());
+        view->acquirePaintLock();
+        const int composed = view->compositionCount();
+        (view.get()->*c.notify)(nullptr);
+        EXPECT_TRUE((view.get()->*c.dirty)());
+        view->displayIfNeeded();
+        EXPECT_EQ(view->compositionCount(), composed); // locked: nothing composed
+        view->releasePaintLock();
+        EXPECT_EQ(view->compositionCount(), composed + 1);
+        (view.get()->*c.notify)(nullptr);
+        EXPECT_TRUE(view->needsComposition());
+    }
+
+    // A camera mask that changed makes the picture-sampling generator draw again.
+    cameraMask.changes = true;
+    view->setGeneratorSampleSourceDirty(false);
+    view->videoMaskChanged(nullptr);
+    EXPECT_TRUE(view->isGeneratorSampleSourceDirty());
+    EXPECT_EQ(cameraMask.updates, 1);
+
+    cameraBox.tint = CoreGeometry::color_4D(1, 1, 1, 1);
+    view->defaultVideoControls(nullptr);
+    EXPECT_EQ(cameraBox.tint.red + cameraBox.tint.green + cameraBox.tint.blue, 0);
+}

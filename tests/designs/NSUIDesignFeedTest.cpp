@@ -4,7 +4,6 @@
 #include "FeedTestServer.h"
 #include "TestSupport.h"
 
-#include <QMenu>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -65,8 +64,8 @@ class DesignMenuTarget : public QObject {
 public:
     Q_INVOKABLE void takeDesign(QObject* sender)
     {
-        if (auto* item = qobject_cast<QAction*>(sender))
-            taken.append(item->text());
+        if (auto* item = qobject_cast<NSMenuItem*>(sender))
+            taken.append(item->title());
     }
     QStringList taken;
 };
@@ -79,9 +78,11 @@ protected:
     {
         mSaved = HTTP_GET_ATOM_FEED::DefaultLimits();
         HTTP_GET_ATOM_FEED::DefaultLimits().transferTimeoutMs = 2000;
-        mSeparatorMenu.addAction(QStringLiteral("Static"));
-        mSeparator = mSeparatorMenu.addSeparator();
-        mSeparatorMenu.addAction(QStringLiteral("Placed in the interface file"));
+        mSeparatorMenu.addItemWithTitle(QStringLiteral("Static"), SEL(), QString());
+        mSeparator = NSMenuItem::separatorItem();
+        mSeparatorMenu.addItem(mSeparator);
+        mSeparatorMenu.addItemWithTitle(QStringLiteral("Placed in the interface file"), SEL(),
+                                        QString());
         mKey = QStringLiteral("designs.test.%1").arg(++sCount);
     }
     void TearDown() override
@@ -96,9 +97,9 @@ protected:
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QStringList titles;
-        const QList<QAction*> actions = mSeparatorMenu.actions();
-        for (qsizetype i = actions.indexOf(mSeparator) + 1; i < actions.size(); ++i)
-            titles.append(actions[i]->text());
+        const QList<NSMenuItem*> items = mSeparatorMenu.itemArray();
+        for (qsizetype i = items.indexOf(mSeparator) + 1; i < items.size(); ++i)
+            titles.append(items[i]->title());
         return titles;
     }
 
@@ -119,8 +120,8 @@ protected:
 
     static inline int sCount = 0;
     HTTP_GET_ATOM_FEED::Limits mSaved;
-    QMenu mSeparatorMenu;
-    QAction* mSeparator = nullptr;
+    NSMenu mSeparatorMenu;
+    NSMenuItem* mSeparator = nullptr;
     DesignMenuTarget mTarget;
     QString mKey;
     FeedTestServer mServer;

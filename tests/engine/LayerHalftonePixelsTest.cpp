@@ -80,18 +80,18 @@ TEST(LayerHalftonePixels, EveryRectangularKindDrawsItsMark)
     };
     // Measured once, then checked against the pictures and the geometry: the dot box is rows
     // 40..120, columns 0..80; the centred box of kinds 0 and 14 is 39.9 wide, so its stroke of
-    // 4 spans 18..62 (the square ring is 43.9^2 - 35.9^2 = 639; the round one comes out 4 % under
-    // its exact 501); kind 9 strokes in oval units (4 x 20 pixels) and so covers 120 x 120 in
+    // 4 spans 18..62 (the square ring is 43.9^2 - 35.9^2 = 639, the round one 501, its exact
+    // area); kind 9 strokes in oval units (4 x 20 pixels) and so covers 120 x 120 in
     // half-alpha blue over a half-alpha red round rect of 6057 pixels; kinds 17 and 18 start
     // their hexagon at the dot's corner, so its left point is cut off by the canvas; the lines
     // of 19 and 20 are 40 high with a round cap reaching 20 beyond the box.
     const Case cases[] = {
-        {0, kBlueGrey, {18, 58, 62, 102, 480, 0, 0, 480}, "stroked ellipse, centred box x dark"},
-        {5, kBlueGrey, {18, 58, 62, 102, 480, 0, 0, 480}, "as kind 0"},
-        {-3, kBlueGrey, {18, 58, 62, 102, 480, 0, 0, 480}, "as kind 0"},
+        {0, kBlueGrey, {18, 58, 62, 102, 501, 0, 0, 501}, "stroked ellipse, centred box x dark"},
+        {5, kBlueGrey, {18, 58, 62, 102, 501, 0, 0, 501}, "as kind 0"},
+        {-3, kBlueGrey, {18, 58, 62, 102, 501, 0, 0, 501}, "as kind 0"},
         {6,
          kBlueGrey,
-         {0, 38, 82, 120, 452, 0, 0, 452},
+         {0, 38, 82, 120, 471, 0, 0, 471},
          "stroked ellipse, full box, faded by luma"},
         {7,
          kNearlyWhite,

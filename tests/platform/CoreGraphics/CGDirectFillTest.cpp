@@ -1,13 +1,19 @@
-// Fills scan-converted straight into the pixels against the QPainter road they replace. Both
-// compute area coverage, but QPainter rounds outline points to 1/64 pixel and its coverage in
-// fixed point, and flattens curves to within about a quarter pixel (the direct road keeps to 0.05
-// pixel), so the two differ at anti-aliased edges: straight edges by at most kLineLevels on
-// a byte, curved ones by at most kCurveLevels (a quarter pixel of edge); by more than one level of
-// rounding on at most an eighth of the pixels a fill draws (small marks are nearly all edge).
+// Fills and strokes scan-converted straight into the pixels against the QPainter road they
+// replace. Both compute area coverage, but QPainter rounds outline points to 1/64 pixel and its
+// coverage in fixed point, and flattens curves to within about a quarter pixel (the direct road
+// keeps to 0.05 pixel), so the two differ at anti-aliased edges: straight edges by at most
+// kLineLevels on a byte, curved ones by at most kCurveLevels (a quarter pixel of edge); by more
+// than one level of rounding on at most an eighth of the pixels a fill draws (small marks are
+// nearly all edge), by under a level on average.
+// Strokes are all edge, and their outlines are built by two different strokers: QPainter's
+// offsets curves and rounds joins its own way, and the 1/64 pixel rounding is a large part of a
+// hairline's width. They differ by at most kStrokeLevels (where thin lines cross or meet at sharp
+// corners), beyond rounding on at most half the pixels drawn, by at most 2.5 levels on average.
 #include "CGTestSupport.h"
 
 #include "CoreGraphics/CGDataProvider.h"
 #include "CoreGraphics/CGImage.h"
+#include "CoreGraphics/CGPath.h"
 #include "CoreGraphics/CoreGraphicsQt.h"
 
 #include <gtest/gtest.h>
@@ -15,19 +21,21 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <utility>
 #include <numbers>
 
 using namespace CGTest;
 
 namespace {
 
-constexpr int kLineLevels = 4, kCurveLevels = 64;
+constexpr int kLineLevels = 4, kCurveLevels = 64, kStrokeLevels = 72;
 constexpr int kWidth = 97, kHeight = 61;
 
 struct Case {
     const char* name;
     int levels;
     std::function<void(CGContextRef)> draw;
+    bool stroke = false;
 };
 
 void Rays(CGContextRef c, int count, bool evenOdd)
@@ -131,6 +139,78 @@ const Case kCases[] = {
          CGContextAddLineToPoint(c, 90.2, 10.6);
          CGContextStrokePath(c);
      }},
+    {"strokes: polylines under each join and cap", kStrokeLevels,
+     [](CGContextRef c) {
+         const CGLineJoin joins[] = {kCGLineJoinMiter, kCGLineJoinRound, kCGLineJoinBevel};
+         const CGLineCap caps[] = {kCGLineCapButt, kCGLineCapRound, kCGLineCapSquare};
+         for (int k = 0; k < 3; ++k) {
+             CGContextSetRGBStrokeColor(c, 0.2 + 0.3 * k, 0.6, 0.9 - 0.3 * k, 0.5 + 0.25 * k);
+             CGContextSetLineJoin(c, joins[k]);
+             CGContextSetLineCap(c, caps[k]);
+             CGContextSetLineWidth(c, 2.5 + 2 * k);
+             CGContextBeginPath(c);
+             CGContextMoveToPoint(c, 6 + 31 * k, 8.3);
+             CGContextAddLineToPoint(c, 20.4 + 31 * k, 50.2);
+             CGContextAddLineToPoint(c, 27.7 + 31 * k, 12.6);
+             CGContextAddLineToPoint(c, 9.1 + 31 * k, 30.5);
+             CGContextAddLineToPoint(c, 30.2 + 31 * k, 29.9);
+             // A second subpath that turns straight back on itself.
+             CGContextMoveToPoint(c, 4.5 + 31 * k, 55.4);
+             CGContextAddLineToPoint(c, 25.5 + 31 * k, 55.4);
+             CGContextAddLineToPoint(c, 12.5 + 31 * k, 55.4);
+             CGContextStrokePath(c);
+         }
+     },
+     true},
+    {"strokes: closed star, thin and hairline widths, miter limit", kStrokeLevels,
+     [](CGContextRef c) {
+         const double widths[] = {0.1, 0.6, 1.7, 3.2};
+         for (int k = 0; k < 4; ++k) {
+             CGContextSetRGBStrokeColor(c, 0.9, 0.2 * k, 0.1, 1);
+             CGContextSetLineWidth(c, widths[k]);
+             CGContextSetMiterLimit(c, k == 3 ? 2 : 10);
+             CGContextBeginPath(c);
+             const double cx = 13 + 23.5 * k, cy = 31.3, r = 11;
+             for (int i = 0; i < 5; ++i) {
+                 const double a = 0.3 + 4 * std::numbers::pi * i / 5;
+                 if (i == 0)
+                     CGContextMoveToPoint(c, cx + r * std::cos(a), cy + r * std::sin(a));
+                 else
+                     CGContextAddLineToPoint(c, cx + r * std::cos(a), cy + r * std::sin(a));
+             }
+             CGContextClosePath(c);
+             CGContextStrokePath(c);
+         }
+     },
+     true},
+    {"strokes: circles and round-capped arcs, narrow to wide", kStrokeLevels,
+     [](CGContextRef c) {
+         CGContextSetLineCap(c, kCGLineCapRound);
+         for (int i = 0; i < 12; ++i) {
+             CGContextSetRGBStrokeColor(c, 0.1, 0.07 * i, 0.8, 0.4 + 0.05 * i);
+             CGContextSetLineWidth(c, 0.1 + 0.9 * i);
+             CGContextStrokeEllipseInRect(
+                 c, CGRectMake(2.3 + 7.9 * i, 3.1 + 0.7 * i, 4 + 0.5 * i, 5 + 0.3 * i));
+             CGContextBeginPath(c);
+             CGContextAddArc(c, 48.2, 30.1, 4 + 2.1 * i, 0.5 * i, 0.5 * i + 0.4 + 0.2 * i, 0);
+             CGContextStrokePath(c);
+         }
+     },
+     true},
+    {"strokes: an uneven scale gives an elliptical pen", kStrokeLevels,
+     [](CGContextRef c) {
+         CGContextSaveGState(c);
+         CGContextTranslateCTM(c, 10.4, 8.2);
+         CGContextScaleCTM(c, 3.1, 1.4);
+         CGContextSetRGBStrokeColor(c, 0.3, 0.8, 0.2, 0.9);
+         CGContextSetLineWidth(c, 2.2);
+         CGContextSetLineJoin(c, kCGLineJoinRound);
+         CGContextStrokeRect(c, CGRectMake(1, 2, 20, 25));
+         CGContextSetLineWidth(c, 0.7);
+         CGContextStrokeEllipseInRect(c, CGRectMake(4, 6, 13, 17));
+         CGContextRestoreGState(c);
+     },
+     true},
 };
 
 // Draws the case on a patterned background through both roads and compares the bytes.
@@ -151,10 +231,12 @@ void Compare(const Case& testCase, bool grey)
     CGContextRelease(a);
     CGContextRelease(b);
     int worst = 0, beyondRounding = 0, changed = 0;
+    double total = 0;
     for (std::size_t y = 0; y < kHeight; ++y)
         for (std::size_t x = 0; x < rowBytes; ++x) {
             const int d = std::abs(int(fast.row(y)[x]) - int(reference.row(y)[x]));
             worst = std::max(worst, d);
+            total += d;
             beyondRounding += d > 1;
             changed +=
                 reference.row(y)[x] !=
@@ -163,7 +245,8 @@ void Compare(const Case& testCase, bool grey)
     SCOPED_TRACE(testCase.name + std::string(grey ? " grey" : " argb"));
     EXPECT_GT(changed, 0);
     EXPECT_LE(worst, testCase.levels) << beyondRounding << " of " << changed << " beyond rounding";
-    EXPECT_LE(beyondRounding, changed / 8) << "worst " << worst;
+    EXPECT_LE(beyondRounding, changed / (testCase.stroke ? 2 : 8)) << "worst " << worst;
+    EXPECT_LE(total / std::max(changed, 1), testCase.stroke ? 2.5 : 1.0);
     EXPECT_TRUE(fast.guardsIntact());
 }
 
@@ -175,4 +258,40 @@ TEST(CGDirectFill, MatchesTheQPainterRoadWithinEdgeTolerance)
         Compare(c, true);
         Compare(c, false);
     }
+}
+
+// A pen wider than the shape it strokes covers the whole of the shape's inside, and a band
+// half its width beyond its sides: here a rounded rect 40 × 30 pixels (corner arcs of 2.5 units,
+// drawn in oval units under an uneven scale, as the halftone's rounded marks are) stroked 6 units
+// wide.
+TEST(CGDirectFill, AStrokeWiderThanItsShapeCoversItWhole)
+{
+    constexpr int width = 80, height = 60;
+    Pixels pixels(width * 4, height);
+    CGContextRef c = MakeARGB(pixels, width);
+    CGContextTranslateCTM(c, 20, 15);
+    CGContextScaleCTM(c, 10, 7.5);
+    CGMutablePathRef path = CGPathCreateMutable();
+    CGPathMoveToPoint(path, nullptr, 4, 2);
+    CGPathAddArcToPoint(path, nullptr, 4, 4, 2, 4, 1);
+    CGPathAddArcToPoint(path, nullptr, 0, 4, 0, 2, 1);
+    CGPathAddArcToPoint(path, nullptr, 0, 0, 2, 0, 1);
+    CGPathAddArcToPoint(path, nullptr, 4, 0, 4, 2, 1);
+    CGPathCloseSubpath(path);
+    CGContextAddPath(c, path);
+    CGContextSetRGBStrokeColor(c, 0, 0, 1, 1);
+    CGContextSetLineWidth(c, 6);
+    CGContextStrokePath(c);
+    CGPathRelease(path);
+    CGContextRelease(c);
+    // The rect's inside, and beyond its straight sides: the pen's half width is 3 units, 30
+    // pixels across and 22.5 down.
+    for (int y = 15; y < 45; ++y)
+        for (int x = 20; x < 60; ++x)
+            ASSERT_EQ(pixels.word(std::size_t(y), std::size_t(x)), 0xFF0000FFu)
+                << "at " << x << ", " << y;
+    for (const auto& [x, y] : {std::pair{1, 30}, {78, 30}, {40, 1}, {40, 58}})
+        EXPECT_EQ(pixels.word(std::size_t(y), std::size_t(x)), 0xFF0000FFu)
+            << "at " << x << ", " << y;
+    EXPECT_TRUE(pixels.guardsIntact());
 }

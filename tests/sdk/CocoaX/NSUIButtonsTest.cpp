@@ -1,5 +1,6 @@
 // Value buttons, graphic buttons and colour wells, driven by clicks under the offscreen
 // platform, with their pictures grabbed and probed.
+#include "AppKit/NSBitmapImageRepQt.h"
 #include "AppKit/NSSlider.h"
 #include "AppKit/NSView.h"
 #include "CocoaX/NSButtonValued.h"
@@ -27,6 +28,20 @@ const QRgb kOnPlate = NSColorForControlTint(NSBlueControlTint).rgba();
 QRgb Pixel(const QImage& image, int x, int y)
 {
     return image.convertToFormat(QImage::Format_ARGB32).pixel(x, y);
+}
+
+// The pixels of a rendered image (its bitmap representation); null when it has none.
+QImage PictureOf(const std::shared_ptr<NSImage>& image)
+{
+    const auto* rep = image != nullptr && !image->representations().empty()
+                          ? dynamic_cast<const NSBitmapImageRep*>(image->representations()[0].get())
+                          : nullptr;
+    return rep != nullptr ? NSBitmapImageRepToQImage(*rep) : QImage();
+}
+
+QRgb Pixel(const std::shared_ptr<NSImage>& image, int x, int y)
+{
+    return Pixel(PictureOf(image), x, y);
 }
 
 // The first column of `row` whose alpha reaches half of the plate's.
@@ -183,12 +198,15 @@ TEST(GraphicButtons, PlatesOffAndOnWithArtwork)
     EXPECT_LE(ColorDistance(Pixel(off, 20, 3), kOffPlate), 3);
 
     // The artwork changes the pixels inside the artwork square, and only there.
-    const QImage bare = NSUINfoGraffikImage::imageForSizeState("NoSuchArtwork", {40, 40}, 0, 1);
+    const QImage bare =
+        PictureOf(NSUINfoGraffikImage::imageForSizeState("NoSuchArtwork", {40, 40}, 0, 1));
+    const QImage drawn = PictureOf(radio.image());
+    ASSERT_EQ(drawn.size(), QSize(40, 40));
     int changedInside = 0;
     int changedOutside = 0;
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 40; ++x) {
-            const bool differs = ColorDistance(Pixel(bare, x, y), Pixel(radio.image(), x, y)) > 8;
+            const bool differs = ColorDistance(Pixel(bare, x, y), Pixel(drawn, x, y)) > 8;
             const bool inside = x >= 5 && x < 35 && y >= 5 && y < 35;
             (inside ? changedInside : changedOutside) += differs ? 1 : 0;
         }
@@ -200,8 +218,8 @@ TEST(GraphicButtons, CornerRadiusFollowsThePlateSide)
 {
     // Kind 0 has no margin: the plate is the picture. Radius 8 up to a side of 64, then 12; in
     // the top row the plate starts where the corner arc crosses it (about 5.2 and 8.6).
-    const QImage side64 = NSUINfoGraffikImage::imageForSizeState("x", {64, 64}, 0, 0);
-    const QImage side65 = NSUINfoGraffikImage::imageForSizeState("x", {65, 65}, 0, 0);
+    const QImage side64 = PictureOf(NSUINfoGraffikImage::imageForSizeState("x", {64, 64}, 0, 0));
+    const QImage side65 = PictureOf(NSUINfoGraffikImage::imageForSizeState("x", {65, 65}, 0, 0));
     EXPECT_NEAR(FirstCoveredColumn(side64, 0, 128), 5, 1);
     EXPECT_NEAR(FirstCoveredColumn(side65, 0, 128), 8, 1);
     EXPECT_LE(ColorDistance(Pixel(side64, 32, 32), kOffPlate), 3);
@@ -235,11 +253,25 @@ TEST(GraphicButtons, TitleNamesTheArtworkAndSameNameRendersNothing)
     NSUINfoGraffikRound round("MaskPeaceSign", QSize(30, 30));
     EXPECT_EQ(round.buttonKind(), 3);
     EXPECT_TRUE(round.isButtonNamed("maskpeacesign"));
-    const qint64 before = round.image().cacheKey();
+    const std::shared_ptr<NSImage> before = round.image();
     round.setTitle("MASKPEACESIGN");
-    EXPECT_EQ(round.image().cacheKey(), before) << "the same name in another case renders nothing";
+    EXPECT_EQ(round.image(), before) << "the same name in another case renders nothing";
     round.setTitle("LockButton");
-    EXPECT_NE(round.image().cacheKey(), before);
+    EXPECT_NE(round.image(), before);
+    // A named picture (no PDF of that name) is composited source-in at the artwork square's
+    // bottom-left: it shows on the plate and nowhere off it. On a 16-point kind-1 plate (a circle
+    // of 12 about (8, 8)) the 16-point lock reaches the top-right corner, which stays clear.
+    const QImage named =
+        PictureOf(NSUINfoGraffikImage::imageForSizeState("LockButton", {16, 16}, 0, 1));
+    const QImage bare =
+        PictureOf(NSUINfoGraffikImage::imageForSizeState("NoSuchArtwork", {16, 16}, 0, 1));
+    int changed = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            changed += ColorDistance(Pixel(named, x, y), Pixel(bare, x, y)) > 8 ? 1 : 0;
+    EXPECT_GT(changed, 5);
+    for (int y = 2; y <= 4; ++y)
+        EXPECT_EQ(qAlpha(Pixel(named, 15, y)), 0) << "off the plate, under the lock, row " << y;
     EXPECT_TRUE(round.isButtonNamed("LockButton"));
     EXPECT_EQ(round.focusRingType(), 1);
     EXPECT_TRUE(round.title() == "LockButton");

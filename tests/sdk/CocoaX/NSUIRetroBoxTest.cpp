@@ -189,7 +189,7 @@ TEST(ResetBox, PressHighlightsReleaseInsideReportsOnceOutsideNone)
     QTest::mousePress(&box, Qt::LeftButton, {}, centre);
     EXPECT_TRUE(reset->isHighlighted());
     const QImage pressed = GrabAndSave(box, "resetbox-pressed");
-    EXPECT_EQ(reset->displayedImage().cacheKey(), reset->alternateImage().cacheKey());
+    EXPECT_EQ(reset->displayedImage(), reset->alternateImage());
     EXPECT_GT(ColorDistance(Pixel(before, centre.x(), centre.y()),
                             Pixel(pressed, centre.x(), centre.y())) +
                   ColorDistance(Pixel(before, centre.x() - 4, centre.y()),

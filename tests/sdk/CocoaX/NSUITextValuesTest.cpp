@@ -3,6 +3,7 @@
 #include "AppKit/NSSlider.h"
 #include "CocoaX/CocoaX_Init.h"
 #include "CocoaX/NSColorWell_AlphaHandling.h"
+#include "CocoaX/NSUITransparentWindow.h"
 #include "CocoaX/NSUITextViewTakesStringValue.h"
 #include "ControlTestSupport.h"
 
@@ -125,12 +126,13 @@ TEST(ValueTransformer, ReverseGivesPlainText)
 TEST(CocoaXInit, AnswersTrueAndLogsEachMissingClass)
 {
     import_NSColorWellWithAlpha();
+    import_NSUITransparentWindow();
     LogWatch log;
     EXPECT_TRUE(CocoaX_Init());
-    EXPECT_FALSE(log.contains("[NSColorWellWithAlpha class]"));
-    EXPECT_FALSE(log.contains("[NSColorWellWithoutAlpha class]"));
-    // Views of other modules that this program does not link.
-    EXPECT_TRUE(log.contains("VERIFY FAILED: [NSUITransparentWindowView class] in"));
+    // Every class of a module linked in is found.
+    for (const char* name : {"[NSColorWellWithAlpha class]", "[NSColorWellWithoutAlpha class]",
+                             "[NSUITransparentWindow class]", "[NSUITransparentWindowView class]"})
+        EXPECT_FALSE(log.contains(name)) << name;
 }
 
 #include "NSUITextValuesTest.moc"

@@ -1,0 +1,410 @@
+#include "CoreGraphics/CGStroke.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace CGDetail {
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+double Distance(const QPointF& a, const QPointF& b)
+{
+    return std::hypot(b.x() - a.x(), b.y() - a.y());
+}
+
+} // namespace
+
+bool StrokeOutliner::Prepare(const QPainterPath& path, const QTransform& toUser,
+                             const QTransform& toPixels, double width)
+{
+    mToPixels = toPixels;
+    mHalf = width / 2;
+    const double scale = std::max(std::hypot(toPixels.m11(), toPixels.m12()),
+                                  std::hypot(toPixels.m21(), toPixels.m22()));
+    mPixelHalf = mHalf * scale;
+    mPoints.clear();
+    mRuns.clear();
+
+    mRunStart = 0;
+    // Closes the current run; false for a subpath of no length.
+    auto finishRun = [&]() {
+        int count = int(mPoints.size()) - mRunStart;
+        if (count == 0)
+            return true;
+        if (count < 2)
+            return false;
+        bool closed = false;
+        const Point& a = mPoints[std::size_t(mRunStart)];
+        const Point& b = mPoints.back();
+        // A subpath that comes back to its start is joined there rather than capped, as the
+        // reference stroker treats it; it needs three corners to be a ring.
+        if (count >= 4 && a.x == b.x && a.y == b.y) {
+            mPoints[std::size_t(mRunStart)].corner = true;
+            mPoints.pop_back();
+            --count;
+            closed = true;
+        }
+        mRuns.push_back({mRunStart, count, closed});
+        return true;
+    };
+    auto user = [&](const QPointF& p, bool corner) {
+        AddPoint(toUser.m11() * p.x() + toUser.m21() * p.y() + toUser.dx(),
+                 toUser.m12() * p.x() + toUser.m22() * p.y() + toUser.dy(), corner);
+    };
+
+    const int n = path.elementCount();
+    QPointF current;
+    for (int i = 0; i < n; ++i) {
+        const QPainterPath::Element& e = path.elementAt(i);
+        switch (e.type) {
+        case QPainterPath::MoveToElement:
+            if (!finishRun())
+                return false;
+            mRunStart = int(mPoints.size());
+            current = QPointF(e.x, e.y);
+            user(current, true);
+            break;
+        case QPainterPath::LineToElement:
+            current = QPointF(e.x, e.y);
+            user(current, true);
+            break;
+        case QPainterPath::CurveToElement: {
+            if (i + 2 >= n)
+                return false;
+            const QPointF a = current;
+            const QPointF b(e.x, e.y);
+            const QPointF c(path.elementAt(i + 1).x, path.elementAt(i + 1).y);
+            const QPointF d(path.elementAt(i + 2).x, path.elementAt(i + 2).y);
+            // As the fills flatten (a twentieth of a pixel), with the outer side's extra length
+            // for a curve turning up to a quarter turn.
+            const double length = Distance(a, b) + Distance(b, c) + Distance(c, d);
+            const int segments =
+                std::clamp(int(std::sqrt(4.0 * (length + 1.6 * mPixelHalf))) + 1, 1, 1024);
+            for (int k = 1; k < segments; ++k) {
+                const double t = double(k) / segments, u = 1 - t;
+                const double w0 = u * u * u, w1 = 3 * u * u * t, w2 = 3 * u * t * t, w3 = t * t * t;
+                user(QPointF(w0 * a.x() + w1 * b.x() + w2 * c.x() + w3 * d.x(),
+                             w0 * a.y() + w1 * b.y() + w2 * c.y() + w3 * d.y()),
+                     false);
+            }
+            current = d;
+            user(current, true);
+            i += 2;
+            break;
+        }
+        case QPainterPath::CurveToDataElement:
+            break;
+        }
+    }
+    return finishRun();
+}
+
+void StrokeOutliner::AddPoint(double x, double y, bool corner)
+{
+    if (!std::isfinite(x) || !std::isfinite(y))
+        return;
+    // Consecutive equal points within a run give no direction.
+    if (int(mPoints.size()) > mRunStart) {
+        Point& last = mPoints.back();
+        if (last.x == x && last.y == y) {
+            last.corner = last.corner || corner;
+            return;
+        }
+    }
+    mPoints.push_back({x, y, corner});
+}
+
+int StrokeOutliner::ArcSteps(double sweep) const
+{
+    // Chords of a circle of radius r stray at most r (1 − cos(θ / 2)) from it; steps small
+    // enough to keep that to a twentieth of a pixel.
+    const double r = mPixelHalf;
+    const double step = r > 0.05 ? 2 * std::acos(1 - 0.05 / r) : kPi / 2;
+    return std::clamp(int(std::ceil(std::abs(sweep) / step)), 1, 256);
+}
+
+void StrokeOutliner::EmitArc(double cx, double cy, double fromAngle, double sweep,
+                             std::vector<Point>& out)
+{
+    const int steps = ArcSteps(sweep);
+    if (steps < 2)
+        return;
+    // Each point is the previous one turned by a fixed step; over at most 256 steps the
+    // rounding stays far below a pixel.
+    const double step = sweep / steps;
+    const double c = std::cos(step), s = std::sin(step);
+    double x = mHalf * std::cos(fromAngle), y = mHalf * std::sin(fromAngle);
+    for (int i = 1; i < steps; ++i) {
+        const double nx = x * c - y * s;
+        y = x * s + y * c;
+        x = nx;
+        out.push_back({cx + x, cy + y, false});
+    }
+}
+
+void StrokeOutliner::EmitPolygon(CoverageRaster& raster, const Point* points, int count)
+{
+    if (count < 3)
+        return;
+    double area = 0;
+    for (int i = 0, j = count - 1; i < count; j = i++)
+        area += points[j].x * points[i].y - points[i].x * points[j].y;
+    if (area == 0)
+        return;
+    // Every piece winds as the bands do (clockwise in user space), so that the nonzero sweep
+    // takes their union.
+    const bool reverse = area > 0;
+    const QTransform& t = mToPixels;
+    auto pixelX = [&](const Point& p) { return t.m11() * p.x + t.m21() * p.y + t.dx(); };
+    auto pixelY = [&](const Point& p) { return t.m12() * p.x + t.m22() * p.y + t.dy(); };
+    const Point& start = points[reverse ? count - 1 : 0];
+    double px = pixelX(start), py = pixelY(start);
+    const double x0 = px, y0 = py;
+    for (int k = 1; k < count; ++k) {
+        const Point& p = points[reverse ? count - 1 - k : k];
+        const double qx = pixelX(p), qy = pixelY(p);
+        raster.AddLine(px, py, qx, qy);
+        px = qx;
+        py = qy;
+    }
+    raster.AddLine(px, py, x0, y0);
+}
+
+void StrokeOutliner::EmitChain(CoverageRaster& raster, const std::vector<Point>& points,
+                               bool reverse, bool close)
+{
+    const int count = int(points.size());
+    if (count < 2)
+        return;
+    const QTransform& t = mToPixels;
+    auto at = [&](int k) { return points[std::size_t(reverse ? count - 1 - k : k)]; };
+    auto pixelX = [&](const Point& p) { return t.m11() * p.x + t.m21() * p.y + t.dx(); };
+    auto pixelY = [&](const Point& p) { return t.m12() * p.x + t.m22() * p.y + t.dy(); };
+    double px = pixelX(at(0)), py = pixelY(at(0));
+    const double x0 = px, y0 = py;
+    for (int k = 1; k < count; ++k) {
+        const Point& p = at(k);
+        const double qx = pixelX(p), qy = pixelY(p);
+        raster.AddLine(px, py, qx, qy);
+        px = qx;
+        py = qy;
+    }
+    if (close)
+        raster.AddLine(px, py, x0, y0);
+}
+
+// The outline of a run as its two sides: the left offset forward and the right one back, joined
+// by the caps (open runs) or as two rings (closed ones). This is the union of the pieces that
+// EmitPieces gives, with the edges that cancel between neighbouring pieces left out: at every
+// vertex the outer side takes the join and the inner side the point where the two sides meet,
+// or, where the segments are too short for that point to lie on both, a detour through the
+// vertex that keeps both bands whole. False (nothing emitted) for a run that turns straight
+// back on itself, which EmitPieces draws.
+bool StrokeOutliner::EmitOutline(CoverageRaster& raster, const Run& run, const StrokeStyle& style)
+{
+    const Point* p = mPoints.data() + run.first;
+    const int m = run.count;
+    const int segments = run.closed ? m : m - 1;
+    const double h = mHalf;
+    const double cosHalfLimit = style.miterLimit > 1 ? 1 / style.miterLimit : 1;
+    mUnits.resize(std::size_t(segments));
+    for (int i = 0; i < segments; ++i) {
+        const Point& a = p[i];
+        const Point& b = p[(i + 1) % m];
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        const double length = std::hypot(dx, dy);
+        mUnits[std::size_t(i)] = {dx / length, dy / length, length};
+    }
+    mLeft.clear();
+    mRight.clear();
+    auto joint = [&](int j) {
+        const Unit& a = mUnits[std::size_t((j - 1 + segments) % segments)];
+        const Unit& b = mUnits[std::size_t(j % segments)];
+        const Point& v = p[j];
+        const double cross = a.x * b.y - a.y * b.x;
+        const double dot = a.x * b.x + a.y * b.y;
+        // Left normals scaled to the half width.
+        const double nax = -a.y * h, nay = a.x * h, nbx = -b.y * h, nby = b.x * h;
+        if (cross == 0) {
+            if (dot < 0)
+                return false;
+            mLeft.push_back({v.x + nax, v.y + nay, false});
+            mRight.push_back({v.x - nax, v.y - nay, false});
+            return true;
+        }
+        // The outer side is the left one on a right turn.
+        const double s = cross < 0 ? 1 : -1;
+        std::vector<Point>& outer = cross < 0 ? mLeft : mRight;
+        std::vector<Point>& inner = cross < 0 ? mRight : mLeft;
+        const double k = 1 / (1 + dot);
+        const double mx = (nax + nbx) * k, my = (nay + nby) * k; // to the miter point
+        // Inner side.
+        const double reach = h * std::sqrt(std::max(0.0, (1 - dot) * k));
+        if (1 + dot > 1e-9 && reach <= 0.5 * std::min(a.length, b.length)) {
+            inner.push_back({v.x - s * mx, v.y - s * my, false});
+        } else {
+            inner.push_back({v.x - s * nax, v.y - s * nay, false});
+            inner.push_back(v);
+            inner.push_back({v.x - s * nbx, v.y - s * nby, false});
+        }
+        // Outer side; the vertices of flattened curves take the miter, which at their small
+        // turns is the curve's own offset.
+        const int join = v.corner ? style.join : 0;
+        const Point oa{v.x + s * nax, v.y + s * nay, false};
+        const Point ob{v.x + s * nbx, v.y + s * nby, false};
+        if (join == 0 && 1 + dot > 1e-12 && std::sqrt((1 + dot) / 2) >= cosHalfLimit) {
+            outer.push_back({v.x + s * mx, v.y + s * my, false});
+            return true;
+        }
+        outer.push_back(oa);
+        if (join == 1) {
+            const double ax = oa.x - v.x, ay = oa.y - v.y, bx = ob.x - v.x, by = ob.y - v.y;
+            EmitArc(v.x, v.y, std::atan2(ay, ax), std::atan2(ax * by - ay * bx, ax * bx + ay * by),
+                    outer);
+        }
+        outer.push_back(ob);
+        return true;
+    };
+
+    if (run.closed) {
+        for (int j = 0; j < m; ++j)
+            if (!joint(j))
+                return false;
+        EmitChain(raster, mLeft, false, true);
+        EmitChain(raster, mRight, true, true);
+        return true;
+    }
+    // Open run: the ends, pushed out by half the width for square caps.
+    const Unit& first = mUnits.front();
+    const Unit& last = mUnits.back();
+    const double startPush = style.cap == 2 ? h : 0;
+    const Point start{p[0].x - first.x * startPush, p[0].y - first.y * startPush, false};
+    const Point end{p[m - 1].x + last.x * startPush, p[m - 1].y + last.y * startPush, false};
+    mLeft.push_back({start.x - first.y * h, start.y + first.x * h, false});
+    mRight.push_back({start.x + first.y * h, start.y - first.x * h, false});
+    for (int j = 1; j < m - 1; ++j)
+        if (!joint(j))
+            return false;
+    const Point endLeft{end.x - last.y * h, end.y + last.x * h, false};
+    const Point endRight{end.x + last.y * h, end.y - last.x * h, false};
+    mLeft.push_back(endLeft);
+    // Round caps: half discs from each end's left side round its front to its right side.
+    if (style.cap == 1)
+        EmitArc(end.x, end.y, std::atan2(last.x, -last.y), -kPi, mLeft);
+    mLeft.push_back(endRight);
+    for (auto it = mRight.rbegin(); it != mRight.rend(); ++it)
+        mLeft.push_back(*it);
+    if (style.cap == 1)
+        EmitArc(start.x, start.y, std::atan2(-first.x, first.y), -kPi, mLeft);
+    EmitChain(raster, mLeft, false, true);
+    return true;
+}
+
+void StrokeOutliner::Emit(CoverageRaster& raster, const StrokeStyle& style)
+{
+    for (const Run& run : mRuns)
+        if (!EmitOutline(raster, run, style))
+            EmitPieces(raster, run, style);
+}
+
+void StrokeOutliner::EmitPieces(CoverageRaster& raster, const Run& run, const StrokeStyle& style)
+{
+    const double h = mHalf;
+    const double cosHalfLimit = style.miterLimit > 1 ? 1 / style.miterLimit : 1;
+    {
+        const Point* p = mPoints.data() + run.first;
+        const int m = run.count;
+        const int segments = run.closed ? m : m - 1;
+        // Direction of segment i (from point i to the next).
+        auto direction = [&](int i, double& ux, double& uy) {
+            const Point& a = p[i];
+            const Point& b = p[(i + 1) % m];
+            const double dx = b.x - a.x, dy = b.y - a.y;
+            const double length = std::hypot(dx, dy);
+            ux = dx / length;
+            uy = dy / length;
+        };
+        // Bands.
+        for (int i = 0; i < segments; ++i) {
+            double ux, uy;
+            direction(i, ux, uy);
+            Point a = p[i], b = p[(i + 1) % m];
+            if (style.cap == 2 && !run.closed) {
+                if (i == 0) {
+                    a.x -= ux * h;
+                    a.y -= uy * h;
+                }
+                if (i == segments - 1) {
+                    b.x += ux * h;
+                    b.y += uy * h;
+                }
+            }
+            const double nx = -uy * h, ny = ux * h;
+            const Point band[4] = {{a.x + nx, a.y + ny, false},
+                                   {b.x + nx, b.y + ny, false},
+                                   {b.x - nx, b.y - ny, false},
+                                   {a.x - nx, a.y - ny, false}};
+            EmitPolygon(raster, band, 4);
+        }
+        // Joins: a wedge on the outer side of each vertex between two segments.
+        const int firstJoin = run.closed ? 0 : 1;
+        const int lastJoin = run.closed ? m : m - 1;
+        for (int j = firstJoin; j < lastJoin; ++j) {
+            double ax, ay, bx, by;
+            direction((j - 1 + m) % m, ax, ay);
+            direction(j, bx, by);
+            const double cross = ax * by - ay * bx;
+            const double dot = ax * bx + ay * by;
+            if (cross == 0 && dot > 0)
+                continue;
+            const double s = cross > 0 ? -1 : 1;
+            const Point& v = p[j];
+            const Point oa{v.x - s * ay * h, v.y + s * ax * h, false};
+            const Point ob{v.x - s * by * h, v.y + s * bx * h, false};
+            const int join = p[j].corner ? style.join : 2;
+            mPiece.clear();
+            mPiece.push_back(v);
+            mPiece.push_back(oa);
+            if (join == 0 && 1 + dot > 1e-12 && std::sqrt((1 + dot) / 2) >= cosHalfLimit) {
+                const double k = 1 / (1 + dot);
+                mPiece.push_back({v.x + ((oa.x - v.x) + (ob.x - v.x)) * k,
+                                  v.y + ((oa.y - v.y) + (ob.y - v.y)) * k, false});
+            } else if (join == 1) {
+                const double from = std::atan2(oa.y - v.y, oa.x - v.x);
+                // A full turn back sweeps round the front of the incoming segment.
+                const double sweep =
+                    cross == 0
+                        ? -kPi
+                        : std::atan2((oa.x - v.x) * (ob.y - v.y) - (oa.y - v.y) * (ob.x - v.x),
+                                     (oa.x - v.x) * (ob.x - v.x) + (oa.y - v.y) * (ob.y - v.y));
+                EmitArc(v.x, v.y, from, sweep, mPiece);
+            }
+            mPiece.push_back(ob);
+            EmitPolygon(raster, mPiece.data(), int(mPiece.size()));
+        }
+        // Round caps: a half disc beyond each open end.
+        if (style.cap == 1 && !run.closed) {
+            for (int end = 0; end < 2; ++end) {
+                double ux, uy;
+                direction(end == 0 ? 0 : segments - 1, ux, uy);
+                if (end == 0) {
+                    ux = -ux;
+                    uy = -uy;
+                }
+                const Point& v = p[end == 0 ? 0 : m - 1];
+                // From the outward direction's left side round through it to its right side.
+                const double nx = -uy, ny = ux;
+                mPiece.clear();
+                mPiece.push_back({v.x + nx * h, v.y + ny * h, false});
+                EmitArc(v.x, v.y, std::atan2(ny, nx), -kPi, mPiece);
+                mPiece.push_back({v.x - nx * h, v.y - ny * h, false});
+                EmitPolygon(raster, mPiece.data(), int(mPiece.size()));
+            }
+        }
+    }
+}
+
+} // namespace CGDetail

@@ -1,0 +1,73 @@
+// The outline of a stroke, fed straight into the scan converter (CGRaster.h) so that strokes of
+// bitmap contexts need neither QPainter's stroker nor an offscreen picture.
+//
+// The outline is the union of pieces, all wound the same way so that the converter's nonzero
+// sweep gives their union: a band per straight segment of the flattened path, a wedge on the
+// outer side of every corner (the join), a half disc or a square end for the caps. Pieces that
+// meet do so on shared edges, whose contributions cancel exactly; the only overlap is inside
+// corners, where the bands overlap as the outline of any stroker does. The pen is round in user
+// space, so a transform that scales unevenly gives an elliptical pen, as the platform draws.
+//
+// One outliner per context, reused stroke after stroke: its point lists grow once and stay.
+#pragma once
+
+#include "CoreGraphics/CGRaster.h"
+
+#include <QPainterPath>
+#include <QTransform>
+
+#include <vector>
+
+namespace CGDetail {
+
+struct StrokeStyle {
+    double width = 1;       // user space, > 0
+    int cap = 0;            // 0 butt, 1 round, 2 square
+    int join = 0;           // 0 miter, 1 round, 2 bevel
+    double miterLimit = 10; // miter length over line width; longer miters are bevelled
+};
+
+class StrokeOutliner {
+public:
+    // Flattens `path` (Qt pixel space) into runs of user-space points. False when the path has a
+    // subpath of no length, whose marks (dots, or nothing) are left to the general stroker.
+    bool Prepare(const QPainterPath& path, const QTransform& toUser, const QTransform& toPixels,
+                 double width);
+    // Adds the outline of the prepared path, in Qt pixel space, to `raster` (after its Begin).
+    void Emit(CoverageRaster& raster, const StrokeStyle& style);
+
+private:
+    struct Point {
+        double x, y;
+        bool corner; // a vertex of the path itself, as opposed to one of a flattened curve
+    };
+    struct Run {
+        int first, count;
+        bool closed;
+    };
+
+    struct Unit {
+        double x, y, length; // direction of a segment and its length
+    };
+
+    void AddPoint(double x, double y, bool corner);
+    bool EmitOutline(CoverageRaster& raster, const Run& run, const StrokeStyle& style);
+    void EmitPieces(CoverageRaster& raster, const Run& run, const StrokeStyle& style);
+    void EmitChain(CoverageRaster& raster, const std::vector<Point>& points, bool reverse,
+                   bool close);
+    void EmitPolygon(CoverageRaster& raster, const Point* points, int count);
+    void EmitArc(double cx, double cy, double fromAngle, double sweep, std::vector<Point>& out);
+    int ArcSteps(double sweep) const;
+
+    QTransform mToPixels;
+    double mHalf = 0.5;      // half the line width, user space
+    double mPixelHalf = 0.5; // the same in pixels (largest scale)
+    std::vector<Point> mPoints;
+    std::vector<Run> mRuns;
+    int mRunStart = 0; // first point of the run being prepared
+    std::vector<Point> mPiece;
+    std::vector<Point> mLeft, mRight;
+    std::vector<Unit> mUnits;
+};
+
+} // namespace CGDetail
