@@ -1,6 +1,7 @@
 #include "CocoaX/NSUICamTimedSnapper.h"
 
 #include "AppKit/NSButtonCell.h"
+#include "AppKit/NSImage.h"
 #include "CoreX/CoreMachDebug.h"
 
 #include <cmath>
@@ -68,7 +69,7 @@ void NSUICamTimedSnapper::showCountDown(int count)
     if (_snapshot == nullptr)
         return;
     // A missing picture shows nothing; the count goes on.
-    _snapshot->setImage(NSImageNamedPicture(*name), *name);
+    _snapshot->setImage(NSImage::imageNamed(*name));
     _snapshot->setNeedsDisplay(true);
     _snapshot->display();
 }

@@ -78,7 +78,11 @@ struct SnapperRig {
         NSSound::setOutputForTesting(nullptr);
     }
 
-    QString image() const { return button->buttonCell()->imageName(); }
+    QString image() const
+    {
+        const auto& shown = button->buttonCell()->image();
+        return shown != nullptr ? shown->name() : QString();
+    }
     void click() { button->performClick(nullptr); }
     // The timer's tick at `seconds` after the click at 100 (the short sounds of the second
     // before have ended by then).
