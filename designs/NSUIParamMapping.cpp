@@ -2,6 +2,7 @@
 
 #include "AppKit/NSColorWell.h"
 #include "AppKit/NSControl.h"
+#include "AppKit/NSImageView.h"
 #include "CocoaX/NSColorWell_AlphaHandling.h"
 #include "CoreX/CoreMachDebug.h"
 #include "designs/ParamValueText.h"
@@ -103,7 +104,7 @@ QString ColorText(const char* head, std::initializer_list<float> components)
 using Getter = QVariant (*)(QObject*);
 using Setter = void (*)(QObject*, const QVariant&);
 
-enum class FormKind { Control, Well, Colorizer };
+enum class FormKind { Control, Well, ImageView, Colorizer };
 
 struct GetterForm {
     const char* selector;
@@ -124,6 +125,7 @@ constexpr GetterForm kGetters[] = {
     {"writeOnlyParam", FormKind::Control, NSControl_writeOnlyParam},
     {"color3DParam", FormKind::Well, NSColorWell_color3DParam},
     {"color4DParam", FormKind::Well, NSColorWell_color4DParam},
+    {"stringParamValue", FormKind::ImageView, NSImageView_stringParamValue},
     {"colorSchemeParam", FormKind::Colorizer, NSUIColorizer_colorSchemeParam},
 };
 
@@ -134,6 +136,7 @@ constexpr SetterForm kSetters[] = {
     {"setReadOnlyParam:", FormKind::Control, NSControl_setReadOnlyParam},
     {"setColor3DParam:", FormKind::Well, NSColorWell_setColor3DParam},
     {"setColor4DParam:", FormKind::Well, NSColorWell_setColor4DParam},
+    {"setStringParamValue:", FormKind::ImageView, NSImageView_setStringParamValue},
     {"setColorSchemeParam:", FormKind::Colorizer, NSUIColorizer_setColorSchemeParam},
 };
 
@@ -144,6 +147,8 @@ bool IsOfKind(QObject* object, FormKind kind)
         return AsControl(object) != nullptr;
     case FormKind::Well:
         return AsWell(object) != nullptr;
+    case FormKind::ImageView:
+        return qobject_cast<NSImageView*>(object) != nullptr;
     case FormKind::Colorizer:
         return IsColorizer(object);
     }
@@ -426,6 +431,25 @@ void NSColorWell_setColorParamsLocked(bool locked)
 bool NSColorWell_colorParamsLocked()
 {
     return sColorParamsLocked;
+}
+
+QVariant NSImageView_stringParamValue(QObject* view)
+{
+    auto* v = qobject_cast<NSImageView*>(view);
+    if (v == nullptr || !v->image())
+        return QVariant();
+    return v->image()->name();
+}
+
+void NSImageView_setStringParamValue(QObject* view, const QVariant& value)
+{
+    auto* v = qobject_cast<NSImageView*>(view);
+    if (v == nullptr)
+        return;
+    std::shared_ptr<NSImage> image = NSImage::imageNamed(value.toString());
+    if (!ParamVerifyText(image != nullptr, "imageNamed"))
+        return;
+    v->setImage(std::move(image));
 }
 
 QVariant NSUIColorizer_colorSchemeParam(QObject* colorizer)

@@ -119,6 +119,12 @@ void NSColorWell_setColor4DParam(QObject* well, const QVariant& value);
 void NSColorWell_setColorParamsLocked(bool locked);
 bool NSColorWell_colorParamsLocked();
 
+// "stringParamValue": the name the view's image was found under ("" for an image without one,
+// nil without an image). "setStringParamValue:": the image of that name becomes the view's; a name
+// without an image is logged ("imageNamed") and leaves the view as it was.
+QVariant NSImageView_stringParamValue(QObject* view);
+void NSImageView_setStringParamValue(QObject* view, const QVariant& value);
+
 // "colorSchemeParam": the colorizer's scheme index (colorScheme) as a number.
 // "setColorSchemeParam:": unless colours are locked, setColorScheme: with the value as an integer
 // (the colorizer clamps it to its schemes).

@@ -2,17 +2,12 @@
 
 #include "AppKit/NSGraphicsContext.h"
 #include "CocoaX/CocoaXVerify.h"
+#include "CocoaX/NSUIBigLinearSliderPanel.h"
 #include "CoreGraphics/CGContext.h"
 #include "CoreX/CoreMachDebug.h"
 #include "designs/NSUIParamMapping.h"
 
 #include <algorithm>
-
-#if __has_include("CocoaX/NSUIBigLinearSliderPanel.h")
-#include "CocoaX/NSUIBigControlsView.h"
-#include "CocoaX/NSUIBigLinearSliderPanel.h"
-#define TESSAMO_HAS_BIG_CONTROLS 1
-#endif
 
 NS_REGISTER_CLASS(NSUIContextMaskShapeTypeSlider);
 NS_REGISTER_CLASS(NSUIContextMaskScreenTypeSlider);
@@ -335,10 +330,9 @@ void NSUIMaskController::attachSliderControl(QObject* sender)
     auto* slider = qobject_cast<NSSlider*>(sender);
     if (slider == nullptr)
         return;
-#ifdef TESSAMO_HAS_BIG_CONTROLS
-    // The slider stand-in has no circular kind, so every slider goes to the linear panel.
+    // The slider stand-in has no circular kind, so every slider goes to the big linear panel
+    // (the dial's attachRadial would take a circular one).
     NSUIBigLinearSliderPanel::attachSlider(slider);
-#endif
 }
 
 void NSUIMaskController::maskControlsReset(QObject*)
@@ -529,9 +523,7 @@ void NSUIMaskControllerView::eraseBackground_withContext(NSRect rect, CGContextR
 
 bool import_NSUIMaskController()
 {
-#ifdef TESSAMO_HAS_BIG_CONTROLS
     CocoaXVerifyText(import_NSUIBigLinearSliderPanel(),
                      " code : import_NSUIBigLinearSliderPanel()");
-#endif
     return true;
 }

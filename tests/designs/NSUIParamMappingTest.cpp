@@ -1,6 +1,7 @@
 #include "designs/NSUIParamMapping.h"
 
 #include "AppKit/NSColorWell.h"
+#include "AppKit/NSImageView.h"
 #include "AppKit/NSSlider.h"
 #include "CocoaX/NSColorWell_AlphaHandling.h"
 #include "designs/NSUIDesignCodes.h"
@@ -351,6 +352,22 @@ TEST(ParamValueForms, TheColourLockKeepsColoursButNotAlpha)
     EXPECT_EQ(colorizer.colorScheme(), 296);
     NSUIColorizer_setColorSchemeParam(&colorizer, QString("not a scheme"));
     EXPECT_EQ(colorizer.colorScheme(), 296);
+}
+
+TEST(ParamValueForms, AnImageViewTakesBundlePicturesByName)
+{
+    NSImageView view;
+    EXPECT_FALSE(NSImageView_stringParamValue(&view).isValid());
+    NSImageView_setStringParamValue(&view, QString("LockButton"));
+    ASSERT_NE(view.image(), nullptr);
+    EXPECT_EQ(NSImageView_stringParamValue(&view), QVariant(QString("LockButton")));
+    const std::string log =
+        LoggedBy([&] { NSImageView_setStringParamValue(&view, QString("NoSuchPictureAnywhere")); });
+    EXPECT_NE(log.find("imageNamed"), std::string::npos);
+    EXPECT_EQ(NSImageView_stringParamValue(&view), QVariant(QString("LockButton")));
+    // Reached through the mapping's sends as well.
+    EXPECT_EQ(ParamMapping_GetValue(&view, SEL("stringParamValue")),
+              QVariant(QString("LockButton")));
 }
 
 // ---- The table ----

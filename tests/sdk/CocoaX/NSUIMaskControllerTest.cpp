@@ -2,6 +2,7 @@
 // sliders' clamps, the null mask, the angle conventions of the two drawing systems, the settings
 // written through the parameter mapping, and the live preview over its checkerboard.
 #include "CocoaX/NSUIMaskController.h"
+#include "CocoaX/NSUIBigLinearSliderPanel.h"
 #include "ControlTestSupport.h"
 #include "designs/NSUIParamMapping.h"
 
@@ -302,6 +303,22 @@ TEST(MaskController, SettingsCarryOnlyTheGroupsInUse)
         EXPECT_EQ(settings.value("mask.refines"), QVariant(QString("defaults")));
         EXPECT_EQ(settings.value("mask.screen.type"), QVariant(c.screen));
     }
+}
+
+TEST(MaskController, AMovedSliderIsAttachedToTheBigSliderPanel)
+{
+    MaskBox<NSUIMaskInstance> m;
+    NSUIBigLinearSliderPanel panel;
+    NSUIBigLinearSliderPanel_BuildContent(&panel);
+    NSSlider* param = m.box._MaskScreenParam1Slider.data();
+    param->setDoubleValue(0.75);
+    m.box.maskScreenChanged(param);
+    EXPECT_EQ(panel.attachedSlider(), param);
+    EXPECT_EQ(m.box.compositeMask().mScreenParams.Param[1].Value(), 0.75f);
+    // Anything but a slider leaves the panel as it is.
+    m.box.maskCombinerChanged(&m.listener);
+    EXPECT_EQ(panel.attachedSlider(), param);
+    EXPECT_TRUE(import_NSUIMaskController());
 }
 
 TEST(MaskControllerView, PreviewShowsTheMaskWhiteOnBlackOverACheckerboard)
