@@ -25,6 +25,10 @@ bool StrokeOutliner::Prepare(const QPainterPath& path, const QTransform& toUser,
     const double scale = std::max(std::hypot(toPixels.m11(), toPixels.m12()),
                                   std::hypot(toPixels.m21(), toPixels.m22()));
     mPixelHalf = mHalf * scale;
+    // Chords of a circle of radius r stray at most r (1 − cos(θ / 2)) from it; arcs of round
+    // joins and caps take steps small enough to keep that to a twentieth of a pixel.
+    mArcStep = mPixelHalf > 0.05 ? 2 * std::acos(1 - 0.05 / mPixelHalf) : kPi / 2;
+    mCosArcStep = std::cos(mArcStep);
     mPoints.clear();
     mRuns.clear();
 
@@ -119,11 +123,7 @@ void StrokeOutliner::AddPoint(double x, double y, bool corner)
 
 int StrokeOutliner::ArcSteps(double sweep) const
 {
-    // Chords of a circle of radius r stray at most r (1 − cos(θ / 2)) from it; steps small
-    // enough to keep that to a twentieth of a pixel.
-    const double r = mPixelHalf;
-    const double step = r > 0.05 ? 2 * std::acos(1 - 0.05 / r) : kPi / 2;
-    return std::clamp(int(std::ceil(std::abs(sweep) / step)), 1, 256);
+    return std::clamp(int(std::ceil(std::abs(sweep) / mArcStep)), 1, 256);
 }
 
 void StrokeOutliner::EmitArc(double cx, double cy, double fromAngle, double sweep,
@@ -251,8 +251,9 @@ bool StrokeOutliner::EmitOutline(CoverageRaster& raster, const Run& run, const S
             inner.push_back({v.x - s * nbx, v.y - s * nby, false});
         }
         // Outer side; the vertices of flattened curves take the miter, which at their small
-        // turns is the curve's own offset.
-        const int join = v.corner ? style.join : 0;
+        // turns is the curve's own offset, and so do round joins that turn by less than one
+        // step of their arc (the miter point then lies within that step's tolerance).
+        const int join = !v.corner || (style.join == 1 && dot >= mCosArcStep) ? 0 : style.join;
         const Point oa{v.x + s * nax, v.y + s * nay, false};
         const Point ob{v.x + s * nbx, v.y + s * nby, false};
         if (join == 0 && 1 + dot > 1e-12 && std::sqrt((1 + dot) / 2) >= cosHalfLimit) {

@@ -60,8 +60,9 @@ private:
     int ArcSteps(double sweep) const;
 
     QTransform mToPixels;
-    double mHalf = 0.5;      // half the line width, user space
-    double mPixelHalf = 0.5; // the same in pixels (largest scale)
+    double mHalf = 0.5;                     // half the line width, user space
+    double mPixelHalf = 0.5;                // the same in pixels (largest scale)
+    double mArcStep = 1, mCosArcStep = 0.5; // angle between points of round joins and caps
     std::vector<Point> mPoints;
     std::vector<Run> mRuns;
     int mRunStart = 0; // first point of the run being prepared
