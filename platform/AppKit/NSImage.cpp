@@ -1,10 +1,9 @@
 #include "AppKit/NSImage.h"
 
+#include "AppKit/NSBundleResource.h"
 #include "AppKit/NSBitmapImageRepQt.h"
 #include "AppKit/NSGraphicsContext.h"
 #include "AppKit/NSPDFImageRep.h"
-#include "CoreFoundation/CFBundle.h"
-#include "CoreFoundation/CFString.h"
 #include "CoreFoundation/PlatformLog.h"
 #include "CoreGraphics/CGBitmapContext.h"
 #include "CoreGraphics/CoreGraphicsQt.h"
@@ -85,27 +84,6 @@ std::shared_ptr<NSImage> NSImage::imageWithContentsOfFile(const QString& path)
 
 namespace {
 
-// The path of the bundle resource name.type; "" when there is none.
-QString ResourcePath(const QString& name, const char* type)
-{
-    const QByteArray utf8 = name.toUtf8();
-    CFStringRef cfName =
-        CFStringCreateWithCString(nullptr, utf8.constData(), kCFStringEncodingUTF8);
-    CFStringRef cfType = CFStringCreateWithCString(nullptr, type, kCFStringEncodingUTF8);
-    CFURLRef url = cfName != nullptr && cfType != nullptr
-                       ? CFBundleCopyResourceURL(CFBundleGetMainBundle(), cfName, cfType, nullptr)
-                       : nullptr;
-    const QString path =
-        url != nullptr ? QString::fromStdString(CFStandIn::URLPath(url)) : QString();
-    if (url != nullptr)
-        CFRelease(url);
-    if (cfType != nullptr)
-        CFRelease(cfType);
-    if (cfName != nullptr)
-        CFRelease(cfName);
-    return path;
-}
-
 constexpr const char* kPictureTypes[] = {"png", "jpg", "jpeg", "tiff", "tif", "gif", "pdf"};
 
 } // namespace
@@ -124,13 +102,13 @@ std::shared_ptr<NSImage> NSImage::imageNamed(const QString& name)
         const QString suffix = QLatin1Char('.') + QLatin1String(type);
         if (name.endsWith(suffix, Qt::CaseInsensitive)) {
             base = name.left(name.size() - suffix.size());
-            path = ResourcePath(base, type);
+            path = NSBundleResourcePath(base, type);
             break;
         }
     }
     if (path.isEmpty() && base == name) {
         for (const char* type : kPictureTypes) {
-            path = ResourcePath(name, type);
+            path = NSBundleResourcePath(name, type);
             if (!path.isEmpty())
                 break;
         }
@@ -143,7 +121,7 @@ std::shared_ptr<NSImage> NSImage::imageNamed(const QString& name)
         return nullptr;
     }
     // A double-resolution twin is a finer representation of the same picture.
-    const QString twin = ResourcePath(base + QStringLiteral("@2x"), "png");
+    const QString twin = NSBundleResourcePath(base + QStringLiteral("@2x"), "png");
     if (!twin.isEmpty()) {
         if (auto fine = imageWithContentsOfFile(twin); fine != nullptr) {
             std::shared_ptr<NSImageRep> rep = fine->representations().front();

@@ -1,7 +1,6 @@
 #include "AppKit/NSSound.h"
 
-#include "CoreFoundation/CFBundle.h"
-#include "CoreFoundation/CFString.h"
+#include "AppKit/NSBundleResource.h"
 
 #include <QAudioDevice>
 #include <QMediaDevices>
@@ -14,26 +13,6 @@
 namespace {
 
 constexpr const char* kSoundTypes[] = {"wav", "aiff", "aif"};
-
-QString BundleResourcePath(const QString& name, const char* type)
-{
-    const QByteArray utf8 = name.toUtf8();
-    CFStringRef cfName =
-        CFStringCreateWithCString(nullptr, utf8.constData(), kCFStringEncodingUTF8);
-    CFStringRef cfType = CFStringCreateWithCString(nullptr, type, kCFStringEncodingUTF8);
-    CFURLRef url = cfName != nullptr && cfType != nullptr
-                       ? CFBundleCopyResourceURL(CFBundleGetMainBundle(), cfName, cfType, nullptr)
-                       : nullptr;
-    const QString path =
-        url != nullptr ? QString::fromStdString(CFStandIn::URLPath(url)) : QString();
-    if (url != nullptr)
-        CFRelease(url);
-    if (cfType != nullptr)
-        CFRelease(cfType);
-    if (cfName != nullptr)
-        CFRelease(cfName);
-    return path;
-}
 
 NSSound::Output* sTestOutput = nullptr;
 
@@ -98,7 +77,7 @@ QString NSSound::pathForSoundResource(const QString& name)
     if (base.isEmpty())
         return QString();
     for (const char* type : kSoundTypes) {
-        const QString path = BundleResourcePath(base, type);
+        const QString path = NSBundleResourcePath(base, type);
         if (!path.isEmpty())
             return path;
     }

@@ -132,16 +132,24 @@ void NSUIAttachedSlider::setAttachedDoubleValue_withPerformAction(double value, 
         return;
     if (!CocoaXVerifyText(_recursiveDepth == 0, " code : _recursiveDepth==0"))
         return;
-    const NSUIRecursionGuard guard(_recursiveDepth);
-    slider->setDoubleValue(value);
+    NSUIAttachedSlider_WriteBack(*slider, _recursiveDepth, value, perform, true);
+}
+
+void NSUIAttachedSlider_WriteBack(NSSlider& slider, int& depth, double value, bool perform,
+                                  bool logMissingAction)
+{
+    const NSUIRecursionGuard guard(depth);
+    slider.setDoubleValue(value);
     if (!perform)
         return;
-    QObject* target = slider->target();
-    const SEL action = slider->action();
+    QObject* target = slider.target();
+    const SEL action = slider.action();
     const bool hasTarget = CocoaXVerifyText(target != nullptr, "[_attachedSlider target]");
-    const bool hasAction = CocoaXVerifyText(!action.isNull(), " code : [_attachedSlider action]");
+    const bool hasAction =
+        logMissingAction ? CocoaXVerifyText(!action.isNull(), " code : [_attachedSlider action]")
+                         : !action.isNull();
     if (hasTarget && hasAction)
-        performSelectorOnMainThread(target, action, NSArg(slider.data()), true);
+        performSelectorOnMainThread(target, action, NSArg(&slider), true);
 }
 
 void NSUIAttachedSlider::setEnabled(bool enabled)

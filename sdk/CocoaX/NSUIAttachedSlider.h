@@ -20,6 +20,13 @@
 
 #include <QPointer>
 
+// The write-back shared by the attached slider and the big slider panel: `value` goes into
+// `slider` with `depth` held by the re-entry guard, then, when `perform`, the slider's action runs
+// on the main thread and is waited for. A missing target is always logged; a missing action only
+// when `logMissingAction`. The caller holds `slider` (its action may detach it).
+void NSUIAttachedSlider_WriteBack(NSSlider& slider, int& depth, double value, bool perform,
+                                  bool logMissingAction);
+
 class NSUIAttachedSlider : public NSUITargetActionView {
     Q_OBJECT
 public:

@@ -1,7 +1,7 @@
 #include "CocoaX/NSUIBigLinearSliderPanel.h"
 
 #include "CocoaX/CocoaXVerify.h"
-#include "CocoaX/NSUIRecursionGuard.h"
+#include "CocoaX/NSUIAttachedSlider.h"
 
 namespace {
 
@@ -146,14 +146,7 @@ void NSUIBigLinearSliderPanel::setAttachedDoubleValue_withPerformAction(double v
     const QPointer<NSSlider> slider = _attachedSlider;
     if (slider == nullptr || _recursiveDepth != 0)
         return;
-    const NSUIRecursionGuard guard(_recursiveDepth);
-    slider->setDoubleValue(value);
-    if (!perform)
-        return;
-    QObject* target = slider->target();
-    const SEL action = slider->action();
-    if (CocoaXVerifyText(target != nullptr, "[_attachedSlider target]") && !action.isNull())
-        performSelectorOnMainThread(target, action, NSArg(slider.data()), true);
+    NSUIAttachedSlider_WriteBack(*slider, _recursiveDepth, value, perform, false);
 }
 
 void NSUIBigLinearSliderPanel::setEnabled(bool enabled)
