@@ -4,6 +4,7 @@
 
 #include "CocoaX/NSBitmapImageRep_QuickSaveFile.h"
 #include "CoreX/CoreMachDebug.h"
+#include "LogCapture.h"
 #include "QClasses/QPixMap.h"
 #include "TestSupport.h"
 
@@ -23,28 +24,6 @@
 using namespace CamViewTest;
 
 namespace {
-
-// Captures the debug log of a test in a Logs folder of its own.
-class LogCapture {
-public:
-    LogCapture() : mFolder(TessamoTest::MakeTempFolder("logs"))
-    {
-        const char* saved = std::getenv("XDG_STATE_HOME");
-        mSaved = saved != nullptr ? saved : "";
-        ::setenv("XDG_STATE_HOME", mFolder.c_str(), 1);
-        CoreMachDebugLogResetForTesting();
-    }
-    ~LogCapture()
-    {
-        ::setenv("XDG_STATE_HOME", mSaved.c_str(), 1);
-        CoreMachDebugLogResetForTesting();
-    }
-    std::string Text() const { return TessamoTest::ReadFile(mFolder + "/Tessamo.log"); }
-
-private:
-    std::string mFolder;
-    std::string mSaved;
-};
 
 int Count(const std::string& text, const std::string& what)
 {

@@ -21,7 +21,6 @@ namespace {
 using CoreGeometry::color_4D;
 using CoreGeometry::rect_2D;
 using CoreGeometry::size_2D;
-using LayerTest::LogCapture;
 
 // A mask of one value everywhere.
 class ConstantMask : public LayerGenOpArtMask {

@@ -20,7 +20,6 @@ using CoreGeometry::point_2D;
 using CoreGeometry::rect_2D;
 using CoreGeometry::size_2D;
 using LayerTest::Canvas;
-using LayerTest::LogCapture;
 using LayerTest::Picture;
 namespace Pixel = PixelARGB;
 

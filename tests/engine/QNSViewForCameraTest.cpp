@@ -355,7 +355,7 @@ namespace {
 // the applicator of a frame too small for a pyramid, answer without throwing and draw nothing.
 TEST_F(QNSViewForCameraTest, BeforeAnyOpenAndUnderTwoPixelsCallsLogAndGoOn)
 {
-    LayerTest::LogCapture log;
+    LogCapture log;
     {
         QNSViewForCamera camera;
         CountingView view;

@@ -13,7 +13,6 @@ using CoreGeometry::rect_2D;
 using CoreGeometry::size_2D;
 using CoreGraphics::Shape;
 using LayerTest::Canvas;
-using LayerTest::LogCapture;
 using LayerTest::Picture;
 namespace Pixel = PixelARGB;
 

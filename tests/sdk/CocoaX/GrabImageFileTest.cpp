@@ -7,7 +7,7 @@
 #include "AppKit/NSGraphicsContext.h"
 #include "QuickTime/PixelARGB.h"
 
-#include "../QClasses/LogCapture.h"
+#include "LogCapture.h"
 
 #include <QWidget>
 

@@ -5,7 +5,7 @@
 #include "CocoaX/NSImage_ImportAspectRatio.h"
 #include "QuickTime/PixelARGB.h"
 
-#include "../QClasses/LogCapture.h"
+#include "LogCapture.h"
 
 #include <gtest/gtest.h>
 

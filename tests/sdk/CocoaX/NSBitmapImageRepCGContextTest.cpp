@@ -2,7 +2,7 @@
 #include "CocoaX/NSBitmapImageRep_CGContext.h"
 #include "QuickTime/PixelARGB.h"
 
-#include "../QClasses/LogCapture.h"
+#include "LogCapture.h"
 
 #include <gtest/gtest.h>
 

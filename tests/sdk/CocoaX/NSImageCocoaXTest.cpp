@@ -2,7 +2,7 @@
 #include "CocoaX/NSImage_CocoaX.h"
 #include "QuickTime/PixelARGB.h"
 
-#include "../QClasses/LogCapture.h"
+#include "LogCapture.h"
 
 #include <gtest/gtest.h>
 

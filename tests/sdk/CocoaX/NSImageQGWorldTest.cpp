@@ -6,7 +6,7 @@
 #include "QClasses/QPixMap.h"
 #include "QuickTime/PixelARGB.h"
 
-#include "../QClasses/LogCapture.h"
+#include "LogCapture.h"
 
 #include <gtest/gtest.h>
 

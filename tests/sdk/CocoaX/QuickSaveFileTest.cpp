@@ -4,7 +4,7 @@
 #include "CocoaX/NSBitmapImageRep_QuickSaveFile.h"
 #include "QuickTime/PixelARGB.h"
 
-#include "../QClasses/LogCapture.h"
+#include "LogCapture.h"
 
 #include <gtest/gtest.h>
 

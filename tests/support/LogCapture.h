@@ -21,6 +21,9 @@ public:
         ::setenv("XDG_STATE_HOME", mSaved.c_str(), 1);
         CoreMachDebugLogResetForTesting();
     }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
     std::string Text() const { return TessamoTest::ReadFile(mFolder + "/Tessamo.log"); }
 
 private:
