@@ -14,6 +14,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QUrl>
 #include <QVariantMap>
 
 #include <memory>
@@ -44,6 +45,10 @@ public:
     // 0..1 (values outside are clamped by the view).
     virtual float layerOpacity() const { return 1; }
     virtual float layerAngleDegrees() const { return 0; }
+    // Switches the layer on or off (a box without a switch ignores it).
+    virtual void setLayerEnabled(bool enabled) { (void)enabled; }
+    // Switches the layer on when it is off, so that a control the user moves shows its effect.
+    virtual void layerShowIfNecessary() {}
     // Back to the box's defaults.
     virtual void resetAllControls() {}
     // The control of the box's outlet of that name (the settings tables bind them); null when
@@ -67,6 +72,9 @@ public:
     virtual PixMapHandle backgroundPixMap() const = 0;
     // The frame size changed: rebuild the picture world at (h = width, v = height).
     virtual void constructSize(Point size) = 0;
+    // Shows the picture of that file in the picture view and draws it into the world; a file
+    // that is no readable picture changes nothing (logged).
+    virtual void backgroundOpenStillPictureURL(const QUrl& url) { (void)url; }
     virtual void resetAllControls() {}
     virtual QObject* paramControl(const char* outletName) const
     {
@@ -197,7 +205,16 @@ class TSPictureSnapBoxOutlet {
 public:
     virtual ~TSPictureSnapBoxOutlet() = default;
     virtual int pictureSource() const = 0;
+    // Selects the source (clamped as pictureSource is); answers the source selected before.
+    virtual int setPictureSource(int source)
+    {
+        (void)source;
+        return pictureSource();
+    }
     virtual void setRecentImage(std::shared_ptr<NSImage> image) = 0;
+    // The image of the still-picture well (null: none), and setting it.
+    virtual std::shared_ptr<NSImage> stillImage() const { return nullptr; }
+    virtual void setStillImage(std::shared_ptr<NSImage> image) { (void)image; }
 };
 
 // The camera menu: lists the cameras and switches between them.
