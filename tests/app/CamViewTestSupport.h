@@ -7,6 +7,7 @@
 #include "AppKit/NSButton.h"
 #include "AppKit/NSColorWell.h"
 #include "AppKit/NSImage.h"
+#include "AppKit/NSImageView.h"
 #include "AppKit/NSSlider.h"
 #include "CocoaX/NSColorWell_AlphaHandling.h"
 #include "app/TessamoParams.h"
@@ -24,6 +25,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -113,9 +115,12 @@ public:
         recent = std::move(image);
         ++recentCount;
     }
+    int setPictureSource(int newSource) override { return std::exchange(source, newSource); }
+    NSImageView* stillInputView() const override { return &stillWell; }
     int source = 2;
     std::shared_ptr<NSImage> recent;
     int recentCount = 0;
+    mutable NSImageView stillWell;
 };
 
 class FakeBackground : public TSBackgroundLayerCtrlOutlet {
