@@ -11,7 +11,6 @@
 #include "CocoaX/NSUIBigControlsView.h"
 #include "CocoaX/NSUIBigLinearSliderPanel.h"
 #include "CocoaX/NSUIColorizer.h"
-#include "CocoaX/NSUIMaskController.h"
 
 #include <QWidget>
 
@@ -351,41 +350,6 @@ TEST_F(ControlsTest, BuiltInDesignChosenFromAMenuIsShownByTheBrowser)
     EXPECT_EQ(browser.shown, (std::vector<std::string>{"bookmarkComicStrip:"}));
 }
 
-namespace {
-
-// A toolkit mask controller with every slider, as its box's builder wires it.
-template <class Controller>
-struct MaskBox {
-    Controller box;
-    NSUIContextMaskShapeTypeSlider shapeType;
-    NSUIContextMaskScreenTypeSlider screenType;
-    NSUIContextMaskOperatorTypeSlider operatorType;
-    std::vector<std::unique_ptr<NSSlider>> sliders;
-
-    explicit MaskBox(QObject* target)
-    {
-        box.setFrameSize(NSMakeSize(200, 200));
-        box.setTarget(target);
-        box._MaskShapeTypeSlider = &shapeType;
-        box._MaskScreenTypeSlider = &screenType;
-        box._MaskCombineOperatorSlider = &operatorType;
-        operatorType.awakeFromNib();
-        QPointer<NSSlider>* plain[] = {&box._MaskShapeAngleSlider,   &box._MaskShapeParam0Slider,
-                                       &box._MaskShapeParam1Slider,  &box._MaskShapeOpacitySlider,
-                                       &box._MaskScreenAngleSlider,  &box._MaskScreenParam0Slider,
-                                       &box._MaskScreenParam1Slider, &box._MaskScreenParam2Slider,
-                                       &box._MaskScreenOpacitySlider};
-        for (QPointer<NSSlider>* outlet : plain) {
-            sliders.push_back(std::make_unique<NSSlider>());
-            sliders.back()->setMaxValue(1);
-            *outlet = sliders.back().get();
-        }
-        box.awakeFromNib();
-    }
-};
-
-} // namespace
-
 TEST_F(CamViewFixture, AwakeConnectsTheToolkitMasksAndLogsMissingOutlets)
 {
     MaskBox<NSUIMaskReference> cameraMaskBox(view.get());
@@ -405,13 +369,30 @@ TEST_F(CamViewFixture, AwakeConnectsTheToolkitMasksAndLogsMissingOutlets)
     for (NSUIMaskController* c : {static_cast<NSUIMaskController*>(&cameraMaskBox.box),
                                   static_cast<NSUIMaskController*>(&pictureMaskBox.box)})
         EXPECT_EQ(c->shapeRotationMultConst(), -1); // QuickDraw surfaces
-    // The settings tables reach the controllers' sliders.
-    EXPECT_EQ(view->controlFromParamName("camera.mask.screen.type"), &cameraMaskBox.screenType);
-    EXPECT_EQ(view->controlFromParamName("camera.mask.operator"), &cameraMaskBox.operatorType);
-    EXPECT_EQ(view->controlFromParamName("picture.mask.shape.param.1"),
-              pictureMaskBox.box._MaskShapeParam1Slider.data());
-    EXPECT_EQ(view->controlFromParamName("picture.mask.screen.opacity"),
-              pictureMaskBox.box._MaskScreenOpacitySlider.data());
+    // The settings tables reach each controller's own sliders.
+    for (const auto& [prefix, c] :
+         {std::pair<QString, NSUIMaskController*>{"camera.mask.", &cameraMaskBox.box},
+          std::pair<QString, NSUIMaskController*>{"picture.mask.", &pictureMaskBox.box}}) {
+        const std::pair<const char*, QObject*> rows[] = {
+            {"screen.type", c->_MaskScreenTypeSlider},
+            {"screen.opacity", c->_MaskScreenOpacitySlider},
+            {"screen.phase", c->_MaskScreenAngleSlider},
+            {"screen.param.0", c->_MaskScreenParam0Slider},
+            {"screen.param.1", c->_MaskScreenParam1Slider},
+            {"screen.param.2", c->_MaskScreenParam2Slider},
+            {"shape.type", c->_MaskShapeTypeSlider},
+            {"shape.opacity", c->_MaskShapeOpacitySlider},
+            {"shape.rotation", c->_MaskShapeAngleSlider},
+            {"shape.param.0", c->_MaskShapeParam0Slider},
+            {"shape.param.1", c->_MaskShapeParam1Slider},
+            {"operator", c->_MaskCombineOperatorSlider},
+        };
+        for (const auto& [name, slider] : rows) {
+            EXPECT_NE(slider, nullptr);
+            EXPECT_EQ(view->controlFromParamName(prefix + name), slider)
+                << (prefix + name).toStdString();
+        }
+    }
     const std::string text = log.Text();
     for (const char* missing : {"mCamMenuController", "mBigControlsView"})
         EXPECT_NE(text.find(std::string(" code : ") + missing + " != nullptr"), std::string::npos)
