@@ -47,9 +47,9 @@ public:
     // 0..1 (values outside are clamped by the view).
     virtual float layerOpacity() const { return 1; }
     virtual float layerAngleDegrees() const { return 0; }
-    // Switches the layer on or off (the generator box's enabled button); other boxes ignore it.
+    // Switches the layer on or off (a box without a switch ignores it).
     virtual void setLayerEnabled(bool enabled) { (void)enabled; }
-    // Switches the layer on when it is off, so that a control just moved shows its effect.
+    // Switches the layer on when it is off, so that a control the user moves shows its effect.
     virtual void layerShowIfNecessary() {}
     // Back to the box's defaults.
     virtual void resetAllControls() {}
@@ -74,8 +74,8 @@ public:
     virtual PixMapHandle backgroundPixMap() const = 0;
     // The frame size changed: rebuild the picture world at (h = width, v = height).
     virtual void constructSize(Point size) = 0;
-    // Shows the picture of a local file in the picture well and imports it; a URL that names no
-    // picture is logged and changes nothing.
+    // Shows the picture of that file in the picture view and draws it into the world; a file
+    // that is no readable picture changes nothing (logged).
     virtual void backgroundOpenStillPictureURL(const QUrl& url) { (void)url; }
     virtual void resetAllControls() {}
     virtual QObject* paramControl(const char* outletName) const
@@ -219,13 +219,13 @@ class TSPictureSnapBoxOutlet {
 public:
     virtual ~TSPictureSnapBoxOutlet() = default;
     virtual int pictureSource() const = 0;
-    virtual void setRecentImage(std::shared_ptr<NSImage> image) = 0;
-    // Selects the source (0..4); answers the source selected before.
+    // Selects the source (clamped as pictureSource is); answers the source selected before.
     virtual int setPictureSource(int source)
     {
         (void)source;
         return pictureSource();
     }
+    virtual void setRecentImage(std::shared_ptr<NSImage> image) = 0;
     // The still-picture well, whose image the view takes as the still picture; null when the
     // box has none.
     virtual NSImageView* stillInputView() const { return nullptr; }
