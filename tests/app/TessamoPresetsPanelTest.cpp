@@ -8,6 +8,7 @@
 
 #include "AppKit/NSMenu.h"
 #include "AppKit/NSPopUpButton.h"
+#include "AppKit/NSPropertyList.h"
 #include "AppKit/NSUserDefaults.h"
 #include "CocoaX/NSMenu_Mutex.h"
 #include "app/TessamoBrowsePanel.h"
@@ -339,6 +340,20 @@ TEST_F(PresetsPanelTest, StartupSwitchFlipsAndIsKeptAcrossLaunches)
 
     presets->menuBookmarksCheckNewDesignsOnStartup(item);
     EXPECT_EQ(item->state(), NSOffState);
+}
+
+TEST_F(PresetsPanelTest, BookmarksWithAnUnreadableItemKeepTheRestAtStart)
+{
+    const QVariantMap kept{{"presetNameString", "Mine"}, {"presetCodeString", "x=1;"}};
+    const std::optional<QByteArray> data = NSPropertyListSerialization::dataWithPropertyList(
+        QVariantList{kept, QString("not a bookmark")});
+    ASSERT_TRUE(data.has_value());
+    NSUserDefaults::standardUserDefaults()->setObject(*data, "Bookmarks");
+    LogCapture log;
+    Build();
+    ASSERT_NE(presets->presetsArray(), nullptr);
+    ASSERT_EQ(presets->presetsArray()->size(), 1);
+    EXPECT_EQ(presets->presetsArray()->at(0).toMap().value("presetNameString"), "Mine");
 }
 
 TEST_F(PresetsPanelTest, PanelsDrawTheirControls)
