@@ -47,17 +47,6 @@ void TSPictureSnapBox::setRecentImage(std::shared_ptr<NSImage> image)
         mImageGrabView->setImage(std::move(image));
 }
 
-std::shared_ptr<NSImage> TSPictureSnapBox::stillImage() const
-{
-    return mImageStillInputView ? mImageStillInputView->image() : nullptr;
-}
-
-void TSPictureSnapBox::setStillImage(std::shared_ptr<NSImage> image)
-{
-    if (CocoaXVerifyText(mImageStillInputView, " code : mImageStillInputView"))
-        mImageStillInputView->setImage(std::move(image));
-}
-
 void TSPictureSnapBox::pictureSourceChanged(QObject* sender)
 {
     NSUITargetActionView::performTargetActionWithObject(NSObjectToVariant(sender));

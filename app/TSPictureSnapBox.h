@@ -40,8 +40,7 @@ public:
     int setPictureSource(int source) override;
     // The grabbed-picture well shows the image.
     void setRecentImage(std::shared_ptr<NSImage> image) override;
-    std::shared_ptr<NSImage> stillImage() const override;
-    void setStillImage(std::shared_ptr<NSImage> image) override;
+    NSImageView* stillInputView() const override { return mImageStillInputView.data(); }
 
     // The segmented control's action: the box's action to its target with the sender.
     Q_INVOKABLE void pictureSourceChanged(QObject* sender);

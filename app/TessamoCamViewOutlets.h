@@ -9,6 +9,7 @@
 // and outlive it, or disconnects them (nullptr) first. Main thread only.
 #pragma once
 
+#include "AppKit/NSObjCRuntime.h"
 #include "CoreG/CoreGeometry.h"
 #include "QuickTime/QuickDraw.h"
 
@@ -24,6 +25,7 @@ class LayerDivider;
 class LayerGenOpArt;
 class LayerHalftoneImage;
 class NSImage;
+class NSImageView;
 class ParamMapping;
 class QNSViewForCamera;
 class ShapeRepeats;
@@ -160,6 +162,18 @@ public:
     virtual void maskControlsReset() {}
     // Brings the mask up to date; true when it changed.
     virtual bool updateMaskContext() { return false; }
+    // The shape angle rule of masks drawn on QuickDraw surfaces (rows top down).
+    virtual void setQuickDrawMaskDefaults() {}
+    // For a controller that edits a mask owned elsewhere: points it at `mask` (not owned; it must
+    // outlive the controller's use of it). False for a controller that owns its mask.
+    virtual bool setCompositeMask(CoreGraphics::CompositeMask* mask)
+    {
+        (void)mask;
+        return false;
+    }
+    // The object that sends the controller's change notices (the view tells the two masks
+    // apart by it).
+    virtual const QObject* controllerObject() const { return dynamic_cast<const QObject*>(this); }
     virtual QObject* paramControl(const char* outletName) const
     {
         (void)outletName;
@@ -212,9 +226,9 @@ public:
         return pictureSource();
     }
     virtual void setRecentImage(std::shared_ptr<NSImage> image) = 0;
-    // The image of the still-picture well (null: none), and setting it.
-    virtual std::shared_ptr<NSImage> stillImage() const { return nullptr; }
-    virtual void setStillImage(std::shared_ptr<NSImage> image) { (void)image; }
+    // The still-picture well, whose image the view takes as the still picture; null when the
+    // box has none.
+    virtual NSImageView* stillInputView() const { return nullptr; }
 };
 
 // The camera menu: lists the cameras and switches between them.
@@ -226,7 +240,8 @@ public:
     virtual bool changeCameraGrabberDevice(QNSViewForCamera& grabber, const QVariant& item) = 0;
 };
 
-// The camera window's progress meter of the timed snapshot.
+// The camera window's progress meter of the timed snapshot. The camera window implements it;
+// the view finds it as its own window (appWindow) unless mAppWindow names another.
 class TSCamWindowOutlet {
 public:
     virtual ~TSCamWindowOutlet() = default;
@@ -242,4 +257,22 @@ public:
     // Called on every tick that makes a snapshot decision, with the composition (the frame
     // composed by the tick before).
     virtual void broadcastFrame(CoreGraphics::BitmapContext& frame) = 0;
+};
+
+// The browser of the built-in designs: shows which one was applied from a menu.
+class TSPresetsBrowserOutlet {
+public:
+    virtual ~TSPresetsBrowserOutlet() = default;
+    // The selector of the built-in design (its category and name come from it).
+    virtual void menuSelectedDesignWithSelector(const SEL& selector) = 0;
+};
+
+// What the camera view asks of the application controller.
+class TSAppControllerOutlet {
+public:
+    virtual ~TSAppControllerOutlet() = default;
+    // Null while the browser is not built.
+    virtual TSPresetsBrowserOutlet* browsePresetsPanel() const = 0;
+    // The big rotation dial may be shown over the camera picture.
+    virtual bool allowBigRotationToBeVisible() const { return true; }
 };
