@@ -201,6 +201,10 @@ bool Invoke(QObject* receiver, const QMetaMethod& method, std::initializer_list<
     if (result != nullptr) {
         if (returnType.flags() & QMetaType::PointerToQObject)
             *result = NSObjectToVariant(*static_cast<QObject**>(returned.data()));
+        else if (returnType.id() == QMetaType::QVariant)
+            // A method that answers a Foundation value answers it as it is, not wrapped in a
+            // second QVariant (nil stays nil).
+            *result = *static_cast<const QVariant*>(returned.data());
         else
             *result = std::move(returned);
     }

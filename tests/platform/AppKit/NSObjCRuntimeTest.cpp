@@ -52,6 +52,8 @@ public:
         lastSender = recorder;
     }
     Q_INVOKABLE void deferred() { calls << "deferred"; }
+    // A Foundation value: what takeValue: kept (nil until then).
+    Q_INVOKABLE QVariant keptValue() const { return lastValue; }
 
     void notInvokable(QObject*) { calls << "notInvokable:"; }
 };
@@ -140,6 +142,14 @@ TEST(NSObjCRuntime, PerformsByNameWithConvertedArgumentsAndReturnValues)
     EXPECT_EQ(recorder.lastValue.toString(), "Bookmarks");
     performSelector(&recorder, SEL("takeValue:"), &sender);
     EXPECT_EQ(NSVariantToObject(recorder.lastValue), &sender);
+
+    // A method answering a QVariant answers the value itself: nil stays nil, text stays text.
+    Recorder values;
+    EXPECT_FALSE(performSelector(&values, SEL("keptValue")).isValid());
+    performSelector(&values, SEL("takeValue:"), QVariant(QString("SOA(1,3,0.5)")));
+    const QVariant kept = performSelector(&values, SEL("keptValue"));
+    EXPECT_EQ(kept.typeId(), QMetaType::QString);
+    EXPECT_EQ(kept.toString(), "SOA(1,3,0.5)");
 
     // Extra arguments are dropped, as an action without a sender parameter expects.
     performSelector(&recorder, SEL("deferred"), &sender);
