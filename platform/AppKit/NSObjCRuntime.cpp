@@ -202,9 +202,8 @@ bool Invoke(QObject* receiver, const QMetaMethod& method, std::initializer_list<
         if (returnType.flags() & QMetaType::PointerToQObject)
             *result = NSObjectToVariant(*static_cast<QObject**>(returned.data()));
         else if (returnType.id() == QMetaType::QVariant)
-            // A method that answers a Foundation value answers it as it is, not wrapped in a
-            // second QVariant (nil stays nil).
-            *result = *static_cast<const QVariant*>(returned.data());
+            // A method that answers any value (an id) answers it as it is, nil included.
+            *result = *static_cast<const QVariant*>(returned.constData());
         else
             *result = std::move(returned);
     }

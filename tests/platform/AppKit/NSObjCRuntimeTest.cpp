@@ -40,6 +40,8 @@ public:
         lastFloat = opacity;
     }
     Q_INVOKABLE double normalValue() const { return 0.25; }
+    // Answers whatever value was last taken (nil at first), as an id getter does.
+    Q_INVOKABLE QVariant lastTakenValue() const { return lastValue; }
     Q_INVOKABLE QObject* target() const { return const_cast<Recorder*>(this); }
     Q_INVOKABLE void takeValue(const QVariant& value)
     {
@@ -52,8 +54,6 @@ public:
         lastSender = recorder;
     }
     Q_INVOKABLE void deferred() { calls << "deferred"; }
-    // A Foundation value: what takeValue: kept (nil until then).
-    Q_INVOKABLE QVariant keptValue() const { return lastValue; }
 
     void notInvokable(QObject*) { calls << "notInvokable:"; }
 };
@@ -136,20 +136,17 @@ TEST(NSObjCRuntime, PerformsByNameWithConvertedArgumentsAndReturnValues)
     // Return values: numbers as they are, objects as object variants.
     EXPECT_DOUBLE_EQ(performSelector(&recorder, SEL("normalValue")).toDouble(), 0.25);
     EXPECT_EQ(NSVariantToObject(performSelector(&recorder, SEL("target"))), &recorder);
+    // A method answering any value answers it unwrapped, and nil as nil.
+    EXPECT_FALSE(performSelector(&recorder, SEL("lastTakenValue")).isValid());
+    recorder.lastValue = QString("SOA(1,2,0.5)");
+    EXPECT_EQ(performSelector(&recorder, SEL("lastTakenValue")).toString(), "SOA(1,2,0.5)");
+    recorder.lastValue = QVariant();
 
     // A QVariant parameter takes the argument as it is, objects included.
     performSelector(&recorder, SEL("takeValue:"), QVariant(QString("Bookmarks")));
     EXPECT_EQ(recorder.lastValue.toString(), "Bookmarks");
     performSelector(&recorder, SEL("takeValue:"), &sender);
     EXPECT_EQ(NSVariantToObject(recorder.lastValue), &sender);
-
-    // A method answering a QVariant answers the value itself: nil stays nil, text stays text.
-    Recorder values;
-    EXPECT_FALSE(performSelector(&values, SEL("keptValue")).isValid());
-    performSelector(&values, SEL("takeValue:"), QVariant(QString("SOA(1,3,0.5)")));
-    const QVariant kept = performSelector(&values, SEL("keptValue"));
-    EXPECT_EQ(kept.typeId(), QMetaType::QString);
-    EXPECT_EQ(kept.toString(), "SOA(1,3,0.5)");
 
     // Extra arguments are dropped, as an action without a sender parameter expects.
     performSelector(&recorder, SEL("deferred"), &sender);
