@@ -11,6 +11,7 @@
 #include "app/TSDividerLayerCtrl.h"
 #include "app/TSPictureSnapBox.h"
 #include "app/TessamoCamViewMask.h"
+#include "CocoaX/NSUIColorizer.h"
 #include "designs/NSUIDesignCodes.h"
 
 #include <QImage>
@@ -150,4 +151,40 @@ TEST_F(AssembledViewTest, ThePictureBoxDrivesTheStillPicture)
     view->videoSourceSet(QNSViewForCamera::kLiveSource);
     view->videoSourceChanged(pictureBoxReal);
     EXPECT_EQ(view->cameraGrabber().GetCameraSource(), QNSViewForCamera::kLiveSource);
+}
+
+TEST_F(AssembledViewTest, ResetButtonsAndTheColourSchemeReachTheRealControls)
+{
+    // A box's reset button resets that box alone.
+    camera->mVideoContrastSlider->setDoubleValue(1.7);
+    halftoneBox->mHalftoneDensitySlider->setDoubleValue(12);
+    cameraMaskBox->screenType.setDoubleValue(3);
+    view->resetBoxControls(camera);
+    EXPECT_DOUBLE_EQ(camera->mVideoContrastSlider->doubleValue(), 1.0);
+    EXPECT_DOUBLE_EQ(halftoneBox->mHalftoneDensitySlider->doubleValue(), 12);
+    view->resetBoxControls(&cameraMaskBox->box);
+    EXPECT_EQ(cameraMaskBox->screenType.intValue(), 0);
+    EXPECT_DOUBLE_EQ(halftoneBox->mHalftoneDensitySlider->doubleValue(), 12);
+
+    // The colour scheme reaches the boxes' own wells, keeping the alphas of wells that have one.
+    NSColorWell dominant, secondary, highlight;
+    dominant.setColor(NSColor::colorWithCalibratedRed(1, 0, 0, 1));
+    secondary.setColor(NSColor::colorWithCalibratedRed(0, 1, 0, 1));
+    highlight.setColor(NSColor::colorWithCalibratedRed(0, 0, 1, 1));
+    NSUIColorizer colorizer;
+    colorizer.setDominantColorWell(&dominant);
+    colorizer.setSecondaryColorWell(&secondary);
+    colorizer.setHighlightColorWell(&highlight);
+    setColor4D(halftoneBox->mHalftoneStrokeColorWell, CoreGeometry::color_4D(1, 1, 1, 0.25f));
+    view->takeColorSchemeFrom(&colorizer);
+    const CoreGeometry::color_4D background = getColor4D(backgroundBox->mBackgroundColorWell);
+    EXPECT_NEAR(background.red, 1, 0.01);
+    EXPECT_NEAR(background.green, 0, 0.01);
+    const CoreGeometry::color_4D tint = camera->imageTintColor();
+    EXPECT_NEAR(tint.green, 1, 0.01);
+    EXPECT_NEAR(tint.red, 0, 0.01);
+    const CoreGeometry::color_4D stroke = getColor4D(halftoneBox->mHalftoneStrokeColorWell);
+    EXPECT_NEAR(stroke.blue, 1, 0.01);
+    EXPECT_NEAR(stroke.red, 0, 0.01);
+    EXPECT_NEAR(stroke.alpha, 0.25, 0.01);
 }
