@@ -371,7 +371,10 @@ void TessamoPresetsPanel::initPresetsArrayDataFromUserDefaults()
             *spec.category, feedURL, QString::fromLatin1(spec.prefsKey), updateURL, this);
         CocoaXVerifyText(this->*spec.feed != nullptr, spec.word);
     }
-    NSUIBookmarksPanel::initPresetsArrayDataFromUserDefaults();
+    // The bookmarks panel's awake has loaded them already: a second load would read what the
+    // first one may have moved aside (a list with unreadable items) and lose the rest.
+    if (presetsArray() == nullptr)
+        NSUIBookmarksPanel::initPresetsArrayDataFromUserDefaults();
 }
 
 void TessamoPresetsPanel::savePresetsArrayDataToUserDefaults()

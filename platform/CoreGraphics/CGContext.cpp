@@ -1,5 +1,6 @@
 // Graphics state, current path and path painting of the drawing contexts.
 #include "CoreGraphics/CGInternal.h"
+#include "CoreGraphics/CGPathElements.h"
 
 #include <QPen>
 
@@ -540,9 +541,37 @@ void CGContextAddArc(CGContextRef context, CGFloat x, CGFloat y, CGFloat radius,
 {
     if (!context)
         return;
-    AppendArc(*context, false, [&](CGMutablePathRef path) {
-        CGPathAddArc(path, nullptr, x, y, radius, startAngle, endAngle, clockwise != 0);
-    });
+    // The same points as a path built in user space from the current point would give (see
+    // AppendArc), mapped to pixels as they are made.
+    CGContext& c = *context;
+    const QTransform toPixels = UserToPixels(c);
+    bool invertible = false;
+    const QTransform toUser = toPixels.inverted(&invertible);
+    if (!invertible)
+        return;
+    struct PixelSink final : ArcSink {
+        QPainterPath& path;
+        const QTransform& t;
+        PixelSink(QPainterPath& p, const QTransform& toPixels) : path(p), t(toPixels) {}
+        QPointF At(CGPoint p) const { return t.map(QPointF(p.x, p.y)); }
+        void Move(CGPoint p) override { path.moveTo(At(p)); }
+        void Line(CGPoint p) override { path.lineTo(At(p)); }
+        void Curve(CGPoint c1, CGPoint c2, CGPoint p) override
+        {
+            path.cubicTo(At(c1), At(c2), At(p));
+        }
+    } sink(c.path, toPixels);
+    CGPoint current{};
+    if (c.hasCurrentPoint) {
+        const QPointF p = toUser.map(c.currentPoint);
+        current = CGPointMake(CGFloat(p.x()), CGFloat(p.y()));
+    }
+    ArcElements(sink, nullptr, x, y, radius, startAngle, endAngle, clockwise != 0,
+                c.hasCurrentPoint ? &current : nullptr, true);
+    if (c.path.elementCount() > 0) {
+        c.hasCurrentPoint = true;
+        c.currentPoint = c.path.currentPosition();
+    }
 }
 
 void CGContextAddArcToPoint(CGContextRef context, CGFloat x1, CGFloat y1, CGFloat x2, CGFloat y2,

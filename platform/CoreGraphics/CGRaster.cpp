@@ -109,8 +109,16 @@ void CoverageRaster::AddCubic(const QPointF& a, const QPointF& b, const QPointF&
 
 void CoverageRaster::AddLine(double x0, double y0, double x1, double y1)
 {
-    // Rows are independent, so the line is cut to the clip's rows exactly.
     const double top = mClip.top(), bottom = double(mClip.bottom()) + 1;
+    const double left = mClip.left(), right = double(mClip.right()) + 1;
+    // Most lines lie inside the clip: they need no cutting (the cuts below leave such a line as
+    // it is, so this changes no coverage).
+    if (std::min(y0, y1) >= top && std::max(y0, y1) <= bottom && std::min(x0, x1) >= left &&
+        std::max(x0, x1) <= right) {
+        Accumulate(x0 - left, y0 - top, x1 - left, y1 - top);
+        return;
+    }
+    // Rows are independent, so the line is cut to the clip's rows exactly.
     if (y0 == y1 || (y0 <= top && y1 <= top) || (y0 >= bottom && y1 >= bottom))
         return;
     auto xAt = [&](double y) { return x0 + (x1 - x0) * ((y - y0) / (y1 - y0)); };
@@ -131,7 +139,6 @@ void CoverageRaster::AddLine(double x0, double y0, double x1, double y1)
     }
     // Columns: what lies right of the clip shows nowhere; what lies left of it still winds every
     // pixel to its right, so it is kept as a vertical line on the clip's left edge.
-    const double left = mClip.left(), right = double(mClip.right()) + 1;
     double cuts[2];
     int count = 0;
     auto cutAt = [&](double x) {
@@ -178,21 +185,19 @@ void CoverageRaster::Accumulate(double x0, double y0, double x1, double y1)
         std::swap(y0, y1);
         direction = -1;
     }
-    const double dxdy = (x1 - x0) / (y1 - y0);
     if (y1 <= 0)
         return;
     const int rowFirst = y0 > 0 ? FloorOf(y0) : 0;
     const int rowEnd = std::min(mClip.height(), CeilOf(y1));
     if (rowFirst >= rowEnd)
         return;
-    mMinY = mMaxY < mMinY ? rowFirst : std::min(mMinY, rowFirst);
-    mMaxY = std::max(mMaxY, rowEnd - 1);
+    const double dxdy = (x1 - x0) / (y1 - y0);
     const int maxCell = mStride - 1;
-    int minX = mMaxX < mMinX ? maxCell : mMinX, maxX = mMaxX < mMinX ? 0 : mMaxX;
     const double xLimit = mClip.width();
     double x = std::clamp(x0 + dxdy * (std::max(y0, double(rowFirst)) - y0), 0.0, xLimit);
-    for (int row = rowFirst; row < rowEnd; ++row) {
-        float* cells = mCells.data() + std::size_t(row) * std::size_t(mStride);
+    const double xStart = x;
+    float* cells = mCells.data() + std::size_t(rowFirst) * std::size_t(mStride);
+    for (int row = rowFirst; row < rowEnd; ++row, cells += mStride) {
         const double dy = std::min(double(row + 1), y1) - std::max(double(row), y0);
         // Clamped so that rounding in the walk never strays past the clip's sides.
         const double xNext = std::clamp(x + dxdy * dy, 0.0, xLimit);
@@ -202,12 +207,11 @@ void CoverageRaster::Accumulate(double x0, double y0, double x1, double y1)
         const double xaFloor = ia;
         const int ib = std::min(CeilOf(xb), maxCell);
         if (ib <= ia + 1) {
+            // Within one column (the common case for the short edges of small marks).
             const float m = float(0.5 * (x + xNext) - xaFloor);
             cells[ia] += d - d * m;
-            if (ia + 1 <= maxCell)
+            if (ia < maxCell)
                 cells[ia + 1] += d * m;
-            minX = std::min(minX, ia);
-            maxX = std::max(maxX, std::min(ia + 1, maxCell));
         } else {
             const double s = 1.0 / (xb - xa);
             const double fa = xa - xaFloor;
@@ -227,13 +231,27 @@ void CoverageRaster::Accumulate(double x0, double y0, double x1, double y1)
                 cells[ib - 1] += float(d * (1 - a2 - am));
             }
             cells[ib] += float(d * am);
-            minX = std::min(minX, ia);
-            maxX = std::max(maxX, ib);
         }
         x = xNext;
     }
-    mMinX = minX;
-    mMaxX = maxX;
+    // The walk moves one way in x, so its two ends bound every cell it wrote (the right bound
+    // may take one cell more, whose coverage is then 0).
+    const int first = std::min(FloorOf(std::min(xStart, x)), maxCell);
+    const int last = std::min(FloorOf(std::max(xStart, x)) + 1, maxCell);
+    if (mMaxY < mMinY) {
+        mMinY = rowFirst;
+        mMaxY = rowEnd - 1;
+    } else {
+        mMinY = std::min(mMinY, rowFirst);
+        mMaxY = std::max(mMaxY, rowEnd - 1);
+    }
+    if (mMaxX < mMinX) {
+        mMinX = first;
+        mMaxX = last;
+    } else {
+        mMinX = std::min(mMinX, first);
+        mMaxX = std::max(mMaxX, last);
+    }
 }
 
 } // namespace CGDetail

@@ -27,8 +27,11 @@ bool StrokeOutliner::Prepare(const QPainterPath& path, const QTransform& toUser,
     mPixelHalf = mHalf * scale;
     // Chords of a circle of radius r stray at most r (1 − cos(θ / 2)) from it; arcs of round
     // joins and caps take steps small enough to keep that to a twentieth of a pixel.
-    mArcStep = mPixelHalf > 0.05 ? 2 * std::acos(1 - 0.05 / mPixelHalf) : kPi / 2;
-    mCosArcStep = std::cos(mArcStep);
+    if (mPixelHalf != mArcHalf) {
+        mArcStep = mPixelHalf > 0.05 ? 2 * std::acos(1 - 0.05 / mPixelHalf) : kPi / 2;
+        mCosArcStep = std::cos(mArcStep);
+        mArcHalf = mPixelHalf;
+    }
     mPoints.clear();
     mRuns.clear();
 
@@ -126,17 +129,24 @@ int StrokeOutliner::ArcSteps(double sweep) const
     return std::clamp(int(std::ceil(std::abs(sweep) / mArcStep)), 1, 256);
 }
 
-void StrokeOutliner::EmitArc(double cx, double cy, double fromAngle, double sweep,
+void StrokeOutliner::EmitArc(double cx, double cy, double fromX, double fromY, double sweep,
                              std::vector<Point>& out)
 {
     const int steps = ArcSteps(sweep);
     if (steps < 2)
         return;
     // Each point is the previous one turned by a fixed step; over at most 256 steps the
-    // rounding stays far below a pixel.
-    const double step = sweep / steps;
-    const double c = std::cos(step), s = std::sin(step);
-    double x = mHalf * std::cos(fromAngle), y = mHalf * std::sin(fromAngle);
+    // rounding stays far below a pixel. Caps all turn by half a turn, so the step's cosine and
+    // sine are kept from one arc to the next.
+    if (sweep != mTurnSweep || steps != mTurnSteps) {
+        const double step = sweep / steps;
+        mTurnCos = std::cos(step);
+        mTurnSin = std::sin(step);
+        mTurnSweep = sweep;
+        mTurnSteps = steps;
+    }
+    const double c = mTurnCos, s = mTurnSin;
+    double x = fromX, y = fromY;
     for (int i = 1; i < steps; ++i) {
         const double nx = x * c - y * s;
         y = x * s + y * c;
@@ -263,8 +273,7 @@ bool StrokeOutliner::EmitOutline(CoverageRaster& raster, const Run& run, const S
         outer.push_back(oa);
         if (join == 1) {
             const double ax = oa.x - v.x, ay = oa.y - v.y, bx = ob.x - v.x, by = ob.y - v.y;
-            EmitArc(v.x, v.y, std::atan2(ay, ax), std::atan2(ax * by - ay * bx, ax * bx + ay * by),
-                    outer);
+            EmitArc(v.x, v.y, ax, ay, std::atan2(ax * by - ay * bx, ax * bx + ay * by), outer);
         }
         outer.push_back(ob);
         return true;
@@ -294,12 +303,12 @@ bool StrokeOutliner::EmitOutline(CoverageRaster& raster, const Run& run, const S
     mLeft.push_back(endLeft);
     // Round caps: half discs from each end's left side round its front to its right side.
     if (style.cap == 1)
-        EmitArc(end.x, end.y, std::atan2(last.x, -last.y), -kPi, mLeft);
+        EmitArc(end.x, end.y, -last.y * h, last.x * h, -kPi, mLeft);
     mLeft.push_back(endRight);
     for (auto it = mRight.rbegin(); it != mRight.rend(); ++it)
         mLeft.push_back(*it);
     if (style.cap == 1)
-        EmitArc(start.x, start.y, std::atan2(-first.x, first.y), -kPi, mLeft);
+        EmitArc(start.x, start.y, first.y * h, -first.x * h, -kPi, mLeft);
     EmitChain(raster, mLeft, false, true);
     return true;
 }
@@ -374,14 +383,13 @@ void StrokeOutliner::EmitPieces(CoverageRaster& raster, const Run& run, const St
                 mPiece.push_back({v.x + ((oa.x - v.x) + (ob.x - v.x)) * k,
                                   v.y + ((oa.y - v.y) + (ob.y - v.y)) * k, false});
             } else if (join == 1) {
-                const double from = std::atan2(oa.y - v.y, oa.x - v.x);
                 // A full turn back sweeps round the front of the incoming segment.
                 const double sweep =
                     cross == 0
                         ? -kPi
                         : std::atan2((oa.x - v.x) * (ob.y - v.y) - (oa.y - v.y) * (ob.x - v.x),
                                      (oa.x - v.x) * (ob.x - v.x) + (oa.y - v.y) * (ob.y - v.y));
-                EmitArc(v.x, v.y, from, sweep, mPiece);
+                EmitArc(v.x, v.y, oa.x - v.x, oa.y - v.y, sweep, mPiece);
             }
             mPiece.push_back(ob);
             EmitPolygon(raster, mPiece.data(), int(mPiece.size()));
@@ -400,7 +408,7 @@ void StrokeOutliner::EmitPieces(CoverageRaster& raster, const Run& run, const St
                 const double nx = -uy, ny = ux;
                 mPiece.clear();
                 mPiece.push_back({v.x + nx * h, v.y + ny * h, false});
-                EmitArc(v.x, v.y, std::atan2(ny, nx), -kPi, mPiece);
+                EmitArc(v.x, v.y, nx * h, ny * h, -kPi, mPiece);
                 mPiece.push_back({v.x - nx * h, v.y - ny * h, false});
                 EmitPolygon(raster, mPiece.data(), int(mPiece.size()));
             }
