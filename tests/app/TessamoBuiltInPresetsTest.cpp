@@ -5,6 +5,7 @@
 #include "CamViewTestSupport.h"
 
 #include "AppKit/NSPopUpButton.h"
+#include "CocoaX/NSMenu_Mutex.h"
 #include "app/TessamoBrowsePanel.h"
 #include "app/TessamoBuiltInPresets.h"
 #include "app/TessamoPresetsPanel.h"
@@ -556,7 +557,12 @@ TEST_F(BuiltInPresetsTest, PresetRunFromAMenuMovesTheBrowserAndRunsOnce)
     view->displayIfNeeded();
     const int compositions = view->compositionCount();
 
-    EXPECT_TRUE(TessamoBuiltInPresets::perform(view.get(), SEL("bookmarkSuperstars:")));
+    NSMenuItem* builtIns = presets->mBookmarkMenu->itemWithTitle("Built-in Set");
+    ASSERT_NE(builtIns, nullptr);
+    ASSERT_EQ(builtIns->submenu()->numberOfItems(), 31);
+    NSMenuItem* item = builtIns->submenu()->itemWithTitle("Corvane Superstars");
+    ASSERT_NE(item, nullptr);
+    NSMenuItem_performAction(item, item);
     EXPECT_EQ(browse->designCategory(), "Built-in Set");
     EXPECT_EQ(browse->designName(), "Corvane Superstars");
     EXPECT_EQ(browse->_DesignPopup->numberOfItems(), 31);
