@@ -501,7 +501,7 @@ TEST_F(AppTest, ViewMenuControlSetsAndWebPages)
     QDesktopServices::unsetUrlHandler("http");
     ASSERT_EQ(recorder.urls.size(), 2);
     EXPECT_EQ(recorder.urls[0].toString(),
-              "http://www.corvane.com/redirect.php?page=udesigns&version=1.601&bundle=Tessamo");
+              "http://www.tessamo.invalid/redirect.php?page=udesigns&version=1.601&bundle=Tessamo");
     EXPECT_EQ(recorder.urls[1].toString(),
               "http://help.example.org/redirect.php?page=help&version=1.601&bundle=Tessamo");
     Quit();
