@@ -90,21 +90,37 @@ void CoverageRaster::AddPath(const QPainterPath& path)
         AddLine(current.x(), current.y(), start.x(), start.y());
 }
 
+const CubicWeights* CubicWeightsFor(int n)
+{
+    if (n < 1 || n > kTabledSegments)
+        return nullptr;
+    // Entries for n start at (n − 1) (n − 2) / 2; built once, on first use, by one thread.
+    static const std::vector<CubicWeights> table = [] {
+        std::vector<CubicWeights> weights;
+        weights.reserve(std::size_t(kTabledSegments) * (kTabledSegments - 1) / 2);
+        for (int pieces = 1; pieces <= kTabledSegments; ++pieces)
+            for (int k = 1; k < pieces; ++k)
+                weights.push_back(CubicWeightsAt(k, pieces));
+        return weights;
+    }();
+    return table.data() + std::size_t(n - 1) * std::size_t(n - 2) / 2;
+}
+
 void CoverageRaster::AddCubic(const QPointF& a, const QPointF& b, const QPointF& c,
                               const QPointF& d)
 {
     const int segments = SegmentsFor(a, b, c, d);
-    QPointF previous = a;
-    for (int k = 1; k <= segments; ++k) {
-        const double t = double(k) / segments, u = 1 - t;
-        const double w0 = u * u * u, w1 = 3 * u * u * t, w2 = 3 * u * t * t, w3 = t * t * t;
-        const QPointF p = k == segments
-                              ? d
-                              : QPointF(w0 * a.x() + w1 * b.x() + w2 * c.x() + w3 * d.x(),
-                                        w0 * a.y() + w1 * b.y() + w2 * c.y() + w3 * d.y());
-        AddLine(previous.x(), previous.y(), p.x(), p.y());
-        previous = p;
+    const CubicWeights* tabled = CubicWeightsFor(segments);
+    double px = a.x(), py = a.y();
+    for (int k = 1; k < segments; ++k) {
+        const CubicWeights w = tabled ? tabled[k - 1] : CubicWeightsAt(k, segments);
+        const double qx = w.w0 * a.x() + w.w1 * b.x() + w.w2 * c.x() + w.w3 * d.x();
+        const double qy = w.w0 * a.y() + w.w1 * b.y() + w.w2 * c.y() + w.w3 * d.y();
+        AddLine(px, py, qx, qy);
+        px = qx;
+        py = qy;
     }
+    AddLine(px, py, d.x(), d.y());
 }
 
 void CoverageRaster::AddLine(double x0, double y0, double x1, double y1)

@@ -18,6 +18,22 @@
 
 namespace CGDetail {
 
+// The cubic Bézier weights (1 − t)³, 3 (1 − t)² t, 3 (1 − t) t², t³ at t = k / n, k = 1 .. n − 1,
+// as every curve flattened in n pieces computes them: worked out once for n up to
+// kTabledSegments (which covers the curves of marks), so that a point costs its sums only.
+struct CubicWeights {
+    double w0, w1, w2, w3;
+};
+constexpr int kTabledSegments = 64;
+// The n − 1 weights for n pieces (entry k − 1 for point k); null for n beyond the table.
+const CubicWeights* CubicWeightsFor(int n);
+// The weights at t = k / n, worked out in full.
+inline CubicWeights CubicWeightsAt(int k, int n)
+{
+    const double t = double(k) / n, u = 1 - t;
+    return {u * u * u, 3 * u * u * t, 3 * u * t * t, t * t * t};
+}
+
 class CoverageRaster {
 public:
     // Starts a fill limited to the pixels of `clip` (Qt pixel space, y down; not empty).

@@ -90,11 +90,11 @@ bool StrokeOutliner::Prepare(const QPainterPath& path, const QTransform& toUser,
             const double length = Distance(a, b) + Distance(b, c) + Distance(c, d);
             const int segments =
                 std::clamp(int(std::sqrt(4.0 * (length + 1.6 * mPixelHalf))) + 1, 1, 1024);
+            const CubicWeights* tabled = CubicWeightsFor(segments);
             for (int k = 1; k < segments; ++k) {
-                const double t = double(k) / segments, u = 1 - t;
-                const double w0 = u * u * u, w1 = 3 * u * u * t, w2 = 3 * u * t * t, w3 = t * t * t;
-                user(QPointF(w0 * a.x() + w1 * b.x() + w2 * c.x() + w3 * d.x(),
-                             w0 * a.y() + w1 * b.y() + w2 * c.y() + w3 * d.y()),
+                const CubicWeights w = tabled ? tabled[k - 1] : CubicWeightsAt(k, segments);
+                user(QPointF(w.w0 * a.x() + w.w1 * b.x() + w.w2 * c.x() + w.w3 * d.x(),
+                             w.w0 * a.y() + w.w1 * b.y() + w.w2 * c.y() + w.w3 * d.y()),
                      false);
             }
             current = d;

@@ -14,6 +14,7 @@
 #include "CoreGraphics/CGDataProvider.h"
 #include "CoreGraphics/CGImage.h"
 #include "CoreGraphics/CGPath.h"
+#include "CoreGraphics/CGRaster.h"
 #include "CoreGraphics/CoreGraphicsQt.h"
 
 #include <gtest/gtest.h>
@@ -294,4 +295,25 @@ TEST(CGDirectFill, AStrokeWiderThanItsShapeCoversItWhole)
         EXPECT_EQ(pixels.word(std::size_t(y), std::size_t(x)), 0xFF0000FFu)
             << "at " << x << ", " << y;
     EXPECT_TRUE(pixels.guardsIntact());
+}
+
+TEST(CGDirectFill, TabledCurveWeightsAreTheWeightsWorkedOutInFull)
+{
+    // Curves of marks take their flattening points from a table; a wrong row of it bends every
+    // small curve. Each row must hold exactly what the full computation gives.
+    EXPECT_EQ(CGDetail::CubicWeightsFor(0), nullptr);
+    EXPECT_EQ(CGDetail::CubicWeightsFor(CGDetail::kTabledSegments + 1), nullptr);
+    for (int n : {1, 2, 3, 7, 31, CGDetail::kTabledSegments}) {
+        SCOPED_TRACE(n);
+        const CGDetail::CubicWeights* row = CGDetail::CubicWeightsFor(n);
+        ASSERT_NE(row, nullptr);
+        for (int k = 1; k < n; ++k) {
+            const CGDetail::CubicWeights full = CGDetail::CubicWeightsAt(k, n);
+            EXPECT_EQ(row[k - 1].w0, full.w0);
+            EXPECT_EQ(row[k - 1].w1, full.w1);
+            EXPECT_EQ(row[k - 1].w2, full.w2);
+            EXPECT_EQ(row[k - 1].w3, full.w3);
+            EXPECT_NEAR(full.w0 + full.w1 + full.w2 + full.w3, 1.0, 1e-12);
+        }
+    }
 }
