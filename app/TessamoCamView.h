@@ -32,9 +32,12 @@
 #include "app/TessamoCamViewOutlets.h"
 
 #include "AppKit/NSBitmapImageRep.h"
+#include "AppKit/NSButton.h"
+#include "AppKit/NSSlider.h"
 #include "AppKit/NSTimer.h"
 #include "AppKit/NSView.h"
 #include "CocoaX/NSBitmapImageRep_CGContext.h"
+#include "CocoaX/NSUIBigControlsView.h"
 #include "CoreG/BitmapContext.h"
 #include "CoreG/LayerContext.h"
 #include "CoreG/MaskContext.h"
@@ -44,12 +47,14 @@
 
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <QVariantMap>
 
 #include <functional>
 #include <memory>
 
 class NSPasteboard;
+class NSWindow;
 class TSSnapshotSaver;
 
 class TessamoCamView : public NSView, public QCameraSourceView {
@@ -66,6 +71,8 @@ public:
     static constexpr int kMaxPendingSaves = 4;
     // The quick-save name format.
     static const char* const kQuickSaveNameFormat; // "Tessamo %04d"
+    // The largest still-picture file read: the picture allocation limit (1 GiB decoded).
+    static constexpr qint64 kStillPictureFileLimit = qint64(1) << 30;
 
     // A null clock is the system's microsecond clock.
     explicit TessamoCamView(NSRect frame = NSRect{{0, 0}, {640, 480}}, QWidget* parent = nullptr,
@@ -92,6 +99,26 @@ public:
     TSLockOutlet* mColorSchemeGroupBox = nullptr;
     TSInspectorOutlet* mInspector = nullptr;
     TSUserSliderOutlet* mAttachedLinearSlider[6] = {};
+    TSAppControllerOutlet* mAppController = nullptr;
+    // The colour-scheme controls shown and hidden together (with mColorSchemeGroupBox, when it
+    // is a view), and the box of the six user sliders.
+    QPointer<NSSlider> mColorSchemeSlider;
+    QPointer<NSView> mColorSchemeSwatch;
+    QPointer<NSButton> mColorSchemeNext;
+    QPointer<NSButton> mColorSchemePrev;
+    QPointer<NSButton> mColorSchemeNextGroup;
+    QPointer<NSButton> mColorSchemePrevGroup;
+    QPointer<NSView> mCustomizeBox;
+    // The overlay's big slider and rotation dial.
+    QPointer<NSUIBigControlsView> mBigControlsView;
+
+    // Checks the outlets the builder set (each missing one is logged), gives the camera mask
+    // controller the pixel processor's mask, sets both masks' QuickDraw angle rule and binds the
+    // settings tables. The builder calls it once, after setting every outlet.
+    Q_INVOKABLE void awakeFromNib();
+    // The window the view is in; a window that is not the camera window (or none) is logged
+    // ("appWindow") and answered anyway.
+    NSWindow* appWindow() const;
 
     // ---- Grab loop ----
     // Opens the camera for the rect (x, y, width, height; truncated to whole pixels) and starts
@@ -183,6 +210,83 @@ public:
     // Times the generator layer was drawn (into its cache, its stencil or directly).
     int generatorDrawCount() const { return mGeneratorDrawCount; }
 
+    // ---- Control groups and the big controls ----
+    // The colour-scheme and the customise groups together.
+    Q_INVOKABLE void showAllControls(bool show);
+    // The colour-scheme group box, slider, swatch and its four stepping buttons.
+    Q_INVOKABLE void showColorControls(bool show);
+    // The customise box and the six user sliders.
+    Q_INVOKABLE void showCustomizeControls(bool show);
+    // The dial of the overlay for an angle slider (the overlay shown).
+    Q_INVOKABLE void orderFrontRotationPanel(QObject* slider);
+    // The overlay's big slider mirroring `slider`.
+    Q_INVOKABLE void orderFrontBigSliderPanel(QObject* slider);
+    // Hides the overlay and lets the dial's slider go.
+    Q_INVOKABLE void hideBigSliderPanel(QObject* sender);
+
+    // ---- Resets ----
+    // The reset button of one box: the named reset of the box that sent it; other senders
+    // change nothing.
+    Q_INVOKABLE void resetBoxControls(QObject* box);
+    Q_INVOKABLE void dividerControlsReset(QObject* sender);
+    Q_INVOKABLE void backgroundControlsReset(QObject* sender);
+    Q_INVOKABLE void halftoneControlsReset(QObject* sender);
+    Q_INVOKABLE void generatorControlsReset(QObject* sender);
+    Q_INVOKABLE void cameraLumaControlsReset(QObject* sender);
+    Q_INVOKABLE void cameraMaskControlsReset(QObject* sender);
+    Q_INVOKABLE void imageMaskControlsReset(QObject* sender);
+
+    // ---- Control setters of the built-in designs ----
+    // Each sets an NSControl's value (anything else is logged and left alone), then, when asked,
+    // sends the control's action to its target with the view as sender, so that its box reports.
+    Q_INVOKABLE void setControlTypeValue_typeValue_withPerformAction(QObject* control, int value,
+                                                                     bool performAction);
+    Q_INVOKABLE void setControlIntValue_intValue_withPerformAction(QObject* control, int value,
+                                                                   bool performAction);
+    Q_INVOKABLE void setControlFloatValue_floatValue_withPerformAction(QObject* control,
+                                                                       float value,
+                                                                       bool performAction);
+    // Adds `value` to the control's present value.
+    Q_INVOKABLE void addControlFloatValue_floatValue_withPerformAction(QObject* control,
+                                                                       float value,
+                                                                       bool performAction);
+    // The control's action to its target, from `sender`, through the application.
+    Q_INVOKABLE void forwardControlActionFrom_sender(QObject* control, QObject* sender);
+
+    // ---- Picture source and still picture ----
+    // Selects the picture box's source (0 still picture, 1 pause, 2 live).
+    Q_INVOKABLE void videoSourceSet(int source);
+    // The camera source follows the picture box: pause keeps the frame shown (and puts it in
+    // the recent-image well), still picture shows cameraStillImage, live the camera.
+    Q_INVOKABLE void videoSourceChanged(QObject* sender);
+    // The still-input well's image; null when there is none.
+    std::shared_ptr<NSImage> imageFromStillImageWell() const;
+    std::shared_ptr<NSImage> cameraStillImage() const { return mCameraStillImage; }
+    void setCameraStillImage(std::shared_ptr<NSImage> image);
+    bool isVideoSourceStillPicture() const;
+    // The still-input well is empty or shows the placeholder picture.
+    bool isDefaultStillPictureImage() const;
+    // The well's picture, turned upright for a portrait composition and fitted to the
+    // composition's size, becomes the still picture, and the source the still picture. A well
+    // without a picture is logged and changes nothing.
+    Q_INVOKABLE void videoStillImageChanged(QObject* sender);
+    // A local picture file into the still-input well, then videoStillImageChanged. A URL that
+    // is not a local file, a file above kStillPictureFileLimit, or one that holds no picture
+    // (decoded within the picture allocation limit), is logged and changes nothing.
+    Q_INVOKABLE void videoSourceOpenStillPictureURL(const QUrl& url);
+    // The application's picture of that name into the still-input well, as above.
+    Q_INVOKABLE void cameraSetSourceImageNamed(const QString& name);
+    Q_INVOKABLE void backgroundOpenStillPictureURL(const QUrl& url);
+
+    // ---- Colour scheme and the design browser ----
+    // Takes the three colours of a colour-scheme source (the colorizer): dominant to the
+    // background and the divider's left well, secondary to the camera tint and the fill wells
+    // and the divider's right well, highlight to the stroke wells. Wells with alpha keep their
+    // alpha. A missing colour is logged and its wells left alone.
+    Q_INVOKABLE void takeColorSchemeFrom(QObject* source);
+    // Tells the design browser which built-in design was just applied.
+    void menuPresetSelected(const SEL& selector);
+
     // Copies the camera box's picture settings into the pixel processor.
     Q_INVOKABLE void updateVideoImageProcessing();
     // The tint (red, green, blue 0..1, clamped; NaN as 0) packed as 0x00BBGGRR.
@@ -229,6 +333,17 @@ public:
     Q_INVOKABLE void imageMaskControllerChanged(QObject* sender);
     Q_INVOKABLE void videoMaskChanged(QObject* sender);
     Q_INVOKABLE void videoMaskControllerChanged(QObject* sender);
+    // A mask controller's notice: the picture mask's or the camera mask's change; others are
+    // ignored.
+    Q_INVOKABLE void maskContextChanged(QObject* sender);
+    // The camera box's rotation moved: the dial shows it.
+    Q_INVOKABLE void cameraRotationChanged(QObject* sender);
+    // A camera box slider moved: the big linear slider panel takes it.
+    Q_INVOKABLE void cameraSliderChanged(QObject* sender);
+    Q_INVOKABLE void generatorShapeRepeatsChanged(QObject* sender);
+    // Switches the generator (the divider) on when a control of it moved while it was off.
+    void generatorShowIfNecessary();
+    void dividerShowIfNecessary();
     // The camera mask brought up to date; a changed mask marks the sample source dirty.
     void updateVideoMask();
     // The camera tint back to black.
@@ -297,8 +412,22 @@ signals:
     // A snapshot was written (true) or could not be (false), with its path when known.
     void snapshotSaved(bool saved);
 
+public:
+    // Which object holds the control of a settings row.
+    enum class ParamHolder {
+        View,
+        Colorizer,
+        Background,
+        CameraMask,
+        Camera,
+        Halftone,
+        Generator,
+        Divider,
+        PictureMask
+    };
+
 private:
-    QObject* paramControlOf(int holder, const char* outlet) const;
+    QObject* paramControlOf(ParamHolder holder, const char* outlet) const;
     double now() const { return mClock(); }
     void stopTick();
     void handleSaveResult(bool saved);
@@ -319,9 +448,13 @@ private:
     void composeFrame();
 
     Clock mClock;
+    TSCamWindowOutlet* camWindow() const;
+    void showControl(QWidget* control, bool show);
+
     QPointer<NSTimer> mTimer;
     double mTimeFramesPerSec = kDefaultFramesPerSec;
     double mTimeLastFrame = 0; // microseconds on mClock
+    std::shared_ptr<NSImage> mCameraStillImage;
     QNSViewForCamera mCameraGrabber;
     bool mGeneratorSampleSourceDirty = false;
     bool mHalftoneLayerDirty = true;

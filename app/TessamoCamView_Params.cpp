@@ -14,18 +14,7 @@
 
 namespace {
 
-// Which object holds a row's control.
-enum class Holder {
-    View,
-    Colorizer,
-    Background,
-    CameraMask,
-    Camera,
-    Halftone,
-    Generator,
-    Divider,
-    PictureMask
-};
+using Holder = TessamoCamView::ParamHolder;
 
 struct Row {
     int access;
@@ -183,9 +172,9 @@ std::array<tagParamMapItem, 9> sCameraLumaParamItems =
 ParamMapping TessamoParam(sTessamoParamItems.data());
 ParamMapping CameraLumaParam(sCameraLumaParamItems.data());
 
-QObject* TessamoCamView::paramControlOf(int holder, const char* outlet) const
+QObject* TessamoCamView::paramControlOf(ParamHolder holder, const char* outlet) const
 {
-    switch (static_cast<Holder>(holder)) {
+    switch (holder) {
     case Holder::View:
         return const_cast<TessamoCamView*>(this);
     case Holder::Colorizer:
@@ -211,10 +200,10 @@ QObject* TessamoCamView::paramControlOf(int holder, const char* outlet) const
 void TessamoCamView::mapParamControls()
 {
     for (const Row& row : kTessamoRows)
-        if (QObject* control = paramControlOf(static_cast<int>(row.holder), row.outlet))
+        if (QObject* control = paramControlOf(row.holder, row.outlet))
             TessamoParam.SetParamControl(QString::fromLatin1(row.name), control);
     for (const Row& row : kCameraLumaRows)
-        if (QObject* control = paramControlOf(static_cast<int>(row.holder), row.outlet))
+        if (QObject* control = paramControlOf(row.holder, row.outlet))
             CameraLumaParam.SetParamControl(QString::fromLatin1(row.name), control);
 }
 
@@ -321,6 +310,7 @@ bool TessamoCamView::setSettingsDictionary(const QVariantMap& settings)
     halftoneLayerChanged(this);
     generatorLayerChanged(this);
     dividerLayerChanged(this);
+    showAllControls(true);
     return true;
 }
 
@@ -329,18 +319,12 @@ void TessamoCamView::resetAllControls(QObject*)
     setFrameRateParam(QStringLiteral("0"));
     setActionCamParam(QStringLiteral("0"));
     resetUserControlParams();
-    if (mDividerGroupBox != nullptr)
-        mDividerGroupBox->resetAllControls();
-    if (mBackgroundGroupBox != nullptr)
-        mBackgroundGroupBox->resetAllControls();
-    if (mCameraGroupBox != nullptr)
-        mCameraGroupBox->resetAllControls();
-    if (mVideoMaskReference != nullptr)
-        mVideoMaskReference->maskControlsReset();
-    if (mHalftoneGroupBox != nullptr)
-        mHalftoneGroupBox->resetAllControls();
-    if (mOpGenShapeCtrl != nullptr)
-        mOpGenShapeCtrl->resetAllControls();
+    dividerControlsReset(this);
+    backgroundControlsReset(this);
+    cameraLumaControlsReset(this);
+    cameraMaskControlsReset(this);
+    halftoneControlsReset(this);
+    generatorControlsReset(this);
     if (mVideoMaskReference != nullptr)
         mVideoMaskReference->resetAllControls();
     if (mImageMaskInstance != nullptr)

@@ -170,11 +170,11 @@ void TessamoCamView::cameraTimer(QObject* /*timer*/)
     // tick asks it for a picture.
     mSaver->deliverResults();
 
-    if (mAppWindow != nullptr) {
+    if (TSCamWindowOutlet* window = camWindow()) {
         if (mCameraMode.SnapshotMode() == kCameraSnapshotTimed && mCameraMode.IsActive())
-            mAppWindow->showProgressMeter(mCameraMode.TimedPercentRemaining());
+            window->showProgressMeter(mCameraMode.TimedPercentRemaining());
         else
-            mAppWindow->hideProgressMeter();
+            window->hideProgressMeter();
     }
 
     if (mCameraGrabber.Component() == nullptr) {

@@ -201,6 +201,9 @@ bool Invoke(QObject* receiver, const QMetaMethod& method, std::initializer_list<
     if (result != nullptr) {
         if (returnType.flags() & QMetaType::PointerToQObject)
             *result = NSObjectToVariant(*static_cast<QObject**>(returned.data()));
+        else if (returnType.id() == QMetaType::QVariant)
+            // A method that answers any value (an id) answers it as it is, nil included.
+            *result = *static_cast<const QVariant*>(returned.constData());
         else
             *result = std::move(returned);
     }

@@ -7,8 +7,10 @@
 #include "AppKit/NSButton.h"
 #include "AppKit/NSColorWell.h"
 #include "AppKit/NSImage.h"
+#include "AppKit/NSImageView.h"
 #include "AppKit/NSSlider.h"
 #include "CocoaX/NSColorWell_AlphaHandling.h"
+#include "CocoaX/NSUIMaskController.h"
 #include "app/TessamoParams.h"
 #include "CoreG/CompositeMask.h"
 #include "QuickTime/PixelARGB.h"
@@ -24,6 +26,8 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <random>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -113,9 +117,12 @@ public:
         recent = std::move(image);
         ++recentCount;
     }
+    int setPictureSource(int newSource) override { return std::exchange(source, newSource); }
+    NSImageView* stillInputView() const override { return &stillWell; }
     int source = 2;
     std::shared_ptr<NSImage> recent;
     int recentCount = 0;
+    mutable NSImageView stillWell;
 };
 
 class FakeBackground : public TSBackgroundLayerCtrlOutlet {
@@ -292,6 +299,54 @@ public:
     int updates = 0;
     CoreGraphics::CompositeMask mask;
     ControlSet controls;
+};
+
+// A toolkit mask controller with every slider, as its box's builder wires it.
+template <class Controller>
+struct MaskBox {
+    Controller box;
+    NSUIContextMaskShapeTypeSlider shapeType;
+    NSUIContextMaskScreenTypeSlider screenType;
+    NSUIContextMaskOperatorTypeSlider operatorType;
+    std::vector<std::unique_ptr<NSSlider>> sliders;
+
+    explicit MaskBox(QObject* target)
+    {
+        box.setFrameSize(NSMakeSize(200, 200));
+        box.setTarget(target);
+        box._MaskShapeTypeSlider = &shapeType;
+        box._MaskScreenTypeSlider = &screenType;
+        box._MaskCombineOperatorSlider = &operatorType;
+        operatorType.awakeFromNib();
+        QPointer<NSSlider>* plain[] = {&box._MaskShapeAngleSlider,   &box._MaskShapeParam0Slider,
+                                       &box._MaskShapeParam1Slider,  &box._MaskShapeOpacitySlider,
+                                       &box._MaskScreenAngleSlider,  &box._MaskScreenParam0Slider,
+                                       &box._MaskScreenParam1Slider, &box._MaskScreenParam2Slider,
+                                       &box._MaskScreenOpacitySlider};
+        for (QPointer<NSSlider>* outlet : plain) {
+            sliders.push_back(std::make_unique<NSSlider>());
+            sliders.back()->setMaxValue(1);
+            *outlet = sliders.back().get();
+        }
+        box.awakeFromNib();
+    }
+
+    // Every slider at a random value within its range; each kind is "none" one time in three.
+    template <class Random>
+    void Randomise(Random& random)
+    {
+        std::uniform_real_distribution<double> unit(0, 1);
+        for (NSSlider* kind :
+             {static_cast<NSSlider*>(&shapeType), static_cast<NSSlider*>(&screenType),
+              static_cast<NSSlider*>(&operatorType)}) {
+            const double range = kind->maxValue() - kind->minValue();
+            kind->setDoubleValue(
+                unit(random) < 1.0 / 3 ? 0 : kind->minValue() + std::round(unit(random) * range));
+        }
+        for (const auto& slider : sliders)
+            slider->setDoubleValue(slider->minValue() +
+                                   unit(random) * (slider->maxValue() - slider->minValue()));
+    }
 };
 
 // The view wired to every fake, opened on an unpaced synthetic camera.

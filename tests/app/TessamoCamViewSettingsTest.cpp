@@ -1,10 +1,12 @@
 // Designs in and out of the camera view: random control states written as a settings
-// dictionary, turned into design-code text, applied and written again; the reset of an applied
+// dictionary, turned into design-code text, applied and written again (also with the toolkit's
+// mask controllers, which write only the groups they use); the reset of an applied
 // design; the colour lock; the paint and colour locks released however applying ends; disabled
 // layers; the user sliders.
 #include "CamViewTestSupport.h"
 
 #include "DecimalCommaLocale.h"
+#include "app/TessamoCamViewMask.h"
 #include "designs/NSUIDesignCodes.h"
 
 #include <random>
@@ -215,4 +217,45 @@ TEST_F(SettingsTest, UserSlidersAttachBySettingName)
 
     view->setSettingsDictionary({{"bookmark.version", "1"}});
     EXPECT_EQ(userSliders[2].attached, nullptr); // a new design detaches them
+}
+
+// The same round trip with the toolkit's mask controllers behind the mask outlets: each writes
+// its screen rows only with a screen chosen, its shape rows only with a shape chosen, so a
+// design must come back equal whichever groups it holds.
+TEST_F(SettingsTest, RandomDesignsWithTheToolkitMasksComeBackEqual)
+{
+    MaskBox<NSUIMaskReference> cameraMaskBox(view.get());
+    MaskBox<NSUIMaskInstance> pictureMaskBox(view.get());
+    TessamoCamViewMask cameraMaskOutlet(&cameraMaskBox.box);
+    TessamoCamViewMask pictureMaskOutlet(&pictureMaskBox.box);
+    view->mVideoMaskReference = &cameraMaskOutlet;
+    view->mImageMaskInstance = &pictureMaskOutlet;
+    view->awakeFromNib();
+
+    std::mt19937 random(11);
+    const auto randomise = [&] {
+        Randomise(random);
+        cameraMaskBox.Randomise(random);
+        pictureMaskBox.Randomise(random);
+    };
+    int withScreen = 0, withoutShape = 0;
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        randomise();
+        const QString code =
+            NSUIDesignCodes::codeStringFromDictionary(view->currentSettingsDictionary(false));
+        withScreen += code.contains("camera.mask.screen.param.0=") ? 1 : 0;
+        withoutShape += code.contains("picture.mask.shape.opacity=") ? 0 : 1;
+
+        randomise();
+        EXPECT_TRUE(view->setSettingsDictionary(
+            NSUIDesignCodes::codesWithCodeString(code).codeDictionary()));
+        const QString again =
+            NSUIDesignCodes::codeStringFromDictionary(view->currentSettingsDictionary(false));
+        EXPECT_EQ(again.split("\r\n").join("\n").toStdString(),
+                  code.split("\r\n").join("\n").toStdString());
+    }
+    // Both kinds of design came up.
+    EXPECT_GT(withScreen, 0);
+    EXPECT_GT(withoutShape, 0);
 }

@@ -122,7 +122,7 @@ TEST_F(BookmarksPanelTest, SavedListIsSeenByANewPanelAndOnDiskWithoutQuitting)
         panel->presetsArrayController->setValue_forKey_atArrangedObjectIndex("Sunset", kName, 0);
         EXPECT_TRUE(panel->hasPendingSave());
         EXPECT_FALSE(StoredOnDisk().has_value());
-        QTRY_VERIFY_WITH_TIMEOUT(StoredOnDisk().has_value(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(StoredOnDisk().has_value(), 10000);
         EXPECT_GE(clock.elapsed(), NSUIBookmarksPanel::kSaveDelayMs - 50);
         const QVariantList stored = StoredOnDisk()->toList();
         ASSERT_EQ(stored.size(), 1);

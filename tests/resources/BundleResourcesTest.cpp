@@ -80,6 +80,11 @@ const Picture kPictures[] = {
     {"SliderMiniReset", "png", 16, 16, Alpha::Transparent, true},
     // The placeholder that the picture wells show while they hold no picture.
     {"PicImageSource", "png", 128, 96, Alpha::Transparent, true},
+    // The design browser's buttons.
+    {"BrowsePrev", "png", 20, 20, Alpha::Transparent, true},
+    {"BrowseNext", "png", 20, 20, Alpha::Transparent, true},
+    {"BrowseReload", "png", 20, 20, Alpha::Transparent, true},
+    {"BrowseClose", "png", 20, 20, Alpha::Transparent, true},
     // The application icon of the desktop entry.
     {"TessamoIcon", "png", 256, 256, Alpha::Transparent, false},
 };

@@ -242,6 +242,31 @@ void DrawPicturePlaceholder(QPainter& p)
     p.drawLine(QPointF(87.5, 68), QPointF(96.5, 68));
 }
 
+// The design browser's buttons: light glyphs for its dark panel, 20 points square.
+const QColor kBrowseGlyph(226, 228, 232);
+
+void DrawBrowseTriangle(QPainter& p, bool pointsRight)
+{
+    const double dir = pointsRight ? 1 : -1;
+    QPainterPath arrow;
+    arrow.moveTo(10 + dir * 5.5, 10);
+    arrow.lineTo(10 - dir * 4, 4);
+    arrow.lineTo(10 - dir * 4, 16);
+    arrow.closeSubpath();
+    p.setPen(RoundPen(kBrowseGlyph, 1.4));
+    p.setBrush(kBrowseGlyph);
+    p.drawPath(arrow);
+}
+
+void DrawBrowseClose(QPainter& p)
+{
+    p.setPen(RoundPen(kBrowseGlyph, 1.5));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QPointF(10, 10), 7.5, 7.5);
+    p.drawLine(QPointF(7, 7), QPointF(13, 13));
+    p.drawLine(QPointF(13, 7), QPointF(7, 13));
+}
+
 } // namespace
 
 bool WriteButtonImages(const QString& folder)
@@ -278,7 +303,15 @@ bool WriteButtonImages(const QString& folder)
            SaveButton(folder, "ButtonSnapshotTwo", kSnapSize, kSnapSize,
                       [](QPainter& p) { DrawSnapshotCount(p, 1); }) &&
            SaveButton(folder, "ButtonSnapshotFire", kSnapSize, kSnapSize, DrawSnapshotFire) &&
-           SaveButton(folder, "PicImageSource", 128, 96, DrawPicturePlaceholder);
+           SaveButton(folder, "PicImageSource", 128, 96, DrawPicturePlaceholder) &&
+           SaveButton(folder, "BrowsePrev", 20, 20,
+                      [](QPainter& p) { DrawBrowseTriangle(p, false); }) &&
+           SaveButton(folder, "BrowseNext", 20, 20,
+                      [](QPainter& p) { DrawBrowseTriangle(p, true); }) &&
+           SaveButton(
+               folder, "BrowseReload", 20, 20,
+               [](QPainter& p) { DrawResetArrow(p, QPointF(10, 10), 6, 1.8, kBrowseGlyph); }) &&
+           SaveButton(folder, "BrowseClose", 20, 20, DrawBrowseClose);
 }
 
 } // namespace Art

@@ -40,6 +40,8 @@ public:
         lastFloat = opacity;
     }
     Q_INVOKABLE double normalValue() const { return 0.25; }
+    // Answers whatever value was last taken (nil at first), as an id getter does.
+    Q_INVOKABLE QVariant lastTakenValue() const { return lastValue; }
     Q_INVOKABLE QObject* target() const { return const_cast<Recorder*>(this); }
     Q_INVOKABLE void takeValue(const QVariant& value)
     {
@@ -134,6 +136,11 @@ TEST(NSObjCRuntime, PerformsByNameWithConvertedArgumentsAndReturnValues)
     // Return values: numbers as they are, objects as object variants.
     EXPECT_DOUBLE_EQ(performSelector(&recorder, SEL("normalValue")).toDouble(), 0.25);
     EXPECT_EQ(NSVariantToObject(performSelector(&recorder, SEL("target"))), &recorder);
+    // A method answering any value answers it unwrapped, and nil as nil.
+    EXPECT_FALSE(performSelector(&recorder, SEL("lastTakenValue")).isValid());
+    recorder.lastValue = QString("SOA(1,2,0.5)");
+    EXPECT_EQ(performSelector(&recorder, SEL("lastTakenValue")).toString(), "SOA(1,2,0.5)");
+    recorder.lastValue = QVariant();
 
     // A QVariant parameter takes the argument as it is, objects included.
     performSelector(&recorder, SEL("takeValue:"), QVariant(QString("Bookmarks")));
