@@ -61,14 +61,15 @@ TEST_F(PictureBoxTest, AClickOnASegmentReachesTheView)
 TEST_F(PictureBoxTest, WellsAndTint)
 {
     EXPECT_EQ(box->mImageSourceType->controlTint(), NSGraphiteControlTint);
-    ASSERT_NE(box->stillImage(), nullptr);
-    EXPECT_EQ(box->stillImage()->name(), "PicImageSource");
+    ASSERT_NE(box->stillInputView(), nullptr);
+    ASSERT_NE(box->stillInputView()->image(), nullptr);
+    EXPECT_EQ(box->stillInputView()->image()->name(), "PicImageSource");
     auto recent = NSImage::imageNamed("SP1-640x480");
     ASSERT_NE(recent, nullptr);
     box->setRecentImage(recent);
     EXPECT_EQ(box->mImageGrabView->image(), recent);
-    box->setStillImage(recent);
-    EXPECT_EQ(box->stillImage(), recent);
+    box->stillInputView()->setImage(recent);
+    EXPECT_EQ(box->stillInputView()->image(), recent);
     const QImage picture = ControlTest::GrabAndSave(*box, "PictureSnapBox");
     ASSERT_FALSE(picture.isNull());
 }
