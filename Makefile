@@ -1,6 +1,7 @@
 # Tessamo: the two commands a user needs are `make run` and `make test`.
 #   make test    install what is missing, build, run every test, then again under ASan + UBSan
 #   make run     build and start the application (under Xvfb with a screenshot when no display)
+#   make install the program, its resources, desktop entry and icon under PREFIX (~/.local)
 #   make install-component   install the Pellow5 camera plug-in into the user component folder
 #   make bench   build and run the benchmarks
 #   make fuzz    run each fuzz target for FUZZ_SECONDS (default 60) under ASan + UBSan
@@ -12,9 +13,10 @@ BENCH_BUILD ?= build/bench
 FUZZ_BUILD ?= build/fuzz
 JOBS       ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
+PREFIX     ?= $(HOME)/.local
 CMAKE      := cmake -G Ninja -Wno-dev
 
-.PHONY: all deps configure build test test-release test-asan format format-check run bench fuzz fuzz-smoke install-component clean
+.PHONY: all deps configure build test test-release test-asan format format-check run bench fuzz fuzz-smoke install install-component clean
 
 all: build
 
@@ -66,6 +68,9 @@ fuzz-smoke: deps $(FUZZ_BUILD)/build.ninja
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers >$(FUZZ_BUILD)/fuzz-build.log 2>&1 || \
 	    { tail -n 30 $(FUZZ_BUILD)/fuzz-build.log; exit 1; }
 	@scripts/run-fuzzers $(FUZZ_BUILD) 5
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 install-component: build
 	cmake --build $(BUILD) --target install-component

@@ -1,6 +1,7 @@
 #include "AppKit/NSApplication.h"
 
 #include "AppKit/NSEvent.h"
+#include "AppKit/NSMenu.h"
 #include "AppKit/NSNotificationCenter.h"
 #include "AppKit/NSWindow.h"
 #include "CoreFoundation/PlatformLog.h"
@@ -167,6 +168,52 @@ QObject* NSApplication::targetForAction_to_from(const SEL& action, QObject* targ
     return nullptr;
 }
 
+NSMenu* NSApplication::mainMenu() const
+{
+    return qobject_cast<NSMenu*>(mMainMenu.data());
+}
+
+void NSApplication::setMainMenu(NSMenu* menu)
+{
+    mMainMenu = menu;
+}
+
+void NSApplication::openFiles(const QStringList& paths)
+{
+    if (paths.isEmpty())
+        return;
+    mOpenRequest = paths;
+    QObject* delegate = mDelegate.data();
+    const SEL openFilesSel("application:openFiles:");
+    const SEL openFileSel("application:openFile:");
+    if (delegate != nullptr && respondsToSelector(delegate, openFilesSel)) {
+        NSInvokeSelector(delegate, openFilesSel, {this, QVariant(paths)});
+        return;
+    }
+    if (delegate == nullptr || !respondsToSelector(delegate, openFileSel)) {
+        replyToOpenOrPrint(NSApplicationDelegateReplyFailure);
+        return;
+    }
+    for (const QString& path : paths) {
+        QVariant opened;
+        if (!NSInvokeSelector(delegate, openFileSel, {this, QVariant(path)}, &opened) ||
+            !opened.toBool()) {
+            replyToOpenOrPrint(NSApplicationDelegateReplyFailure);
+            return;
+        }
+    }
+    replyToOpenOrPrint(NSApplicationDelegateReplySuccess);
+}
+
+void NSApplication::replyToOpenOrPrint(int reply)
+{
+    mLastReply = reply;
+    if (reply == NSApplicationDelegateReplyFailure)
+        PlatformLog("NSApplication: could not open %s\n",
+                    mOpenRequest.join(QStringLiteral(", ")).toLocal8Bit().constData());
+    mOpenRequest.clear();
+}
+
 NSWindow* NSApplication::keyWindow() const
 {
     return qobject_cast<NSWindow*>(QApplication::activeWindow());
@@ -182,4 +229,45 @@ NSEvent* NSApplication::currentEvent()
     mStateEvent->mModifierFlags = NSEvent::currentModifierFlags();
     mStateEvent->mWindow = keyWindow();
     return mStateEvent.get();
+}
+
+QStringList NSApplicationFileArguments(const QStringList& arguments)
+{
+    QStringList files;
+    bool optionsEnded = false;
+    for (const QString& argument : arguments) {
+        if (!optionsEnded && argument == QStringLiteral("--")) {
+            optionsEnded = true;
+            continue;
+        }
+        if (argument.isEmpty() || (!optionsEnded && argument.startsWith(QLatin1Char('-'))))
+            continue;
+        files.append(argument);
+    }
+    return files;
+}
+
+int NSApplicationMain(int argc, char** argv, const NSMainInterfaceLoader& loader)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication application(argc, argv);
+    NSApplication* app = NSApplication::sharedApplication();
+    app->finishLaunching();
+
+    std::unique_ptr<QObject> interface;
+    if (loader)
+        interface = loader();
+    if (interface == nullptr)
+        PlatformLog("NSApplicationMain: the main interface could not be loaded\n");
+
+    const QStringList files = NSApplicationFileArguments(QCoreApplication::arguments().mid(1));
+    if (!files.isEmpty()) {
+        QMetaObject::invokeMethod(
+            app, [app, files] { app->openFiles(files); }, Qt::QueuedConnection);
+    }
+
+    const int result = QApplication::exec();
+    interface.reset();
+    return result;
 }

@@ -23,12 +23,22 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class NSEvent;
+class NSMenu;
 class NSWindow;
 class QSocketNotifier;
+
+// The answer to an open or print request (replyToOpenOrPrint:).
+enum NSApplicationDelegateReply : int {
+    NSApplicationDelegateReplySuccess = 0,
+    NSApplicationDelegateReplyCancel = 1,
+    NSApplicationDelegateReplyFailure = 2,
+};
 
 inline const QString NSApplicationDidFinishLaunchingNotification =
     QStringLiteral("NSApplicationDidFinishLaunchingNotification");
@@ -65,6 +75,21 @@ public:
     // The object sendAction:to:from: would send to, or nil.
     QObject* targetForAction_to_from(const SEL& action, QObject* target, QObject* sender);
 
+    // The main menu: its items' submenus are the menus of the menu bar (NSMenuBarView shows
+    // them). Not owned; nil by default.
+    NSMenu* mainMenu() const;
+    void setMainMenu(NSMenu* menu);
+
+    // Hands the delegate the files of an open request: application:openFiles: with the paths
+    // when the delegate answers it, else application:openFile: with each path in turn (the
+    // request fails as soon as one fails). A delegate that answers neither fails the request.
+    // An empty list is no request: nothing is sent.
+    void openFiles(const QStringList& paths);
+    // The delegate's answer to the last open request (a failure is logged with the request's
+    // files); -1 before any reply.
+    Q_INVOKABLE void replyToOpenOrPrint(int reply);
+    int lastOpenOrPrintReply() const { return mLastReply; }
+
     // The window that has the keyboard, or nil.
     NSWindow* keyWindow() const;
     // The event being handed out now; outside any event, an event that carries the modifier
@@ -78,10 +103,32 @@ private:
     void willTerminate();
 
     QPointer<QObject> mDelegate;
+    QPointer<QObject> mMainMenu;
+    QStringList mOpenRequest;
+    int mLastReply = -1;
     bool mLaunching = false;
     bool mLaunched = false;
     std::unique_ptr<NSEvent> mStateEvent;
 };
+
+// What the main interface file holds: built by the loader, destroyed after the event loop ends
+// (before the QApplication).
+using NSMainInterfaceLoader = std::function<std::unique_ptr<QObject>()>;
+
+// The program's run, in this order:
+// 1. makes the QApplication over the arguments (on X11 through xcb when a display is named and
+//    no platform is, since windows are placed by the application, DESIGN section 6);
+// 2. finishLaunching, so applicationDidFinishLaunching: comes at the first event pass, before
+//    anything the interface queues while it loads;
+// 3. loads the main interface with `loader` (which sets NSApp's delegate); a null result is
+//    logged and the program goes on without one;
+// 4. queues the files named on the command line as one open request (openFiles), after what
+//    the interface queued. Arguments after "--" are all files; before it, arguments starting
+//    with '-' are options and are not files;
+// 5. runs the event loop until quit; then drops the interface and answers the loop's exit code.
+int NSApplicationMain(int argc, char** argv, const NSMainInterfaceLoader& loader);
+// The files of an argument list (without the program name), as step 4 reads them.
+QStringList NSApplicationFileArguments(const QStringList& arguments);
 
 // The shared application ([NSApplication sharedApplication]).
 #define NSApp (NSApplication::sharedApplication())
