@@ -6,7 +6,9 @@
 #include "app/TSCameraLayerCtrl.h"
 #include "app/TSDividerLayerCtrl.h"
 #include "app/NSUIHalftoneLayerCtrl.h"
+#include "app/TSMaskViewHolder.h"
 #include "app/TessamoCamView.h"
+#include "app/TessamoCamViewMask.h"
 
 #include "CocoaX/CocoaXVerify.h"
 #include "CocoaX/NSUIMaskController.h"
@@ -111,6 +113,16 @@ TessamoInspectorPanel::TessamoInspectorPanel(NSRect contentRect)
 }
 
 TessamoInspectorPanel::~TessamoInspectorPanel() = default;
+
+TSMaskControllerOutlet* TessamoInspectorPanel::cameraMaskOutlet() const
+{
+    return mCameraMaskOutlet.get();
+}
+
+TSMaskControllerOutlet* TessamoInspectorPanel::pictureMaskOutlet() const
+{
+    return mPictureMaskOutlet.get();
+}
 
 TessamoInspectorPanel* TessamoInspectorPanel::sharedInspectorPanel()
 {
@@ -457,11 +469,19 @@ TessamoInspectorPanel* TessamoInspectorPanel_Build(QObject* camView,
     NSUIResetBox* background =
         parts.backgroundBox != nullptr ? parts.backgroundBox : TSBackgroundLayerCtrl_Build(panel);
 
+    auto* cameraMask = new NSUIMaskReference();
+    TSMaskViewHolder* cameraMaskBox = TSMaskViewHolder_Build(
+        cameraMask, QStringLiteral("Camera Mask"), panel, SEL("cameraMaskControlsChanged:"));
+    auto* pictureMask = new NSUIMaskInstance();
+    TSMaskViewHolder* pictureMaskBox = TSMaskViewHolder_Build(
+        pictureMask, QStringLiteral("Picture Mask"), camView, SEL("imageMaskChanged:"));
+
     // Every view of the pop-up box has the size of the largest: the repetition panel holds the
     // generator box above the repetition box.
     NSSize area = NSUIShapeRepeatsCtrl_Size;
     area.height += kGap + generator->frame().size.height;
-    for (const NSSize size : {StackSize({camera}), StackSize({halftone, divider, background})}) {
+    for (const NSSize size : {StackSize({camera, background, cameraMaskBox}),
+                              StackSize({halftone, divider, pictureMaskBox})}) {
         area.width = std::max(area.width, size.width);
         area.height = std::max(area.height, size.height);
     }
@@ -482,9 +502,9 @@ TessamoInspectorPanel* TessamoInspectorPanel_Build(QObject* camView,
         generator->setAutoresizingMask(NSViewMinYMargin);
     }
     NSUIMultiViewHolder* cameraView = MakeHolder(QStringLiteral("Camera"), area, popUpBox);
-    Stack(cameraView, {camera});
+    Stack(cameraView, {camera, background, cameraMaskBox});
     NSUIMultiViewHolder* picture = MakeHolder(QStringLiteral("Picture"), area, popUpBox);
-    Stack(picture, {halftone, divider, background});
+    Stack(picture, {halftone, divider, pictureMaskBox});
 
     // Outlets.
     panel->_camView = camView;
@@ -498,6 +518,10 @@ TessamoInspectorPanel* TessamoInspectorPanel_Build(QObject* camView,
     panel->_dividerBox = divider;
     panel->_halftoneBox = halftone;
     panel->_cameraBox = camera;
+    panel->_cameraMask = cameraMask;
+    panel->_pictureMask = pictureMask;
+    panel->mCameraMaskOutlet = std::make_unique<TessamoCamViewMask>(cameraMask);
+    panel->mPictureMaskOutlet = std::make_unique<TessamoCamViewMask>(pictureMask);
     for (NSUIResetBox* box : {camera, generator, halftone, divider, background})
         box->setTarget(panel);
 
@@ -516,6 +540,8 @@ TessamoInspectorPanel* TessamoInspectorPanel_Build(QObject* camView,
             view->mCameraGroupBox = box;
         view->mOpGenShapeRepeatsBox = popUpBox->shapeRepeatsBox();
         view->mOpGenModulatorController = popUpBox->modulator();
+        view->mVideoMaskReference = panel->mCameraMaskOutlet.get();
+        view->mImageMaskInstance = panel->mPictureMaskOutlet.get();
     }
 
     // Awake: the two views join the pop-up box, then the panel gives the boxes their actions

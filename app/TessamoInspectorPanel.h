@@ -30,7 +30,13 @@
 #include <QPointer>
 #include <QVariantMap>
 
+#include <memory>
+
 class NSUIMaskController;
+class NSUIMaskInstance;
+class NSUIMaskReference;
+class TessamoCamViewMask;
+struct TessamoInspectorParts;
 
 class TessamoInspectorPanel : public NSPanel, public TSInspectorOutlet {
     Q_OBJECT
@@ -52,6 +58,10 @@ public:
     QPointer<NSUIResetBox> _dividerBox;
     QPointer<NSUIResetBox> _halftoneBox;
     QPointer<NSUIResetBox> _cameraBox;
+    // The camera mask (in the camera adjustment view) and the picture mask (in the picture
+    // controls view), made by the builder.
+    QPointer<NSUIMaskReference> _cameraMask;
+    QPointer<NSUIMaskInstance> _pictureMask;
 
     // The panel whose interface has loaded, or nil (before, and once it is destroyed).
     static TessamoInspectorPanel* sharedInspectorPanel();
@@ -124,7 +134,16 @@ public:
     // The GeneratorControlParam row's control; nil for a name the table lacks.
     QObject* controlFromParamName(const QString& name) const override;
 
+    // The two masks as the camera view's mask outlets (owned by the panel).
+    TSMaskControllerOutlet* cameraMaskOutlet() const;
+    TSMaskControllerOutlet* pictureMaskOutlet() const;
+
 private:
+    friend TessamoInspectorPanel* TessamoInspectorPanel_Build(QObject*,
+                                                              const TessamoInspectorParts&);
+    std::unique_ptr<TessamoCamViewMask> mCameraMaskOutlet;
+    std::unique_ptr<TessamoCamViewMask> mPictureMaskOutlet;
+
     // selectView: on the pop-up box; a nil view logs and is passed on.
     void selectInspectorView(NSView* view, const char* expression);
     void routeToCamView(const char* selector, QObject* sender);
@@ -141,8 +160,10 @@ struct TessamoInspectorParts {
 
 // Builds the inspector for `camView` (may be nil). The panel holds the generator's pop-up box
 // (TessamoGeneratorCtrl_Build, with its repetition and modulation panels) and shows in it:
-// - "Camera": the camera layer box;
-// - "Picture": the halftone, divider and background boxes;
+// - "Camera": the camera layer box, the background box and the camera mask (whose changes reach
+//   the camera view as cameraMaskControlsChanged:);
+// - "Picture": the halftone and divider boxes and the picture mask (whose changes go to the
+//   camera view as imageMaskChanged:);
 // - "Repetition": the generator box above the repetition box;
 // - "Modulation": the modulation view and its masks.
 // Every box reports to the panel. The builder sets the panel's outlets and, for a camera view of

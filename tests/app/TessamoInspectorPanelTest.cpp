@@ -432,7 +432,9 @@ TEST(InspectorViews, SelectionShowsTheAskedViewAndOrderFrontKeepsTheViewShown)
     f.panel->orderFrontPictureMaskPanel(nullptr);
     EXPECT_EQ(box->selectedView(), f.panel->_pictureControlsSubView.data());
     EXPECT_FALSE(f.generator->isVisibleTo(f.panel.get()));
-    EXPECT_TRUE(f.background->isVisibleTo(f.panel.get()));
+    EXPECT_TRUE(f.divider->isVisibleTo(f.panel.get()));
+    EXPECT_TRUE(f.panel->_pictureMask->isVisibleTo(f.panel.get()));
+    EXPECT_FALSE(f.panel->_cameraMask->isVisibleTo(f.panel.get()));
 
     f.panel->orderFrontInspector(nullptr);
     EXPECT_EQ(box->selectedView(), f.panel->_pictureControlsSubView.data());
@@ -515,6 +517,10 @@ TEST(InspectorBuild, TheApplicationsInspectorHoldsTheRealBoxesAndConnectsTheCame
     EXPECT_NE(view.mCameraGroupBox, nullptr);
     EXPECT_EQ(view.mOpGenShapeRepeatsBox, panel->_shapeRepeatsBox.data());
     EXPECT_EQ(view.mOpGenModulatorController, panel->_modulatorSubView.data());
+    ASSERT_NE(view.mVideoMaskReference, nullptr);
+    ASSERT_NE(view.mImageMaskInstance, nullptr);
+    EXPECT_EQ(view.mVideoMaskReference->controllerObject(), panel->_cameraMask.data());
+    EXPECT_EQ(view.mImageMaskInstance->controllerObject(), panel->_pictureMask.data());
     for (NSUIResetBox* box :
          {panel->_shapeGeneratorBox.data(), panel->_halftoneBox.data(), panel->_dividerBox.data(),
           panel->_backgroundBox.data(), panel->_cameraBox.data()}) {
@@ -555,6 +561,8 @@ TEST(InspectorBuild, TheApplicationsInspectorHoldsTheRealBoxesAndConnectsTheCame
     view.mCameraGroupBox = nullptr;
     view.mOpGenShapeRepeatsBox = nullptr;
     view.mOpGenModulatorController = nullptr;
+    view.mVideoMaskReference = nullptr;
+    view.mImageMaskInstance = nullptr;
     panel.reset();
     EXPECT_EQ(TessamoInspectorPanel::sharedInspectorPanel(), nullptr);
 }
