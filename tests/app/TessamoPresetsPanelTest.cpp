@@ -279,6 +279,14 @@ TEST_F(PresetsPanelTest, BuiltInPresetChosenElsewhereIsShownWithoutBeingApplied)
     EXPECT_TRUE(target.applied.isEmpty());
 }
 
+// feeds() answers a copy: take it once, so begin and end belong to the same list.
+bool NoFeedRefreshing(const TessamoPresetsPanel& panel)
+{
+    const QList<NSUIDesignFeedMenu*> feeds = panel.feeds();
+    return std::none_of(feeds.begin(), feeds.end(),
+                        [](NSUIDesignFeedMenu* f) { return f->isRefreshing(); });
+}
+
 TEST_F(PresetsPanelTest, LaunchRefreshesTheFeedsOnlyWhenAskedOrWithoutBasicDesigns)
 {
     const struct {
@@ -311,10 +319,7 @@ TEST_F(PresetsPanelTest, LaunchRefreshesTheFeedsOnlyWhenAskedOrWithoutBasicDesig
             SpinUntil([] { return false; }, 300);
         for (std::size_t i = 0; i < servers.size(); ++i)
             EXPECT_EQ(servers[i].hits(path), c.expectedHits) << kWords[i];
-        SpinUntil([&] {
-            return std::none_of(presets->feeds().begin(), presets->feeds().end(),
-                                [](NSUIDesignFeedMenu* f) { return f->isRefreshing(); });
-        });
+        SpinUntil([&] { return NoFeedRefreshing(*presets); });
         browse.reset();
         presets.reset();
     }
@@ -345,10 +350,7 @@ TEST_F(PresetsPanelTest, DownloadedComicDesignChosenFromItsMenuMovesTheBrowser)
     EXPECT_EQ(browse->designName(), "Speed Lines");
     EXPECT_EQ(DesignTitles(), QStringList({"Ben Day", "Speed Lines"}));
     EXPECT_EQ(target.applied, QStringList({"Speed Lines"}));
-    SpinUntil([&] {
-        return std::none_of(presets->feeds().begin(), presets->feeds().end(),
-                            [](NSUIDesignFeedMenu* f) { return f->isRefreshing(); });
-    });
+    SpinUntil([&] { return NoFeedRefreshing(*presets); });
 }
 
 TEST_F(PresetsPanelTest, StartupSwitchFlipsAndIsKeptAcrossLaunches)
