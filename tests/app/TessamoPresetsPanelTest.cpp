@@ -57,6 +57,13 @@ QVariantMap Designs(const QStringList& titles)
     return designs;
 }
 
+bool NoneRefreshing(const TessamoPresetsPanel& panel)
+{
+    const QList<NSUIDesignFeedMenu*> feeds = panel.feeds();
+    return std::none_of(feeds.begin(), feeds.end(),
+                        [](NSUIDesignFeedMenu* f) { return f != nullptr && f->isRefreshing(); });
+}
+
 class PresetsPanelTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -311,10 +318,7 @@ TEST_F(PresetsPanelTest, LaunchRefreshesTheFeedsOnlyWhenAskedOrWithoutBasicDesig
             SpinUntil([] { return false; }, 300);
         for (std::size_t i = 0; i < servers.size(); ++i)
             EXPECT_EQ(servers[i].hits(path), c.expectedHits) << kWords[i];
-        SpinUntil([&] {
-            return std::none_of(presets->feeds().begin(), presets->feeds().end(),
-                                [](NSUIDesignFeedMenu* f) { return f->isRefreshing(); });
-        });
+        SpinUntil([&] { return NoneRefreshing(*presets); });
         browse.reset();
         presets.reset();
     }
@@ -345,10 +349,7 @@ TEST_F(PresetsPanelTest, DownloadedComicDesignChosenFromItsMenuMovesTheBrowser)
     EXPECT_EQ(browse->designName(), "Speed Lines");
     EXPECT_EQ(DesignTitles(), QStringList({"Ben Day", "Speed Lines"}));
     EXPECT_EQ(target.applied, QStringList({"Speed Lines"}));
-    SpinUntil([&] {
-        return std::none_of(presets->feeds().begin(), presets->feeds().end(),
-                            [](NSUIDesignFeedMenu* f) { return f->isRefreshing(); });
-    });
+    SpinUntil([&] { return NoneRefreshing(*presets); });
 }
 
 TEST_F(PresetsPanelTest, StartupSwitchFlipsAndIsKeptAcrossLaunches)
