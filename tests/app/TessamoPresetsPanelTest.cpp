@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QImage>
 #include <QUrl>
 #include <QStringList>
@@ -404,6 +405,14 @@ TEST_F(PresetsPanelTest, PanelsDrawTheirControls)
     EXPECT_LT(qGray(picture.pixel(picture.width() / 2, 2)), 90);
     EXPECT_EQ(qAlpha(picture.pixel(0, 0)), 0);
     EXPECT_EQ(browse->_DesignPopup->titleOfSelectedItem(), "Op Spiral");
+
+    presets->show();
+    const QImage panel = presets->grab().toImage();
+    const QString panelFile = QFileInfo(file).path() + "/presets-panel.png";
+    ASSERT_TRUE(panel.save(panelFile));
+    std::printf("presets panel picture: %s\n", qPrintable(panelFile));
+    EXPECT_EQ(presets->windowTitle(), "Designs");
+    EXPECT_GT(panel.width(), 300);
 }
 
 } // namespace
