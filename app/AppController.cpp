@@ -1,6 +1,7 @@
 #include "app/AppController.h"
 
 #include "app/AppSelectorGroups.h"
+#include "app/TessamoBrowsePanel.h"
 #include "app/TessamoCamView.h"
 
 #include "AppKit/NSApplication.h"
@@ -180,6 +181,19 @@ bool AppController::openFiles(const QStringList& paths)
     return openFile(paths.first());
 }
 
+TSPresetsBrowserOutlet* AppController::browsePresetsPanel() const
+{
+    if (qobject_cast<TessamoBrowsePanel*>(mBrowsePresetsPanel.data()) == nullptr)
+        return nullptr;
+    return const_cast<BrowserForwarder*>(&mBrowserForwarder);
+}
+
+void AppController::BrowserForwarder::menuSelectedDesignWithSelector(const SEL& selector)
+{
+    if (auto* browser = qobject_cast<TessamoBrowsePanel*>(mController.mBrowsePresetsPanel.data()))
+        browser->menuSelectedDesignWithSelector(selector);
+}
+
 void AppController::orderFrontTessamoAboutPanel(QObject* sender)
 {
     if (!CoreVerifyNil(aboutPanelTessamo))
@@ -245,21 +259,24 @@ void AppController::viewAllWithShowControls(bool show)
 {
     if (mViewMenu != nullptr)
         NSMenu_setGroupToggleState(mViewMenu, show, ViewControlsGroup);
-    NSInvokeSelector(cameraView, SEL("showAllControls:"), {QVariant(show)});
+    if (CoreVerifyNil(cameraView))
+        cameraView->showAllControls(show);
 }
 
 void AppController::updateViewColorControlsFromMenuState()
 {
     const bool on = NSMenu_isMenuItemToggleOn(mViewMenu, SEL("menuViewColorSchemeControls:"),
                                               ViewControlsGroup);
-    NSInvokeSelector(cameraView, SEL("showColorControls:"), {QVariant(on)});
+    if (CoreVerifyNil(cameraView))
+        cameraView->showColorControls(on);
 }
 
 void AppController::updateViewCustomizeFromMenuState()
 {
     const bool on =
         NSMenu_isMenuItemToggleOn(mViewMenu, SEL("menuViewCustomizeControls:"), ViewControlsGroup);
-    NSInvokeSelector(cameraView, SEL("showCustomizeControls:"), {QVariant(on)});
+    if (CoreVerifyNil(cameraView))
+        cameraView->showCustomizeControls(on);
 }
 
 void AppController::updateViewControlsFromMenuState()
@@ -309,26 +326,31 @@ void AppController::menuWindowShowCamera(QObject* sender)
 
 // ---- Picture source ----
 
+void AppController::setVideoSource(int source, QObject* sender)
+{
+    if (!CoreVerifyNil(cameraView))
+        return;
+    cameraView->videoSourceSet(source);
+    cameraView->videoSourceChanged(sender);
+}
+
 void AppController::menuCameraModePlay(QObject* sender)
 {
-    NSInvokeSelector(cameraView, SEL("videoSourceSet:"), {QVariant(2)});
-    NSInvokeSelector(cameraView, SEL("videoSourceChanged:"), {sender});
+    setVideoSource(2, sender);
 }
 
 void AppController::menuCameraModePause(QObject* sender)
 {
-    NSInvokeSelector(cameraView, SEL("videoSourceSet:"), {QVariant(1)});
-    NSInvokeSelector(cameraView, SEL("videoSourceChanged:"), {sender});
+    setVideoSource(1, sender);
 }
 
 void AppController::menuCameraModeStillPicture(QObject* sender)
 {
-    if (askView("isDefaultStillPictureImage")) {
+    if (cameraView != nullptr && cameraView->isDefaultStillPictureImage()) {
         menuCameraOpenStillPicture(sender);
         return;
     }
-    NSInvokeSelector(cameraView, SEL("videoSourceSet:"), {QVariant(0)});
-    NSInvokeSelector(cameraView, SEL("videoSourceChanged:"), {sender});
+    setVideoSource(0, sender);
 }
 
 void AppController::menuCameraOpenStillPicture(QObject* sender)
@@ -383,7 +405,8 @@ void AppController::menuCameraModeStockPhoto_SP5(QObject* sender)
 
 void AppController::cameraModeStockPhotoNamed_imageNamed(QObject* sender, const QString& name)
 {
-    NSInvokeSelector(cameraView, SEL("cameraSetSourceImageNamed:"), {QVariant(name)});
+    if (CoreVerifyNil(cameraView))
+        cameraView->cameraSetSourceImageNamed(name);
     menuCameraModeStillPicture(sender);
 }
 
@@ -397,15 +420,6 @@ void AppController::menuCameraSelectPrev(QObject* sender)
 {
     if (CoreVerifyNil(cameraView))
         cameraView->cameraSwitchToPrevDevice(sender);
-}
-
-bool AppController::askView(const char* selector) const
-{
-    const SEL sel(selector);
-    if (cameraView == nullptr || !respondsToSelector(cameraView, sel))
-        return false;
-    QVariant answer;
-    return NSInvokeSelector(cameraView, sel, {}, &answer) && answer.toBool();
 }
 
 // ---- Camera mirror ----
@@ -624,10 +638,10 @@ void AppController::rebuildDecompressionForFrameSize_inPortraitMode(NSSize size,
     cameraView->cameraSetMirrorType(currentCameraMirrorTypeFromMenu());
     buildDecompressionForFrameSize_inPortraitMode(size, portrait);
     cameraView->cameraRestoreSequenceGrabFrame(kept);
-    if (askView("isVideoSourceStillPicture"))
-        NSInvokeSelector(cameraView, SEL("videoStillImageChanged:"), {this});
+    if (cameraView->isVideoSourceStillPicture())
+        cameraView->videoStillImageChanged(this);
     else
-        NSInvokeSelector(cameraView, SEL("videoSourceChanged:"), {this});
+        cameraView->videoSourceChanged(this);
 }
 
 NSSize AppController::FitViewSizeToScreen(NSSize size, NSSize screen, NSSize chrome)

@@ -15,12 +15,12 @@
 // Quit (applicationWillTerminate, sent twice by the delegate around the presets panel's own
 // quit): the first pass ends the grab, every pass saves the selector groups.
 //
-// Messages to the camera view that its class may not offer are sent by name, and a view that
-// does not answer one is logged (NSInvokeSelector); the panels are reached the same way.
-// Missing outlets are logged and their step skipped. Main thread only.
+// The panels are told by name (one that does not answer is skipped). Missing outlets are logged
+// and their step skipped. Main thread only.
 #pragma once
 
 #include "app/AppControllerBase.h"
+#include "app/TessamoCamViewOutlets.h"
 
 #include "AppKit/NSGeometry.h"
 #include "AppKit/NSObjCRuntime.h"
@@ -37,7 +37,7 @@ class NSWindow;
 class NSUIVideoFramePanel;
 class TessamoCamView;
 
-class AppController : public AppControllerBase {
+class AppController : public AppControllerBase, public TSAppControllerOutlet {
     Q_OBJECT
 public:
     // The quick-save subfolder inside the user's Pictures folder.
@@ -84,8 +84,9 @@ public:
     Q_INVOKABLE bool openFiles(const QStringList& paths);
     Q_INVOKABLE QObject* delegate() const { return mDelegateOutlet.data(); }
     Q_INVOKABLE QObject* presetsPanel() const { return mPresetPanel.data(); }
-    Q_INVOKABLE QObject* browsePresetsPanel() const { return mBrowsePresetsPanel.data(); }
-    Q_INVOKABLE bool allowBigRotationToBeVisible() const { return true; }
+    // The design browser as the camera view asks for it; null while there is none.
+    TSPresetsBrowserOutlet* browsePresetsPanel() const override;
+    Q_INVOKABLE bool allowBigRotationToBeVisible() const override { return true; }
     Q_INVOKABLE void appTimer(QObject*) {}
     Q_INVOKABLE void orderFrontTessamoAboutPanel(QObject* sender);
 
@@ -212,9 +213,18 @@ private:
     void restoreActionGroup(NSMenu* menu, const tagNSUISelectorGroup& group,
                             const SEL& defaultSelector = SEL());
     void saveGroup(NSMenu* menu, const tagNSUISelectorGroup& group, const char* menuName);
-    // The view's answer to a message without arguments that answers a boolean, NO when it
-    // does not answer it.
-    bool askView(const char* selector) const;
+    void setVideoSource(int source, QObject* sender);
+
+    // Hands the camera view's built-in design choices to the browse panel.
+    class BrowserForwarder final : public TSPresetsBrowserOutlet {
+    public:
+        explicit BrowserForwarder(const AppController& controller) : mController(controller) {}
+        void menuSelectedDesignWithSelector(const SEL& selector) override;
+
+    private:
+        const AppController& mController;
+    };
+    BrowserForwarder mBrowserForwarder{*this};
 
     NSSize mFrameSize{0, 0};
     bool mFramePortrait = false;

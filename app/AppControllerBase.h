@@ -2,8 +2,9 @@
 //
 // A page is opened in the user's browser at
 //     http://<host>/redirect.php?page=<page id>&version=1.601&bundle=Tessamo
-// where the host is the user default "TessamoWebSiteHost" (default kDefaultWebSiteHost). The
-// site redirects each page id to its current page, so the program never needs to know them.
+// where the host is the user default "TessamoWebSiteHost" (default kDefaultWebSiteHost, a name
+// that resolves nowhere until the setting names the site). The site redirects each page id to
+// its current page, so the program never needs to know them.
 // Main thread only.
 #pragma once
 
@@ -17,7 +18,7 @@ public:
     static constexpr const char* kProductName = "Tessamo";
     static constexpr const char* kVersionText = "1.601";
     static constexpr const char* kWebSiteHostKey = "TessamoWebSiteHost";
-    static constexpr const char* kDefaultWebSiteHost = "www.corvane.com";
+    static constexpr const char* kDefaultWebSiteHost = "www.tessamo.invalid";
 
     explicit AppControllerBase(QObject* parent = nullptr);
     ~AppControllerBase() override;

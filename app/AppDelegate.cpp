@@ -48,7 +48,7 @@ void AppDelegate::applicationDidFinishLaunching(QObject* notification)
     if (!CoreVerifyNil(appController))
         return;
     Tell(appController->presetsPanel(), "applicationDidFinishLaunching:", notification);
-    Tell(appController->browsePresetsPanel(), "applicationDidFinishLaunching:", notification);
+    Tell(appController->mBrowsePresetsPanel, "applicationDidFinishLaunching:", notification);
     appController->applicationDidFinishLaunching(notification);
 }
 

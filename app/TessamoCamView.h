@@ -285,7 +285,7 @@ public:
     // alpha. A missing colour is logged and its wells left alone.
     Q_INVOKABLE void takeColorSchemeFrom(QObject* source);
     // Tells the design browser which built-in design was just applied.
-    void menuPresetSelected(const SEL& selector);
+    Q_INVOKABLE void menuPresetSelected(const SEL& selector);
 
     // Copies the camera box's picture settings into the pixel processor.
     Q_INVOKABLE void updateVideoImageProcessing();

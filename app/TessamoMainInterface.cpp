@@ -3,7 +3,16 @@
 #include "app/AppController.h"
 #include "app/AppDelegate.h"
 #include "app/AppSelectorGroups.h"
+#include "app/NSUIHalftoneLayerCtrl.h"
+#include "app/NSUIShapeGeneratorCtrl.h"
+#include "app/TSBackgroundLayerCtrl.h"
+#include "app/TSCameraLayerCtrl.h"
+#include "app/TSDividerLayerCtrl.h"
+#include "app/TSPictureSnapBox.h"
+#include "app/TessamoBrowsePanel.h"
 #include "app/TessamoCamView.h"
+#include "app/TessamoCamViewBroadcast.h"
+#include "app/TessamoPresetsPanel.h"
 
 #include "AppKit/NSApplication.h"
 #include "AppKit/NSMenu.h"
@@ -15,7 +24,6 @@
 #include "CocoaX/PDFSkinWindow.h"
 #include "CoreX/CoreMachDebug.h"
 #include "QVDigitizer/NSUICamBroadcastControl.h"
-#include "engine/LayerPixMap.h"
 
 #include <algorithm>
 
@@ -35,47 +43,6 @@ class CameraWindow : public NSUIVideoFramePanel {
 public:
     using NSUIVideoFramePanel::NSUIVideoFramePanel;
     void keyDown(NSEvent* event) override { delegatedKeyDown(this, event); }
-};
-
-class DefaultBackground : public TSBackgroundLayerCtrlOutlet {
-public:
-    bool backgroundColor(CoreGeometry::color_4D& color) const override
-    {
-        color = CoreGeometry::color_4D(0, 0, 0, 1);
-        return true;
-    }
-    std::shared_ptr<NSImage> backgroundImage() const override { return nullptr; }
-    PixMapHandle backgroundPixMap() const override { return nullptr; }
-    void constructSize(Point) override {}
-};
-
-// The camera layer on, opaque, with the picture as the camera gives it: brightness, contrast
-// and gamma 1, its own black and white levels, no hold, tint or inversion.
-class DefaultCameraLayer : public TSCameraLayerCtrlOutlet {
-public:
-    bool layerEnabled() const override { return true; }
-    bool getLayerUI(LayerCamera& layer, bool) const override
-    {
-        layer.SetOpacity(1);
-        return true;
-    }
-    int currentVideoResolution() const override { return 0; }
-    int currentVideoPosterizeBinCount() const override { return 0; }
-    int currentVideoAlphaPosterizeBinValue() const override { return 0; }
-    CoreGeometry::color_4D imageTintColor() const override { return mTint; }
-    void setImageTintColor(const CoreGeometry::color_4D& color) override { mTint = color; }
-    bool imageInvertPixels() const override { return false; }
-    float imageBrightness() const override { return 1; }
-    float imageContrast() const override { return 1; }
-    float imageGamma() const override { return 1; }
-    bool imageEqualize() const override { return false; }
-    float imageBlackLevelNormal() const override { return 0.5f; }
-    float imageWhiteLevelNormal() const override { return 0; }
-    float imageVerticalHoldNormal() const override { return 0; }
-    float imageHorizontalHoldNormal() const override { return 1; }
-
-private:
-    CoreGeometry::color_4D mTint{0, 0, 0, 1};
 };
 
 NSMenuItem* AddItem(NSMenu* menu, const char* title, const char* action, QObject* target,
@@ -200,6 +167,9 @@ NSMenu* BuildMainMenu(AppController* c)
         AddItem(sampler, title.toUtf8().constData(), row->SelectorName, c);
     }
 
+    // Filled by the presets panel: its start-up switch, the refresh and the design feeds.
+    AddSubmenu(mainMenu, "Designs");
+
     NSMenu* window = AddSubmenu(mainMenu, "Window");
     AddItem(window, "Camera", "menuWindowShowCamera:", c, "0");
 
@@ -238,8 +208,10 @@ TessamoMainInterface::~TessamoMainInterface()
         NSApp->setDelegate(nullptr);
     if (NSApp->mainMenu() == mainMenu)
         NSApp->setMainMenu(nullptr);
-    // Windows first (the camera view stops its tick with them), then the menus they show.
+    // Windows first (the camera view stops its tick with them), then the boxes it read, then
+    // the menus they show.
     mOwnedWindows.clear();
+    mLooseViews.clear();
     mMainMenu.reset();
     delete controller;
     delete delegate;
@@ -289,10 +261,22 @@ std::unique_ptr<TessamoMainInterface> TessamoMainInterface_Build()
     content->addSubview(cameraView);
     ui->cameraView = cameraView;
     cameraWindow->setVideoFrameView(cameraView);
-    ui->defaultBackground = std::make_unique<DefaultBackground>();
-    ui->defaultCameraLayer = std::make_unique<DefaultCameraLayer>();
-    cameraView->mBackgroundGroupBox = ui->defaultBackground.get();
-    cameraView->mCameraGroupBox = ui->defaultCameraLayer.get();
+
+    // ---- The layer boxes: they answer the camera view's outlets and report to it ----
+    auto* backgroundBox = TSBackgroundLayerCtrl_Build(cameraView);
+    auto* cameraBox = TSCameraLayerCtrl_Build(cameraView);
+    auto* dividerBox = TSDividerLayerCtrl_Build(cameraView);
+    auto* halftoneBox = NSUIHalftoneLayerCtrl_Build(cameraView);
+    auto* generatorBox = NSUIShapeGeneratorCtrl_Build(cameraView);
+    for (QWidget* box : std::initializer_list<QWidget*>{backgroundBox, cameraBox, dividerBox,
+                                                        halftoneBox, generatorBox})
+        ui->mLooseViews.emplace_back(box);
+    cameraView->mBackgroundGroupBox = backgroundBox;
+    cameraView->mCameraGroupBox = cameraBox;
+    cameraView->mDividerGroupBox = dividerBox;
+    cameraView->mHalftoneGroupBox = halftoneBox;
+    cameraView->mOpGenShapeCtrl = generatorBox;
+    cameraView->mAppController = c;
 
     // ---- The About box ----
     auto* about = new PDFSkinAboutBox(NSRect{{0, 0}, kAboutPanelSize});
@@ -302,18 +286,51 @@ std::unique_ptr<TessamoMainInterface> TessamoMainInterface_Build()
     about->setContentView(aboutView);
     ui->aboutPanel = about;
 
-    // ---- The broadcast control's panel ----
+    // ---- The picture panel: the picture source box over the broadcast control ----
+    auto* pictureBox = TSPictureSnapBox_Build(cameraView);
+    const NSSize pictureBoxSize = pictureBox->frame().size;
+    const NSSize picturePanelSize{std::max(pictureBoxSize.width, kBroadcastControlSize.width),
+                                  pictureBoxSize.height + kBroadcastControlSize.height};
     auto* broadcastPanel =
-        new NSPanel(NSRect{{0, 0}, kBroadcastControlSize}, NSTitledWindowMask | NSUtilityWindowMask,
+        new NSPanel(NSRect{{0, 0}, picturePanelSize}, NSTitledWindowMask | NSUtilityWindowMask,
                     NSBackingStoreBuffered, false);
     ui->mOwnedWindows.emplace_back(broadcastPanel);
-    broadcastPanel->setTitle(QStringLiteral("Broadcast"));
+    broadcastPanel->setTitle(QStringLiteral("Picture"));
     broadcastPanel->setDelegate(ui->delegate);
+    pictureBox->setFrameOrigin(NSPoint{0, kBroadcastControlSize.height});
+    broadcastPanel->contentView()->addSubview(pictureBox);
     auto* broadcast = new NSUICamBroadcastControl(NSRect{{0, 0}, kBroadcastControlSize});
-    broadcast->setAutoresizingMask(NSViewWidthSizable | NSViewHeightSizable);
     broadcastPanel->contentView()->addSubview(broadcast);
     ui->broadcastPanel = broadcastPanel;
     ui->broadcastControl = broadcast;
+    ui->pictureBox = pictureBox;
+    cameraView->mPictureSnapBox = pictureBox;
+    ui->broadcastOutlet = std::make_unique<TessamoCamViewBroadcast>(broadcast);
+    cameraView->mBroadcastControl = ui->broadcastOutlet.get();
+
+    // ---- The presets panel (its feeds fill the Designs menu) and the design browser ----
+    NSMenu* designsMenu = nullptr;
+    for (NSMenuItem* item : ui->mainMenu->itemArray())
+        if (item->title() == QStringLiteral("Designs"))
+            designsMenu = item->submenu();
+    auto* presets = new TessamoPresetsPanel();
+    ui->mOwnedWindows.emplace_back(presets);
+    TessamoPresetsPanel_Build(presets, cameraView, designsMenu, c);
+    auto* browse = new TessamoBrowsePanel();
+    ui->mOwnedWindows.emplace_back(browse);
+    TessamoBrowsePanel_Build(browse, presets);
+    ui->presetsPanel = presets;
+    ui->browsePanel = browse;
+    c->mPresetPanel = presets;
+    c->mBrowsePresetsPanel = browse;
+    ui->panels = {presets, browse};
+    for (NSMenuItem* item : ui->mainMenu->itemArray()) {
+        if (item->title() != QStringLiteral("Window"))
+            continue;
+        AddItem(item->submenu(), "Designs", "makeKeyAndOrderFront:", presets);
+        AddItem(item->submenu(), "Design Browser", "makeKeyAndOrderFront:", browse);
+        AddItem(item->submenu(), "Picture", "makeKeyAndOrderFront:", broadcastPanel);
+    }
 
     // ---- Outlets ----
     c->cameraView = cameraView;
@@ -328,8 +345,16 @@ std::unique_ptr<TessamoMainInterface> TessamoMainInterface_Build()
     cameraWindow->setFrameOrigin(TessamoPlaceWindowOrigin(windowSize, top, area));
     const NSRect cameraFrame = cameraWindow->frame();
     broadcastPanel->setFrameOrigin(TessamoPlaceWindowOrigin(
-        kBroadcastControlSize,
-        NSPoint{cameraFrame.origin.x, cameraFrame.origin.y - kGap - kTitleBar}, area));
+        picturePanelSize, NSPoint{cameraFrame.origin.x, cameraFrame.origin.y - kGap - kTitleBar},
+        area));
+    const NSRect presetsFrame = presets->frame();
+    presets->setFrameOrigin(TessamoPlaceWindowOrigin(
+        presetsFrame.size, NSPoint{cameraFrame.origin.x + cameraFrame.size.width + kGap, top.y},
+        area));
+    const NSRect placedPresets = presets->frame();
+    browse->setFrameOrigin(TessamoPlaceWindowOrigin(
+        browse->frame().size,
+        NSPoint{placedPresets.origin.x, placedPresets.origin.y - kGap - kTitleBar}, area));
     about->setFrameOrigin(TessamoPlaceWindowOrigin(
         kAboutPanelSize,
         NSPoint{cameraFrame.origin.x + (cameraFrame.size.width - kAboutPanelSize.width) / 2,
@@ -341,13 +366,14 @@ std::unique_ptr<TessamoMainInterface> TessamoMainInterface_Build()
         NSInvokeSelector(cameraView, SEL("awakeFromNib"), {});
     else
         cameraView->mapParamControls();
-    cameraView->updateVideoImageProcessing();
     cameraWindow->awakeFromNib();
     aboutView->awakeFromNib();
     ui->delegate->awakeFromNib();
     c->awakeFromNib();
 
     NSApp->setDelegate(ui->delegate);
+    presets->orderFront(nullptr);
+    browse->orderFront(nullptr);
     broadcastPanel->orderFront(nullptr);
     cameraWindow->makeKeyAndOrderFront(nullptr);
     return ui;

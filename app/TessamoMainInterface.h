@@ -3,7 +3,8 @@
 // TessamoMainInterface_Build makes, in this order: the application delegate and controller;
 // the main menu (hung in a menu bar at the top of the camera window, so its key equivalents
 // work from every window of the application); the camera window with the camera view; the
-// About panel; the floating panels; the broadcast control's panel. It then connects the
+// layer boxes; the About box; the picture panel (picture source box and broadcast control);
+// the presets panel (which fills the Designs menu) and the design browser. It then connects the
 // outlets, places every window inside the screen's available area (a display may have no
 // window manager to do it), and runs the awake pass in this order: the camera view (its
 // settings tables bound), the windows, the delegate, and last the controller, whose start-up
@@ -32,8 +33,11 @@ class NSUICamBroadcastControl;
 class NSUIVideoFramePanel;
 class NSWindow;
 class TessamoCamView;
-class TSBackgroundLayerCtrlOutlet;
-class TSCameraLayerCtrlOutlet;
+class TSPictureSnapBox;
+class TessamoBrowsePanel;
+class TessamoCamViewBroadcast;
+class TessamoPresetsPanel;
+class QWidget;
 
 class TessamoMainInterface : public QObject {
     Q_OBJECT
@@ -56,14 +60,16 @@ public:
     // Every window the interface shows, the camera window first.
     std::vector<NSWindow*> windows() const;
 
-    // What the camera view draws with until the inspector's layer boxes take their outlets: a
-    // black background and the camera picture at its neutral settings.
-    std::unique_ptr<TSBackgroundLayerCtrlOutlet> defaultBackground;
-    std::unique_ptr<TSCameraLayerCtrlOutlet> defaultCameraLayer;
+    TSPictureSnapBox* pictureBox = nullptr;
+    TessamoPresetsPanel* presetsPanel = nullptr;
+    TessamoBrowsePanel* browsePanel = nullptr;
+    std::unique_ptr<TessamoCamViewBroadcast> broadcastOutlet;
 
 private:
     // Owned windows: deleted (with their views) when the interface goes.
     std::vector<std::unique_ptr<NSWindow>> mOwnedWindows;
+    // The layer boxes, which the inspector panel will hold; until then they work unseen.
+    std::vector<std::unique_ptr<QWidget>> mLooseViews;
     std::unique_ptr<NSMenu> mMainMenu;
     friend std::unique_ptr<TessamoMainInterface> TessamoMainInterface_Build();
 };

@@ -745,15 +745,20 @@ void BlendCoverage(CGContext& context, const QColor& colour, Sweep&& sweep)
         // coverage, then d' = (d (255 − a) + g a) / 255 rounded.
         const int grey = GreyLevel(colour);
         const int alpha = (colour.alpha() * opacity + 127) / 255;
+        // Written without branches on coverage: a = 0 leaves d as it is, exactly.
         sweep([&](int y, int x, int count, const std::uint8_t* coverage) {
             std::uint8_t* out = bits + y * rowBytes + x;
-            const std::uint8_t* mask = masked ? maskRow(y, x) : nullptr;
-            for (int i = 0; i < count; ++i) {
-                int a = (alpha * coverage[i] + 127) / 255;
-                if (mask)
-                    a = (a * mask[i] + 127) / 255;
-                if (a != 0)
+            if (masked) {
+                const std::uint8_t* mask = maskRow(y, x);
+                for (int i = 0; i < count; ++i) {
+                    const int a = ((alpha * coverage[i] + 127) / 255 * mask[i] + 127) / 255;
                     out[i] = std::uint8_t((out[i] * (255 - a) + grey * a + 127) / 255);
+                }
+                return;
+            }
+            for (int i = 0; i < count; ++i) {
+                const int a = (alpha * coverage[i] + 127) / 255;
+                out[i] = std::uint8_t((out[i] * (255 - a) + grey * a + 127) / 255);
             }
         });
         return;
@@ -761,18 +766,22 @@ void BlendCoverage(CGContext& context, const QColor& colour, Sweep&& sweep)
     std::uint32_t source = qPremultiply(colour.rgba());
     if (opacity < 255)
         source = ByteMul(source, std::uint32_t(opacity));
+    // Without branches on coverage either: a byte times 255 and a byte times 0 come out of
+    // ByteMul exactly as the byte and 0, so no coverage leaves the pixel as it is and full
+    // coverage of an opaque colour replaces it.
     sweep([&](int y, int x, int count, const std::uint8_t* coverage) {
         auto* out = reinterpret_cast<std::uint32_t*>(bits + y * rowBytes) + x;
-        const std::uint8_t* mask = masked ? maskRow(y, x) : nullptr;
+        if (masked) {
+            const std::uint8_t* mask = maskRow(y, x);
+            for (int i = 0; i < count; ++i) {
+                const std::uint32_t s = ByteMul(ByteMul(source, coverage[i]), mask[i]);
+                out[i] = s + ByteMul(out[i], 255 - (s >> 24));
+            }
+            return;
+        }
         for (int i = 0; i < count; ++i) {
-            const std::uint32_t c = coverage[i];
-            if (c == 0)
-                continue;
-            std::uint32_t s = c == 255 ? source : ByteMul(source, c);
-            if (mask)
-                s = ByteMul(s, mask[i]);
-            const std::uint32_t inverse = 255 - (s >> 24);
-            out[i] = inverse == 0 ? s : s + ByteMul(out[i], inverse);
+            const std::uint32_t s = ByteMul(source, coverage[i]);
+            out[i] = s + ByteMul(out[i], 255 - (s >> 24));
         }
     });
 }

@@ -90,21 +90,37 @@ void CoverageRaster::AddPath(const QPainterPath& path)
         AddLine(current.x(), current.y(), start.x(), start.y());
 }
 
+const CubicWeights* CubicWeightsFor(int n)
+{
+    if (n < 1 || n > kTabledSegments)
+        return nullptr;
+    // Entries for n start at (n − 1) (n − 2) / 2; built once, on first use, by one thread.
+    static const std::vector<CubicWeights> table = [] {
+        std::vector<CubicWeights> weights;
+        weights.reserve(std::size_t(kTabledSegments) * (kTabledSegments - 1) / 2);
+        for (int pieces = 1; pieces <= kTabledSegments; ++pieces)
+            for (int k = 1; k < pieces; ++k)
+                weights.push_back(CubicWeightsAt(k, pieces));
+        return weights;
+    }();
+    return table.data() + std::size_t(n - 1) * std::size_t(n - 2) / 2;
+}
+
 void CoverageRaster::AddCubic(const QPointF& a, const QPointF& b, const QPointF& c,
                               const QPointF& d)
 {
     const int segments = SegmentsFor(a, b, c, d);
-    QPointF previous = a;
-    for (int k = 1; k <= segments; ++k) {
-        const double t = double(k) / segments, u = 1 - t;
-        const double w0 = u * u * u, w1 = 3 * u * u * t, w2 = 3 * u * t * t, w3 = t * t * t;
-        const QPointF p = k == segments
-                              ? d
-                              : QPointF(w0 * a.x() + w1 * b.x() + w2 * c.x() + w3 * d.x(),
-                                        w0 * a.y() + w1 * b.y() + w2 * c.y() + w3 * d.y());
-        AddLine(previous.x(), previous.y(), p.x(), p.y());
-        previous = p;
+    const CubicWeights* tabled = CubicWeightsFor(segments);
+    double px = a.x(), py = a.y();
+    for (int k = 1; k < segments; ++k) {
+        const CubicWeights w = tabled ? tabled[k - 1] : CubicWeightsAt(k, segments);
+        const double qx = w.w0 * a.x() + w.w1 * b.x() + w.w2 * c.x() + w.w3 * d.x();
+        const double qy = w.w0 * a.y() + w.w1 * b.y() + w.w2 * c.y() + w.w3 * d.y();
+        AddLine(px, py, qx, qy);
+        px = qx;
+        py = qy;
     }
+    AddLine(px, py, d.x(), d.y());
 }
 
 void CoverageRaster::AddLine(double x0, double y0, double x1, double y1)
@@ -191,17 +207,11 @@ void CoverageRaster::Accumulate(double x0, double y0, double x1, double y1)
     const int rowEnd = std::min(mClip.height(), CeilOf(y1));
     if (rowFirst >= rowEnd)
         return;
-    const double dxdy = (x1 - x0) / (y1 - y0);
     const int maxCell = mStride - 1;
     const double xLimit = mClip.width();
-    double x = std::clamp(x0 + dxdy * (std::max(y0, double(rowFirst)) - y0), 0.0, xLimit);
-    const double xStart = x;
-    float* cells = mCells.data() + std::size_t(rowFirst) * std::size_t(mStride);
-    for (int row = rowFirst; row < rowEnd; ++row, cells += mStride) {
-        const double dy = std::min(double(row + 1), y1) - std::max(double(row), y0);
-        // Clamped so that rounding in the walk never strays past the clip's sides.
-        const double xNext = std::clamp(x + dxdy * dy, 0.0, xLimit);
-        const float d = float(dy) * direction;
+    // One row's cells: the row's part `d` of the line's height shared between the cells from x
+    // to xNext by the area left of the line in each.
+    auto share = [maxCell](float* cells, double x, double xNext, float d) {
         const double xa = std::min(x, xNext), xb = std::max(x, xNext);
         const int ia = std::min(FloorOf(xa), maxCell);
         const double xaFloor = ia;
@@ -212,27 +222,45 @@ void CoverageRaster::Accumulate(double x0, double y0, double x1, double y1)
             cells[ia] += d - d * m;
             if (ia < maxCell)
                 cells[ia + 1] += d * m;
-        } else {
-            const double s = 1.0 / (xb - xa);
-            const double fa = xa - xaFloor;
-            const double a0 = 0.5 * s * (1 - fa) * (1 - fa);
-            const double fb = xb - ib + 1;
-            const double am = 0.5 * s * fb * fb;
-            cells[ia] += float(d * a0);
-            if (ib == ia + 2) {
-                cells[ia + 1] += float(d * (1 - a0 - am));
-            } else {
-                const double a1 = s * (1.5 - fa);
-                cells[ia + 1] += float(d * (a1 - a0));
-                const float step = float(d * s);
-                for (int k = ia + 2; k < ib - 1; ++k)
-                    cells[k] += step;
-                const double a2 = a1 + (ib - ia - 3) * s;
-                cells[ib - 1] += float(d * (1 - a2 - am));
-            }
-            cells[ib] += float(d * am);
+            return;
         }
-        x = xNext;
+        const double s = 1.0 / (xb - xa);
+        const double fa = xa - xaFloor;
+        const double a0 = 0.5 * s * (1 - fa) * (1 - fa);
+        const double fb = xb - ib + 1;
+        const double am = 0.5 * s * fb * fb;
+        cells[ia] += float(d * a0);
+        if (ib == ia + 2) {
+            cells[ia + 1] += float(d * (1 - a0 - am));
+        } else {
+            const double a1 = s * (1.5 - fa);
+            cells[ia + 1] += float(d * (a1 - a0));
+            const float step = float(d * s);
+            for (int k = ia + 2; k < ib - 1; ++k)
+                cells[k] += step;
+            const double a2 = a1 + (ib - ia - 3) * s;
+            cells[ib - 1] += float(d * (1 - a2 - am));
+        }
+        cells[ib] += float(d * am);
+    };
+    float* cells = mCells.data() + std::size_t(rowFirst) * std::size_t(mStride);
+    double x, xStart;
+    if (rowEnd == rowFirst + 1 && y0 >= rowFirst && y1 <= rowEnd) {
+        // A line within one row needs no walk (most edges of small marks are).
+        xStart = std::clamp(x0, 0.0, xLimit);
+        x = std::clamp(x1, 0.0, xLimit);
+        share(cells, xStart, x, float(y1 - y0) * direction);
+    } else {
+        const double dxdy = (x1 - x0) / (y1 - y0);
+        x = std::clamp(x0 + dxdy * (std::max(y0, double(rowFirst)) - y0), 0.0, xLimit);
+        xStart = x;
+        for (int row = rowFirst; row < rowEnd; ++row, cells += mStride) {
+            const double dy = std::min(double(row + 1), y1) - std::max(double(row), y0);
+            // Clamped so that rounding in the walk never strays past the clip's sides.
+            const double xNext = std::clamp(x + dxdy * dy, 0.0, xLimit);
+            share(cells, x, xNext, float(dy) * direction);
+            x = xNext;
+        }
     }
     // The walk moves one way in x, so its two ends bound every cell it wrote (the right bound
     // may take one cell more, whose coverage is then 0).

@@ -15,6 +15,41 @@ double Distance(const QPointF& a, const QPointF& b)
     return std::hypot(b.x() - a.x(), b.y() - a.y());
 }
 
+// Pieces enough for a stroke along a cubic (pixel space) that turns little, such as a short
+// arc of a large circle, which the length-based count above cuts far finer than it needs: the
+// chords of a cubic cut in n even steps of t stray at most ¾ M / n² from it (M its control
+// points' largest second difference), and the outer side of a stroke of half width h stays
+// within h θ² / 8 more where the chords turn by θ, taken here as twice an even share of the
+// turn of the control polygon (which bounds the curve's). Both within a twentieth of a pixel.
+// A large number (leaving the length-based count) when a control leg has no length.
+int FlatCurvePieces(const QPointF& a, const QPointF& b, const QPointF& c, const QPointF& d,
+                    double half)
+{
+    constexpr double kTolerance = 0.05;
+    constexpr int kUnbounded = 1 << 20;
+    const double ux = b.x() - a.x(), uy = b.y() - a.y();
+    const double vx = c.x() - b.x(), vy = c.y() - b.y();
+    const double wx = d.x() - c.x(), wy = d.y() - c.y();
+    // Turn between two legs, bounded without an angle: θ ≤ π/2 (|sin θ| + 1 − cos θ) on [0, π].
+    auto turn = [](double px, double py, double qx, double qy) {
+        const double lengths = std::sqrt((px * px + py * py) * (qx * qx + qy * qy));
+        if (!(lengths > 0))
+            return -1.0;
+        const double sine = std::abs(px * qy - py * qx) / lengths;
+        const double cosine = (px * qx + py * qy) / lengths;
+        return kPi / 2 * (sine + 1 - cosine);
+    };
+    const double first = turn(ux, uy, vx, vy), second = turn(vx, vy, wx, wy);
+    if (first < 0 || second < 0)
+        return kUnbounded;
+    const double m = std::max(std::hypot(vx - ux, vy - uy), std::hypot(wx - vx, wy - vy));
+    const double pieces = std::sqrt(0.75 * m / kTolerance) +
+                          2 * (first + second) * std::sqrt(half / (8 * kTolerance));
+    if (!(pieces < kUnbounded))
+        return kUnbounded;
+    return std::max(1, int(std::ceil(pieces)));
+}
+
 } // namespace
 
 bool StrokeOutliner::Prepare(const QPainterPath& path, const QTransform& toUser,
@@ -86,15 +121,16 @@ bool StrokeOutliner::Prepare(const QPainterPath& path, const QTransform& toUser,
             const QPointF c(path.elementAt(i + 1).x, path.elementAt(i + 1).y);
             const QPointF d(path.elementAt(i + 2).x, path.elementAt(i + 2).y);
             // As the fills flatten (a twentieth of a pixel), with the outer side's extra length
-            // for a curve turning up to a quarter turn.
+            // for a curve turning up to a quarter turn; fewer for curves that turn little.
             const double length = Distance(a, b) + Distance(b, c) + Distance(c, d);
             const int segments =
-                std::clamp(int(std::sqrt(4.0 * (length + 1.6 * mPixelHalf))) + 1, 1, 1024);
+                std::min(std::clamp(int(std::sqrt(4.0 * (length + 1.6 * mPixelHalf))) + 1, 1, 1024),
+                         FlatCurvePieces(a, b, c, d, mPixelHalf));
+            const CubicWeights* tabled = CubicWeightsFor(segments);
             for (int k = 1; k < segments; ++k) {
-                const double t = double(k) / segments, u = 1 - t;
-                const double w0 = u * u * u, w1 = 3 * u * u * t, w2 = 3 * u * t * t, w3 = t * t * t;
-                user(QPointF(w0 * a.x() + w1 * b.x() + w2 * c.x() + w3 * d.x(),
-                             w0 * a.y() + w1 * b.y() + w2 * c.y() + w3 * d.y()),
+                const CubicWeights w = tabled ? tabled[k - 1] : CubicWeightsAt(k, segments);
+                user(QPointF(w.w0 * a.x() + w.w1 * b.x() + w.w2 * c.x() + w.w3 * d.x(),
+                             w.w0 * a.y() + w.w1 * b.y() + w.w2 * c.y() + w.w3 * d.y()),
                      false);
             }
             current = d;

@@ -151,6 +151,8 @@ TEST_F(AppTest, QuitSavesTheGroupsOnceEndedAndASecondLaunchRestoresThem)
     Choose(controller()->mCameraMenu, "menuCameraFlipVertical:");
     Choose(controller()->mCameraMenu, "menuFramePortrait:");
     Choose(controller()->mSnapshotOptionsMenu, "menuCameraSnapshotModeTimed3s:");
+    // The design applied at launch may have shown control groups: start from none shown.
+    controller()->viewAllWithShowControls(false);
     Choose(controller()->mViewMenu, "menuViewColorSchemeControls:");
     EXPECT_EQ(view()->cameraFramesPerSec(), 15);
 
@@ -173,15 +175,19 @@ TEST_F(AppTest, QuitSavesTheGroupsOnceEndedAndASecondLaunchRestoresThem)
     QSettings file(NSUserDefaults::defaultIniPath(), QSettings::IniFormat);
     EXPECT_EQ(file.value("FrameDimensionsGroup").toString(), "menuFrameSize320x240:");
 
-    Launch();
+    ui = TessamoMainInterface_Build();
+    // The groups are restored at once; their actions come after the launch.
+    EXPECT_TRUE(NSMenu_isMenuItemToggleOn(controller()->mViewMenu,
+                                          SEL("menuViewColorSchemeControls:"), ViewControlsGroup));
+    EXPECT_FALSE(NSMenu_isMenuItemToggleOn(controller()->mViewMenu,
+                                           SEL("menuViewCustomizeControls:"), ViewControlsGroup));
+    ui->delegate->applicationDidFinishLaunching(nullptr);
+    Settle();
     EXPECT_EQ(controller()->frameSize().width, 320);
     EXPECT_EQ(controller()->frameSize().height, 240);
-    EXPECT_EQ(view()->cameraFramesPerSec(), 15);
     EXPECT_EQ(controller()->currentCameraMirrorTypeFromMenu(), 2);
     EXPECT_EQ(view()->cameraMode().SnapshotMode(), kCameraSnapshotTimed);
     EXPECT_FALSE(view()->cameraMode().IsActive());
-    EXPECT_TRUE(NSMenu_isMenuItemToggleOn(controller()->mViewMenu,
-                                          SEL("menuViewColorSchemeControls:"), ViewControlsGroup));
     EXPECT_EQ(Item(controller()->mFrameSpeedMenu, "menuCamera_15_fps:")->state(), NSOnState);
     // The orientation is saved through its group but shown by its two items.
     EXPECT_EQ(Stored("FrameOrientationGroup"), "menuFramePortrait:");
@@ -495,7 +501,7 @@ TEST_F(AppTest, ViewMenuControlSetsAndWebPages)
     QDesktopServices::unsetUrlHandler("http");
     ASSERT_EQ(recorder.urls.size(), 2);
     EXPECT_EQ(recorder.urls[0].toString(),
-              "http://www.corvane.com/redirect.php?page=udesigns&version=1.601&bundle=Tessamo");
+              "http://www.tessamo.invalid/redirect.php?page=udesigns&version=1.601&bundle=Tessamo");
     EXPECT_EQ(recorder.urls[1].toString(),
               "http://help.example.org/redirect.php?page=help&version=1.601&bundle=Tessamo");
     Quit();

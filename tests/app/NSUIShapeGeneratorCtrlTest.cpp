@@ -286,5 +286,3 @@ TEST(GeneratorBoxAwake, LogsEveryMissingOutletAndGoesOn)
 }
 
 } // namespace
-
-#include "moc_LayerBoxTestSupport.cpp"
