@@ -5,6 +5,7 @@
 #include "AppKit/NSTextField.h"
 
 #include <QFont>
+#include <QPalette>
 
 #include <algorithm>
 
@@ -78,13 +79,18 @@ NSTextField* LayerCtrlBoxLayout::makeLabel(const QString& text)
     QFont font = label->font();
     font.setPointSizeF(8.5);
     label->setFont(font);
+    // Labels sit on the box's own fill.
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    label->setPalette(palette);
     return label;
 }
 
 NSButton* MakeLayerSwitch(NSView* box, const QString& title)
 {
     auto* button = new NSButton(box);
-    button->setButtonType(NSSwitchButton);
+    // An on-off push button: its face stays pushed in and shaded while the layer is on.
+    button->setButtonType(NSPushOnPushOffButton);
     button->setTitle(title);
     button->setState(NSOffState);
     return button;

@@ -59,7 +59,7 @@ private:
     std::vector<Place> mPlaces;
 };
 
-// A switch button titled `title` in the box, off.
+// An on-off button titled `title` in the box, off.
 NSButton* MakeLayerSwitch(NSView* box, const QString& title);
 // Range, value and live reporting for a slider the builders make.
 void SetUpLayerSlider(NSSlider* slider, double minValue, double maxValue, double value);

@@ -2,9 +2,11 @@
 // factors that step each echo's opacity, size, rotation, position and stroke (0.5 changes
 // nothing).
 //
-// The count slider is the count's only bound: its range, 0..kRepeatCountMax, keeps the
-// generator at frame rate (each echo costs a full pass over the grid). The factors are read
-// clamped to 0..1.
+// The count slider is the count's only bound (designs reach the count through it): its range,
+// 0..kRepeatCountMax, keeps the generator at frame rate. Each echo costs another pass over the
+// grid; at 20 columns, four times the generator box's default, eight echoes draw a 640 x 480
+// frame in about 25 ms and sixteen take twice the 33 ms of a 30 fps frame
+// (bench/app/ShapeRepeatsCountBench). The factors are read clamped to 0..1.
 //
 // Reports go to the box's target with its action, waiting (the inspector:
 // generatorControlsChanged:). Main thread only.
@@ -20,7 +22,7 @@
 class NSUIShapeRepeatsCtrl : public NSUIResetLockBox, public TSShapeRepeatsCtrlOutlet {
     Q_OBJECT
 public:
-    static constexpr int kRepeatCountMax = 16;
+    static constexpr int kRepeatCountMax = 8;
 
     explicit NSUIShapeRepeatsCtrl(QWidget* parent = nullptr);
     ~NSUIShapeRepeatsCtrl() override;

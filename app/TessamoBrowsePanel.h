@@ -12,6 +12,7 @@
 #pragma once
 
 #include "CocoaX/NSUIAlphaWindow.h"
+#include "app/TessamoCamViewOutlets.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -22,7 +23,7 @@ class NSPopUpButton;
 class NSUIToolButton;
 class TessamoPresetsPanel;
 
-class TessamoBrowsePanel : public NSAlphaPanelWithShadow {
+class TessamoBrowsePanel : public NSAlphaPanelWithShadow, public TSPresetsBrowserOutlet {
     Q_OBJECT
 public:
     explicit TessamoBrowsePanel(NSRect contentRect = NSRect{{0, 0}, {0, 0}},
@@ -63,7 +64,7 @@ public:
     Q_INVOKABLE void menuSelectedDesignFromCategory_categoryName(const QString& name,
                                                                  const QString& category);
     // Shows the built-in preset of `selector` (sent by the camera view when one runs).
-    Q_INVOKABLE void menuSelectedDesignWithSelector(const SEL& selector);
+    Q_INVOKABLE void menuSelectedDesignWithSelector(const SEL& selector) override;
     // Empties `menu` and adds one category item per title; false (logged) without a menu.
     bool buildCategoryPopupMenu(NSMenu* menu, const QStringList& titles);
 

@@ -691,9 +691,10 @@ bool perform(TessamoCamView* view, const SEL& selector, QObject* controller)
 void run(TessamoCamView& view, const TessamoBuiltInPreset& preset, QObject* controller)
 {
     PresetLocks locks(view);
-    if (preset.displayName != nullptr && respondsToSelector(&view, SEL("menuPresetSelected:")))
-        NSInvokeSelector(&view, SEL("menuPresetSelected:"),
-                         {QVariant::fromValue(SEL(preset.selector))});
+    if (preset.displayName != nullptr)
+        view.menuPresetSelected(SEL(preset.selector));
+    if (controller == nullptr)
+        controller = dynamic_cast<QObject*>(view.mAppController);
     ShowControlGroups(view, controller, true, 0);
     view.resetAllControls(&view);
 

@@ -7,8 +7,8 @@
 //  1. the colour wells' class-wide colour lock follows the view's colorControlsLocked; with it
 //     on, colours and the scheme stay the user's while the alphas of "rgba" values still apply;
 //  2. the view's paint lock is taken;
-//  3. a preset with a display name tells the view "menuPresetSelected:" with its own selector
-//     (when the view answers it), so the design browser shows it;
+//  3. a preset with a display name tells the view menuPresetSelected: with its own selector,
+//     so the design browser shows it;
 //  4. the controller's "bookmarkShowAllControls:" NO, then the view's resetAllControls:;
 //  5. the colour scheme, through "bookmark.colorscheme";
 //  6. the values, in table order, without their controls' actions, except the last value of
@@ -19,8 +19,10 @@
 //  8. user sliders 0 to 2 attached by setting name (3 to 5 stay as the reset left them);
 //  9. the controller's "bookmarkShowControlSet:" with the preset's set;
 // 10. the paint lock released (one repaint) and the colour lock off, on every path.
-// The controller steps go to the view's own showAllControls: / showColorControls: /
-// showCustomizeControls: when no controller is given. A missing control skips its value.
+// The controller is the one given, else the view's application controller (mAppController);
+// without one, or one that does not answer, the controller steps go to the view's own
+// showAllControls: / showColorControls: / showCustomizeControls:. A missing control skips its
+// value.
 //
 // Main thread only.
 #pragma once

@@ -71,6 +71,8 @@ public:
     static constexpr int kMaxPendingSaves = 4;
     // The quick-save name format.
     static const char* const kQuickSaveNameFormat; // "Tessamo %04d"
+    // The largest still-picture file read: the picture allocation limit (1 GiB decoded).
+    static constexpr qint64 kStillPictureFileLimit = qint64(1) << 30;
 
     // A null clock is the system's microsecond clock.
     explicit TessamoCamView(NSRect frame = NSRect{{0, 0}, {640, 480}}, QWidget* parent = nullptr,
@@ -269,8 +271,8 @@ public:
     // without a picture is logged and changes nothing.
     Q_INVOKABLE void videoStillImageChanged(QObject* sender);
     // A local picture file into the still-input well, then videoStillImageChanged. A URL that
-    // is not a local file, or a file that holds no picture (decoded within the picture
-    // allocation limit), is logged and changes nothing.
+    // is not a local file, a file above kStillPictureFileLimit, or one that holds no picture
+    // (decoded within the picture allocation limit), is logged and changes nothing.
     Q_INVOKABLE void videoSourceOpenStillPictureURL(const QUrl& url);
     // The application's picture of that name into the still-input well, as above.
     Q_INVOKABLE void cameraSetSourceImageNamed(const QString& name);
@@ -283,7 +285,7 @@ public:
     // alpha. A missing colour is logged and its wells left alone.
     Q_INVOKABLE void takeColorSchemeFrom(QObject* source);
     // Tells the design browser which built-in design was just applied.
-    void menuPresetSelected(const SEL& selector);
+    Q_INVOKABLE void menuPresetSelected(const SEL& selector);
 
     // Copies the camera box's picture settings into the pixel processor.
     Q_INVOKABLE void updateVideoImageProcessing();

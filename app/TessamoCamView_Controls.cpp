@@ -14,6 +14,8 @@
 #include "CocoaX/NSUIColorizer.h"
 #include "CoreX/CoreMachDebug.h"
 
+#include <QFileInfo>
+
 namespace {
 
 // The picture the still-input well shows until the user chooses one.
@@ -367,8 +369,13 @@ void TessamoCamView::videoSourceOpenStillPictureURL(const QUrl& inStillPictureFi
     // Only local files: a still picture is never fetched from elsewhere.
     if (!CoreVerify(inStillPictureFileURL.isLocalFile()))
         return;
-    std::shared_ptr<NSImage> newImage =
-        NSImage::imageWithContentsOfFile(inStillPictureFileURL.toLocalFile());
+    // The file is read whole before it is decoded (and decoding is held to the picture
+    // allocation limit): a file larger than any picture the limit lets through is refused
+    // before it is read.
+    const QFileInfo file(inStillPictureFileURL.toLocalFile());
+    if (!CoreVerify(file.size() <= kStillPictureFileLimit))
+        return;
+    std::shared_ptr<NSImage> newImage = NSImage::imageWithContentsOfFile(file.filePath());
     if (!CoreVerify(newImage != nullptr))
         return;
     if (!CoreVerify(mPictureSnapBox != nullptr && mPictureSnapBox->stillInputView() != nullptr))

@@ -324,6 +324,13 @@ void TessamoPresetsPanel::menuArchivedDesignsSelectItem(QObject* sender)
     SelectFeedItem(_ArchivedDesignsFeed, sender);
 }
 
+void TessamoPresetsPanel::menuBuiltInDesignSelectItem(QObject* sender)
+{
+    auto* item = qobject_cast<NSMenuItem*>(sender);
+    if (CocoaXVerifyText(item != nullptr, " code : sender"))
+        selectDesign_fromCategory(item->title(), kCategoryBuiltIn);
+}
+
 void TessamoPresetsPanel::menuDesignsRefreshWebFeeds(QObject*)
 {
     for (NSUIDesignFeedMenu* feed : feeds()) {
@@ -371,7 +378,10 @@ void TessamoPresetsPanel::initPresetsArrayDataFromUserDefaults()
             *spec.category, feedURL, QString::fromLatin1(spec.prefsKey), updateURL, this);
         CocoaXVerifyText(this->*spec.feed != nullptr, spec.word);
     }
-    NSUIBookmarksPanel::initPresetsArrayDataFromUserDefaults();
+    // The bookmarks panel's awake has loaded them already: a second load would read what the
+    // first one may have moved aside (a list with unreadable items) and lose the rest.
+    if (presetsArray() == nullptr)
+        NSUIBookmarksPanel::initPresetsArrayDataFromUserDefaults();
 }
 
 void TessamoPresetsPanel::savePresetsArrayDataToUserDefaults()
@@ -433,6 +443,17 @@ void TessamoPresetsPanel_Build(TessamoPresetsPanel* panel, QObject* cameraView,
                                                    SEL("menuDesignsRefreshWebFeeds:"), QString());
     refresh->setTarget(panel);
     bookmarkMenu->addItem(NSMenuItem::separatorItem());
+    auto* builtIns = new NSMenu(TessamoPresetsPanel::kCategoryBuiltIn, bookmarkMenu);
+    const QVariantMap table = TessamoPresetsPanel::presetDefaultsMapsNameToSelectorName();
+    QStringList names = table.keys();
+    std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    });
+    for (const QString& name : names)
+        builtIns->addItemWithTitle(name, SEL("menuBuiltInDesignSelectItem:"), QString())
+            ->setTarget(panel);
+    bookmarkMenu->addItemWithTitle(TessamoPresetsPanel::kCategoryBuiltIn, SEL(), QString())
+        ->setSubmenu(builtIns);
     for (const FeedSpec& spec : kFeeds) {
         auto* submenu = new NSMenu(*spec.category, bookmarkMenu);
         NSMenuItem* separator = NSMenuItem::separatorItem();

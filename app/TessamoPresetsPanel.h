@@ -129,6 +129,9 @@ public:
     Q_INVOKABLE void menuOpArtDesignsSelectItem(QObject* sender);
     Q_INVOKABLE void menuFeedbackDesignsSelectItem(QObject* sender);
     Q_INVOKABLE void menuArchivedDesignsSelectItem(QObject* sender);
+    // The action of the built-in designs' menu items (titled with the display names): runs
+    // the preset, which the browser then shows.
+    Q_INVOKABLE void menuBuiltInDesignSelectItem(QObject* sender);
     // Starts the download of all ten feeds (each in the background).
     Q_INVOKABLE void menuDesignsRefreshWebFeeds(QObject* sender);
     // Flips the start-up switch.
@@ -156,9 +159,9 @@ private:
 
 // Lays out the panel (the bookmarks table, code text and buttons), fills `bookmarkMenu` (the
 // menu bar's Bookmarks menu; null: the panel makes its own) with the start-up switch, the
-// refresh item and one submenu per design feed, connects the outlets (camera view as the
-// bookmark target, the controller), then runs the awake pass. Build the browse panel after it
-// (TessamoBrowsePanel_Build), which connects the two.
+// refresh item, a "Built-in Set" submenu and one submenu per design feed, connects the outlets
+// (camera view as the bookmark target, the controller), then runs the awake pass. Build the browse
+// panel after it (TessamoBrowsePanel_Build), which connects the two.
 void TessamoPresetsPanel_Build(TessamoPresetsPanel* panel, QObject* cameraView,
                                NSMenu* bookmarkMenu, QObject* appController = nullptr);
 

@@ -4,7 +4,8 @@
 // Positions are the platform's: the document view sits in the clip view's bounds (y up) and
 // scrolling moves it. The top of the document shows first; scrolling down raises the document.
 // A document shorter than the clip area is pinned to its top. The scroller follows the document's
-// size whenever the document or the scroll view is resized; the mouse wheel scrolls.
+// size whenever the scroll view is resized or the document is (a document resized while the
+// scroll view is hidden is caught up when it shows, or by tile); the mouse wheel scrolls.
 //
 // The scroller is a control whose value is the scroll position 0 (top) .. 1 (bottom); its tint
 // (NSControlTint) colours its knob.

@@ -1,5 +1,6 @@
 // Graphics state, current path and path painting of the drawing contexts.
 #include "CoreGraphics/CGInternal.h"
+#include "CoreGraphics/CGPathElements.h"
 
 #include <QPen>
 
@@ -540,9 +541,37 @@ void CGContextAddArc(CGContextRef context, CGFloat x, CGFloat y, CGFloat radius,
 {
     if (!context)
         return;
-    AppendArc(*context, false, [&](CGMutablePathRef path) {
-        CGPathAddArc(path, nullptr, x, y, radius, startAngle, endAngle, clockwise != 0);
-    });
+    // The same points as a path built in user space from the current point would give (see
+    // AppendArc), mapped to pixels as they are made.
+    CGContext& c = *context;
+    const QTransform toPixels = UserToPixels(c);
+    bool invertible = false;
+    const QTransform toUser = toPixels.inverted(&invertible);
+    if (!invertible)
+        return;
+    struct PixelSink final : ArcSink {
+        QPainterPath& path;
+        const QTransform& t;
+        PixelSink(QPainterPath& p, const QTransform& toPixels) : path(p), t(toPixels) {}
+        QPointF At(CGPoint p) const { return t.map(QPointF(p.x, p.y)); }
+        void Move(CGPoint p) override { path.moveTo(At(p)); }
+        void Line(CGPoint p) override { path.lineTo(At(p)); }
+        void Curve(CGPoint c1, CGPoint c2, CGPoint p) override
+        {
+            path.cubicTo(At(c1), At(c2), At(p));
+        }
+    } sink(c.path, toPixels);
+    CGPoint current{};
+    if (c.hasCurrentPoint) {
+        const QPointF p = toUser.map(c.currentPoint);
+        current = CGPointMake(CGFloat(p.x()), CGFloat(p.y()));
+    }
+    ArcElements(sink, nullptr, x, y, radius, startAngle, endAngle, clockwise != 0,
+                c.hasCurrentPoint ? &current : nullptr, true);
+    if (c.path.elementCount() > 0) {
+        c.hasCurrentPoint = true;
+        c.currentPoint = c.path.currentPosition();
+    }
 }
 
 void CGContextAddArcToPoint(CGContextRef context, CGFloat x1, CGFloat y1, CGFloat x2, CGFloat y2,
@@ -716,15 +745,20 @@ void BlendCoverage(CGContext& context, const QColor& colour, Sweep&& sweep)
         // coverage, then d' = (d (255 − a) + g a) / 255 rounded.
         const int grey = GreyLevel(colour);
         const int alpha = (colour.alpha() * opacity + 127) / 255;
+        // Written without branches on coverage: a = 0 leaves d as it is, exactly.
         sweep([&](int y, int x, int count, const std::uint8_t* coverage) {
             std::uint8_t* out = bits + y * rowBytes + x;
-            const std::uint8_t* mask = masked ? maskRow(y, x) : nullptr;
-            for (int i = 0; i < count; ++i) {
-                int a = (alpha * coverage[i] + 127) / 255;
-                if (mask)
-                    a = (a * mask[i] + 127) / 255;
-                if (a != 0)
+            if (masked) {
+                const std::uint8_t* mask = maskRow(y, x);
+                for (int i = 0; i < count; ++i) {
+                    const int a = ((alpha * coverage[i] + 127) / 255 * mask[i] + 127) / 255;
                     out[i] = std::uint8_t((out[i] * (255 - a) + grey * a + 127) / 255);
+                }
+                return;
+            }
+            for (int i = 0; i < count; ++i) {
+                const int a = (alpha * coverage[i] + 127) / 255;
+                out[i] = std::uint8_t((out[i] * (255 - a) + grey * a + 127) / 255);
             }
         });
         return;
@@ -732,18 +766,22 @@ void BlendCoverage(CGContext& context, const QColor& colour, Sweep&& sweep)
     std::uint32_t source = qPremultiply(colour.rgba());
     if (opacity < 255)
         source = ByteMul(source, std::uint32_t(opacity));
+    // Without branches on coverage either: a byte times 255 and a byte times 0 come out of
+    // ByteMul exactly as the byte and 0, so no coverage leaves the pixel as it is and full
+    // coverage of an opaque colour replaces it.
     sweep([&](int y, int x, int count, const std::uint8_t* coverage) {
         auto* out = reinterpret_cast<std::uint32_t*>(bits + y * rowBytes) + x;
-        const std::uint8_t* mask = masked ? maskRow(y, x) : nullptr;
+        if (masked) {
+            const std::uint8_t* mask = maskRow(y, x);
+            for (int i = 0; i < count; ++i) {
+                const std::uint32_t s = ByteMul(ByteMul(source, coverage[i]), mask[i]);
+                out[i] = s + ByteMul(out[i], 255 - (s >> 24));
+            }
+            return;
+        }
         for (int i = 0; i < count; ++i) {
-            const std::uint32_t c = coverage[i];
-            if (c == 0)
-                continue;
-            std::uint32_t s = c == 255 ? source : ByteMul(source, c);
-            if (mask)
-                s = ByteMul(s, mask[i]);
-            const std::uint32_t inverse = 255 - (s >> 24);
-            out[i] = inverse == 0 ? s : s + ByteMul(out[i], inverse);
+            const std::uint32_t s = ByteMul(source, coverage[i]);
+            out[i] = s + ByteMul(out[i], 255 - (s >> 24));
         }
     });
 }

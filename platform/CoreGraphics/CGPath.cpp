@@ -1,4 +1,5 @@
 #include "CoreGraphics/CGPath.h"
+#include "CoreGraphics/CGPathElements.h"
 
 #include <algorithm>
 #include <atomic>
@@ -95,8 +96,9 @@ void AppendCurve(CGPath& path, CGPoint c1, CGPoint c2, CGPoint end)
 // piece at most a quarter turn. The path's current point must already be the arc's start. The
 // last piece ends exactly at `end` (already transformed) so that callers that computed the end
 // point on their own get it bit for bit.
-void AppendArcCurves(CGPath& path, const CGAffineTransform* m, Vec centre, double radius,
-                     double startAngle, double sweep, CGPoint end)
+template <class Curve>
+void ArcCurves(Curve&& curve, const CGAffineTransform* m, Vec centre, double radius,
+               double startAngle, double sweep, CGPoint end)
 {
     if (sweep == 0 || !std::isfinite(sweep) || !std::isfinite(radius))
         return;
@@ -116,9 +118,16 @@ void AppendArcCurves(CGPath& path, const CGAffineTransform* m, Vec centre, doubl
         const CGPoint p = i + 1 == pieces
                               ? end
                               : Transformed(m, centre.x + radius * cos1, centre.y + radius * sin1);
-        AppendCurve(path, c1, c2, p);
+        curve(c1, c2, p);
         a0 = a1;
     }
+}
+
+void AppendArcCurves(CGPath& path, const CGAffineTransform* m, Vec centre, double radius,
+                     double startAngle, double sweep, CGPoint end)
+{
+    ArcCurves([&](CGPoint c1, CGPoint c2, CGPoint p) { AppendCurve(path, c1, c2, p); }, m, centre,
+              radius, startAngle, sweep, end);
 }
 
 void Include(double x, double y, double& loX, double& loY, double& hiX, double& hiY)
@@ -313,11 +322,10 @@ void CGPathAddArcToPoint(CGMutablePathRef path, const CGAffineTransform* m, CGFl
     AppendArcCurves(*path, m, centre, r, startAngle, sweep, Transformed(m, t2.x, t2.y));
 }
 
-void CGPathAddArc(CGMutablePathRef path, const CGAffineTransform* m, CGFloat x, CGFloat y,
-                  CGFloat radius, CGFloat startAngle, CGFloat endAngle, bool clockwise)
+void CGDetail::ArcElements(ArcSink& sink, const CGAffineTransform* m, CGFloat x, CGFloat y,
+                           CGFloat radius, CGFloat startAngle, CGFloat endAngle, bool clockwise,
+                           const CGPoint* current, bool subpathOpen)
 {
-    if (path == nullptr)
-        return;
     constexpr double kTurn = 2 * kPi;
     const double start = startAngle;
     // Angles arrive as floats: a turn given as 2π in float is a little more than 2π, and an
@@ -339,13 +347,30 @@ void CGPathAddArc(CGMutablePathRef path, const CGAffineTransform* m, CGFloat x, 
     const Vec centre{x, y};
     const CGPoint first =
         Transformed(m, centre.x + r * std::cos(start), centre.y + r * std::sin(start));
-    if (!path->hasCurrentPoint)
-        AppendMove(*path, first);
-    else if (!CGPointEqualToPoint(first, path->currentPoint) || !path->subpathOpen)
-        AppendLine(*path, first);
+    if (current == nullptr)
+        sink.Move(first);
+    else if (!CGPointEqualToPoint(first, *current) || !subpathOpen)
+        sink.Line(first);
     const double end = start + sweep;
-    AppendArcCurves(*path, m, centre, r, start, sweep,
-                    Transformed(m, centre.x + r * std::cos(end), centre.y + r * std::sin(end)));
+    ArcCurves([&](CGPoint c1, CGPoint c2, CGPoint p) { sink.Curve(c1, c2, p); }, m, centre, r,
+              start, sweep,
+              Transformed(m, centre.x + r * std::cos(end), centre.y + r * std::sin(end)));
+}
+
+void CGPathAddArc(CGMutablePathRef path, const CGAffineTransform* m, CGFloat x, CGFloat y,
+                  CGFloat radius, CGFloat startAngle, CGFloat endAngle, bool clockwise)
+{
+    if (path == nullptr)
+        return;
+    struct PathSink final : CGDetail::ArcSink {
+        CGPath& path;
+        explicit PathSink(CGPath& p) : path(p) {}
+        void Move(CGPoint p) override { AppendMove(path, p); }
+        void Line(CGPoint p) override { AppendLine(path, p); }
+        void Curve(CGPoint c1, CGPoint c2, CGPoint p) override { AppendCurve(path, c1, c2, p); }
+    } sink(*path);
+    CGDetail::ArcElements(sink, m, x, y, radius, startAngle, endAngle, clockwise,
+                          path->hasCurrentPoint ? &path->currentPoint : nullptr, path->subpathOpen);
 }
 
 void CGPathAddRect(CGMutablePathRef path, const CGAffineTransform* m, CGRect rect)

@@ -90,27 +90,51 @@ void CoverageRaster::AddPath(const QPainterPath& path)
         AddLine(current.x(), current.y(), start.x(), start.y());
 }
 
+const CubicWeights* CubicWeightsFor(int n)
+{
+    if (n < 1 || n > kTabledSegments)
+        return nullptr;
+    // Entries for n start at (n − 1) (n − 2) / 2; built once, on first use, by one thread.
+    static const std::vector<CubicWeights> table = [] {
+        std::vector<CubicWeights> weights;
+        weights.reserve(std::size_t(kTabledSegments) * (kTabledSegments - 1) / 2);
+        for (int pieces = 1; pieces <= kTabledSegments; ++pieces)
+            for (int k = 1; k < pieces; ++k)
+                weights.push_back(CubicWeightsAt(k, pieces));
+        return weights;
+    }();
+    return table.data() + std::size_t(n - 1) * std::size_t(n - 2) / 2;
+}
+
 void CoverageRaster::AddCubic(const QPointF& a, const QPointF& b, const QPointF& c,
                               const QPointF& d)
 {
     const int segments = SegmentsFor(a, b, c, d);
-    QPointF previous = a;
-    for (int k = 1; k <= segments; ++k) {
-        const double t = double(k) / segments, u = 1 - t;
-        const double w0 = u * u * u, w1 = 3 * u * u * t, w2 = 3 * u * t * t, w3 = t * t * t;
-        const QPointF p = k == segments
-                              ? d
-                              : QPointF(w0 * a.x() + w1 * b.x() + w2 * c.x() + w3 * d.x(),
-                                        w0 * a.y() + w1 * b.y() + w2 * c.y() + w3 * d.y());
-        AddLine(previous.x(), previous.y(), p.x(), p.y());
-        previous = p;
+    const CubicWeights* tabled = CubicWeightsFor(segments);
+    double px = a.x(), py = a.y();
+    for (int k = 1; k < segments; ++k) {
+        const CubicWeights w = tabled ? tabled[k - 1] : CubicWeightsAt(k, segments);
+        const double qx = w.w0 * a.x() + w.w1 * b.x() + w.w2 * c.x() + w.w3 * d.x();
+        const double qy = w.w0 * a.y() + w.w1 * b.y() + w.w2 * c.y() + w.w3 * d.y();
+        AddLine(px, py, qx, qy);
+        px = qx;
+        py = qy;
     }
+    AddLine(px, py, d.x(), d.y());
 }
 
 void CoverageRaster::AddLine(double x0, double y0, double x1, double y1)
 {
-    // Rows are independent, so the line is cut to the clip's rows exactly.
     const double top = mClip.top(), bottom = double(mClip.bottom()) + 1;
+    const double left = mClip.left(), right = double(mClip.right()) + 1;
+    // Most lines lie inside the clip: they need no cutting (the cuts below leave such a line as
+    // it is, so this changes no coverage).
+    if (std::min(y0, y1) >= top && std::max(y0, y1) <= bottom && std::min(x0, x1) >= left &&
+        std::max(x0, x1) <= right) {
+        Accumulate(x0 - left, y0 - top, x1 - left, y1 - top);
+        return;
+    }
+    // Rows are independent, so the line is cut to the clip's rows exactly.
     if (y0 == y1 || (y0 <= top && y1 <= top) || (y0 >= bottom && y1 >= bottom))
         return;
     auto xAt = [&](double y) { return x0 + (x1 - x0) * ((y - y0) / (y1 - y0)); };
@@ -131,7 +155,6 @@ void CoverageRaster::AddLine(double x0, double y0, double x1, double y1)
     }
     // Columns: what lies right of the clip shows nowhere; what lies left of it still winds every
     // pixel to its right, so it is kept as a vertical line on the clip's left edge.
-    const double left = mClip.left(), right = double(mClip.right()) + 1;
     double cuts[2];
     int count = 0;
     auto cutAt = [&](double x) {
@@ -178,62 +201,85 @@ void CoverageRaster::Accumulate(double x0, double y0, double x1, double y1)
         std::swap(y0, y1);
         direction = -1;
     }
-    const double dxdy = (x1 - x0) / (y1 - y0);
     if (y1 <= 0)
         return;
     const int rowFirst = y0 > 0 ? FloorOf(y0) : 0;
     const int rowEnd = std::min(mClip.height(), CeilOf(y1));
     if (rowFirst >= rowEnd)
         return;
-    mMinY = mMaxY < mMinY ? rowFirst : std::min(mMinY, rowFirst);
-    mMaxY = std::max(mMaxY, rowEnd - 1);
     const int maxCell = mStride - 1;
-    int minX = mMaxX < mMinX ? maxCell : mMinX, maxX = mMaxX < mMinX ? 0 : mMaxX;
     const double xLimit = mClip.width();
-    double x = std::clamp(x0 + dxdy * (std::max(y0, double(rowFirst)) - y0), 0.0, xLimit);
-    for (int row = rowFirst; row < rowEnd; ++row) {
-        float* cells = mCells.data() + std::size_t(row) * std::size_t(mStride);
-        const double dy = std::min(double(row + 1), y1) - std::max(double(row), y0);
-        // Clamped so that rounding in the walk never strays past the clip's sides.
-        const double xNext = std::clamp(x + dxdy * dy, 0.0, xLimit);
-        const float d = float(dy) * direction;
+    // One row's cells: the row's part `d` of the line's height shared between the cells from x
+    // to xNext by the area left of the line in each.
+    auto share = [maxCell](float* cells, double x, double xNext, float d) {
         const double xa = std::min(x, xNext), xb = std::max(x, xNext);
         const int ia = std::min(FloorOf(xa), maxCell);
         const double xaFloor = ia;
         const int ib = std::min(CeilOf(xb), maxCell);
         if (ib <= ia + 1) {
+            // Within one column (the common case for the short edges of small marks).
             const float m = float(0.5 * (x + xNext) - xaFloor);
             cells[ia] += d - d * m;
-            if (ia + 1 <= maxCell)
+            if (ia < maxCell)
                 cells[ia + 1] += d * m;
-            minX = std::min(minX, ia);
-            maxX = std::max(maxX, std::min(ia + 1, maxCell));
-        } else {
-            const double s = 1.0 / (xb - xa);
-            const double fa = xa - xaFloor;
-            const double a0 = 0.5 * s * (1 - fa) * (1 - fa);
-            const double fb = xb - ib + 1;
-            const double am = 0.5 * s * fb * fb;
-            cells[ia] += float(d * a0);
-            if (ib == ia + 2) {
-                cells[ia + 1] += float(d * (1 - a0 - am));
-            } else {
-                const double a1 = s * (1.5 - fa);
-                cells[ia + 1] += float(d * (a1 - a0));
-                const float step = float(d * s);
-                for (int k = ia + 2; k < ib - 1; ++k)
-                    cells[k] += step;
-                const double a2 = a1 + (ib - ia - 3) * s;
-                cells[ib - 1] += float(d * (1 - a2 - am));
-            }
-            cells[ib] += float(d * am);
-            minX = std::min(minX, ia);
-            maxX = std::max(maxX, ib);
+            return;
         }
-        x = xNext;
+        const double s = 1.0 / (xb - xa);
+        const double fa = xa - xaFloor;
+        const double a0 = 0.5 * s * (1 - fa) * (1 - fa);
+        const double fb = xb - ib + 1;
+        const double am = 0.5 * s * fb * fb;
+        cells[ia] += float(d * a0);
+        if (ib == ia + 2) {
+            cells[ia + 1] += float(d * (1 - a0 - am));
+        } else {
+            const double a1 = s * (1.5 - fa);
+            cells[ia + 1] += float(d * (a1 - a0));
+            const float step = float(d * s);
+            for (int k = ia + 2; k < ib - 1; ++k)
+                cells[k] += step;
+            const double a2 = a1 + (ib - ia - 3) * s;
+            cells[ib - 1] += float(d * (1 - a2 - am));
+        }
+        cells[ib] += float(d * am);
+    };
+    float* cells = mCells.data() + std::size_t(rowFirst) * std::size_t(mStride);
+    double x, xStart;
+    if (rowEnd == rowFirst + 1 && y0 >= rowFirst && y1 <= rowEnd) {
+        // A line within one row needs no walk (most edges of small marks are).
+        xStart = std::clamp(x0, 0.0, xLimit);
+        x = std::clamp(x1, 0.0, xLimit);
+        share(cells, xStart, x, float(y1 - y0) * direction);
+    } else {
+        const double dxdy = (x1 - x0) / (y1 - y0);
+        x = std::clamp(x0 + dxdy * (std::max(y0, double(rowFirst)) - y0), 0.0, xLimit);
+        xStart = x;
+        for (int row = rowFirst; row < rowEnd; ++row, cells += mStride) {
+            const double dy = std::min(double(row + 1), y1) - std::max(double(row), y0);
+            // Clamped so that rounding in the walk never strays past the clip's sides.
+            const double xNext = std::clamp(x + dxdy * dy, 0.0, xLimit);
+            share(cells, x, xNext, float(dy) * direction);
+            x = xNext;
+        }
     }
-    mMinX = minX;
-    mMaxX = maxX;
+    // The walk moves one way in x, so its two ends bound every cell it wrote (the right bound
+    // may take one cell more, whose coverage is then 0).
+    const int first = std::min(FloorOf(std::min(xStart, x)), maxCell);
+    const int last = std::min(FloorOf(std::max(xStart, x)) + 1, maxCell);
+    if (mMaxY < mMinY) {
+        mMinY = rowFirst;
+        mMaxY = rowEnd - 1;
+    } else {
+        mMinY = std::min(mMinY, rowFirst);
+        mMaxY = std::max(mMaxY, rowEnd - 1);
+    }
+    if (mMaxX < mMinX) {
+        mMinX = first;
+        mMaxX = last;
+    } else {
+        mMinX = std::min(mMinX, first);
+        mMaxX = std::max(mMaxX, last);
+    }
 }
 
 } // namespace CGDetail

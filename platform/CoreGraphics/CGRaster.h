@@ -18,6 +18,22 @@
 
 namespace CGDetail {
 
+// The cubic Bézier weights (1 − t)³, 3 (1 − t)² t, 3 (1 − t) t², t³ at t = k / n, k = 1 .. n − 1,
+// as every curve flattened in n pieces computes them: worked out once for n up to
+// kTabledSegments (which covers the curves of marks), so that a point costs its sums only.
+struct CubicWeights {
+    double w0, w1, w2, w3;
+};
+constexpr int kTabledSegments = 64;
+// The n − 1 weights for n pieces (entry k − 1 for point k); null for n beyond the table.
+const CubicWeights* CubicWeightsFor(int n);
+// The weights at t = k / n, worked out in full.
+inline CubicWeights CubicWeightsAt(int k, int n)
+{
+    const double t = double(k) / n, u = 1 - t;
+    return {u * u * u, 3 * u * u * t, 3 * u * t * t, t * t * t};
+}
+
 class CoverageRaster {
 public:
     // Starts a fill limited to the pixels of `clip` (Qt pixel space, y down; not empty).
@@ -53,6 +69,30 @@ private:
     bool mCutRight = false;                           // part of the outline lay right of the clip
 };
 
+namespace RasterDetail {
+
+// One row of the sweep: the running sum of `count` cells as coverage bytes, the cells zeroed.
+// Written without branches on the values (edges make them unpredictable).
+template <bool EvenOdd>
+inline void SweepRow(float* cells, int count, std::uint8_t* coverage)
+{
+    float sum = 0;
+    for (int i = 0; i < count; ++i) {
+        sum += cells[i];
+        cells[i] = 0;
+        float a = std::fabs(sum);
+        if constexpr (EvenOdd) {
+            a -= 2.0f * float(int(a * 0.5f));
+            a = a > 1.0f ? 2.0f - a : a;
+        } else {
+            a = std::min(a, 1.0f);
+        }
+        coverage[i] = std::uint8_t(a * 255.0f + 0.5f);
+    }
+}
+
+} // namespace RasterDetail
+
 template <class Row>
 void CoverageRaster::Sweep(bool evenOdd, Row&& row)
 {
@@ -61,29 +101,28 @@ void CoverageRaster::Sweep(bool evenOdd, Row&& row)
     // An outline cut at the clip's right edge leaves the sum nonzero up to that edge; any other
     // comes back to zero after the last cell it touched.
     const int width = mClip.width();
+    const int first = mMinX;
     const int last = mCutRight ? width - 1 : std::min(width - 1, mMaxX);
-    const int count = last - mMinX + 1;
+    const int count = last - first + 1;
+    const int touchedEnd = mMaxX + 1;
+    // Locals, so that the byte stores below need not reload the members.
+    float* const base = mCells.data();
+    std::uint8_t* const coverage = mCoverage.data();
+    const std::size_t stride = std::size_t(mStride);
+    const int top = mClip.top(), left = mClip.left() + first;
     for (int y = mMinY; y <= mMaxY; ++y) {
-        float* cells = mCells.data() + std::size_t(y) * std::size_t(mStride);
-        float sum = 0;
-        // Cells left of mMinX hold nothing, so the running sum starts there.
-        for (int x = mMinX; x <= last; ++x) {
-            sum += cells[x];
-            cells[x] = 0;
-            float a = sum < 0 ? -sum : sum;
-            if (evenOdd) {
-                a -= 2.0f * float(int(a * 0.5f));
-                if (a > 1.0f)
-                    a = 2.0f - a;
-            } else if (a > 1.0f) {
-                a = 1.0f;
-            }
-            mCoverage[std::size_t(x - mMinX)] = std::uint8_t(a * 255.0f + 0.5f);
+        float* cells = base + std::size_t(y) * stride;
+        // Cells left of `first` hold nothing, so the running sum starts there.
+        if (count > 0) {
+            if (evenOdd)
+                RasterDetail::SweepRow<true>(cells + first, count, coverage);
+            else
+                RasterDetail::SweepRow<false>(cells + first, count, coverage);
         }
-        for (int x = last + 1; x <= mMaxX; ++x)
+        for (int x = std::max(last + 1, first); x < touchedEnd; ++x)
             cells[x] = 0;
         if (count > 0)
-            row(mClip.top() + y, mClip.left() + mMinX, count, mCoverage.data());
+            row(top + y, left, count, static_cast<const std::uint8_t*>(coverage));
     }
     mMinX = mMinY = 0;
     mMaxX = mMaxY = -1;

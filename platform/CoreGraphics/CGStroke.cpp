@@ -15,6 +15,41 @@ double Distance(const QPointF& a, const QPointF& b)
     return std::hypot(b.x() - a.x(), b.y() - a.y());
 }
 
+// Pieces enough for a stroke along a cubic (pixel space) that turns little, such as a short
+// arc of a large circle, which the length-based count above cuts far finer than it needs: the
+// chords of a cubic cut in n even steps of t stray at most ¾ M / n² from it (M its control
+// points' largest second difference), and the outer side of a stroke of half width h stays
+// within h θ² / 8 more where the chords turn by θ, taken here as twice an even share of the
+// turn of the control polygon (which bounds the curve's). Both within a twentieth of a pixel.
+// A large number (leaving the length-based count) when a control leg has no length.
+int FlatCurvePieces(const QPointF& a, const QPointF& b, const QPointF& c, const QPointF& d,
+                    double half)
+{
+    constexpr double kTolerance = 0.05;
+    constexpr int kUnbounded = 1 << 20;
+    const double ux = b.x() - a.x(), uy = b.y() - a.y();
+    const double vx = c.x() - b.x(), vy = c.y() - b.y();
+    const double wx = d.x() - c.x(), wy = d.y() - c.y();
+    // Turn between two legs, bounded without an angle: θ ≤ π/2 (|sin θ| + 1 − cos θ) on [0, π].
+    auto turn = [](double px, double py, double qx, double qy) {
+        const double lengths = std::sqrt((px * px + py * py) * (qx * qx + qy * qy));
+        if (!(lengths > 0))
+            return -1.0;
+        const double sine = std::abs(px * qy - py * qx) / lengths;
+        const double cosine = (px * qx + py * qy) / lengths;
+        return kPi / 2 * (sine + 1 - cosine);
+    };
+    const double first = turn(ux, uy, vx, vy), second = turn(vx, vy, wx, wy);
+    if (first < 0 || second < 0)
+        return kUnbounded;
+    const double m = std::max(std::hypot(vx - ux, vy - uy), std::hypot(wx - vx, wy - vy));
+    const double pieces = std::sqrt(0.75 * m / kTolerance) +
+                          2 * (first + second) * std::sqrt(half / (8 * kTolerance));
+    if (!(pieces < kUnbounded))
+        return kUnbounded;
+    return std::max(1, int(std::ceil(pieces)));
+}
+
 } // namespace
 
 bool StrokeOutliner::Prepare(const QPainterPath& path, const QTransform& toUser,
@@ -27,8 +62,11 @@ bool StrokeOutliner::Prepare(const QPainterPath& path, const QTransform& toUser,
     mPixelHalf = mHalf * scale;
     // Chords of a circle of radius r stray at most r (1 − cos(θ / 2)) from it; arcs of round
     // joins and caps take steps small enough to keep that to a twentieth of a pixel.
-    mArcStep = mPixelHalf > 0.05 ? 2 * std::acos(1 - 0.05 / mPixelHalf) : kPi / 2;
-    mCosArcStep = std::cos(mArcStep);
+    if (mPixelHalf != mArcHalf) {
+        mArcStep = mPixelHalf > 0.05 ? 2 * std::acos(1 - 0.05 / mPixelHalf) : kPi / 2;
+        mCosArcStep = std::cos(mArcStep);
+        mArcHalf = mPixelHalf;
+    }
     mPoints.clear();
     mRuns.clear();
 
@@ -83,15 +121,16 @@ bool StrokeOutliner::Prepare(const QPainterPath& path, const QTransform& toUser,
             const QPointF c(path.elementAt(i + 1).x, path.elementAt(i + 1).y);
             const QPointF d(path.elementAt(i + 2).x, path.elementAt(i + 2).y);
             // As the fills flatten (a twentieth of a pixel), with the outer side's extra length
-            // for a curve turning up to a quarter turn.
+            // for a curve turning up to a quarter turn; fewer for curves that turn little.
             const double length = Distance(a, b) + Distance(b, c) + Distance(c, d);
             const int segments =
-                std::clamp(int(std::sqrt(4.0 * (length + 1.6 * mPixelHalf))) + 1, 1, 1024);
+                std::min(std::clamp(int(std::sqrt(4.0 * (length + 1.6 * mPixelHalf))) + 1, 1, 1024),
+                         FlatCurvePieces(a, b, c, d, mPixelHalf));
+            const CubicWeights* tabled = CubicWeightsFor(segments);
             for (int k = 1; k < segments; ++k) {
-                const double t = double(k) / segments, u = 1 - t;
-                const double w0 = u * u * u, w1 = 3 * u * u * t, w2 = 3 * u * t * t, w3 = t * t * t;
-                user(QPointF(w0 * a.x() + w1 * b.x() + w2 * c.x() + w3 * d.x(),
-                             w0 * a.y() + w1 * b.y() + w2 * c.y() + w3 * d.y()),
+                const CubicWeights w = tabled ? tabled[k - 1] : CubicWeightsAt(k, segments);
+                user(QPointF(w.w0 * a.x() + w.w1 * b.x() + w.w2 * c.x() + w.w3 * d.x(),
+                             w.w0 * a.y() + w.w1 * b.y() + w.w2 * c.y() + w.w3 * d.y()),
                      false);
             }
             current = d;
@@ -126,17 +165,24 @@ int StrokeOutliner::ArcSteps(double sweep) const
     return std::clamp(int(std::ceil(std::abs(sweep) / mArcStep)), 1, 256);
 }
 
-void StrokeOutliner::EmitArc(double cx, double cy, double fromAngle, double sweep,
+void StrokeOutliner::EmitArc(double cx, double cy, double fromX, double fromY, double sweep,
                              std::vector<Point>& out)
 {
     const int steps = ArcSteps(sweep);
     if (steps < 2)
         return;
     // Each point is the previous one turned by a fixed step; over at most 256 steps the
-    // rounding stays far below a pixel.
-    const double step = sweep / steps;
-    const double c = std::cos(step), s = std::sin(step);
-    double x = mHalf * std::cos(fromAngle), y = mHalf * std::sin(fromAngle);
+    // rounding stays far below a pixel. Caps all turn by half a turn, so the step's cosine and
+    // sine are kept from one arc to the next.
+    if (sweep != mTurnSweep || steps != mTurnSteps) {
+        const double step = sweep / steps;
+        mTurnCos = std::cos(step);
+        mTurnSin = std::sin(step);
+        mTurnSweep = sweep;
+        mTurnSteps = steps;
+    }
+    const double c = mTurnCos, s = mTurnSin;
+    double x = fromX, y = fromY;
     for (int i = 1; i < steps; ++i) {
         const double nx = x * c - y * s;
         y = x * s + y * c;
@@ -263,8 +309,7 @@ bool StrokeOutliner::EmitOutline(CoverageRaster& raster, const Run& run, const S
         outer.push_back(oa);
         if (join == 1) {
             const double ax = oa.x - v.x, ay = oa.y - v.y, bx = ob.x - v.x, by = ob.y - v.y;
-            EmitArc(v.x, v.y, std::atan2(ay, ax), std::atan2(ax * by - ay * bx, ax * bx + ay * by),
-                    outer);
+            EmitArc(v.x, v.y, ax, ay, std::atan2(ax * by - ay * bx, ax * bx + ay * by), outer);
         }
         outer.push_back(ob);
         return true;
@@ -294,12 +339,12 @@ bool StrokeOutliner::EmitOutline(CoverageRaster& raster, const Run& run, const S
     mLeft.push_back(endLeft);
     // Round caps: half discs from each end's left side round its front to its right side.
     if (style.cap == 1)
-        EmitArc(end.x, end.y, std::atan2(last.x, -last.y), -kPi, mLeft);
+        EmitArc(end.x, end.y, -last.y * h, last.x * h, -kPi, mLeft);
     mLeft.push_back(endRight);
     for (auto it = mRight.rbegin(); it != mRight.rend(); ++it)
         mLeft.push_back(*it);
     if (style.cap == 1)
-        EmitArc(start.x, start.y, std::atan2(-first.x, first.y), -kPi, mLeft);
+        EmitArc(start.x, start.y, first.y * h, -first.x * h, -kPi, mLeft);
     EmitChain(raster, mLeft, false, true);
     return true;
 }
@@ -374,14 +419,13 @@ void StrokeOutliner::EmitPieces(CoverageRaster& raster, const Run& run, const St
                 mPiece.push_back({v.x + ((oa.x - v.x) + (ob.x - v.x)) * k,
                                   v.y + ((oa.y - v.y) + (ob.y - v.y)) * k, false});
             } else if (join == 1) {
-                const double from = std::atan2(oa.y - v.y, oa.x - v.x);
                 // A full turn back sweeps round the front of the incoming segment.
                 const double sweep =
                     cross == 0
                         ? -kPi
                         : std::atan2((oa.x - v.x) * (ob.y - v.y) - (oa.y - v.y) * (ob.x - v.x),
                                      (oa.x - v.x) * (ob.x - v.x) + (oa.y - v.y) * (ob.y - v.y));
-                EmitArc(v.x, v.y, from, sweep, mPiece);
+                EmitArc(v.x, v.y, oa.x - v.x, oa.y - v.y, sweep, mPiece);
             }
             mPiece.push_back(ob);
             EmitPolygon(raster, mPiece.data(), int(mPiece.size()));
@@ -400,7 +444,7 @@ void StrokeOutliner::EmitPieces(CoverageRaster& raster, const Run& run, const St
                 const double nx = -uy, ny = ux;
                 mPiece.clear();
                 mPiece.push_back({v.x + nx * h, v.y + ny * h, false});
-                EmitArc(v.x, v.y, std::atan2(ny, nx), -kPi, mPiece);
+                EmitArc(v.x, v.y, nx * h, ny * h, -kPi, mPiece);
                 mPiece.push_back({v.x - nx * h, v.y - ny * h, false});
                 EmitPolygon(raster, mPiece.data(), int(mPiece.size()));
             }

@@ -56,13 +56,19 @@ private:
     void EmitChain(CoverageRaster& raster, const std::vector<Point>& points, bool reverse,
                    bool close);
     void EmitPolygon(CoverageRaster& raster, const Point* points, int count);
-    void EmitArc(double cx, double cy, double fromAngle, double sweep, std::vector<Point>& out);
+    // Points of the arc round (cx, cy) from (cx + fromX, cy + fromY), an offset of half the line
+    // width, over `sweep` radians, both ends left out (the caller adds them).
+    void EmitArc(double cx, double cy, double fromX, double fromY, double sweep,
+                 std::vector<Point>& out);
     int ArcSteps(double sweep) const;
 
     QTransform mToPixels;
     double mHalf = 0.5;                     // half the line width, user space
     double mPixelHalf = 0.5;                // the same in pixels (largest scale)
     double mArcStep = 1, mCosArcStep = 0.5; // angle between points of round joins and caps
+    double mArcHalf = -1;                   // the mPixelHalf they were worked out for
+    double mTurnSweep = 0, mTurnCos = 1, mTurnSin = 0; // the last arc's sweep and step turn
+    int mTurnSteps = 0;
     std::vector<Point> mPoints;
     std::vector<Run> mRuns;
     int mRunStart = 0; // first point of the run being prepared

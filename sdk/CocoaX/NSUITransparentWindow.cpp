@@ -152,6 +152,10 @@ void NSUITransparentWindowView::awakeFromNib()
 
 void NSUITransparentWindowView::drawRect(NSRect)
 {
+    // As a window's content view it clears the window's area. Laid over another view, clearing
+    // would wipe what that view drew (the backing store is shared), so it draws nothing there.
+    if (superview() != nullptr)
+        return;
     if (CGContextRef port = NSCurrentCGContext())
         CGContextClearRect(port, bounds());
 }

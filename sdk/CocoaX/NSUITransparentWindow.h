@@ -80,7 +80,8 @@ public:
 
     // Marks the view for display.
     Q_INVOKABLE virtual void awakeFromNib();
-    // Clears the view's frame: what is beneath shows through.
+    // Clears the view's frame: what is beneath shows through. A view laid over another view
+    // (with a superview) draws nothing, which lets that view show through.
     void drawRect(NSRect dirtyRect) override;
     // smoothShowWindow: on the window, then the view shown (or hidden) unless it is already.
     Q_INVOKABLE void ensureOverlayVisible(QObject* sender);

@@ -75,6 +75,7 @@ inline ::testing::AssertionResult ColorNear(const CoreGeometry::color_4D& actual
 template <class Slider>
 void Widen(Slider* slider, double lo, double hi)
 {
+    slider->setAllowsTickMarkValuesOnly(false);
     slider->setMinValue(lo);
     slider->setMaxValue(hi);
 }

@@ -248,6 +248,29 @@ TEST_F(GeneratorBoxTest, ClicksOnTheBuiltBoxReachTheView)
     EXPECT_EQ(view.count("generatorLayerChanged:"), 1);
 }
 
+TEST_F(GeneratorBoxTest, TheBuiltBoxShowsItsControlsInsideItsFrame)
+{
+    setColor4D(box->mOpGenFillColorWell, CoreGeometry::color_4D(1, 0, 0, 1));
+    box->mOpGenEnabledButton->setIntValue(1);
+    const QImage picture = ControlTest::GrabAndSave(*box, "GeneratorBox");
+    ASSERT_FALSE(picture.isNull());
+    // Every control lies inside the box, none on top of another's row.
+    const NSRect bounds = box->bounds();
+    for (NSView* child : box->findChildren<NSView*>(Qt::FindDirectChildrenOnly)) {
+        const NSRect f = child->frame();
+        EXPECT_GE(f.origin.x, 0);
+        EXPECT_GE(f.origin.y, 0);
+        EXPECT_LE(f.origin.x + f.size.width, bounds.size.width + 0.5);
+        EXPECT_LE(f.origin.y + f.size.height, bounds.size.height + 0.5);
+    }
+    // The fill well shows its red in the middle of its face.
+    const NSRect well = box->mOpGenFillColorWell->frame();
+    const QPoint centre(
+        static_cast<int>(well.origin.x + well.size.width / 2),
+        static_cast<int>(bounds.size.height - well.origin.y - well.size.height / 2));
+    EXPECT_LE(ControlTest::ColorDistance(picture.pixel(centre), qRgb(255, 0, 0)), 8);
+}
+
 TEST(GeneratorBoxAwake, LogsEveryMissingOutletAndGoesOn)
 {
     LogWatch log;
@@ -263,5 +286,3 @@ TEST(GeneratorBoxAwake, LogsEveryMissingOutletAndGoesOn)
 }
 
 } // namespace
-
-#include "moc_LayerBoxTestSupport.cpp"

@@ -30,6 +30,7 @@ public:
     QList<Call> calls;
     Q_INVOKABLE void sliderChanged(QObject* sender) { record("sliderChanged:", sender); }
     Q_INVOKABLE void changedBoxControls(QObject* sender) { record("changedBoxControls:", sender); }
+    Q_INVOKABLE void resetBoxControls(QObject* sender) { record("resetBoxControls:", sender); }
     int count(const QString& selector) const
     {
         int n = 0;
@@ -218,6 +219,19 @@ TEST(NSUIShapeRepeatsCtrlTest, ResetZeroesTheCountAndDefaultsEachFactorWithOneRe
     EXPECT_EQ(recorder.count("changedBoxControls:"), 9);
     for (const Recorder::Call& call : recorder.calls)
         EXPECT_EQ(call.sender, box.get());
+}
+
+TEST(NSUIShapeRepeatsCtrlTest, ResetButtonAsksTheTargetToResetTheBox)
+{
+    Recorder recorder;
+    auto box = MakeBox(recorder);
+    box->mOpGenShapeRepeatsCountSlider->setIntValue(3);
+    box->buttonResetBoxControls(box->resetButton());
+    ControlTest::RunEventPass();
+    // The box has no reset of its own: the target (the inspector) resets its set.
+    ASSERT_EQ(recorder.count("resetBoxControls:"), 1);
+    EXPECT_EQ(recorder.calls.last().sender, box.get());
+    EXPECT_EQ(box->mOpGenShapeRepeatsCountSlider->intValue(), 3);
 }
 
 TEST(NSUIShapeRepeatsCtrlTest, CountSliderClickReportsAndTheBoxDraws)

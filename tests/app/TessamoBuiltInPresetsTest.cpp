@@ -5,6 +5,7 @@
 #include "CamViewTestSupport.h"
 
 #include "AppKit/NSPopUpButton.h"
+#include "CocoaX/NSMenu_Mutex.h"
 #include "app/TessamoBrowsePanel.h"
 #include "app/TessamoBuiltInPresets.h"
 #include "app/TessamoPresetsPanel.h"
@@ -60,10 +61,12 @@ public:
     int scheme = 0;
 };
 
-// The application controller's side of a preset: which control groups are shown.
-class FakeController : public QObject {
+// The application controller's side of a preset: which control groups are shown, and the
+// design browser the view tells which preset ran.
+class FakeController : public QObject, public TSAppControllerOutlet {
     Q_OBJECT
 public:
+    TSPresetsBrowserOutlet* browsePresetsPanel() const override { return browser; }
     Q_INVOKABLE void bookmarkShowAllControls(bool show)
     {
         calls << QString("all:%1").arg(show);
@@ -74,6 +77,7 @@ public:
         calls << QString("set:%1").arg(set);
         colorShown = customizeShown = (set & 1) != 0;
     }
+    TSPresetsBrowserOutlet* browser = nullptr;
     QStringList calls;
     bool colorShown = true;
     bool customizeShown = true;
@@ -401,9 +405,12 @@ protected:
         }
         ASSERT_EQ(Begin(), noErr);
         presets = std::make_unique<TessamoPresetsPanel>();
-        TessamoPresetsPanel_Build(presets.get(), view.get(), nullptr, &controller);
+        // The presets reach the controller through the view.
+        TessamoPresetsPanel_Build(presets.get(), view.get(), nullptr);
         browse = std::make_unique<TessamoBrowsePanel>();
         TessamoBrowsePanel_Build(browse.get(), presets.get());
+        controller.browser = browse.get();
+        view->mAppController = &controller;
     }
     void TearDown() override
     {
@@ -540,6 +547,27 @@ TEST_F(BuiltInPresetsTest, ColourLockKeepsTheUsersColoursButNotTheirPosterize)
     EXPECT_EQ(settings.value("camera.image.equalize").toString(), "true");
     // The lock is the preset's only while it runs.
     EXPECT_FALSE(NSColorWell_colorParamsLocked());
+}
+
+TEST_F(BuiltInPresetsTest, PresetRunFromAMenuMovesTheBrowserAndRunsOnce)
+{
+    browse->_CategoryPopup->selectItemWithTitle("Basic");
+    browse->designCategoryChanged(browse.get());
+    ASSERT_EQ(browse->designCategory(), "Basic");
+    view->displayIfNeeded();
+    const int compositions = view->compositionCount();
+
+    NSMenuItem* builtIns = presets->mBookmarkMenu->itemWithTitle("Built-in Set");
+    ASSERT_NE(builtIns, nullptr);
+    ASSERT_EQ(builtIns->submenu()->numberOfItems(), 31);
+    NSMenuItem* item = builtIns->submenu()->itemWithTitle("Corvane Superstars");
+    ASSERT_NE(item, nullptr);
+    NSMenuItem_performAction(item, item);
+    EXPECT_EQ(browse->designCategory(), "Built-in Set");
+    EXPECT_EQ(browse->designName(), "Corvane Superstars");
+    EXPECT_EQ(browse->_DesignPopup->numberOfItems(), 31);
+    EXPECT_EQ(view->compositionCount(), compositions + 1);
+    EXPECT_EQ(controller.calls, QStringList({"all:0", "set:3"}));
 }
 
 TEST_F(BuiltInPresetsTest, ComicDotsAndRadialDifferOnlyInTheHalftoneKind)

@@ -347,7 +347,10 @@ TEST_F(ControlsTest, BuiltInDesignChosenFromAMenuIsShownByTheBrowser)
     EXPECT_NE(log.Text().find("browser != nullptr"), std::string::npos);
     controller.browser = &browser;
     view->menuPresetSelected(SEL("bookmarkComicStrip:"));
-    EXPECT_EQ(browser.shown, (std::vector<std::string>{"bookmarkComicStrip:"}));
+    // The built-in designs send it by selector.
+    EXPECT_TRUE(NSInvokeSelector(view.get(), SEL("menuPresetSelected:"),
+                                 {QVariant::fromValue(SEL("bookmarkPopArt:"))}));
+    EXPECT_EQ(browser.shown, (std::vector<std::string>{"bookmarkComicStrip:", "bookmarkPopArt:"}));
 }
 
 TEST_F(CamViewFixture, AwakeConnectsTheToolkitMasksAndLogsMissingOutlets)

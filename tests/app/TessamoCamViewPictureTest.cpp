@@ -41,6 +41,14 @@ std::string WriteFile(const std::string& name, const std::string& bytes)
     return path;
 }
 
+// A file of `size` bytes that takes no room on the disk.
+std::string SparseFile(const std::string& name, qint64 size)
+{
+    const std::string path = WriteFile(name, "");
+    EXPECT_TRUE(QFile::resize(QString::fromStdString(path), size));
+    return path;
+}
+
 std::uint32_t Crc32(const std::string& bytes)
 {
     std::uint32_t crc = 0xFFFFFFFFu;
@@ -176,6 +184,10 @@ TEST_F(CamViewFixture, FilesWithoutAUsablePictureChangeNothing)
          QUrl::fromLocalFile(QString::fromStdString(WriteFile("huge.png", HugePngHeader()))),
          " code : newImage != nullptr"},
         {"missing", QUrl::fromLocalFile("/nonexistent/picture.png"), " code : newImage != nullptr"},
+        {"larger than the limit",
+         QUrl::fromLocalFile(QString::fromStdString(
+             SparseFile("big.png", TessamoCamView::kStillPictureFileLimit + 1))),
+         " code : file.size() <= kStillPictureFileLimit"},
         {"not a local file", QUrl("http://example.com/picture.png"),
          " code : inStillPictureFileURL.isLocalFile()"},
         {"empty", QUrl(), " code : inStillPictureFileURL.isLocalFile()"},

@@ -8,6 +8,7 @@
 
 #include "AppKit/NSMenu.h"
 #include "AppKit/NSPopUpButton.h"
+#include "AppKit/NSPropertyList.h"
 #include "AppKit/NSUserDefaults.h"
 #include "CocoaX/NSMenu_Mutex.h"
 #include "app/TessamoBrowsePanel.h"
@@ -319,6 +320,37 @@ TEST_F(PresetsPanelTest, LaunchRefreshesTheFeedsOnlyWhenAskedOrWithoutBasicDesig
     }
 }
 
+TEST_F(PresetsPanelTest, DownloadedComicDesignChosenFromItsMenuMovesTheBrowser)
+{
+    std::array<FeedTestServer, 10> servers;
+    PointFeedsAt([&](int i) { return &servers[static_cast<std::size_t>(i)]; });
+    QByteArray feed = "<?xml version='1.0' encoding='utf-8'?>"
+                      "<feed xmlns='http://www.w3.org/2005/Atom'><title>t</title>";
+    for (const QString& title : {QString("Speed Lines"), QString("Ben Day")}) {
+        const QString code = NSUIDesignCodes::codeStringFromDictionary({{"design.name", title}});
+        feed += "<entry><title>" + title.toUtf8() + "</title><content type='html'>" +
+                code.toUtf8().replace("\r\n", "&lt;br /&gt;") + "</content></entry>";
+    }
+    feed += "</feed>";
+    const QByteArray path = "/feeds/posts/full?max-results=333";
+    servers[4].set(path, {FeedTestServer::Route::Answer, 200, feed, 0}); // Comic
+    Build();
+    ChooseCategory("Basic");                         // no designs yet
+    presets->applicationDidFinishLaunching(nullptr); // an empty Basic cache: every feed asked
+
+    ASSERT_TRUE(SpinUntil([&] { return FeedMenuItem("Manga/Comic", "Speed Lines") != nullptr; }));
+    NSMenuItem* item = FeedMenuItem("Manga/Comic", "Speed Lines");
+    NSMenuItem_performAction(item, item);
+    EXPECT_EQ(browse->designCategory(), "Manga/Comic");
+    EXPECT_EQ(browse->designName(), "Speed Lines");
+    EXPECT_EQ(DesignTitles(), QStringList({"Ben Day", "Speed Lines"}));
+    EXPECT_EQ(target.applied, QStringList({"Speed Lines"}));
+    SpinUntil([&] {
+        return std::none_of(presets->feeds().begin(), presets->feeds().end(),
+                            [](NSUIDesignFeedMenu* f) { return f->isRefreshing(); });
+    });
+}
+
 TEST_F(PresetsPanelTest, StartupSwitchFlipsAndIsKeptAcrossLaunches)
 {
     Cache("BasicDesigns", {"Plain"});
@@ -339,6 +371,20 @@ TEST_F(PresetsPanelTest, StartupSwitchFlipsAndIsKeptAcrossLaunches)
 
     presets->menuBookmarksCheckNewDesignsOnStartup(item);
     EXPECT_EQ(item->state(), NSOffState);
+}
+
+TEST_F(PresetsPanelTest, BookmarksWithAnUnreadableItemKeepTheRestAtStart)
+{
+    const QVariantMap kept{{"presetNameString", "Mine"}, {"presetCodeString", "x=1;"}};
+    const std::optional<QByteArray> data = NSPropertyListSerialization::dataWithPropertyList(
+        QVariantList{kept, QString("not a bookmark")});
+    ASSERT_TRUE(data.has_value());
+    NSUserDefaults::standardUserDefaults()->setObject(*data, "Bookmarks");
+    LogCapture log;
+    Build();
+    ASSERT_NE(presets->presetsArray(), nullptr);
+    ASSERT_EQ(presets->presetsArray()->size(), 1);
+    EXPECT_EQ(presets->presetsArray()->at(0).toMap().value("presetNameString"), "Mine");
 }
 
 TEST_F(PresetsPanelTest, PanelsDrawTheirControls)

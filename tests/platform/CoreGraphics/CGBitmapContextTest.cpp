@@ -1,6 +1,8 @@
 // Bitmap contexts over caller memory: layouts, orientation, state, colours, fills and strokes.
 #include "CGTestSupport.h"
 
+#include "CoreGraphics/CGPath.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -308,6 +310,109 @@ TEST(CGBitmapContext, ArcsAndCurvesJoinTheCurrentPoint)
     EXPECT_GT(alphaAt(25, 28), 200); // near the top of the half disc
     EXPECT_EQ(alphaAt(25, 8), 0);    // below the diameter
     EXPECT_EQ(alphaAt(44, 28), 0);   // outside the arc
+}
+
+namespace {
+
+// Replays a path's elements as context calls, leaving out its first move when `fromCurrent`:
+// an arc built on a path in user space from the context's current point, as contexts once
+// added arcs (the reference for their own arc elements).
+void ReplayArc(CGContextRef context, CGPathRef path, bool fromCurrent)
+{
+    struct Replay {
+        CGContextRef context;
+        bool skip;
+    } replay{context, fromCurrent};
+    CGPathApply(path, &replay, [](void* info, const CGPathElement* e) {
+        auto& r = *static_cast<Replay*>(info);
+        const CGPoint* p = e->points;
+        switch (e->type) {
+        case kCGPathElementMoveToPoint:
+            if (!r.skip)
+                CGContextMoveToPoint(r.context, p[0].x, p[0].y);
+            break;
+        case kCGPathElementAddLineToPoint:
+            CGContextAddLineToPoint(r.context, p[0].x, p[0].y);
+            break;
+        case kCGPathElementAddCurveToPoint:
+            CGContextAddCurveToPoint(r.context, p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y);
+            break;
+        default:
+            break;
+        }
+        r.skip = false;
+    });
+}
+
+} // namespace
+
+TEST(CGBitmapContext, ArcsMatchArcsBuiltOnAPathFromTheCurrentPoint)
+{
+    struct ArcCase {
+        const char* name;
+        int lead; // 0 none, 1 a move to the arc's own start, 2 a move elsewhere, 3 a closed run
+        float x, y, radius, start, end;
+        int clockwise;
+        float turn, scaleX, scaleY;
+    };
+    const ArcCase cases[] = {
+        {"alone, counter-clockwise", 0, 30, 20, 12, 0.3f, 2.9f, 0, 0, 1, 1},
+        {"alone, clockwise past a turn", 0, 30, 20, 12, 5.5f, -1.2f, 1, 0, 1, 1},
+        {"from its own start", 1, 30, 20, 12, 0, 4.0f, 0, 0, 1, 1},
+        {"from elsewhere", 2, 31.5f, 18.25f, 9.5f, 1, 2.5f, 1, 0, 1, 1},
+        {"after a closed run", 3, 30, 20, 10, 2, 6, 0, 0, 1, 1},
+        {"full turn, turned and scaled unevenly", 2, 4, 3, 7, 0.2f, 6.4832f, 0, 0.7f, 2.5f, 1.5f},
+        {"no sweep", 2, 30, 20, 10, 1, 1, 0, 0, 1, 1},
+    };
+    const std::size_t w = 61, h = 43;
+    for (const ArcCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pixels direct(w * 4, h), reference(w * 4, h);
+        for (int road = 0; road < 2; ++road) {
+            CGContextRef context = MakeARGB(road == 0 ? direct : reference, w);
+            if (c.turn != 0 || c.scaleX != 1) {
+                CGContextTranslateCTM(context, 30, 20);
+                CGContextRotateCTM(context, c.turn);
+                CGContextScaleCTM(context, c.scaleX, c.scaleY);
+            }
+            CGContextSetRGBFillColor(context, 0.2f, 0.5f, 0.9f, 0.7f);
+            CGContextSetRGBStrokeColor(context, 0.9f, 0.1f, 0.2f, 0.8f);
+            CGContextSetLineWidth(context, 1.5f);
+            CGContextBeginPath(context);
+            CGPoint current{};
+            if (c.lead == 1)
+                current = CGPointMake(c.x + c.radius * std::cos(c.start),
+                                      c.y + c.radius * std::sin(c.start));
+            else if (c.lead >= 2)
+                current = CGPointMake(c.x - 2.5f, c.y + 14.75f);
+            if (c.lead != 0)
+                CGContextMoveToPoint(context, current.x, current.y);
+            if (c.lead == 3) {
+                CGContextAddLineToPoint(context, c.x + 20, c.y - 15);
+                CGContextAddLineToPoint(context, c.x + 25, c.y + 3);
+                CGContextClosePath(context);
+            }
+            if (road == 0) {
+                CGContextAddArc(context, c.x, c.y, c.radius, c.start, c.end, c.clockwise);
+            } else {
+                CGMutablePathRef path = CGPathCreateMutable();
+                if (c.lead != 0)
+                    CGPathMoveToPoint(path, nullptr, current.x, current.y);
+                CGPathAddArc(path, nullptr, c.x, c.y, c.radius, c.start, c.end, c.clockwise != 0);
+                ReplayArc(context, path, c.lead != 0);
+                CGPathRelease(path);
+            }
+            CGContextAddLineToPoint(context, c.x, c.y);
+            CGContextDrawPath(context, kCGPathEOFillStroke);
+            CGContextRelease(context);
+        }
+        EXPECT_TRUE(direct.storage == reference.storage);
+        int drawn = 0;
+        for (std::size_t r = 0; r < h; ++r)
+            for (std::size_t x = 0; x < w; ++x)
+                drawn += A(direct.word(r, x)) != 0;
+        EXPECT_GT(drawn, 20);
+    }
 }
 
 TEST(CGBitmapContext, InterpolationQualityChoosesSmoothOrNearestImages)

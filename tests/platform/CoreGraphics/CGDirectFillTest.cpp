@@ -14,6 +14,7 @@
 #include "CoreGraphics/CGDataProvider.h"
 #include "CoreGraphics/CGImage.h"
 #include "CoreGraphics/CGPath.h"
+#include "CoreGraphics/CGRaster.h"
 #include "CoreGraphics/CoreGraphicsQt.h"
 
 #include <gtest/gtest.h>
@@ -197,6 +198,31 @@ const Case kCases[] = {
          }
      },
      true},
+    {"strokes: short arcs of large circles and a gentle S curve, as the radial screen draws",
+     kStrokeLevels,
+     [](CGContextRef c) {
+         // Curves that turn little are cut in fewer pieces than their length alone would ask.
+         for (int ring = 1; ring < 8; ++ring) {
+             const int segments = 6 * ring + 1;
+             CGContextSetLineCap(c, ring % 3 == 0 ? kCGLineCapButt : kCGLineCapRound);
+             for (int j = 0; j < segments; j += 2) {
+                 const float a0 = 6.2831853f * float(j) / float(segments);
+                 const float a1 = 6.2831853f * float(j + 1) / float(segments);
+                 CGContextSetRGBStrokeColor(c, 0.9, 0.1 * ring, 0.2, 0.5 + 0.06 * ring);
+                 CGContextSetLineWidth(c, 0.8 + 0.3 * ((ring + j) % 8));
+                 CGContextBeginPath(c);
+                 CGContextAddArc(c, 48.5, 30.5, 4.3f * float(ring), a1, a0, 1);
+                 CGContextStrokePath(c);
+             }
+         }
+         CGContextSetLineWidth(c, 2.5);
+         CGContextSetRGBStrokeColor(c, 0.1, 0.3, 0.9, 0.8);
+         CGContextBeginPath(c);
+         CGContextMoveToPoint(c, 2.2, 5.5);
+         CGContextAddCurveToPoint(c, 30, 9.5, 60, 1.5, 94.6, 6.1);
+         CGContextStrokePath(c);
+     },
+     true},
     {"strokes: an uneven scale gives an elliptical pen", kStrokeLevels,
      [](CGContextRef c) {
          CGContextSaveGState(c);
@@ -294,4 +320,25 @@ TEST(CGDirectFill, AStrokeWiderThanItsShapeCoversItWhole)
         EXPECT_EQ(pixels.word(std::size_t(y), std::size_t(x)), 0xFF0000FFu)
             << "at " << x << ", " << y;
     EXPECT_TRUE(pixels.guardsIntact());
+}
+
+TEST(CGDirectFill, TabledCurveWeightsAreTheWeightsWorkedOutInFull)
+{
+    // Curves of marks take their flattening points from a table; a wrong row of it bends every
+    // small curve. Each row must hold exactly what the full computation gives.
+    EXPECT_EQ(CGDetail::CubicWeightsFor(0), nullptr);
+    EXPECT_EQ(CGDetail::CubicWeightsFor(CGDetail::kTabledSegments + 1), nullptr);
+    for (int n : {1, 2, 3, 7, 31, CGDetail::kTabledSegments}) {
+        SCOPED_TRACE(n);
+        const CGDetail::CubicWeights* row = CGDetail::CubicWeightsFor(n);
+        ASSERT_NE(row, nullptr);
+        for (int k = 1; k < n; ++k) {
+            const CGDetail::CubicWeights full = CGDetail::CubicWeightsAt(k, n);
+            EXPECT_EQ(row[k - 1].w0, full.w0);
+            EXPECT_EQ(row[k - 1].w1, full.w1);
+            EXPECT_EQ(row[k - 1].w2, full.w2);
+            EXPECT_EQ(row[k - 1].w3, full.w3);
+            EXPECT_NEAR(full.w0 + full.w1 + full.w2 + full.w3, 1.0, 1e-12);
+        }
+    }
 }
