@@ -312,7 +312,8 @@ TEST_F(PresetsPanelTest, LaunchRefreshesTheFeedsOnlyWhenAskedOrWithoutBasicDesig
         for (std::size_t i = 0; i < servers.size(); ++i)
             EXPECT_EQ(servers[i].hits(path), c.expectedHits) << kWords[i];
         SpinUntil([&] {
-            return std::none_of(presets->feeds().begin(), presets->feeds().end(),
+            const QList<NSUIDesignFeedMenu*> feeds = presets->feeds();
+            return std::none_of(feeds.begin(), feeds.end(),
                                 [](NSUIDesignFeedMenu* f) { return f->isRefreshing(); });
         });
         browse.reset();
@@ -346,7 +347,8 @@ TEST_F(PresetsPanelTest, DownloadedComicDesignChosenFromItsMenuMovesTheBrowser)
     EXPECT_EQ(DesignTitles(), QStringList({"Ben Day", "Speed Lines"}));
     EXPECT_EQ(target.applied, QStringList({"Speed Lines"}));
     SpinUntil([&] {
-        return std::none_of(presets->feeds().begin(), presets->feeds().end(),
+        const QList<NSUIDesignFeedMenu*> feeds = presets->feeds();
+        return std::none_of(feeds.begin(), feeds.end(),
                             [](NSUIDesignFeedMenu* f) { return f->isRefreshing(); });
     });
 }
