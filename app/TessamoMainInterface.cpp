@@ -256,8 +256,6 @@ std::unique_ptr<TessamoMainInterface> TessamoMainInterface_Build()
     parts.dividerBox = TSDividerLayerCtrl_Build(cameraView);
     parts.halftoneBox = NSUIHalftoneLayerCtrl_Build(cameraView);
     parts.shapeGeneratorBox = NSUIShapeGeneratorCtrl_Build(cameraView);
-    parts.shapeRepeatsBox = NSUIShapeRepeatsCtrl_Build(cameraView);
-    parts.modulatorView = TessamoGeneratorModulator_Build(cameraView);
     TessamoInspectorPanel* inspector = TessamoInspectorPanel_Build(cameraView, parts);
     ui->mOwnedWindows.emplace_back(inspector);
     ui->inspectorPanel = inspector;
