@@ -79,11 +79,17 @@ bool TessamoWindow::resizeWindowForVideoFrameSize(NSSize size)
     return resized;
 }
 
-TessamoWindow* TessamoWindow_Build(NSView* cameraView)
+TessamoWindow* TessamoWindow_Build(NSView* cameraView, NSView* topBar)
 {
     const NSSize size = cameraView != nullptr ? cameraView->frame().size : NSMakeSize(640, 480);
-    auto* window = new TessamoWindow(NSRect{{0, 0}, size});
+    const CGFloat barHeight = topBar != nullptr ? topBar->frame().size.height : 0;
+    auto* window = new TessamoWindow(NSRect{{0, 0}, {size.width, size.height + barHeight}});
     NSView* content = window->contentView();
+    if (topBar != nullptr) {
+        content->addSubview(topBar);
+        topBar->setFrame(NSRect{{0, size.height}, {size.width, barHeight}});
+        topBar->setAutoresizingMask(NSViewWidthSizable | NSViewMinYMargin);
+    }
     if (cameraView != nullptr) {
         content->addSubview(cameraView);
         cameraView->setFrame(NSRect{{0, 0}, size});
