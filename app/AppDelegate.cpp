@@ -10,6 +10,8 @@
 #include "CocoaX/NSUITextViewTakesStringValue.h"
 #include "CocoaX/NSWindow_delegatedKeyDown.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 // Sends a notice that takes the notification to a receiver that answers it.
@@ -35,9 +37,11 @@ void AppDelegate::initialize()
         CoreVerify(import_NSUIGraphPaperView());
         CoreVerify(import_NSAttributedString_NSCFString_ValueTransformer());
         CoreVerify(import_NSWindow_delegatedKeyDown());
+        // The registry holds transformers weakly: the application keeps this one.
+        auto* transformer = new NSAttributedString_NSCFString_ValueTransformer();
+        transformer->setParent(QCoreApplication::instance());
         NSValueTransformer::setValueTransformer(
-            new NSAttributedString_NSCFString_ValueTransformer(),
-            QStringLiteral("attributedStringFromCoreFoundationString"));
+            transformer, QStringLiteral("attributedStringFromCoreFoundationString"));
         return true;
     }();
     (void)done;

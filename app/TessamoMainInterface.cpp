@@ -11,7 +11,12 @@
 #include "app/TSPictureSnapBox.h"
 #include "app/TessamoBrowsePanel.h"
 #include "app/TessamoCamView.h"
+#include "app/NSUIShapeRepeatsCtrl.h"
 #include "app/TessamoCamViewBroadcast.h"
+#include "app/TessamoColorizerPanel.h"
+#include "app/TessamoGeneratorModulator.h"
+#include "app/TessamoInspectorPanel.h"
+#include "app/TessamoWindow.h"
 #include "app/TessamoPresetsPanel.h"
 
 #include "AppKit/NSApplication.h"
@@ -36,14 +41,6 @@ constexpr NSSize kAboutPanelSize{440, 300};
 // Room between windows, and what a window manager's title bar takes above a window.
 constexpr CGFloat kGap = 8;
 constexpr CGFloat kTitleBar = 28;
-
-// The camera window: the camera view and the menu bar. Every key press is offered to the
-// delegate first, which turns Return, keypad Enter and Space into snapshots.
-class CameraWindow : public NSUIVideoFramePanel {
-public:
-    using NSUIVideoFramePanel::NSUIVideoFramePanel;
-    void keyDown(NSEvent* event) override { delegatedKeyDown(this, event); }
-};
 
 NSMenuItem* AddItem(NSMenu* menu, const char* title, const char* action, QObject* target,
                     const char* key = "")
@@ -208,10 +205,9 @@ TessamoMainInterface::~TessamoMainInterface()
         NSApp->setDelegate(nullptr);
     if (NSApp->mainMenu() == mainMenu)
         NSApp->setMainMenu(nullptr);
-    // Windows first (the camera view stops its tick with them), then the boxes it read, then
-    // the menus they show.
+    // The camera window first (the camera view stops its tick with it), then the panels whose
+    // boxes it read, then the menus they show.
     mOwnedWindows.clear();
-    mLooseViews.clear();
     mMainMenu.reset();
     delete controller;
     delete delegate;
@@ -242,41 +238,37 @@ std::unique_ptr<TessamoMainInterface> TessamoMainInterface_Build()
     auto* menuBar = new NSMenuBarView(NSRect{{0, 0}, {kCameraViewSize.width, 24}});
     menuBar->setMainMenu(ui->mainMenu);
     const CGFloat barHeight = menuBar->preferredHeight();
-    const NSSize windowSize{kCameraViewSize.width, kCameraViewSize.height + barHeight};
-    auto* cameraWindow =
-        new CameraWindow(NSRect{{0, 0}, windowSize},
-                         NSTitledWindowMask | NSClosableWindowMask | NSMiniaturizableWindowMask,
-                         NSBackingStoreBuffered, false);
+    menuBar->setFrameSize(NSSize{kCameraViewSize.width, barHeight});
+    auto* cameraView = new TessamoCamView(NSRect{{0, 0}, kCameraViewSize});
+    TessamoWindow* cameraWindow = TessamoWindow_Build(cameraView, menuBar);
     ui->mOwnedWindows.emplace_back(cameraWindow);
     ui->cameraWindow = cameraWindow;
+    ui->menuBarView = menuBar;
+    ui->cameraView = cameraView;
     cameraWindow->setTitle(QStringLiteral("Tessamo"));
     cameraWindow->setDelegate(ui->delegate);
-    NSView* content = cameraWindow->contentView();
-    menuBar->setFrame(NSRect{{0, kCameraViewSize.height}, {kCameraViewSize.width, barHeight}});
-    menuBar->setAutoresizingMask(NSViewWidthSizable | NSViewMinYMargin);
-    content->addSubview(menuBar);
-    ui->menuBarView = menuBar;
-    auto* cameraView = new TessamoCamView(NSRect{{0, 0}, kCameraViewSize});
-    cameraView->setAutoresizingMask(NSViewWidthSizable | NSViewHeightSizable);
-    content->addSubview(cameraView);
-    ui->cameraView = cameraView;
-    cameraWindow->setVideoFrameView(cameraView);
 
-    // ---- The layer boxes: they answer the camera view's outlets and report to it ----
-    auto* backgroundBox = TSBackgroundLayerCtrl_Build(cameraView);
-    auto* cameraBox = TSCameraLayerCtrl_Build(cameraView);
-    auto* dividerBox = TSDividerLayerCtrl_Build(cameraView);
-    auto* halftoneBox = NSUIHalftoneLayerCtrl_Build(cameraView);
-    auto* generatorBox = NSUIShapeGeneratorCtrl_Build(cameraView);
-    for (QWidget* box : std::initializer_list<QWidget*>{backgroundBox, cameraBox, dividerBox,
-                                                        halftoneBox, generatorBox})
-        ui->mLooseViews.emplace_back(box);
-    cameraView->mBackgroundGroupBox = backgroundBox;
-    cameraView->mCameraGroupBox = cameraBox;
-    cameraView->mDividerGroupBox = dividerBox;
-    cameraView->mHalftoneGroupBox = halftoneBox;
-    cameraView->mOpGenShapeCtrl = generatorBox;
+    // ---- The inspector with the layer boxes, the repetition box and the modulators; it
+    // connects them to the camera view ----
+    TessamoInspectorParts parts;
+    parts.backgroundBox = TSBackgroundLayerCtrl_Build(cameraView);
+    parts.cameraBox = TSCameraLayerCtrl_Build(cameraView);
+    parts.dividerBox = TSDividerLayerCtrl_Build(cameraView);
+    parts.halftoneBox = NSUIHalftoneLayerCtrl_Build(cameraView);
+    parts.shapeGeneratorBox = NSUIShapeGeneratorCtrl_Build(cameraView);
+    parts.shapeRepeatsBox = NSUIShapeRepeatsCtrl_Build(cameraView);
+    parts.modulatorView = TessamoGeneratorModulator_Build(cameraView);
+    TessamoInspectorPanel* inspector = TessamoInspectorPanel_Build(cameraView, parts);
+    ui->mOwnedWindows.emplace_back(inspector);
+    ui->inspectorPanel = inspector;
     cameraView->mAppController = c;
+
+    // ---- The colour-scheme panel, handing each scheme to the camera view ----
+    TessamoColorizerPanel* colorizer = TessamoColorizerPanel_Build(cameraView);
+    ui->mOwnedWindows.emplace_back(colorizer);
+    ui->colorizerPanel = colorizer;
+    cameraView->mColorizer = colorizer->colorizer();
+    c->mColorizePanel = colorizer;
 
     // ---- The About box ----
     auto* about = new PDFSkinAboutBox(NSRect{{0, 0}, kAboutPanelSize});
@@ -323,10 +315,12 @@ std::unique_ptr<TessamoMainInterface> TessamoMainInterface_Build()
     ui->browsePanel = browse;
     c->mPresetPanel = presets;
     c->mBrowsePresetsPanel = browse;
-    ui->panels = {presets, browse};
+    ui->panels = {inspector, presets, browse, colorizer};
     for (NSMenuItem* item : ui->mainMenu->itemArray()) {
         if (item->title() != QStringLiteral("Window"))
             continue;
+        AddItem(item->submenu(), "Inspector", "makeKeyAndOrderFront:", inspector);
+        AddItem(item->submenu(), "Colour Schemes", "makeKeyAndOrderFront:", colorizer);
         AddItem(item->submenu(), "Designs", "makeKeyAndOrderFront:", presets);
         AddItem(item->submenu(), "Design Browser", "makeKeyAndOrderFront:", browse);
         AddItem(item->submenu(), "Picture", "makeKeyAndOrderFront:", broadcastPanel);
@@ -337,42 +331,44 @@ std::unique_ptr<TessamoMainInterface> TessamoMainInterface_Build()
     c->cameraWindow = cameraWindow;
     c->aboutPanelTessamo = about;
 
-    // ---- Places: the camera window at the top left of the screen's available area, the
-    // panels down its right-hand side, the broadcast panel under it ----
+    // ---- Places, inside the screen's available area: the camera window at the top left, the
+    // inspector beside it, the presets panel and the browser at the right-hand edge, the
+    // picture and colour-scheme panels under the camera window ----
     NSScreen* screen = NSScreen::mainScreen();
     const NSRect area = screen != nullptr ? screen->visibleFrame() : NSRect{{0, 0}, {1280, 800}};
+    const CGFloat right = area.origin.x + area.size.width;
     const NSPoint top{area.origin.x + kGap, area.origin.y + area.size.height - kTitleBar};
-    cameraWindow->setFrameOrigin(TessamoPlaceWindowOrigin(windowSize, top, area));
-    const NSRect cameraFrame = cameraWindow->frame();
-    broadcastPanel->setFrameOrigin(TessamoPlaceWindowOrigin(
-        picturePanelSize, NSPoint{cameraFrame.origin.x, cameraFrame.origin.y - kGap - kTitleBar},
-        area));
-    const NSRect presetsFrame = presets->frame();
-    presets->setFrameOrigin(TessamoPlaceWindowOrigin(
-        presetsFrame.size, NSPoint{cameraFrame.origin.x + cameraFrame.size.width + kGap, top.y},
-        area));
-    const NSRect placedPresets = presets->frame();
-    browse->setFrameOrigin(TessamoPlaceWindowOrigin(
-        browse->frame().size,
-        NSPoint{placedPresets.origin.x, placedPresets.origin.y - kGap - kTitleBar}, area));
-    about->setFrameOrigin(TessamoPlaceWindowOrigin(
-        kAboutPanelSize,
-        NSPoint{cameraFrame.origin.x + (cameraFrame.size.width - kAboutPanelSize.width) / 2,
-                cameraFrame.origin.y + cameraFrame.size.height - 60},
-        area));
+    auto place = [&area](NSWindow* window, NSPoint topLeft) {
+        window->setFrameOrigin(TessamoPlaceWindowOrigin(window->frame().size, topLeft, area));
+        return window->frame();
+    };
+    const NSRect cameraFrame = place(cameraWindow, top);
+    const NSPoint underCamera{cameraFrame.origin.x, cameraFrame.origin.y - kGap - kTitleBar};
+    const NSRect pictureFrame = place(broadcastPanel, underCamera);
+    place(colorizer,
+          NSPoint{pictureFrame.origin.x + pictureFrame.size.width + kGap, underCamera.y});
+    place(inspector, NSPoint{cameraFrame.origin.x + cameraFrame.size.width + kGap, top.y});
+    const NSRect presetsFrame =
+        place(presets, NSPoint{right - presets->frame().size.width - kGap, top.y});
+    place(browse, NSPoint{presetsFrame.origin.x, presetsFrame.origin.y - kGap - kTitleBar});
+    place(about,
+          NSPoint{cameraFrame.origin.x + (cameraFrame.size.width - kAboutPanelSize.width) / 2,
+                  cameraFrame.origin.y + cameraFrame.size.height - 60});
 
     // ---- Awake: the view (tables bound), the windows, the delegate, the controller ----
     if (respondsToSelector(cameraView, SEL("awakeFromNib")))
         NSInvokeSelector(cameraView, SEL("awakeFromNib"), {});
     else
         cameraView->mapParamControls();
-    cameraWindow->awakeFromNib();
     aboutView->awakeFromNib();
     ui->delegate->awakeFromNib();
     c->awakeFromNib();
 
     NSApp->setDelegate(ui->delegate);
+    // On a small screen the presets panel may lie under the inspector, which stays on top.
     presets->orderFront(nullptr);
+    inspector->orderFront(nullptr);
+    colorizer->orderFront(nullptr);
     browse->orderFront(nullptr);
     broadcastPanel->orderFront(nullptr);
     cameraWindow->makeKeyAndOrderFront(nullptr);

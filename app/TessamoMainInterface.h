@@ -3,8 +3,9 @@
 // TessamoMainInterface_Build makes, in this order: the application delegate and controller;
 // the main menu (hung in a menu bar at the top of the camera window, so its key equivalents
 // work from every window of the application); the camera window with the camera view; the
-// layer boxes; the About box; the picture panel (picture source box and broadcast control);
-// the presets panel (which fills the Designs menu) and the design browser. It then connects the
+// inspector holding the layer boxes, the repetition box and the modulators; the colour-scheme
+// panel; the About box; the picture panel (picture source box and broadcast control); the
+// presets panel (which fills the Designs menu) and the design browser. It then connects the
 // outlets, places every window inside the screen's available area (a display may have no
 // window manager to do it), and runs the awake pass in this order: the camera view (its
 // settings tables bound), the windows, the delegate, and last the controller, whose start-up
@@ -31,6 +32,8 @@ class NSMenuBarView;
 class NSPanel;
 class NSUICamBroadcastControl;
 class NSUIVideoFramePanel;
+class TessamoColorizerPanel;
+class TessamoInspectorPanel;
 class NSWindow;
 class TessamoCamView;
 class TSPictureSnapBox;
@@ -62,14 +65,14 @@ public:
 
     TSPictureSnapBox* pictureBox = nullptr;
     TessamoPresetsPanel* presetsPanel = nullptr;
+    TessamoInspectorPanel* inspectorPanel = nullptr;
+    TessamoColorizerPanel* colorizerPanel = nullptr;
     TessamoBrowsePanel* browsePanel = nullptr;
     std::unique_ptr<TessamoCamViewBroadcast> broadcastOutlet;
 
 private:
     // Owned windows: deleted (with their views) when the interface goes.
     std::vector<std::unique_ptr<NSWindow>> mOwnedWindows;
-    // The layer boxes, which the inspector panel will hold; until then they work unseen.
-    std::vector<std::unique_ptr<QWidget>> mLooseViews;
     std::unique_ptr<NSMenu> mMainMenu;
     friend std::unique_ptr<TessamoMainInterface> TessamoMainInterface_Build();
 };
