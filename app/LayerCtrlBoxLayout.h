@@ -33,7 +33,7 @@ public:
     void row(const QString& label, NSView* control, double height = kRowHeight);
     // Controls side by side, sharing the row's width equally.
     void cells(std::initializer_list<NSView*> controls, double height = kRowHeight);
-    // Labelled controls side by side: each label takes part of its cell, its control the rest
+    // Labelled controls side by side: each label takes the start of its cell, its control the rest
     // up to `controlWidth`.
     void labelledCells(std::initializer_list<std::pair<QString, NSView*>> cells,
                        double controlWidth, double height = kRowHeight);

@@ -55,7 +55,7 @@ public:
 
     // Fills the layer: placement (turning against the angle slider), opacity, kind, colours and
     // the screen settings; as a mask, the colours keep only their alphas and the opacity is 1
-    // (the masked button plays no part: the caller decides). NO, logged, when a placement
+    // (the masked button is not read: the caller decides). NO, logged, when a placement
     // slider is missing; nothing else is filled then.
     bool getLayerUI(LayerHalftoneImage& layer, bool cameraLive, bool asMask) const override;
 

@@ -1,5 +1,6 @@
 #include "app/NSUIShapeRepeatsCtrl.h"
 
+#include "app/LayerCtrlBoxLayout.h"
 #include "CocoaX/CocoaXVerify.h"
 #include "CocoaX/NSUIBigControlsView.h"
 #include "CocoaX/NSUIBigLinearSliderPanel.h"
@@ -125,45 +126,37 @@ NSUIShapeRepeatsCtrl* NSUIShapeRepeatsCtrl_Build(QObject* target, const SEL& act
                                                  QWidget* parent)
 {
     auto* box = new NSUIShapeRepeatsCtrl(parent);
-    const double width = NSUIShapeRepeatsCtrl_Size.width;
-    const double height = NSUIShapeRepeatsCtrl_Size.height;
-    box->setFrame(NSMakeRect(0, 0, width, height));
+    box->setFrame(
+        NSMakeRect(0, 0, NSUIShapeRepeatsCtrl_Size.width, NSUIShapeRepeatsCtrl_Size.height));
     box->setTitle(QStringLiteral("Repetition"));
     box->setTarget(target);
     box->setAction(action);
-
-    constexpr double kInset = 6;
-    constexpr double kRow = 22;
-    const double sliderWidth = width - 2 * kInset;
-    double y = height - 42;
+    // Laid out as the layer boxes are, so that it reads as one with the generator box above it.
+    LayerCtrlBoxLayout layout(box, NSUIShapeRepeatsCtrl_Size.width);
 
     // The count: whole echoes only, one tick per count.
     auto* count = new NSUIGraphiteSlider(box);
-    count->setFrame(NSMakeRect(kInset, y, sliderWidth, 20));
     count->setMinValue(0);
     count->setMaxValue(NSUIShapeRepeatsCtrl::kRepeatCountMax);
     count->setNumberOfTickMarks(NSUIShapeRepeatsCtrl::kRepeatCountMax + 1);
     count->setAllowsTickMarkValuesOnly(true);
     count->setTickMarkPosition(NSTickMarkAbove);
-    count->setToolTip(QStringLiteral("Echoes"));
     count->setIntValue(0);
     count->setTarget(box);
     count->setAction(SEL("shapeRepeatCountChanged:"));
     box->mOpGenShapeRepeatsCountSlider = count;
-    y -= kRow + 4;
+    layout.row(QStringLiteral("Echoes"), count);
 
-    const auto place = [&](auto* slider, const char* tip, const char* sliderAction) {
-        slider->setFrame(NSMakeRect(kInset, y, sliderWidth, 18));
+    const auto place = [&](auto* slider, const char* label, const char* sliderAction) {
         slider->setMinValue(0);
         slider->setMaxValue(1);
         slider->setContinuous(true);
-        slider->setToolTip(QString::fromLatin1(tip));
         slider->setTarget(box);
         slider->setAction(SEL(sliderAction));
         // Every factor's default is the middle, which changes nothing (set quietly: a reset
         // would report).
         slider->setDoubleValue(0.5);
-        y -= kRow;
+        layout.row(QString::fromLatin1(label), slider);
         return slider;
     };
     constexpr const char* kDelta = "shapeRepeatDeltaSliderChanged:";
@@ -171,16 +164,17 @@ NSUIShapeRepeatsCtrl* NSUIShapeRepeatsCtrl_Build(QObject* target, const SEL& act
     box->mOpGenShapeRepeatsScaleSlider = place(new TessamoDeltaSlider(box), "Scale", kDelta);
     box->mOpGenShapeRepeatsOpacitySlider = place(new TessamoDeltaSlider(box), "Opacity", kDelta);
     box->mOpGenShapeRepeatsAngleSlider = place(new TessamoAngleDeltaSlider(box), "Angle", kAngle);
-    box->mOpGenShapeRepeatsOffsetXSlider = place(new TessamoDeltaSlider(box), "Offset X", kDelta);
-    box->mOpGenShapeRepeatsOffsetYSlider = place(new TessamoDeltaSlider(box), "Offset Y", kDelta);
+    box->mOpGenShapeRepeatsOffsetXSlider = place(new TessamoDeltaSlider(box), "Shift X", kDelta);
+    box->mOpGenShapeRepeatsOffsetYSlider = place(new TessamoDeltaSlider(box), "Shift Y", kDelta);
     box->mOpGenShapeRepeatsOffsetThetaSlider =
-        place(new TessamoAngleDeltaSlider(box), "Offset Angle", kAngle);
+        place(new TessamoAngleDeltaSlider(box), "Direction", kAngle);
     box->mOpGenShapeRepeatsOffsetRadiusSlider =
-        place(new TessamoDeltaSlider(box), "Offset Radius", kDelta);
+        place(new TessamoDeltaSlider(box), "Distance", kDelta);
     box->mOpGenShapeRepeatsStrokeOpacitySlider =
-        place(new TessamoDeltaSlider(box), "Stroke Opacity", kDelta);
+        place(new TessamoDeltaSlider(box), "Line Alpha", kDelta);
     box->mOpGenShapeRepeatsStrokeWidthSlider =
-        place(new TessamoDeltaSlider(box), "Stroke Width", kDelta);
+        place(new TessamoDeltaSlider(box), "Line Width", kDelta);
+    layout.finish();
 
     box->awakeFromNib();
     return box;

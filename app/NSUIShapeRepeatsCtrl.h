@@ -13,6 +13,7 @@
 #pragma once
 
 #include "AppKit/NSSlider.h"
+#include "app/LayerCtrlBoxLayout.h"
 #include "app/TessamoBaseControls.h"
 #include "app/TessamoCamViewOutlets.h"
 #include "CocoaX/NSUIRetroBox.h"
@@ -60,11 +61,15 @@ private:
     void reportChange();
 };
 
-// The box with its title, the count slider on top and the nine factor sliders below it, each
-// reporting to the box; the box reports to `target` with `action`. Sized NSUIShapeRepeatsCtrl_Size
-// at the origin of `parent` (a view, when given). awakeFromNib has run for the sliders and the
-// box. The count starts at 0 and every factor at its default.
-inline constexpr NSSize NSUIShapeRepeatsCtrl_Size{232, 250};
+// The box with its title, a labelled row for the count slider on top and one for each of the
+// nine factor sliders below it, each reporting to the box; the box reports to `target` with
+// `action`. Sized NSUIShapeRepeatsCtrl_Size at the origin of `parent` (a view, when given).
+// awakeFromNib has run for the box. The count starts at 0 and every factor at its default.
+inline constexpr NSSize NSUIShapeRepeatsCtrl_Size{
+    LayerCtrlBoxLayout::kBoxWidth,
+    LayerCtrlBoxLayout::kTopRoom +
+        10 * (LayerCtrlBoxLayout::kRowHeight + LayerCtrlBoxLayout::kRowGap) +
+        LayerCtrlBoxLayout::kMargin - LayerCtrlBoxLayout::kRowGap};
 NSUIShapeRepeatsCtrl*
 NSUIShapeRepeatsCtrl_Build(QObject* target, const SEL& action = SEL("generatorControlsChanged:"),
                            QWidget* parent = nullptr);

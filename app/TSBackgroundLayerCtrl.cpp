@@ -134,8 +134,10 @@ TSBackgroundLayerCtrl* TSBackgroundLayerCtrl_Build(QObject* target, QWidget* par
     box->mBackgroundColorWell->setAction(SEL("layerControlsChanged:"));
     layout.labelledCells({{QStringLiteral("Colour"), box->mBackgroundColorWell.data()}}, 44);
 
-    // The picture well, 4:3 like the camera picture, with its clear button beside it.
+    // The picture well (a picture dropped on it becomes the background), 4:3 like the camera
+    // picture, with its clear button beside it.
     auto* well = new NSImageView(box);
+    well->setEditable(true);
     well->setTarget(box);
     well->setAction(SEL("backgroundImageChanged:"));
     well->setImage(NSImage::imageNamed(TSBackgroundLayerCtrl::kPlaceholderImageName));

@@ -76,7 +76,11 @@ TSPictureSnapBox* TSPictureSnapBox_Build(QObject* target, QWidget* parent)
     const double gap =
         LayerCtrlBoxLayout::kBoxWidth - 2 * LayerCtrlBoxLayout::kMargin - 2 * (kWellWidth + 4);
     box->mImageStillInputViewUnderwear = new NSView(NSRect{{0, 0}, {0, 0}}, box);
+    // A picture dropped on the still well becomes the still picture.
     box->mImageStillInputView = new NSImageView(box);
+    box->mImageStillInputView->setEditable(true);
+    box->mImageStillInputView->setTarget(target);
+    box->mImageStillInputView->setAction(SEL("videoStillImageChanged:"));
     box->mImageStillInputView->setImage(
         NSImage::imageNamed(TSBackgroundLayerCtrl::kPlaceholderImageName));
     box->mImageGrabViewUnderwear = new NSView(NSRect{{0, 0}, {0, 0}}, box);

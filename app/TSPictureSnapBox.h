@@ -47,7 +47,7 @@ public:
 };
 
 // Builds the box with its controls laid out (the box sizes itself; place it with
-// setFrameOrigin): the source control reports to `target` with videoSourceChanged: and the grab
-// button sends it cameraGrabToRecentImageWell:; then awakeFromNib. The still well starts with
-// the placeholder picture.
+// setFrameOrigin): the source control reports to `target` with videoSourceChanged:, the grab
+// button sends it cameraGrabToRecentImageWell: and a picture dropped on the still well
+// videoStillImageChanged:; then awakeFromNib. The still well starts with the placeholder picture.
 TSPictureSnapBox* TSPictureSnapBox_Build(QObject* target, QWidget* parent = nullptr);

@@ -257,7 +257,8 @@ public:
     // Selects the picture box's source (0 still picture, 1 pause, 2 live).
     Q_INVOKABLE void videoSourceSet(int source);
     // The camera source follows the picture box: pause keeps the frame shown (and puts it in
-    // the recent-image well), still picture shows cameraStillImage, live the camera.
+    // the recent-image well), still picture shows cameraStillImage (taken from the still well
+    // when there is none yet), live the camera.
     Q_INVOKABLE void videoSourceChanged(QObject* sender);
     // The still-input well's image; null when there is none.
     std::shared_ptr<NSImage> imageFromStillImageWell() const;
@@ -449,6 +450,9 @@ private:
 
     Clock mClock;
     TSCamWindowOutlet* camWindow() const;
+    // The picture turned upright for a portrait composition and fitted to the composition's
+    // size; null when it cannot be (logged).
+    std::shared_ptr<NSImage> stillImageFittedToComposition(std::shared_ptr<NSImage> image) const;
     void showControl(QWidget* control, bool show);
 
     QPointer<NSTimer> mTimer;

@@ -133,13 +133,6 @@ class TSShapeRepeatsCtrlOutlet {
 public:
     virtual ~TSShapeRepeatsCtrlOutlet() = default;
     virtual void getShapeRepeats(ShapeRepeats& repeats) const = 0;
-    // The control of the box's outlet of that name ("mOpGenShapeRepeatsCountSlider"...), which
-    // the inspector's settings table binds; null when the box has none.
-    virtual QObject* paramControl(const char* outletName) const
-    {
-        (void)outletName;
-        return nullptr;
-    }
 };
 
 // The generator's modulators, one per modulation type 1..17.

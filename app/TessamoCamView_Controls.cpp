@@ -302,6 +302,11 @@ void TessamoCamView::videoSourceChanged(QObject*)
         cameraGrabToRecentImageWell(this);
         (void)mCameraGrabber.SetCameraSource(source);
     } else if (source == QNSViewForCamera::kStillSource) {
+        // Chosen before any picture was taken from the well (the well shows its placeholder
+        // from the start): the still source shows what the well shows rather than nothing.
+        if (mCameraStillImage == nullptr)
+            if (std::shared_ptr<NSImage> image = imageFromStillImageWell())
+                setCameraStillImage(stillImageFittedToComposition(image));
         (void)mCameraGrabber.SetCameraSource(source, mCameraStillImage.get());
         // Equalisation levels come from the picture processed before: a new still picture
         // takes a second pass to equalise on its own histogram.
@@ -338,22 +343,27 @@ bool TessamoCamView::isDefaultStillPictureImage() const
     return image == nullptr || image->name() == kPlaceholderImageName;
 }
 
+std::shared_ptr<NSImage>
+TessamoCamView::stillImageFittedToComposition(std::shared_ptr<NSImage> image) const
+{
+    if (mCompositionOrientationPortrait && isBitmapImageInPortraitOrientation(image.get())) {
+        // The portrait composition is shown turned a quarter turn: an upright portrait picture
+        // is turned back so that it stands upright on the screen.
+        std::shared_ptr<NSImage> rotated =
+            newBitmapImageRotatedByMultipleof90Degrees(image.get(), -90);
+        if (CoreVerify(rotated != nullptr))
+            image = std::move(rotated);
+    }
+    const NSSize sizePixels{mCompositionSizePixels.width, mCompositionSizePixels.height};
+    return bitmapImageWithImage(image.get(), sizePixels);
+}
+
 void TessamoCamView::videoStillImageChanged(QObject*)
 {
     std::shared_ptr<NSImage> newStillImage = imageFromStillImageWell();
     if (!CoreVerify(newStillImage != nullptr))
         return;
-    if (mCompositionOrientationPortrait &&
-        isBitmapImageInPortraitOrientation(newStillImage.get())) {
-        // The portrait composition is shown turned a quarter turn: an upright portrait picture
-        // is turned back so that it stands upright on the screen.
-        std::shared_ptr<NSImage> rotated =
-            newBitmapImageRotatedByMultipleof90Degrees(newStillImage.get(), -90);
-        if (CoreVerify(rotated != nullptr))
-            newStillImage = std::move(rotated);
-    }
-    const NSSize sizePixels{mCompositionSizePixels.width, mCompositionSizePixels.height};
-    std::shared_ptr<NSImage> fitted = bitmapImageWithImage(newStillImage.get(), sizePixels);
+    std::shared_ptr<NSImage> fitted = stillImageFittedToComposition(std::move(newStillImage));
     // A picture that cannot be fitted (no composition yet, an empty picture) keeps the still
     // picture there was.
     if (!CoreVerify(fitted != nullptr))

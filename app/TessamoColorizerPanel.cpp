@@ -1,5 +1,6 @@
 #include "app/TessamoColorizerPanel.h"
 
+#include "app/TessamoCamView.h"
 #include "app/TessamoUnderwear.h"
 
 #include "CocoaX/CocoaXVerify.h"
@@ -116,6 +117,8 @@ TessamoColorizerPanel* TessamoColorizerPanel_Build(QObject* schemeReceiver)
     box->setTakesColorScheme(schemeReceiver);
     box->setTarget(panel);
     panel->mColorizerBox = box;
+    if (auto* view = qobject_cast<TessamoCamView*>(schemeReceiver))
+        view->mColorizer = box;
 
     box->awakeFromNib();
     panel->awakeFromNib();

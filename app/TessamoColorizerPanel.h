@@ -36,7 +36,8 @@ public:
 
 // The panel over a grey backing, holding the colorizer box: the scheme strip and its slider,
 // the previous and next buttons, the three wells and the link button. `schemeReceiver` hears
-// each scheme change (takeColorSchemeFrom:); the box's own target is the panel. The box, then
+// each scheme change (takeColorSchemeFrom:); a camera view of the application also takes the box
+// as its colorizer. The box's own target is the panel. The box, then
 // the panel, awake. Hidden; the caller places and shows it.
 TessamoColorizerPanel* TessamoColorizerPanel_Build(QObject* schemeReceiver);
 

@@ -1,9 +1,15 @@
 #include "app/TessamoInspectorPanel.h"
 
 #include "app/GeneratorControlParam.h"
+#include "app/NSUIShapeGeneratorCtrl.h"
+#include "app/TSBackgroundLayerCtrl.h"
+#include "app/TSCameraLayerCtrl.h"
+#include "app/TSDividerLayerCtrl.h"
+#include "app/NSUIHalftoneLayerCtrl.h"
+#include "app/TSMaskViewHolder.h"
 #include "app/TessamoCamView.h"
+#include "app/TessamoCamViewMask.h"
 
-#include "AppKit/NSPopUpButton.h"
 #include "CocoaX/CocoaXVerify.h"
 #include "CocoaX/NSUIMaskController.h"
 #include "CoreX/CoreMachDebug.h"
@@ -20,7 +26,33 @@ QPointer<TessamoInspectorPanel> sSharedInspectorPanel;
 
 const char* const kMaskPrefixes[3] = {"generator.modulator.mask.A.", "generator.modulator.mask.B.",
                                       "generator.modulator.mask.C."};
-const char* const kMaskSelectors[3] = {"maskControllerA", "maskControllerB", "maskControllerC"};
+const char* const kMaskNames[3] = {"maskControllerA", "maskControllerB", "maskControllerC"};
+
+// A repetition box's slider by its outlet name.
+NSSlider* RepeatsSlider(const NSUIShapeRepeatsCtrl& box, const char* name)
+{
+    struct Entry {
+        const char* name;
+        NSSlider* slider;
+    };
+    const Entry entries[] = {
+        {"mOpGenShapeRepeatsCountSlider", box.mOpGenShapeRepeatsCountSlider},
+        {"mOpGenShapeRepeatsAngleSlider", box.mOpGenShapeRepeatsAngleSlider},
+        {"mOpGenShapeRepeatsScaleSlider", box.mOpGenShapeRepeatsScaleSlider},
+        {"mOpGenShapeRepeatsOpacitySlider", box.mOpGenShapeRepeatsOpacitySlider},
+        {"mOpGenShapeRepeatsOffsetXSlider", box.mOpGenShapeRepeatsOffsetXSlider},
+        {"mOpGenShapeRepeatsOffsetYSlider", box.mOpGenShapeRepeatsOffsetYSlider},
+        {"mOpGenShapeRepeatsOffsetThetaSlider", box.mOpGenShapeRepeatsOffsetThetaSlider},
+        {"mOpGenShapeRepeatsOffsetRadiusSlider", box.mOpGenShapeRepeatsOffsetRadiusSlider},
+        {"mOpGenShapeRepeatsStrokeOpacitySlider", box.mOpGenShapeRepeatsStrokeOpacitySlider},
+        {"mOpGenShapeRepeatsStrokeWidthSlider", box.mOpGenShapeRepeatsStrokeWidthSlider},
+    };
+    for (const Entry& entry : entries) {
+        if (std::strcmp(entry.name, name) == 0)
+            return entry.slider;
+    }
+    return nullptr;
+}
 
 // A mask controller's slider by the name the settings tables use for it.
 NSSlider* MaskSlider(const NSUIMaskController& mask, const char* name)
@@ -82,6 +114,16 @@ TessamoInspectorPanel::TessamoInspectorPanel(NSRect contentRect)
 
 TessamoInspectorPanel::~TessamoInspectorPanel() = default;
 
+TSMaskControllerOutlet* TessamoInspectorPanel::cameraMaskOutlet() const
+{
+    return mCameraMaskOutlet.get();
+}
+
+TSMaskControllerOutlet* TessamoInspectorPanel::pictureMaskOutlet() const
+{
+    return mPictureMaskOutlet.get();
+}
+
 TessamoInspectorPanel* TessamoInspectorPanel::sharedInspectorPanel()
 {
     return sSharedInspectorPanel.data();
@@ -100,6 +142,9 @@ void TessamoInspectorPanel::awakeFromNib()
 
     CocoaXVerifyText(import_NSUIMaskController(), " code : import_NSUIMaskController()");
     CocoaXVerifyText(import_NSUIMultiViewBox(), " code : import_NSUIMultiViewBox()");
+    CocoaXVerifyText(import_NSUIShapeRepeatsCtrl(), " code : import_NSUIShapeRepeatsCtrl()");
+    CocoaXVerifyText(import_TessamoGeneratorModulator(),
+                     " code : import_TessamoGeneratorModulator()");
 
     CoreVerifyNil(_inspectorResetBox);
 
@@ -129,32 +174,34 @@ void TessamoInspectorPanel::awakeFromNib()
 
 // ---- Settings ----
 
-QObject* TessamoInspectorPanel::askObject(QObject* receiver, const char* selector) const
-{
-    const SEL message(selector);
-    if (!respondsToSelector(receiver, message))
-        return nullptr;
-    return NSVariantToObject(performSelector(receiver, message));
-}
-
 NSUIMaskController* TessamoInspectorPanel::maskController(int index) const
 {
-    if (index < 0 || index > 2)
+    if (_modulatorSubView == nullptr)
         return nullptr;
-    return qobject_cast<NSUIMaskController*>(askObject(_modulatorSubView, kMaskSelectors[index]));
+    switch (index) {
+    case 0:
+        return _modulatorSubView->maskControllerA();
+    case 1:
+        return _modulatorSubView->maskControllerB();
+    case 2:
+        return _modulatorSubView->maskControllerC();
+    default:
+        return nullptr;
+    }
 }
 
 void TessamoInspectorPanel::mapParamControls()
 {
-    const auto* repeats = dynamic_cast<const TSShapeRepeatsCtrlOutlet*>(_shapeRepeatsBox.data());
     NSUIMaskController* masks[3] = {maskController(0), maskController(1), maskController(2)};
     for (const GeneratorControlBinding& row : GeneratorControlParam_Bindings()) {
         QObject* control = nullptr;
         if (row.holder == GeneratorControlHolder::Repeats) {
-            if (repeats != nullptr)
-                control = repeats->paramControl(row.control);
+            if (_shapeRepeatsBox != nullptr)
+                control = RepeatsSlider(*_shapeRepeatsBox, row.control);
         } else if (row.holder == GeneratorControlHolder::Modulator) {
-            control = askObject(_modulatorSubView, row.control);
+            // The modulation view answers each modulator by its message.
+            if (respondsToSelector(_modulatorSubView, SEL(row.control)))
+                control = NSVariantToObject(performSelector(_modulatorSubView, SEL(row.control)));
         } else if (NSUIMaskController* mask = masks[MaskIndex(row.holder)]) {
             control = MaskSlider(*mask, row.control);
         }
@@ -176,7 +223,7 @@ bool TessamoInspectorPanel::addControlParamsToDictionary_includeAllParameters(QV
         settings, QStringLiteral("generator.modulator.control."));
     for (int i = 0; i < 3; ++i) {
         NSUIMaskController* mask = maskController(i);
-        if (!CocoaXVerifyText(mask != nullptr, kMaskSelectors[i]))
+        if (!CocoaXVerifyText(mask != nullptr, kMaskNames[i]))
             continue;
         mask->addControlParamsForPrefix(&GeneratorControlParam, settings,
                                         QString::fromLatin1(kMaskPrefixes[i]), includeAll);
@@ -272,16 +319,12 @@ void TessamoInspectorPanel::cameraMaskControlsChanged(QObject* sender)
 
 NSView* TessamoInspectorPanel::repetitionPanel() const
 {
-    if (auto* panel = qobject_cast<NSView*>(askObject(_inspectorResetBox, "repetitionPanel")))
-        return panel;
-    return mRepetitionPanel.data();
+    return _inspectorResetBox != nullptr ? _inspectorResetBox->repetitionPanel() : nullptr;
 }
 
 NSView* TessamoInspectorPanel::modulationPanel() const
 {
-    if (auto* panel = qobject_cast<NSView*>(askObject(_inspectorResetBox, "modulationPanel")))
-        return panel;
-    return mModulationPanel.data();
+    return _inspectorResetBox != nullptr ? _inspectorResetBox->modulationPanel() : nullptr;
 }
 
 void TessamoInspectorPanel::selectInspectorView(NSView* view, const char* expression)
@@ -356,25 +399,21 @@ QObject* TessamoInspectorPanel::controlFromParamName(const QString& name) const
     return &item != &ParamMapping::sBadParamItem ? item.paramControl.data() : nullptr;
 }
 
-bool import_TessamoInspectorPanel()
-{
-    return true;
-}
-
 // ---- Builder ----
 
 namespace {
 
 constexpr CGFloat kMargin = 8;
 constexpr CGFloat kGap = 6;
-constexpr CGFloat kPopUpHeight = 26;
-constexpr CGFloat kMinHolderWidth = 280;
-constexpr CGFloat kMinHolderHeight = 120;
+// The pop-up box's own rows above its panels, and its inset around them.
+constexpr CGFloat kPopUpBoxTop = 50;
+constexpr CGFloat kPopUpBoxInset = 4;
+constexpr CGFloat kMinPanelHeight = 420;
 
-// The size a holder needs for `boxes` stacked top to bottom.
+// The size `boxes` take stacked top to bottom.
 NSSize StackSize(std::initializer_list<NSView*> boxes)
 {
-    CGFloat width = kMinHolderWidth;
+    CGFloat width = 0;
     CGFloat height = 0;
     for (NSView* box : boxes) {
         if (box == nullptr)
@@ -382,7 +421,7 @@ NSSize StackSize(std::initializer_list<NSView*> boxes)
         width = std::max(width, box->frame().size.width);
         height += box->frame().size.height + (height > 0 ? kGap : 0);
     }
-    return NSMakeSize(width, std::max(height, kMinHolderHeight));
+    return NSMakeSize(width, height);
 }
 
 // Places `boxes` in `holder` from its top edge down, left aligned, each keeping its size and
@@ -395,9 +434,9 @@ void Stack(NSView* holder, std::initializer_list<NSView*> boxes)
             continue;
         const NSSize size = box->frame().size;
         top -= size.height;
+        holder->addSubview(box);
         box->setFrameOrigin(NSMakePoint(0, top));
         box->setAutoresizingMask(NSViewMinYMargin);
-        holder->addSubview(box);
         box->setHidden(false);
         top -= kGap;
     }
@@ -417,116 +456,104 @@ NSUIMultiViewHolder* MakeHolder(const QString& title, NSSize size, NSUIMultiView
 TessamoInspectorPanel* TessamoInspectorPanel_Build(QObject* camView,
                                                    const TessamoInspectorParts& parts)
 {
-    const NSSize cameraSize = StackSize({parts.cameraBox});
-    const NSSize pictureSize = StackSize(
-        {parts.shapeGeneratorBox, parts.halftoneBox, parts.dividerBox, parts.backgroundBox});
-    const NSSize repetitionSize = StackSize({parts.shapeRepeatsBox});
-    const NSSize modulationSize = StackSize({parts.modulatorView});
-    NSSize area = cameraSize;
-    for (const NSSize size : {pictureSize, repetitionSize, modulationSize}) {
+    auto* panel = new TessamoInspectorPanel(NSMakeRect(0, 0, 300, 600));
+    NSUIResetBox* camera =
+        parts.cameraBox != nullptr ? parts.cameraBox : TSCameraLayerCtrl_Build(panel);
+    NSUIResetBox* generator = parts.shapeGeneratorBox != nullptr
+                                  ? parts.shapeGeneratorBox
+                                  : NSUIShapeGeneratorCtrl_Build(panel);
+    NSUIResetBox* halftone =
+        parts.halftoneBox != nullptr ? parts.halftoneBox : NSUIHalftoneLayerCtrl_Build(panel);
+    NSUIResetBox* divider =
+        parts.dividerBox != nullptr ? parts.dividerBox : TSDividerLayerCtrl_Build(panel);
+    NSUIResetBox* background =
+        parts.backgroundBox != nullptr ? parts.backgroundBox : TSBackgroundLayerCtrl_Build(panel);
+
+    auto* cameraMask = new NSUIMaskReference();
+    TSMaskViewHolder* cameraMaskBox = TSMaskViewHolder_Build(
+        cameraMask, QStringLiteral("Camera Mask"), panel, SEL("cameraMaskControlsChanged:"));
+    auto* pictureMask = new NSUIMaskInstance();
+    TSMaskViewHolder* pictureMaskBox = TSMaskViewHolder_Build(
+        pictureMask, QStringLiteral("Picture Mask"), camView, SEL("imageMaskChanged:"));
+
+    // Every view of the pop-up box has the size of the largest: the repetition panel holds the
+    // generator box above the repetition box.
+    NSSize area = NSUIShapeRepeatsCtrl_Size;
+    area.height += kGap + generator->frame().size.height;
+    for (const NSSize size : {StackSize({camera, background, cameraMaskBox}),
+                              StackSize({halftone, divider, pictureMaskBox})}) {
         area.width = std::max(area.width, size.width);
         area.height = std::max(area.height, size.height);
     }
+    area.width = std::max(area.width, generator->frame().size.width);
+    area.height = std::max(area.height, kMinPanelHeight);
 
-    // The pop-up box: the popup above the placeholder in which the views are shown.
-    NSUIMultiViewBox* resetBox = parts.resetBox;
-    if (resetBox == nullptr) {
-        auto* popUpBox = new NSUIMultiViewPopUpBox();
-        popUpBox->setFrameSize(
-            NSMakeSize(area.width + 2 * kMargin, area.height + kPopUpHeight + 3 * kMargin + 14));
-        auto* placeholder =
-            new NSUIViewPlaceholder(NSMakeRect(kMargin, kMargin, area.width, area.height));
-        placeholder->setAutoresizingMask(NSViewWidthSizable | NSViewHeightSizable);
-        popUpBox->addSubview(placeholder);
-        auto* popUp = new NSPopUpButton(NSMakeRect(
-            kMargin, area.height + 2 * kMargin, std::min(area.width, CGFloat(200)), kPopUpHeight));
-        popUp->setAutoresizingMask(NSViewMinYMargin);
-        popUpBox->addSubview(popUp);
-        popUpBox->setViewPlaceholder(placeholder);
-        popUpBox->setPopupButton(popUp);
-        resetBox = popUpBox;
+    const NSSize boxSize{area.width + 2 * kPopUpBoxInset,
+                         area.height + kPopUpBoxTop + kPopUpBoxInset};
+    panel->setContentSize(NSSize{boxSize.width + 2 * kMargin, boxSize.height + 2 * kMargin});
+    NSView* content = panel->contentView();
+    TessamoGeneratorCtrl* popUpBox =
+        TessamoGeneratorCtrl_Build(NSRect{{kMargin, kMargin}, boxSize}, panel, content);
+    popUpBox->setAutoresizingMask(NSViewWidthSizable | NSViewHeightSizable);
+    if (NSView* repetition = popUpBox->repetitionPanel()) {
+        repetition->addSubview(generator);
+        generator->setFrameOrigin(
+            NSMakePoint(0, repetition->frame().size.height - generator->frame().size.height));
+        generator->setAutoresizingMask(NSViewMinYMargin);
     }
-    const NSSize boxSize = resetBox->frame().size;
-
-    auto* panel = new TessamoInspectorPanel(
-        NSRect{{0, 0}, {boxSize.width + 2 * kMargin, boxSize.height + 2 * kMargin}});
-    panel->contentView()->addSubview(resetBox);
-    resetBox->setFrameOrigin(NSMakePoint(kMargin, kMargin));
-    resetBox->setAutoresizingMask(NSViewWidthSizable | NSViewHeightSizable);
-    resetBox->setTarget(panel);
-    resetBox->setAction(SEL("generatorControlsChanged:"));
-
-    NSUIMultiViewHolder* camera = MakeHolder(QStringLiteral("Camera"), area, resetBox);
-    Stack(camera, {parts.cameraBox});
-    NSUIMultiViewHolder* picture = MakeHolder(QStringLiteral("Picture"), area, resetBox);
-    Stack(picture,
-          {parts.shapeGeneratorBox, parts.halftoneBox, parts.dividerBox, parts.backgroundBox});
-    QList<NSUIMultiViewHolder*> madeHolders{camera, picture};
-
-    NSView* repetition = parts.repetitionPanel;
-    if (repetition == nullptr) {
-        NSUIMultiViewHolder* holder = MakeHolder(QStringLiteral("Repetition"), area, resetBox);
-        Stack(holder, {parts.shapeRepeatsBox});
-        madeHolders.append(holder);
-        repetition = holder;
-    }
-    NSView* modulation = parts.modulationPanel;
-    if (modulation == nullptr) {
-        NSUIMultiViewHolder* holder = MakeHolder(QStringLiteral("Modulation"), area, resetBox);
-        Stack(holder, {parts.modulatorView});
-        madeHolders.append(holder);
-        modulation = holder;
-    }
+    NSUIMultiViewHolder* cameraView = MakeHolder(QStringLiteral("Camera"), area, popUpBox);
+    Stack(cameraView, {camera, background, cameraMaskBox});
+    NSUIMultiViewHolder* picture = MakeHolder(QStringLiteral("Picture"), area, popUpBox);
+    Stack(picture, {halftone, divider, pictureMaskBox});
 
     // Outlets.
     panel->_camView = camView;
-    panel->_inspectorResetBox = resetBox;
-    panel->_cameraAdjustSubView = camera;
+    panel->_inspectorResetBox = popUpBox;
+    panel->_cameraAdjustSubView = cameraView;
     panel->_pictureControlsSubView = picture;
-    panel->_modulatorSubView = parts.modulatorView;
-    panel->_shapeGeneratorBox = parts.shapeGeneratorBox;
-    panel->_shapeRepeatsBox = parts.shapeRepeatsBox;
-    panel->_backgroundBox = parts.backgroundBox;
-    panel->_dividerBox = parts.dividerBox;
-    panel->_halftoneBox = parts.halftoneBox;
-    panel->_cameraBox = parts.cameraBox;
-    panel->mRepetitionPanel = repetition;
-    panel->mModulationPanel = modulation;
-    for (NSUIResetBox* box : {parts.shapeGeneratorBox, parts.shapeRepeatsBox, parts.backgroundBox,
-                              parts.dividerBox, parts.halftoneBox, parts.cameraBox}) {
-        if (box != nullptr)
-            box->setTarget(panel);
-    }
-    if (auto* modulator = qobject_cast<NSView*>(parts.modulatorView);
-        modulator != nullptr && respondsToSelector(modulator, SEL("setTarget:")))
-        NSInvokeSelector(modulator, SEL("setTarget:"), {panel});
+    panel->_modulatorSubView = popUpBox->modulator();
+    panel->_shapeGeneratorBox = generator;
+    panel->_shapeRepeatsBox = popUpBox->shapeRepeatsBox();
+    panel->_backgroundBox = background;
+    panel->_dividerBox = divider;
+    panel->_halftoneBox = halftone;
+    panel->_cameraBox = camera;
+    panel->_cameraMask = cameraMask;
+    panel->_pictureMask = pictureMask;
+    panel->mCameraMaskOutlet = std::make_unique<TessamoCamViewMask>(cameraMask);
+    panel->mPictureMaskOutlet = std::make_unique<TessamoCamViewMask>(pictureMask);
+    for (NSUIResetBox* box : {camera, generator, halftone, divider, background})
+        box->setTarget(panel);
 
     // The camera view's outlets to what the inspector holds.
     if (auto* view = qobject_cast<TessamoCamView*>(camView)) {
         view->mInspector = panel;
-        if (auto* box = dynamic_cast<TSShapeGeneratorCtrlOutlet*>(parts.shapeGeneratorBox))
+        if (auto* box = dynamic_cast<TSShapeGeneratorCtrlOutlet*>(generator))
             view->mOpGenShapeCtrl = box;
-        if (auto* box = dynamic_cast<TSShapeRepeatsCtrlOutlet*>(parts.shapeRepeatsBox))
-            view->mOpGenShapeRepeatsBox = box;
-        if (auto* box = dynamic_cast<TSBackgroundLayerCtrlOutlet*>(parts.backgroundBox))
+        if (auto* box = dynamic_cast<TSBackgroundLayerCtrlOutlet*>(background))
             view->mBackgroundGroupBox = box;
-        if (auto* box = dynamic_cast<TSDividerLayerCtrlOutlet*>(parts.dividerBox))
+        if (auto* box = dynamic_cast<TSDividerLayerCtrlOutlet*>(divider))
             view->mDividerGroupBox = box;
-        if (auto* box = dynamic_cast<TSHalftoneLayerCtrlOutlet*>(parts.halftoneBox))
+        if (auto* box = dynamic_cast<TSHalftoneLayerCtrlOutlet*>(halftone))
             view->mHalftoneGroupBox = box;
-        if (auto* box = dynamic_cast<TSCameraLayerCtrlOutlet*>(parts.cameraBox))
+        if (auto* box = dynamic_cast<TSCameraLayerCtrlOutlet*>(camera))
             view->mCameraGroupBox = box;
-        if (auto* modulator = dynamic_cast<TSGeneratorModulatorOutlet*>(parts.modulatorView))
-            view->mOpGenModulatorController = modulator;
+        view->mOpGenShapeRepeatsBox = popUpBox->shapeRepeatsBox();
+        view->mOpGenModulatorController = popUpBox->modulator();
+        view->mVideoMaskReference = panel->mCameraMaskOutlet.get();
+        view->mImageMaskInstance = panel->mPictureMaskOutlet.get();
     }
 
-    // Awake: the views join the pop-up box, the box adds its reset and lock buttons and lists
-    // the views, then the panel binds its table; the camera adjustment view is shown first.
-    for (NSUIMultiViewHolder* holder : madeHolders)
-        holder->awakeFromNib();
-    if (parts.resetBox == nullptr)
-        resetBox->awakeFromNib();
+    // Awake: the two views join the pop-up box, then the panel gives the boxes their actions
+    // and binds its table. The camera adjustment view is shown first.
+    cameraView->awakeFromNib();
+    picture->awakeFromNib();
     panel->awakeFromNib();
-    resetBox->selectView(camera);
+    popUpBox->selectView(cameraView);
     return panel;
+}
+
+bool import_TessamoInspectorPanel()
+{
+    return true;
 }

@@ -12,16 +12,16 @@
 // (setControlParamsFromDictionary answers NO) and full resets skip them; a box's own reset button
 // still resets its set.
 //
-// Every outlet is held weakly and set by the builder before awakeFromNib. The generator's
-// objects are reached by their messages: the pop-up box answers "repetitionPanel" and
-// "modulationPanel", the modulation view "maskControllerA".."maskControllerC" and one message per
-// modulator ("stencilDrawModulator"...), and every box answers "resetAllControls:". A missing
-// outlet is a logged check and the step that needs it is skipped.
+// Every outlet is held weakly and set by the builder before awakeFromNib; every box answers
+// "resetAllControls:". A missing outlet is a logged check and the step that needs it is skipped.
 //
 // Main thread only.
 #pragma once
 
+#include "app/NSUIShapeRepeatsCtrl.h"
 #include "app/TessamoCamViewOutlets.h"
+#include "app/TessamoGeneratorCtrl.h"
+#include "app/TessamoGeneratorModulator.h"
 
 #include "AppKit/NSPanel.h"
 #include "CocoaX/NSUIMultiViewBox.h"
@@ -30,7 +30,12 @@
 #include <QPointer>
 #include <QVariantMap>
 
+#include <memory>
+
 class NSUIMaskController;
+class NSUIMaskInstance;
+class NSUIMaskReference;
+class TessamoCamViewMask;
 struct TessamoInspectorParts;
 
 class TessamoInspectorPanel : public NSPanel, public TSInspectorOutlet {
@@ -43,17 +48,20 @@ public:
     // The camera view that receives the changes (anything answering the change messages).
     QPointer<QObject> _camView;
     // The pop-up box of views, with the lock button.
-    QPointer<NSUIMultiViewBox> _inspectorResetBox;
-    QPointer<NSView> _cameraAdjustSubView;
-    // The modulation view.
-    QPointer<NSView> _modulatorSubView;
-    QPointer<NSView> _pictureControlsSubView;
+    QPointer<TessamoGeneratorCtrl> _inspectorResetBox;
+    QPointer<NSUIMultiViewHolder> _cameraAdjustSubView;
+    QPointer<TessamoGeneratorModulator> _modulatorSubView;
+    QPointer<NSUIMultiViewHolder> _pictureControlsSubView;
     QPointer<NSUIResetBox> _shapeGeneratorBox;
-    QPointer<NSUIResetBox> _shapeRepeatsBox;
+    QPointer<NSUIShapeRepeatsCtrl> _shapeRepeatsBox;
     QPointer<NSUIResetBox> _backgroundBox;
     QPointer<NSUIResetBox> _dividerBox;
     QPointer<NSUIResetBox> _halftoneBox;
     QPointer<NSUIResetBox> _cameraBox;
+    // The camera mask (in the camera adjustment view) and the picture mask (in the picture
+    // controls view), made by the builder.
+    QPointer<NSUIMaskReference> _cameraMask;
+    QPointer<NSUIMaskInstance> _pictureMask;
 
     // The panel whose interface has loaded, or nil (before, and once it is destroyed).
     static TessamoInspectorPanel* sharedInspectorPanel();
@@ -126,41 +134,42 @@ public:
     // The GeneratorControlParam row's control; nil for a name the table lacks.
     QObject* controlFromParamName(const QString& name) const override;
 
+    // The two masks as the camera view's mask outlets (owned by the panel).
+    TSMaskControllerOutlet* cameraMaskOutlet() const;
+    TSMaskControllerOutlet* pictureMaskOutlet() const;
+
 private:
+    friend TessamoInspectorPanel* TessamoInspectorPanel_Build(QObject*,
+                                                              const TessamoInspectorParts&);
+    std::unique_ptr<TessamoCamViewMask> mCameraMaskOutlet;
+    std::unique_ptr<TessamoCamViewMask> mPictureMaskOutlet;
+
     // selectView: on the pop-up box; a nil view logs and is passed on.
     void selectInspectorView(NSView* view, const char* expression);
     void routeToCamView(const char* selector, QObject* sender);
-    QObject* askObject(QObject* receiver, const char* selector) const;
-
-    // The builder's own repetition and modulation holders, for a pop-up box that does not
-    // answer "repetitionPanel" / "modulationPanel".
-    QPointer<NSView> mRepetitionPanel;
-    QPointer<NSView> mModulationPanel;
-    friend TessamoInspectorPanel* TessamoInspectorPanel_Build(QObject*,
-                                                              const TessamoInspectorParts&);
 };
 
-// The panel's content: the pop-up box (`resetBox`, made by the caller so that the generator's
-// pop-up box can be placed; nil makes a plain one) above the view it shows, the four views
-// registered with it, and the boxes each view holds as far as they exist: `boxes` names them
-// (any may be nil; their target becomes the panel). Sets the panel's outlets and the camera
-// view's, then runs awakeFromNib on the views, the pop-up box and the panel, in that order.
+// The layer boxes the inspector holds; a nil one is made by its own builder.
 struct TessamoInspectorParts {
-    NSUIMultiViewBox* resetBox = nullptr;
-    // Added to the pop-up box under their titles.
-    NSView* repetitionPanel = nullptr;
-    NSView* modulationPanel = nullptr;
     NSUIResetBox* shapeGeneratorBox = nullptr;
-    NSUIResetBox* shapeRepeatsBox = nullptr;
     NSUIResetBox* backgroundBox = nullptr;
     NSUIResetBox* dividerBox = nullptr;
     NSUIResetBox* halftoneBox = nullptr;
     NSUIResetBox* cameraBox = nullptr;
-    NSView* modulatorView = nullptr;
 };
 
-// Builds the inspector for `camView` (may be nil): see TessamoInspectorParts. The panel is
-// hidden; the caller places and shows it.
+// Builds the inspector for `camView` (may be nil). The panel holds the generator's pop-up box
+// (TessamoGeneratorCtrl_Build, with its repetition and modulation panels) and shows in it:
+// - "Camera": the camera layer box, the background box and the camera mask (whose changes reach
+//   the camera view as cameraMaskControlsChanged:);
+// - "Picture": the halftone and divider boxes and the picture mask (whose changes go to the
+//   camera view as imageMaskChanged:);
+// - "Repetition": the generator box above the repetition box;
+// - "Modulation": the modulation view and its masks.
+// Every box reports to the panel. The builder sets the panel's outlets and, for a camera view of
+// the application, the view's outlets to these boxes and to the panel; then the two views join
+// the pop-up box and the panel awakes (binding its table). The camera view is shown first. The
+// panel is hidden; the caller places and shows it.
 TessamoInspectorPanel* TessamoInspectorPanel_Build(QObject* camView,
                                                    const TessamoInspectorParts& parts = {});
 

@@ -102,8 +102,10 @@ TessamoWindow* TessamoWindow_Build(NSView* cameraView, NSView* topBar)
     window->mUIOverlayWindow = TessamoCamOverlay_Build(NSRect{{0, 0}, size}, window);
     window->mProgressMeter = meter;
     window->setVideoFrameView(cameraView);
-    if (auto* view = qobject_cast<TessamoCamView*>(cameraView))
+    if (auto* view = qobject_cast<TessamoCamView*>(cameraView)) {
         view->mAppWindow = window;
+        view->mBigControlsView = window->mUIOverlayWindow->bigControlsView();
+    }
     window->awakeFromNib();
     return window;
 }

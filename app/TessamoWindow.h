@@ -56,9 +56,9 @@ public:
 // The camera window around `cameraView` (its frame size becomes the window's content size):
 // the view filling the window, the overlay (TessamoCamOverlay_Build) over it, the progress meter
 // (hidden) along the bottom; the outlets, then awakeFromNib. A camera view of the application
-// also gets the window as its progress-meter outlet. The window is hidden; the caller places and
-// shows it. A `topBar` (the menu bar) goes above the view, across the window at its own height,
-// and the window is that much taller.
+// also gets the window as its progress-meter outlet and the overlay's big controls view. The window
+// is hidden; the caller places and shows it. A `topBar` (the menu bar) goes above the view, across
+// the window at its own height, and the window is that much taller.
 TessamoWindow* TessamoWindow_Build(NSView* cameraView, NSView* topBar = nullptr);
 
 bool import_TessamoWindow();

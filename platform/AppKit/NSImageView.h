@@ -1,5 +1,7 @@
 // The image view: a control that shows one image scaled to fill its bounds. It holds the image
-// (shared, as images are), draws nothing without one, and takes no keyboard focus.
+// (shared, as images are), draws nothing without one, and takes no keyboard focus. An editable
+// view is a picture well: a picture file or picture data dropped on it becomes its image and
+// sends its action; a drop that holds no readable picture changes nothing.
 //
 // Main thread only.
 #pragma once
@@ -8,6 +10,10 @@
 #include "AppKit/NSImage.h"
 
 #include <memory>
+
+class QDragEnterEvent;
+class QDropEvent;
+class QMimeData;
 
 class NSImageView : public NSControl {
     Q_OBJECT
@@ -21,6 +27,17 @@ public:
 
     void drawRect(NSRect dirtyRect) override;
 
+    Q_INVOKABLE bool isEditable() const { return mEditable; }
+    Q_INVOKABLE void setEditable(bool editable);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
 private:
+    // The picture a drop carries: the first local file that is a picture, else image data.
+    static std::shared_ptr<NSImage> imageFromDrop(const QMimeData* data);
+
+    bool mEditable = false;
     std::shared_ptr<NSImage> mImage;
 };

@@ -92,25 +92,43 @@ void AppendCurve(CGPath& path, CGPoint c1, CGPoint c2, CGPoint end)
     path.currentPoint = end;
 }
 
+// An angle with its cosine and sine, worked out once for the arc's ends.
+struct AngleCosSin {
+    double angle, cos, sin;
+};
+
 // Cubic pieces of the circular arc around `centre` from `startAngle` over `sweep` radians, each
 // piece at most a quarter turn. The path's current point must already be the arc's start. The
 // last piece ends exactly at `end` (already transformed) so that callers that computed the end
-// point on their own get it bit for bit.
+// point on their own get it bit for bit; the cosines and sines the caller already has for some
+// angles (`known`) are taken rather than worked out again.
 template <class Curve>
 void ArcCurves(Curve&& curve, const CGAffineTransform* m, Vec centre, double radius,
-               double startAngle, double sweep, CGPoint end)
+               double startAngle, double sweep, CGPoint end, const AngleCosSin* known = nullptr,
+               int knownCount = 0)
 {
     if (sweep == 0 || !std::isfinite(sweep) || !std::isfinite(radius))
         return;
+    auto cosSin = [&](double angle, double& c, double& s) {
+        for (int j = 0; j < knownCount; ++j)
+            if (known[j].angle == angle) {
+                c = known[j].cos;
+                s = known[j].sin;
+                return;
+            }
+        c = std::cos(angle);
+        s = std::sin(angle);
+    };
     const int pieces =
         std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) / (kPi / 2) - 1e-6)));
     const double step = sweep / pieces;
     const double k = 4.0 / 3.0 * std::tan(step / 4);
-    double a0 = startAngle;
+    double cos0, sin0;
+    cosSin(startAngle, cos0, sin0);
     for (int i = 0; i < pieces; ++i) {
         const double a1 = startAngle + step * (i + 1);
-        const double cos0 = std::cos(a0), sin0 = std::sin(a0);
-        const double cos1 = std::cos(a1), sin1 = std::sin(a1);
+        double cos1, sin1;
+        cosSin(a1, cos1, sin1);
         const CGPoint c1 = Transformed(m, centre.x + radius * (cos0 - k * sin0),
                                        centre.y + radius * (sin0 + k * cos0));
         const CGPoint c2 = Transformed(m, centre.x + radius * (cos1 + k * sin1),
@@ -119,7 +137,8 @@ void ArcCurves(Curve&& curve, const CGAffineTransform* m, Vec centre, double rad
                               ? end
                               : Transformed(m, centre.x + radius * cos1, centre.y + radius * sin1);
         curve(c1, c2, p);
-        a0 = a1;
+        cos0 = cos1;
+        sin0 = sin1;
     }
 }
 
@@ -345,16 +364,17 @@ void CGDetail::ArcElements(ArcSink& sink, const CGAffineTransform* m, CGFloat x,
     const double sweep = clockwise ? -delta : delta;
     const double r = radius;
     const Vec centre{x, y};
-    const CGPoint first =
-        Transformed(m, centre.x + r * std::cos(start), centre.y + r * std::sin(start));
+    const double end = start + sweep;
+    const AngleCosSin ends[2] = {{start, std::cos(start), std::sin(start)},
+                                 {end, std::cos(end), std::sin(end)}};
+    const CGPoint first = Transformed(m, centre.x + r * ends[0].cos, centre.y + r * ends[0].sin);
     if (current == nullptr)
         sink.Move(first);
     else if (!CGPointEqualToPoint(first, *current) || !subpathOpen)
         sink.Line(first);
-    const double end = start + sweep;
     ArcCurves([&](CGPoint c1, CGPoint c2, CGPoint p) { sink.Curve(c1, c2, p); }, m, centre, r,
-              start, sweep,
-              Transformed(m, centre.x + r * std::cos(end), centre.y + r * std::sin(end)));
+              start, sweep, Transformed(m, centre.x + r * ends[1].cos, centre.y + r * ends[1].sin),
+              ends, 2);
 }
 
 void CGPathAddArc(CGMutablePathRef path, const CGAffineTransform* m, CGFloat x, CGFloat y,

@@ -10,9 +10,19 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
+// The length of (dx, dy): a plain square root where squaring can neither overflow nor lose the
+// value (hypot guards against both, at several times the cost, for every segment of a stroke).
+double Length(double dx, double dy)
+{
+    const double squared = dx * dx + dy * dy;
+    if (squared > 1e-200 && squared < 1e200)
+        return std::sqrt(squared);
+    return std::hypot(dx, dy);
+}
+
 double Distance(const QPointF& a, const QPointF& b)
 {
-    return std::hypot(b.x() - a.x(), b.y() - a.y());
+    return Length(b.x() - a.x(), b.y() - a.y());
 }
 
 // Pieces enough for a stroke along a cubic (pixel space) that turns little, such as a short
@@ -42,7 +52,7 @@ int FlatCurvePieces(const QPointF& a, const QPointF& b, const QPointF& c, const 
     const double first = turn(ux, uy, vx, vy), second = turn(vx, vy, wx, wy);
     if (first < 0 || second < 0)
         return kUnbounded;
-    const double m = std::max(std::hypot(vx - ux, vy - uy), std::hypot(wx - vx, wy - vy));
+    const double m = std::max(Length(vx - ux, vy - uy), Length(wx - vx, wy - vy));
     const double pieces = std::sqrt(0.75 * m / kTolerance) +
                           2 * (first + second) * std::sqrt(half / (8 * kTolerance));
     if (!(pieces < kUnbounded))
@@ -261,7 +271,7 @@ bool StrokeOutliner::EmitOutline(CoverageRaster& raster, const Run& run, const S
         const Point& a = p[i];
         const Point& b = p[(i + 1) % m];
         const double dx = b.x - a.x, dy = b.y - a.y;
-        const double length = std::hypot(dx, dy);
+        const double length = Length(dx, dy);
         mUnits[std::size_t(i)] = {dx / length, dy / length, length};
     }
     mLeft.clear();
@@ -369,7 +379,7 @@ void StrokeOutliner::EmitPieces(CoverageRaster& raster, const Run& run, const St
             const Point& a = p[i];
             const Point& b = p[(i + 1) % m];
             const double dx = b.x - a.x, dy = b.y - a.y;
-            const double length = std::hypot(dx, dy);
+            const double length = Length(dx, dy);
             ux = dx / length;
             uy = dy / length;
         };

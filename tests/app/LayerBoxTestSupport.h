@@ -7,7 +7,11 @@
 #include "AppKit/NSObjCRuntime.h"
 #include "CoreG/CoreGeometry.h"
 
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QList>
+#include <QMimeData>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -35,6 +39,7 @@ public:
     Q_INVOKABLE void dividerLayerChanged(QObject* o) { record("dividerLayerChanged:", o); }
     Q_INVOKABLE void backgroundLayerChanged(QObject* o) { record("backgroundLayerChanged:", o); }
     Q_INVOKABLE void videoSourceChanged(QObject* o) { record("videoSourceChanged:", o); }
+    Q_INVOKABLE void videoStillImageChanged(QObject* o) { record("videoStillImageChanged:", o); }
     Q_INVOKABLE void cameraGrabToRecentImageWell(QObject* o)
     {
         record("cameraGrabToRecentImageWell:", o);
@@ -78,6 +83,20 @@ void Widen(Slider* slider, double lo, double hi)
     slider->setAllowsTickMarkValuesOnly(false);
     slider->setMinValue(lo);
     slider->setMaxValue(hi);
+}
+
+// Drops `data` on the widget as the desktop does: an enter, then the drop. Answers whether the
+// drop was taken.
+inline bool DropOn(QWidget& widget, QMimeData& data)
+{
+    const QPointF centre(widget.width() / 2.0, widget.height() / 2.0);
+    QDragEnterEvent enter(centre.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(&widget, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(centre, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(&widget, &drop);
+    return drop.isAccepted();
 }
 
 } // namespace LayerBoxTest

@@ -252,6 +252,9 @@ TEST(NSUIShapeRepeatsCtrlTest, CountSliderClickReportsAndTheBoxDraws)
     box->mOpGenShapeRepeatsOffsetXSlider->setDoubleValue(0.9);
     const QImage picture = GrabAndSave(*box, "NSUIShapeRepeatsCtrl");
     EXPECT_EQ(picture.height(), int(NSUIShapeRepeatsCtrl_Size.height));
+    // The builder's layout fills exactly the size the inspector plans with.
+    EXPECT_DOUBLE_EQ(box->frame().size.width, NSUIShapeRepeatsCtrl_Size.width);
+    EXPECT_DOUBLE_EQ(box->frame().size.height, NSUIShapeRepeatsCtrl_Size.height);
     // The moved factor slider is tinted away from its default; the others are not.
     EXPECT_EQ(box->mOpGenShapeRepeatsOffsetXSlider->controlTint(), NSBlueControlTint);
     EXPECT_EQ(box->mOpGenShapeRepeatsOffsetYSlider->controlTint(), NSGraphiteControlTint);

@@ -12,6 +12,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QMimeData>
 #include <QUrl>
 
 #include <array>
@@ -191,6 +192,34 @@ TEST_F(BackgroundBoxTest, StillPictureFilesOpenIntoTheWellAndHugeOnesAreRefused)
         EXPECT_EQ(box->backgroundImage(), shown) << url.toString().toStdString();
     }
     EXPECT_TRUE(log.contains(" code : inStillPictureFileURL"));
+}
+
+TEST_F(BackgroundBoxTest, APictureDroppedOnTheWellBecomesTheBackground)
+{
+    box->constructSize(Point{30, 40});
+    QImage picture(40, 30, QImage::Format_ARGB32);
+    picture.fill(QColor(0, 255, 0));
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(picture.save(&buffer, "PNG"));
+    }
+    QMimeData file;
+    file.setUrls({QUrl::fromLocalFile(QString::fromStdString(WriteFile("green.png", png)))});
+    view.calls.clear();
+    ASSERT_TRUE(DropOn(*box->mBackgroundImageView, file));
+    EXPECT_EQ(WorldPixel(20, 15), 0xFF00FF00u);
+    EXPECT_EQ(view.count("backgroundLayerChanged:"), 1);
+
+    // A file too large to decode is not taken: well, world and view stay as they were.
+    const std::shared_ptr<NSImage> shown = box->backgroundImage();
+    QMimeData huge;
+    huge.setUrls({QUrl::fromLocalFile(
+        QString::fromStdString(WriteFile("huge-drop.png", PNGHeaderOnly(20000, 20000))))});
+    EXPECT_FALSE(DropOn(*box->mBackgroundImageView, huge));
+    EXPECT_EQ(box->backgroundImage(), shown);
+    EXPECT_EQ(view.count("backgroundLayerChanged:"), 1);
 }
 
 TEST_F(BackgroundBoxTest, ColourAndReset)

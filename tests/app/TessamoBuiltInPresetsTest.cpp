@@ -3,6 +3,7 @@
 // values, with the user sliders, the control groups and the single repaint; the colour lock;
 // the relative size of "Black/White Comic Dots2".
 #include "CamViewTestSupport.h"
+#include "DecimalCommaLocale.h"
 
 #include "AppKit/NSPopUpButton.h"
 #include "CocoaX/NSMenu_Mutex.h"
@@ -568,6 +569,18 @@ TEST_F(BuiltInPresetsTest, PresetRunFromAMenuMovesTheBrowserAndRunsOnce)
     EXPECT_EQ(browse->_DesignPopup->numberOfItems(), 31);
     EXPECT_EQ(view->compositionCount(), compositions + 1);
     EXPECT_EQ(controller.calls, QStringList({"all:0", "set:3"}));
+}
+
+TEST_F(BuiltInPresetsTest, PresetNumbersIgnoreTheLocale)
+{
+    TessamoTest::DecimalCommaLocale german;
+    ChooseInBrowser("Black/White Comic Radial2");
+    QVariantMap settings = view->currentSettingsDictionary(true);
+    EXPECT_NEAR(settings.value("halftone.object.density").toString().toDouble(), 55.65, 1e-4);
+    EXPECT_EQ(settings.value("halftone.object.fill.color").toString(), "rgba(1.0,1.0,1.0,0.9)");
+    ChooseInBrowser("Black/White Comic Dots2");
+    settings = view->currentSettingsDictionary(true);
+    EXPECT_NEAR(settings.value("halftone.object.size").toString().toDouble(), 54, 1e-4);
 }
 
 TEST_F(BuiltInPresetsTest, ComicDotsAndRadialDifferOnlyInTheHalftoneKind)

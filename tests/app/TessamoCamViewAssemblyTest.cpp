@@ -131,6 +131,16 @@ TEST_F(AssembledViewTest, ThePictureBoxDrivesTheStillPicture)
     EXPECT_EQ(view->currentVideoSource(), QNSViewForCamera::kLiveSource);
     EXPECT_TRUE(view->isDefaultStillPictureImage());
 
+    // Choosing the still picture at once shows what the well shows.
+    ASSERT_EQ(view->cameraStillImage(), nullptr);
+    view->videoSourceSet(QNSViewForCamera::kStillSource);
+    view->videoSourceChanged(pictureBoxReal);
+    EXPECT_TRUE(view->isVideoSourceStillPicture());
+    ASSERT_NE(view->cameraStillImage(), nullptr);
+    EXPECT_EQ(view->cameraStillImage()->size().width, kWidth);
+    view->videoSourceSet(QNSViewForCamera::kLiveSource);
+    view->videoSourceChanged(pictureBoxReal);
+
     view->cameraSetSourceImageNamed("PicImageSource");
     EXPECT_EQ(pictureBoxReal->pictureSource(), QNSViewForCamera::kStillSource);
     EXPECT_TRUE(view->isVideoSourceStillPicture());

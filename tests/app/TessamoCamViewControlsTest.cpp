@@ -8,6 +8,7 @@
 #include "app/TessamoCamViewMask.h"
 
 #include "AppKit/NSView.h"
+#include "AppKit/NSWindow.h"
 #include "CocoaX/NSUIBigControlsView.h"
 #include "CocoaX/NSUIBigLinearSliderPanel.h"
 #include "CocoaX/NSUIColorizer.h"
@@ -70,6 +71,12 @@ public:
         shown.push_back(selector.name().toStdString());
     }
     std::vector<std::string> shown;
+};
+
+// The camera window: a window with the timed snapshot's progress meter.
+class MeterWindow : public NSWindow, public FakeWindow {
+public:
+    using NSWindow::NSWindow;
 };
 
 class FakeAppController : public TSAppControllerOutlet {
@@ -351,6 +358,28 @@ TEST_F(ControlsTest, BuiltInDesignChosenFromAMenuIsShownByTheBrowser)
     EXPECT_TRUE(NSInvokeSelector(view.get(), SEL("menuPresetSelected:"),
                                  {QVariant::fromValue(SEL("bookmarkPopArt:"))}));
     EXPECT_EQ(browser.shown, (std::vector<std::string>{"bookmarkComicStrip:", "bookmarkPopArt:"}));
+}
+
+// Inside the camera window the view finds the window's progress meter itself, and answers the
+// window without a log.
+TEST_F(CamViewFixture, InsideTheCameraWindowTheTickFindsItsMeter)
+{
+    MeterWindow cameraWindow(NSMakeRect(0, 0, kWidth, kHeight));
+    cameraWindow.contentView()->addSubview(view.get());
+    view->mAppWindow = nullptr;
+    ASSERT_EQ(Begin(), noErr);
+    view->cameraMode().SetCameraSnapshotMode(kCameraSnapshotTimed, 0);
+    view->cameraMode().SetTimerDelay(1);
+    view->cameraMode().ModeBeginsNow();
+    LogCapture log;
+    EXPECT_EQ(view->appWindow(), &cameraWindow);
+    for (int i = 0; i < 3; ++i)
+        Tick();
+    EXPECT_EQ(cameraWindow.shown.size(), 3u);
+    EXPECT_EQ(window.shown.size(), 0u);
+    EXPECT_EQ(log.Text().find("appWindow"), std::string::npos);
+    view->cameraEndSequenceGrab();
+    view->removeFromSuperview();
 }
 
 TEST_F(CamViewFixture, AwakeConnectsTheToolkitMasksAndLogsMissingOutlets)

@@ -3,10 +3,12 @@
 // the view selection, the shared panel, and the lookups across the three settings tables.
 #include "app/GeneratorControlParam.h"
 #include "app/TessamoInspectorPanel.h"
+#include "app/TessamoCamView.h"
 #include "app/TessamoParams.h"
 
 #include "AppKit/NSSlider.h"
 #include "CocoaX/NSUIMaskController.h"
+#include "app/NSUIModControl.h"
 #include "LogCapture.h"
 #include "TestSupport.h"
 
@@ -53,143 +55,8 @@ public:
     }
 };
 
-// The repetition box: ten sliders by outlet name.
-class StubRepeats : public CountingBox, public TSShapeRepeatsCtrlOutlet {
-    Q_OBJECT
-public:
-    static constexpr const char* kOutlets[10] = {
-        "mOpGenShapeRepeatsCountSlider",         "mOpGenShapeRepeatsAngleSlider",
-        "mOpGenShapeRepeatsScaleSlider",         "mOpGenShapeRepeatsOpacitySlider",
-        "mOpGenShapeRepeatsOffsetXSlider",       "mOpGenShapeRepeatsOffsetYSlider",
-        "mOpGenShapeRepeatsOffsetThetaSlider",   "mOpGenShapeRepeatsOffsetRadiusSlider",
-        "mOpGenShapeRepeatsStrokeOpacitySlider", "mOpGenShapeRepeatsStrokeWidthSlider"};
-    std::map<std::string, NSSlider*> sliders;
-    StubRepeats() : CountingBox(QStringLiteral("Repetition"))
-    {
-        for (const char* outlet : kOutlets) {
-            auto* slider = new NSSlider(this);
-            slider->setMinValue(0);
-            slider->setMaxValue(100);
-            sliders[outlet] = slider;
-        }
-    }
-    void getShapeRepeats(ShapeRepeats&) const override {}
-    QObject* paramControl(const char* outletName) const override
-    {
-        const auto found = sliders.find(outletName);
-        return found != sliders.end() ? found->second : nullptr;
-    }
-};
-
-// A modulator as the design code sees it: its text form, nil while not set.
-class StubModulator : public NSView {
-    Q_OBJECT
-public:
-    QString text;
-    int resets = 0;
-    Q_INVOKABLE QVariant stringParamValue() const { return text.isEmpty() ? QVariant() : text; }
-    Q_INVOKABLE void setStringParamValue(const QVariant& value) { text = value.toString(); }
-    Q_INVOKABLE void resetAllControls(QObject*) { ++resets; }
-};
-
-// A mask controller with all twelve sliders.
-struct MaskSet {
-    NSUIMaskInstance box;
-    NSUIContextMaskShapeTypeSlider shapeType;
-    NSUIContextMaskScreenTypeSlider screenType;
-    NSUIContextMaskOperatorTypeSlider operatorType;
-    NSSlider shapeAngle, shapeParam0, shapeParam1, shapeOpacity;
-    NSSlider screenAngle, screenParam0, screenParam1, screenParam2, screenOpacity;
-    MaskSet()
-    {
-        box.setFrameSize(NSMakeSize(200, 200));
-        box._MaskShapeTypeSlider = &shapeType;
-        box._MaskScreenTypeSlider = &screenType;
-        box._MaskCombineOperatorSlider = &operatorType;
-        box._MaskShapeAngleSlider = &shapeAngle;
-        box._MaskShapeParam0Slider = &shapeParam0;
-        box._MaskShapeParam1Slider = &shapeParam1;
-        box._MaskShapeOpacitySlider = &shapeOpacity;
-        box._MaskScreenAngleSlider = &screenAngle;
-        box._MaskScreenParam0Slider = &screenParam0;
-        box._MaskScreenParam1Slider = &screenParam1;
-        box._MaskScreenParam2Slider = &screenParam2;
-        box._MaskScreenOpacitySlider = &screenOpacity;
-        for (NSSlider* s : {&shapeAngle, &screenAngle}) {
-            s->setMaxValue(360);
-        }
-        for (NSSlider* s : {&shapeParam0, &shapeParam1, &shapeOpacity, &screenParam0, &screenParam1,
-                            &screenParam2, &screenOpacity})
-            s->setMaxValue(1);
-        shapeType.awakeFromNib();
-        screenType.awakeFromNib();
-        operatorType.awakeFromNib();
-        box.awakeFromNib();
-    }
-    NSSlider* Slider(const std::string& name)
-    {
-        const std::map<std::string, NSSlider*> byName = {
-            {"screenTypeSlider", &screenType},     {"screenOpacitySlider", &screenOpacity},
-            {"screenAngleSlider", &screenAngle},   {"screenParam0Slider", &screenParam0},
-            {"screenParam1Slider", &screenParam1}, {"screenParam2Slider", &screenParam2},
-            {"shapeTypeSlider", &shapeType},       {"shapeOpacitySlider", &shapeOpacity},
-            {"shapeAngleSlider", &shapeAngle},     {"shapeParam0Slider", &shapeParam0},
-            {"shapeParam1Slider", &shapeParam1},   {"combineOperatorSlider", &operatorType}};
-        return byName.at(name);
-    }
-};
-
-// The modulation view: 17 modulators and three mask controllers, answered by their messages.
-class StubModulationView : public NSView {
-    Q_OBJECT
-public:
-    std::map<std::string, StubModulator*> modulators;
-    MaskSet masks[3];
-    int resets = 0;
-    StubModulationView()
-    {
-        setFrameSize(NSMakeSize(260, 200));
-        for (const char* name :
-             {"sizeXModulator", "sizeYModulator", "sizeXYModulator", "polarThetaModulator",
-              "polarRadiusModulator", "positionXModulator", "positionYModulator",
-              "positionXYModulator", "fillOpacityModulator", "fillBrightnessModulator",
-              "strokeWidthModulator", "strokeOpacityModulator", "strokeBrightnessModulator",
-              "rotationModulator", "stencilDrawModulator", "stencilEchoModulator",
-              "stencilModModulator"})
-            modulators[name] = new StubModulator();
-    }
-    ~StubModulationView() override
-    {
-        for (auto& entry : modulators)
-            delete entry.second;
-    }
-    Q_INVOKABLE void resetAllControls(QObject*) { ++resets; }
-    Q_INVOKABLE QObject* maskControllerA() { return &masks[0].box; }
-    Q_INVOKABLE QObject* maskControllerB() { return &masks[1].box; }
-    Q_INVOKABLE QObject* maskControllerC() { return &masks[2].box; }
-    Q_INVOKABLE QObject* sizeXModulator() { return modulators["sizeXModulator"]; }
-    Q_INVOKABLE QObject* sizeYModulator() { return modulators["sizeYModulator"]; }
-    Q_INVOKABLE QObject* sizeXYModulator() { return modulators["sizeXYModulator"]; }
-    Q_INVOKABLE QObject* polarThetaModulator() { return modulators["polarThetaModulator"]; }
-    Q_INVOKABLE QObject* polarRadiusModulator() { return modulators["polarRadiusModulator"]; }
-    Q_INVOKABLE QObject* positionXModulator() { return modulators["positionXModulator"]; }
-    Q_INVOKABLE QObject* positionYModulator() { return modulators["positionYModulator"]; }
-    Q_INVOKABLE QObject* positionXYModulator() { return modulators["positionXYModulator"]; }
-    Q_INVOKABLE QObject* fillOpacityModulator() { return modulators["fillOpacityModulator"]; }
-    Q_INVOKABLE QObject* fillBrightnessModulator() { return modulators["fillBrightnessModulator"]; }
-    Q_INVOKABLE QObject* strokeWidthModulator() { return modulators["strokeWidthModulator"]; }
-    Q_INVOKABLE QObject* strokeOpacityModulator() { return modulators["strokeOpacityModulator"]; }
-    Q_INVOKABLE QObject* strokeBrightnessModulator()
-    {
-        return modulators["strokeBrightnessModulator"];
-    }
-    Q_INVOKABLE QObject* rotationModulator() { return modulators["rotationModulator"]; }
-    Q_INVOKABLE QObject* stencilDrawModulator() { return modulators["stencilDrawModulator"]; }
-    Q_INVOKABLE QObject* stencilEchoModulator() { return modulators["stencilEchoModulator"]; }
-    Q_INVOKABLE QObject* stencilModModulator() { return modulators["stencilModModulator"]; }
-};
-
-// The inspector built around stub boxes, as the application builds it.
+// The inspector built by its builder: the generator's pop-up box, repetition box and
+// modulation view are the real ones; the five layer boxes are counting stand-ins.
 struct InspectorFixture {
     ChangeRecorder camView;
     CountingBox* generator = new CountingBox(QStringLiteral("Generator"));
@@ -197,9 +64,9 @@ struct InspectorFixture {
     CountingBox* divider = new CountingBox(QStringLiteral("Divider"));
     CountingBox* background = new CountingBox(QStringLiteral("Background"));
     CountingBox* camera = new CountingBox(QStringLiteral("Camera"));
-    StubRepeats* repeats = new StubRepeats();
-    StubModulationView* modulation = new StubModulationView();
     std::unique_ptr<TessamoInspectorPanel> panel;
+    NSUIShapeRepeatsCtrl* repeats = nullptr;
+    TessamoGeneratorModulator* modulation = nullptr;
 
     InspectorFixture()
     {
@@ -209,22 +76,32 @@ struct InspectorFixture {
         parts.dividerBox = divider;
         parts.backgroundBox = background;
         parts.cameraBox = camera;
-        parts.shapeRepeatsBox = repeats;
-        parts.modulatorView = modulation;
         panel.reset(TessamoInspectorPanel_Build(&camView, parts));
+        repeats = panel->_shapeRepeatsBox;
+        modulation = panel->_modulatorSubView;
     }
+    NSSlider* count() const { return repeats->mOpGenShapeRepeatsCountSlider; }
+    NSUIModControl* rotation() const { return modulation->rotationModulator(); }
+    // Moves the repetition box and the modulation view off their defaults, and forgets counts.
+    void Disturb()
+    {
+        count()->setIntValue(5);
+        rotation()->setOperatorType(3);
+        for (CountingBox* box : {generator, halftone, divider, background, camera})
+            box->resets = 0;
+        camView.calls.clear();
+    }
+    // Which sets were reset since Disturb: camera, generator, repetition, modulation, halftone,
+    // divider, background.
     std::vector<int> Resets() const
     {
-        return {camera->resets,   generator->resets, repeats->resets,   modulation->resets,
-                halftone->resets, divider->resets,   background->resets};
-    }
-    void ClearCounts()
-    {
-        for (CountingBox* box :
-             {generator, halftone, divider, background, camera, static_cast<CountingBox*>(repeats)})
-            box->resets = 0;
-        modulation->resets = 0;
-        camView.calls.clear();
+        return {camera->resets,
+                generator->resets,
+                count()->intValue() == 0 ? 1 : 0,
+                rotation()->operatorType() == -2 ? 1 : 0,
+                halftone->resets,
+                divider->resets,
+                background->resets};
     }
 };
 
@@ -311,59 +188,90 @@ TEST(InspectorTable, HasTheSixtyFourGeneratorRowsInOrderEndedByANilName)
 TEST(InspectorTable, EveryRowIsBoundToItsControlAndTheAliasSharesTheDrawModulator)
 {
     InspectorFixture f;
-    const auto bindings = GeneratorControlParam_Bindings();
-    ASSERT_EQ(bindings.size(), 64u);
+    ASSERT_NE(f.repeats, nullptr);
+    ASSERT_NE(f.modulation, nullptr);
+    ASSERT_EQ(GeneratorControlParam_Bindings().size(), 64u);
+    NSUIShapeRepeatsCtrl& r = *f.repeats;
+    const NSSlider* repetition[10] = {
+        r.mOpGenShapeRepeatsCountSlider,         r.mOpGenShapeRepeatsAngleSlider,
+        r.mOpGenShapeRepeatsScaleSlider,         r.mOpGenShapeRepeatsOpacitySlider,
+        r.mOpGenShapeRepeatsOffsetXSlider,       r.mOpGenShapeRepeatsOffsetYSlider,
+        r.mOpGenShapeRepeatsOffsetThetaSlider,   r.mOpGenShapeRepeatsOffsetRadiusSlider,
+        r.mOpGenShapeRepeatsStrokeOpacitySlider, r.mOpGenShapeRepeatsStrokeWidthSlider};
     for (int i = 0; i < 10; ++i) {
         const tagParamMapItem& row = GeneratorControlParam.ParamFromIndex(i);
-        EXPECT_EQ(row.paramControl.data(), f.repeats->paramControl(StubRepeats::kOutlets[i]))
-            << row.paramName;
+        ASSERT_NE(repetition[i], nullptr);
+        EXPECT_EQ(row.paramControl.data(), repetition[i]) << row.paramName;
     }
-    const char* const maskEndings[12] = {
-        "screenTypeSlider",   "screenOpacitySlider", "screenAngleSlider", "screenParam0Slider",
-        "screenParam1Slider", "screenParam2Slider",  "shapeTypeSlider",   "shapeOpacitySlider",
-        "shapeAngleSlider",   "shapeParam0Slider",   "shapeParam1Slider", "combineOperatorSlider"};
-    for (int mask = 0; mask < 3; ++mask) {
+    NSUIMaskController* masks[3] = {f.modulation->maskControllerA(),
+                                    f.modulation->maskControllerB(),
+                                    f.modulation->maskControllerC()};
+    for (int m = 0; m < 3; ++m) {
+        ASSERT_NE(masks[m], nullptr);
+        const NSUIMaskController& c = *masks[m];
+        const NSSlider* sliders[12] = {
+            c._MaskScreenTypeSlider,   c._MaskScreenOpacitySlider, c._MaskScreenAngleSlider,
+            c._MaskScreenParam0Slider, c._MaskScreenParam1Slider,  c._MaskScreenParam2Slider,
+            c._MaskShapeTypeSlider,    c._MaskShapeOpacitySlider,  c._MaskShapeAngleSlider,
+            c._MaskShapeParam0Slider,  c._MaskShapeParam1Slider,   c._MaskCombineOperatorSlider};
         for (int k = 0; k < 12; ++k) {
-            const tagParamMapItem& row = GeneratorControlParam.ParamFromIndex(10 + 12 * mask + k);
-            EXPECT_EQ(row.paramControl.data(), f.modulation->masks[mask].Slider(maskEndings[k]))
-                << row.paramName;
+            const tagParamMapItem& row = GeneratorControlParam.ParamFromIndex(10 + 12 * m + k);
+            ASSERT_NE(sliders[k], nullptr);
+            EXPECT_EQ(row.paramControl.data(), sliders[k]) << row.paramName;
         }
     }
     for (int k = 0; k < 18; ++k) {
         const tagParamMapItem& row = GeneratorControlParam.ParamFromIndex(46 + k);
-        EXPECT_EQ(row.paramControl.data(), f.modulation->modulators.at(kModulatorOfRow[k]))
-            << row.paramName;
+        QObject* modulator =
+            NSVariantToObject(performSelector(f.modulation, SEL(kModulatorOfRow[k])));
+        ASSERT_NE(modulator, nullptr);
+        EXPECT_EQ(row.paramControl.data(), modulator) << row.paramName;
     }
+    EXPECT_EQ(GeneratorControlParam.ParamFromIndex(46).paramControl.data(),
+              f.modulation->stencilDrawModulator());
     // Binding again changes nothing.
     f.panel->mapParamControls();
-    EXPECT_EQ(GeneratorControlParam.ParamFromIndex(0).paramControl.data(),
-              f.repeats->sliders.at("mOpGenShapeRepeatsCountSlider"));
+    EXPECT_EQ(GeneratorControlParam.ParamFromIndex(0).paramControl.data(), f.count());
 }
 
 TEST(InspectorTable, TheStencilAliasLoadsIntoTheDrawModulatorAndIsSavedUnderItsTwin)
 {
     InspectorFixture f;
-    StubModulator* draw = f.modulation->modulators.at("stencilDrawModulator");
-    QVariantMap design{{"generator.modulator.control.stencil", "SOA(1,3,0.5)"}};
+    NSUIModControl* draw = f.modulation->stencilDrawModulator();
+    const QVariantMap design{{"generator.modulator.control.stencil", "SOA(1,3,0.5)"}};
     EXPECT_TRUE(f.panel->applyControlParamsFromDictionary(design));
-    EXPECT_EQ(draw->text, "SOA(1,3,0.5)");
+    EXPECT_EQ(draw->maskSource(), 1);
+    EXPECT_EQ(draw->operatorType(), 3);
+    EXPECT_FLOAT_EQ(draw->modulationAmount(), 0.5f);
 
     QVariantMap saved;
     EXPECT_TRUE(f.panel->addControlParamsToDictionary_includeAllParameters(&saved, false));
-    EXPECT_EQ(saved.value("generator.modulator.control.draw.stencil").toString(), "SOA(1,3,0.5)");
+    EXPECT_EQ(saved.value("generator.modulator.control.draw.stencil").toString(),
+              draw->stringParamValue().toString());
+    EXPECT_TRUE(saved.value("generator.modulator.control.draw.stencil")
+                    .toString()
+                    .startsWith("SOA(1,3,0.5"));
     EXPECT_FALSE(saved.contains("generator.modulator.control.stencil"));
     EXPECT_EQ(saved.value("generator.modulator.refines").toString(), "defaults");
-    // A modulator that is not set (nil text) writes nothing.
+    // A modulator left at its reset operator (-2) writes nothing.
+    EXPECT_EQ(f.rotation()->operatorType(), -2);
     EXPECT_FALSE(saved.contains("generator.modulator.control.rotation"));
-    // Every repetition row is saved, with the slider's value.
-    f.repeats->sliders.at("mOpGenShapeRepeatsCountSlider")->setIntValue(40);
+    // Every repetition row is saved, with its slider's value.
+    f.count()->setIntValue(6);
     saved.clear();
     ASSERT_TRUE(f.panel->addControlParamsToDictionary_includeAllParameters(&saved, false));
-    EXPECT_EQ(saved.value("generator.shapetition.count").toInt(), 40);
+    EXPECT_EQ(saved.value("generator.shapetition.count").toInt(), 6);
     int repetitionKeys = 0;
     for (auto it = saved.cbegin(); it != saved.cend(); ++it)
         repetitionKeys += it.key().startsWith("generator.shapetition.") ? 1 : 0;
     EXPECT_EQ(repetitionKeys, 10);
+    // What was saved applies back to the same controls.
+    f.count()->setIntValue(0);
+    draw->resetAllControls(nullptr);
+    ASSERT_TRUE(f.panel->applyControlParamsFromDictionary(saved));
+    EXPECT_EQ(f.count()->intValue(), 6);
+    EXPECT_EQ(draw->operatorType(), 3);
+    EXPECT_EQ(draw->maskSource(), 1);
 }
 
 TEST(InspectorTable, MaskRowsFollowTheMaskControllerAndAllTwelvePerMaskWithIncludeAll)
@@ -396,32 +304,32 @@ TEST(InspectorTable, MaskRowsFollowTheMaskControllerAndAllTwelvePerMaskWithInclu
 TEST(InspectorLock, ALockedInspectorRefusesDesignsAndFullResetsButNotABoxReset)
 {
     InspectorFixture f;
-    NSSlider* count = f.repeats->sliders.at("mOpGenShapeRepeatsCountSlider");
-    count->setIntValue(5);
+    f.Disturb();
     f.panel->_inspectorResetBox->setControlsLocked(true);
     ASSERT_TRUE(f.panel->inspectorControlsLocked());
 
-    const QVariantMap design{{"generator.shapetition.count", "12"},
+    const QVariantMap design{{"generator.shapetition.count", "7"},
                              {"generator.modulator.control.rotation", "SOA(2,4,0.25)"}};
     EXPECT_FALSE(f.panel->applyControlParamsFromDictionary(design));
-    EXPECT_EQ(count->intValue(), 5);
-    EXPECT_TRUE(f.modulation->modulators.at("rotationModulator")->text.isEmpty());
+    EXPECT_EQ(f.count()->intValue(), 5);
+    EXPECT_EQ(f.rotation()->operatorType(), 3);
 
-    f.ClearCounts();
     f.panel->resetAllControls(&f.camView);
     EXPECT_EQ(f.Resets(), (std::vector<int>{0, 0, 0, 0, 0, 0, 0}));
     EXPECT_TRUE(f.camView.calls.empty());
 
+    // The repetition box's reset button reaches the panel as its target.
     f.panel->resetBoxControls(f.repeats);
     EXPECT_EQ(f.Resets(), (std::vector<int>{0, 0, 1, 0, 0, 0, 0}));
 
     f.panel->_inspectorResetBox->setControlsLocked(false);
     EXPECT_TRUE(f.panel->applyControlParamsFromDictionary(design));
-    EXPECT_EQ(count->intValue(), 12);
-    EXPECT_EQ(f.modulation->modulators.at("rotationModulator")->text, "SOA(2,4,0.25)");
+    EXPECT_EQ(f.count()->intValue(), 7);
+    EXPECT_EQ(f.rotation()->operatorType(), 4);
+    EXPECT_EQ(f.rotation()->maskSource(), 2);
 }
 
-TEST(InspectorResets, EachSenderResetsItsSetThenReportsOneGeneratorChange)
+TEST(InspectorResets, EachSenderResetsItsSetThenReportsAGeneratorChange)
 {
     InspectorFixture f;
     struct Case {
@@ -431,10 +339,9 @@ TEST(InspectorResets, EachSenderResetsItsSetThenReportsOneGeneratorChange)
         std::vector<int> resets; // camera, generator, repetition, modulation, halftone, divider,
                                  // background
     };
-    NSUIMultiViewBox* popUp = f.panel->_inspectorResetBox;
     const Case cases[] = {
         {"everything", &f.camView, true, {1, 1, 1, 1, 0, 0, 0}},
-        {"the pop-up box", popUp, false, {1, 1, 1, 1, 0, 0, 0}},
+        {"the pop-up box", f.panel->_inspectorResetBox, false, {1, 1, 1, 1, 0, 0, 0}},
         {"the repetition box", f.repeats, false, {0, 0, 1, 0, 0, 0, 0}},
         {"the generator box", f.generator, false, {0, 1, 0, 0, 0, 0, 0}},
         {"the modulation view", f.modulation, false, {0, 0, 0, 1, 0, 0, 0}},
@@ -444,18 +351,23 @@ TEST(InspectorResets, EachSenderResetsItsSetThenReportsOneGeneratorChange)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        f.ClearCounts();
+        f.Disturb();
         f.panel->resetBoxControlSets_resetAll(c.sender, c.all);
         EXPECT_EQ(f.Resets(), c.resets);
-        ASSERT_EQ(f.camView.calls.size(), 1u);
-        EXPECT_EQ(f.camView.calls[0].first, "generator");
-        EXPECT_EQ(f.camView.calls[0].second, c.sender);
+        // The panel's own report comes last, once, naming the sender (the boxes that reset
+        // report their own changes before it).
+        ASSERT_FALSE(f.camView.calls.empty());
+        EXPECT_EQ(f.camView.calls.back().first, "generator");
+        EXPECT_EQ(f.camView.calls.back().second, c.sender);
+        if (c.resets[2] == 0 && c.resets[3] == 0) {
+            EXPECT_EQ(f.camView.calls.size(), 1u);
+        }
     }
     // Each box is told who asked.
-    f.panel->resetBoxControls(f.repeats);
-    EXPECT_EQ(f.repeats->lastSender, f.repeats);
+    f.panel->resetBoxControls(f.generator);
+    EXPECT_EQ(f.generator->lastSender, f.generator);
     // The camera view's full reset goes through the outlet with the view as sender.
-    f.ClearCounts();
+    f.Disturb();
     static_cast<TSInspectorOutlet*>(f.panel.get())->resetAllControls();
     EXPECT_EQ(f.Resets(), (std::vector<int>{1, 1, 1, 1, 0, 0, 0}));
     EXPECT_EQ(f.camera->lastSender, &f.camView);
@@ -512,14 +424,17 @@ TEST(InspectorViews, SelectionShowsTheAskedViewAndOrderFrontKeepsTheViewShown)
     EXPECT_EQ(box->selectedView(), f.panel->repetitionPanel());
     EXPECT_TRUE(f.panel->isVisible());
     EXPECT_TRUE(f.repeats->isVisibleTo(f.panel.get()));
-    EXPECT_FALSE(f.generator->isVisibleTo(f.panel.get()));
+    EXPECT_TRUE(f.generator->isVisibleTo(f.panel.get()));
+    EXPECT_FALSE(f.halftone->isVisibleTo(f.panel.get()));
 
     f.panel->orderFrontShapeModulationPanel(nullptr);
     EXPECT_EQ(box->selectedView(), f.panel->modulationPanel());
     f.panel->orderFrontPictureMaskPanel(nullptr);
     EXPECT_EQ(box->selectedView(), f.panel->_pictureControlsSubView.data());
-    EXPECT_TRUE(f.generator->isVisibleTo(f.panel.get()));
-    EXPECT_TRUE(f.background->isVisibleTo(f.panel.get()));
+    EXPECT_FALSE(f.generator->isVisibleTo(f.panel.get()));
+    EXPECT_TRUE(f.divider->isVisibleTo(f.panel.get()));
+    EXPECT_TRUE(f.panel->_pictureMask->isVisibleTo(f.panel.get()));
+    EXPECT_FALSE(f.panel->_cameraMask->isVisibleTo(f.panel.get()));
 
     f.panel->orderFrontInspector(nullptr);
     EXPECT_EQ(box->selectedView(), f.panel->_pictureControlsSubView.data());
@@ -536,12 +451,16 @@ TEST(InspectorViews, SelectionShowsTheAskedViewAndOrderFrontKeepsTheViewShown)
     // The four views are in the pop-up box under their titles.
     EXPECT_EQ(box->memberTitles(), (QStringList{"Camera", "Modulation", "Picture", "Repetition"}));
 
-    const QImage picture = f.panel->grab().toImage();
     const std::string folder = TessamoTest::MakeTempFolder("grabs");
-    picture.save(QString::fromStdString(folder + "/inspector.png"));
-    if (const char* keep = std::getenv("TESSAMO_KEEP_GRABS"))
-        picture.save(QString::fromUtf8(keep) + "/inspector.png");
-    EXPECT_FALSE(picture.isNull());
+    for (const char* view : {"Picture", "Repetition", "Modulation"}) {
+        ASSERT_TRUE(box->selectViewByMultiViewTitle(view));
+        const QImage picture = f.panel->grab().toImage();
+        const QString name = QString("inspector-%1.png").arg(QString(view).toLower());
+        picture.save(QString::fromStdString(folder) + "/" + name);
+        if (const char* keep = std::getenv("TESSAMO_KEEP_GRABS"))
+            picture.save(QString::fromUtf8(keep) + "/" + name);
+        EXPECT_FALSE(picture.isNull());
+    }
 }
 
 TEST(InspectorShared, TheSharedPanelIsTheLastLoadedAndReadsAsNoneOnceDestroyed)
@@ -560,7 +479,7 @@ TEST(ParamLookups, NamesAndControlsAreSearchedInTheThreeTablesInOrder)
     NSSlider tessamoSlider, lumaSlider, unbound;
     TessamoParam.SetParamControl("halftone.layer.opacity", &tessamoSlider);
     CameraLumaParam.SetParamControl("camera.image.gamma", &lumaSlider);
-    NSSlider* opacity = f.repeats->sliders.at("mOpGenShapeRepeatsOpacitySlider");
+    NSSlider* opacity = f.repeats->mOpGenShapeRepeatsOpacitySlider;
 
     EXPECT_EQ(TessamoControlFromParamName("halftone.layer.opacity"), &tessamoSlider);
     EXPECT_EQ(TessamoControlFromParamName("camera.image.gamma"), &lumaSlider);
@@ -582,8 +501,70 @@ TEST(ParamLookups, NamesAndControlsAreSearchedInTheThreeTablesInOrder)
     TessamoParam.SetParamControl("divider.layer.opacity", opacity);
     EXPECT_EQ(TessamoParamNameFromControl(opacity), "divider.layer.opacity");
     // The alias comes before its twin in the generator's table.
-    EXPECT_EQ(TessamoParamNameFromControl(f.modulation->modulators.at("stencilDrawModulator")),
+    EXPECT_EQ(TessamoParamNameFromControl(f.modulation->stencilDrawModulator()),
               "generator.modulator.control.stencil");
+}
+
+TEST(InspectorBuild, TheApplicationsInspectorHoldsTheRealBoxesAndConnectsTheCameraView)
+{
+    TessamoCamView view;
+    std::unique_ptr<TessamoInspectorPanel> panel(TessamoInspectorPanel_Build(&view));
+    EXPECT_EQ(view.mInspector, panel.get());
+    EXPECT_NE(view.mOpGenShapeCtrl, nullptr);
+    EXPECT_NE(view.mHalftoneGroupBox, nullptr);
+    EXPECT_NE(view.mDividerGroupBox, nullptr);
+    EXPECT_NE(view.mBackgroundGroupBox, nullptr);
+    EXPECT_NE(view.mCameraGroupBox, nullptr);
+    EXPECT_EQ(view.mOpGenShapeRepeatsBox, panel->_shapeRepeatsBox.data());
+    EXPECT_EQ(view.mOpGenModulatorController, panel->_modulatorSubView.data());
+    ASSERT_NE(view.mVideoMaskReference, nullptr);
+    ASSERT_NE(view.mImageMaskInstance, nullptr);
+    EXPECT_EQ(view.mVideoMaskReference->controllerObject(), panel->_cameraMask.data());
+    EXPECT_EQ(view.mImageMaskInstance->controllerObject(), panel->_pictureMask.data());
+    for (NSUIResetBox* box :
+         {panel->_shapeGeneratorBox.data(), panel->_halftoneBox.data(), panel->_dividerBox.data(),
+          panel->_backgroundBox.data(), panel->_cameraBox.data()}) {
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->target(), panel.get());
+    }
+    // The view finds the inspector's controls by settings name.
+    EXPECT_EQ(view.controlFromParamName("generator.shapetition.opacity"),
+              panel->_shapeRepeatsBox->mOpGenShapeRepeatsOpacitySlider.data());
+    // Every view fits in the panel: nothing sticks out of the pop-up box.
+    const NSRect place = panel->_inspectorResetBox->viewPlaceholder()->bounds();
+    for (NSView* member : {static_cast<NSView*>(panel->_cameraAdjustSubView.data()),
+                           static_cast<NSView*>(panel->_pictureControlsSubView.data()),
+                           panel->repetitionPanel(), panel->modulationPanel()}) {
+        ASSERT_NE(member, nullptr);
+        for (NSView* box : member->subviews()) {
+            const NSRect f = box->frame();
+            EXPECT_GE(f.origin.y, 0) << NSView_multiViewTitle(member).toStdString();
+            EXPECT_LE(f.origin.x + f.size.width, place.size.width + 0.5);
+            EXPECT_LE(f.origin.y + f.size.height, place.size.height + 0.5);
+        }
+    }
+    const std::string folder = TessamoTest::MakeTempFolder("grabs");
+    for (const char* title : {"Camera", "Picture", "Repetition"}) {
+        ASSERT_TRUE(panel->_inspectorResetBox->selectViewByMultiViewTitle(title));
+        const QImage picture = panel->grab().toImage();
+        const QString name = QString("inspector-app-%1.png").arg(QString(title).toLower());
+        picture.save(QString::fromStdString(folder) + "/" + name);
+        if (const char* keep = std::getenv("TESSAMO_KEEP_GRABS"))
+            picture.save(QString::fromUtf8(keep) + "/" + name);
+    }
+    // The view's outlets go before the boxes they point at.
+    view.mInspector = nullptr;
+    view.mOpGenShapeCtrl = nullptr;
+    view.mHalftoneGroupBox = nullptr;
+    view.mDividerGroupBox = nullptr;
+    view.mBackgroundGroupBox = nullptr;
+    view.mCameraGroupBox = nullptr;
+    view.mOpGenShapeRepeatsBox = nullptr;
+    view.mOpGenModulatorController = nullptr;
+    view.mVideoMaskReference = nullptr;
+    view.mImageMaskInstance = nullptr;
+    panel.reset();
+    EXPECT_EQ(TessamoInspectorPanel::sharedInspectorPanel(), nullptr);
 }
 
 #include "TessamoInspectorPanelTest.moc"

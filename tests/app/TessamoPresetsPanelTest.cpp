@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QImage>
 #include <QUrl>
 #include <QStringList>
@@ -55,6 +56,13 @@ QVariantMap Designs(const QStringList& titles)
         designs.insert(title, QVariant::fromValue(ATOM_FEED_ITEM::newsItemWith(title, code)));
     }
     return designs;
+}
+
+bool NoneRefreshing(const TessamoPresetsPanel& panel)
+{
+    const QList<NSUIDesignFeedMenu*> feeds = panel.feeds();
+    return std::none_of(feeds.begin(), feeds.end(),
+                        [](NSUIDesignFeedMenu* f) { return f != nullptr && f->isRefreshing(); });
 }
 
 class PresetsPanelTest : public ::testing::Test {
@@ -311,11 +319,7 @@ TEST_F(PresetsPanelTest, LaunchRefreshesTheFeedsOnlyWhenAskedOrWithoutBasicDesig
             SpinUntil([] { return false; }, 300);
         for (std::size_t i = 0; i < servers.size(); ++i)
             EXPECT_EQ(servers[i].hits(path), c.expectedHits) << kWords[i];
-        SpinUntil([&] {
-            const QList<NSUIDesignFeedMenu*> feeds = presets->feeds();
-            return std::none_of(feeds.begin(), feeds.end(),
-                                [](NSUIDesignFeedMenu* f) { return f->isRefreshing(); });
-        });
+        SpinUntil([&] { return NoneRefreshing(*presets); });
         browse.reset();
         presets.reset();
     }
@@ -346,11 +350,7 @@ TEST_F(PresetsPanelTest, DownloadedComicDesignChosenFromItsMenuMovesTheBrowser)
     EXPECT_EQ(browse->designName(), "Speed Lines");
     EXPECT_EQ(DesignTitles(), QStringList({"Ben Day", "Speed Lines"}));
     EXPECT_EQ(target.applied, QStringList({"Speed Lines"}));
-    SpinUntil([&] {
-        const QList<NSUIDesignFeedMenu*> feeds = presets->feeds();
-        return std::none_of(feeds.begin(), feeds.end(),
-                            [](NSUIDesignFeedMenu* f) { return f->isRefreshing(); });
-    });
+    SpinUntil([&] { return NoneRefreshing(*presets); });
 }
 
 TEST_F(PresetsPanelTest, StartupSwitchFlipsAndIsKeptAcrossLaunches)
@@ -405,6 +405,14 @@ TEST_F(PresetsPanelTest, PanelsDrawTheirControls)
     EXPECT_LT(qGray(picture.pixel(picture.width() / 2, 2)), 90);
     EXPECT_EQ(qAlpha(picture.pixel(0, 0)), 0);
     EXPECT_EQ(browse->_DesignPopup->titleOfSelectedItem(), "Op Spiral");
+
+    presets->show();
+    const QImage panel = presets->grab().toImage();
+    const QString panelFile = QFileInfo(file).path() + "/presets-panel.png";
+    ASSERT_TRUE(panel.save(panelFile));
+    std::printf("presets panel picture: %s\n", qPrintable(panelFile));
+    EXPECT_EQ(presets->windowTitle(), "Designs");
+    EXPECT_GT(panel.width(), 300);
 }
 
 } // namespace

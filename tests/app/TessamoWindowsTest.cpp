@@ -4,6 +4,7 @@
 #include "app/GeneratorControlParam.h"
 #include "app/TessamoBigLinearSliderPanel.h"
 #include "app/TessamoColorizerPanel.h"
+#include "app/TessamoInspectorPanel.h"
 #include "app/TessamoParams.h"
 #include "app/TessamoUnderwear.h"
 #include "app/TessamoWindow.h"
@@ -239,6 +240,22 @@ TEST(BigSliderPanel, NamesTheAttachedSettingAndEmptiesOnDetach)
     panel->detachFromSlider(false);
     EXPECT_EQ(panel->_parameterName->stringValue(), "");
     EXPECT_TRUE(import_TessamoBigLinearSliderPanel());
+}
+
+TEST(BigSliderPanel, MovingTheRepetitionOpacitySliderShowsItsSettingUntilOk)
+{
+    std::unique_ptr<TessamoBigLinearSliderPanel> panel(TessamoBigLinearSliderPanel_Build());
+    std::unique_ptr<TessamoInspectorPanel> inspector(TessamoInspectorPanel_Build(nullptr));
+    NSSlider* opacity = inspector->_shapeRepeatsBox->mOpGenShapeRepeatsOpacitySlider;
+    ASSERT_NE(opacity, nullptr);
+    // The slider's own action, as a click on it sends it.
+    opacity->performClick(nullptr);
+    EXPECT_EQ(panel->attachedSlider(), opacity);
+    EXPECT_EQ(panel->_parameterName->stringValue(), "generator.shapetition.opacity");
+    GrabAndKeep(*panel, "big-slider-panel-repetition");
+    panel->_buttonOK->performClick(nullptr);
+    EXPECT_EQ(panel->attachedSlider(), nullptr);
+    EXPECT_EQ(panel->_parameterName->stringValue(), "");
 }
 
 TEST(BigSliderPanel, TheValueCaptionHasANumberFormat)
