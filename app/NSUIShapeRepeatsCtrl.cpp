@@ -71,7 +71,10 @@ void NSUIShapeRepeatsCtrl::shapeRepeatDeltaSliderChanged(QObject* sender)
 
 void NSUIShapeRepeatsCtrl::shapeRepeatAngleSliderChanged(QObject* sender)
 {
-    NSUIBigControlsView::attachRadial(sender);
+    // The dial follows a slider the user turned. A reset performs the slider's action on the
+    // box's behalf (the box is the sender): there is no slider to attach then, only the report.
+    if (qobject_cast<NSSlider*>(sender) != nullptr)
+        NSUIBigControlsView::attachRadial(sender);
     reportChange();
 }
 

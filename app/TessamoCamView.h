@@ -147,7 +147,8 @@ public:
     int cameraSetMirrorType(int mirrorType);
     Q_INVOKABLE void cameraSwitchToNextDevice(QObject* sender);
     Q_INVOKABLE void cameraSwitchToPrevDevice(QObject* sender);
-    void cameraMenuSelect(const QVariant& menuItem);
+    // The camera menu's action: applies the pick it keeps; the menu is rebuilt when it changed.
+    Q_INVOKABLE void cameraMenuSelect(const QVariant& menuItem);
     void cameraDeviceChanged();
     Q_INVOKABLE void cameraDumpDeviceInputNames(QObject* sender);
     int actionCamGeometry() const;

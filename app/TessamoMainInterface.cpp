@@ -12,6 +12,7 @@
 #include "app/TessamoBrowsePanel.h"
 #include "app/TessamoCamView.h"
 #include "app/TessamoCamViewBroadcast.h"
+#include "app/TessamoCamViewCamMenu.h"
 #include "app/TessamoColorizerPanel.h"
 #include "app/TessamoInspectorPanel.h"
 #include "app/TessamoWindow.h"
@@ -22,6 +23,7 @@
 #include "AppKit/NSMenuBarView.h"
 #include "AppKit/NSPanel.h"
 #include "AppKit/NSScreen.h"
+#include "CocoaX/NSUICamMenuController.h"
 #include "CocoaX/NSUIVideoFrameWindow.h"
 #include "CocoaX/NSWindow_delegatedKeyDown.h"
 #include "CocoaX/PDFSkinWindow.h"
@@ -63,8 +65,9 @@ void AddSeparator(NSMenu* menu)
 }
 
 // The main menu, its items aimed at the controller. Marks the items the camera view's first
-// build matches: 640 x 480, landscape, horizontal mirror, normal snapshots.
-NSMenu* BuildMainMenu(AppController* c)
+// build matches: 640 x 480, landscape, horizontal mirror, normal snapshots. `cameraList` receives
+// the Camera menu's last separator, after which the camera menu controller lists the cameras.
+NSMenu* BuildMainMenu(AppController* c, NSMenuItem*& cameraList)
 {
     auto* mainMenu = new NSMenu(QStringLiteral("Main"));
 
@@ -161,6 +164,8 @@ NSMenu* BuildMainMenu(AppController* c)
         title.remove(QStringLiteral("menuCamera_ActionSampler_")).chop(1);
         AddItem(sampler, title.toUtf8().constData(), row->SelectorName, c);
     }
+    cameraList = NSMenuItem::separatorItem();
+    camera->addItem(cameraList);
 
     // Filled by the presets panel: its start-up switch, the refresh and the design feeds.
     AddSubmenu(mainMenu, "Designs");
@@ -207,6 +212,7 @@ TessamoMainInterface::~TessamoMainInterface()
     // boxes it read, then the menus they show.
     mOwnedWindows.clear();
     mMainMenu.reset();
+    mCamMenuController.reset();
     delete controller;
     delete delegate;
 }
@@ -228,7 +234,8 @@ std::unique_ptr<TessamoMainInterface> TessamoMainInterface_Build()
     ui->delegate->appController = c;
     c->mDelegateOutlet = ui->delegate;
 
-    ui->mMainMenu.reset(BuildMainMenu(c));
+    NSMenuItem* cameraList = nullptr;
+    ui->mMainMenu.reset(BuildMainMenu(c, cameraList));
     ui->mainMenu = ui->mMainMenu.get();
     NSApp->setMainMenu(ui->mainMenu);
 
@@ -296,6 +303,17 @@ std::unique_ptr<TessamoMainInterface> TessamoMainInterface_Build()
     ui->broadcastOutlet = std::make_unique<TessamoCamViewBroadcast>(broadcast);
     cameraView->mBroadcastControl = ui->broadcastOutlet.get();
 
+    // ---- The camera list of the Camera menu: picks go to the camera view, which applies them
+    // to its grabber through its outlet and has the list rebuilt whenever the camera changes ----
+    ui->mCamMenuController = std::make_unique<NSUICamMenuController>();
+    NSUICamMenuController* camMenu = ui->mCamMenuController.get();
+    camMenu->setCameraMenuSeparator(cameraList);
+    camMenu->setTarget(cameraView);
+    camMenu->setAction(SEL("cameraMenuSelect:"));
+    ui->camMenuController = camMenu;
+    ui->camMenuOutlet = std::make_unique<TessamoCamViewCamMenu>(camMenu);
+    cameraView->mCamMenuController = ui->camMenuOutlet.get();
+
     // ---- The presets panel (its feeds fill the Designs menu) and the design browser ----
     NSMenu* designsMenu = nullptr;
     for (NSMenuItem* item : ui->mainMenu->itemArray())
@@ -352,6 +370,7 @@ std::unique_ptr<TessamoMainInterface> TessamoMainInterface_Build()
                   cameraFrame.origin.y + cameraFrame.size.height - 60});
 
     // ---- Awake: the view (tables bound), the windows, the delegate, the controller ----
+    camMenu->awakeFromNib();
     if (respondsToSelector(cameraView, SEL("awakeFromNib")))
         NSInvokeSelector(cameraView, SEL("awakeFromNib"), {});
     else

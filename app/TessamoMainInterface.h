@@ -31,6 +31,7 @@ class NSMenu;
 class NSMenuBarView;
 class NSPanel;
 class NSUICamBroadcastControl;
+class NSUICamMenuController;
 class NSUIVideoFramePanel;
 class TessamoColorizerPanel;
 class TessamoInspectorPanel;
@@ -39,6 +40,7 @@ class TessamoCamView;
 class TSPictureSnapBox;
 class TessamoBrowsePanel;
 class TessamoCamViewBroadcast;
+class TessamoCamViewCamMenu;
 class TessamoPresetsPanel;
 class QWidget;
 
@@ -69,11 +71,16 @@ public:
     TessamoColorizerPanel* colorizerPanel = nullptr;
     TessamoBrowsePanel* browsePanel = nullptr;
     std::unique_ptr<TessamoCamViewBroadcast> broadcastOutlet;
+    // The Camera menu's list of cameras (after its last separator) and its outlet on the view.
+    NSUICamMenuController* camMenuController = nullptr;
+    std::unique_ptr<TessamoCamViewCamMenu> camMenuOutlet;
 
 private:
     // Owned windows: deleted (with their views) when the interface goes.
     std::vector<std::unique_ptr<NSWindow>> mOwnedWindows;
     std::unique_ptr<NSMenu> mMainMenu;
+    // Not shown: it only fills the Camera menu. Its entries aim at it, so it goes after the menu.
+    std::unique_ptr<NSUICamMenuController> mCamMenuController;
     friend std::unique_ptr<TessamoMainInterface> TessamoMainInterface_Build();
 };
 

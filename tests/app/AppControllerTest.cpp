@@ -10,8 +10,10 @@
 #include "AppKit/NSApplication.h"
 #include "AppKit/NSMenu.h"
 #include "AppKit/NSUserDefaults.h"
+#include "CocoaX/NSUICamMenuController.h"
 #include "CocoaX/NSUIVideoFrameWindow.h"
 #include "QuickTime/SequenceGrabberBackend.h"
+#include "LogCapture.h"
 #include "TestSupport.h"
 
 #include <QDesktopServices>
@@ -504,6 +506,91 @@ TEST_F(AppTest, ViewMenuControlSetsAndWebPages)
               "http://www.tessamo.invalid/redirect.php?page=udesigns&version=1.601&bundle=Tessamo");
     EXPECT_EQ(recorder.urls[1].toString(),
               "http://help.example.org/redirect.php?page=help&version=1.601&bundle=Tessamo");
+    Quit();
+}
+
+// The Camera menu ends with the cameras. After start-up it lists the test cameras with the one
+// in use checked; a pick switches to it, picking it again changes nothing, "No Camera" closes
+// the camera for good (the ticks do not reopen it), and a camera picked then opens again. The
+// Next Camera item moves the check mark too. Start-up logs neither a missing camera menu nor a
+// dial attached to something that is no slider.
+TEST_F(AppTest, CameraMenuListsTheCamerasAndSwitchesBetweenThem)
+{
+    SGCapture::SyntheticDeviceScript first;
+    first.paced = false;
+    SGCapture::SyntheticDeviceScript second = first;
+    second.name = "Studio Camera";
+    second.inputs = {"Composite"};
+    SGCapture::SetSyntheticScript({first, second});
+    LogCapture log;
+    Launch();
+    Tick(3);
+    const std::string startUp = log.Text();
+    EXPECT_EQ(startUp.find("mCamMenuController"), std::string::npos) << startUp;
+    EXPECT_EQ(startUp.find("attachRadial"), std::string::npos) << startUp;
+
+    NSUICamMenuController* camMenu = ui->camMenuController;
+    ASSERT_NE(camMenu, nullptr);
+    NSMenuItem* separator = camMenu->cameraMenuSeparator();
+    ASSERT_NE(separator, nullptr);
+    NSMenu* cameraMenu = controller()->mCameraMenu;
+    ASSERT_EQ(separator->menu(), cameraMenu);
+    // The entries after the separator: "-" a separator, "*" before a checked title.
+    auto entries = [&] {
+        QStringList list;
+        const QList<NSMenuItem*> items = cameraMenu->itemArray();
+        for (qsizetype i = cameraMenu->indexOfItem(separator) + 1; i < items.size(); ++i) {
+            NSMenuItem* item = items[i];
+            list << (item->isSeparatorItem()
+                         ? QStringLiteral("-")
+                         : (item->state() == NSOnState ? "*" : "") + item->title());
+        }
+        return list;
+    };
+    auto pick = [&](const QString& title) {
+        cameraMenu->update();
+        for (NSMenuItem* item : cameraMenu->itemArray()) {
+            if (item->title() != title)
+                continue;
+            ASSERT_TRUE(item->isEnabled()) << title.toStdString();
+            item->activate(QAction::Trigger);
+            return;
+        }
+        ADD_FAILURE() << "no entry " << title.toStdString();
+    };
+    const QString test = QStringLiteral("Tessamo Test Camera: Test Pattern");
+    const QString studio = QStringLiteral("Studio Camera: Composite");
+    const QString none = QStringLiteral("No Camera");
+    QNSViewForCamera& grabber = view()->cameraGrabber();
+
+    EXPECT_EQ(entries(), QStringList({none, "-", "*" + test, studio}));
+    EXPECT_TRUE(grabber.IsVideoChannelOpen());
+
+    struct Step {
+        const char* what;
+        QString pick;
+        QStringList menu;
+        bool open;
+    };
+    const Step steps[] = {
+        {"switch", studio, {none, "-", test, "*" + studio}, true},
+        {"same camera again", studio, {none, "-", test, "*" + studio}, true},
+        {"no camera", none, {"*" + none, "-", test, studio}, false},
+        {"a camera after none", test, {none, "-", "*" + test, studio}, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        pick(step.pick);
+        EXPECT_EQ(entries(), step.menu);
+        Tick(3);
+        EXPECT_EQ(grabber.IsVideoChannelOpen(), step.open);
+        EXPECT_EQ(entries(), step.menu);
+        EXPECT_EQ(camMenu->cameraDeviceInputName(), step.pick);
+    }
+
+    Choose(cameraMenu, "menuCameraSelectNext:");
+    Tick();
+    EXPECT_EQ(entries(), QStringList({none, "-", test, "*" + studio}));
     Quit();
 }
 

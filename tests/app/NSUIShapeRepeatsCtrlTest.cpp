@@ -4,6 +4,7 @@
 #include "app/NSUIShapeRepeatsCtrl.h"
 
 #include "../sdk/CocoaX/ControlTestSupport.h"
+#include "CocoaX/NSUIBigControlsView.h"
 #include "engine/ShapeRepeats.h"
 
 #include <QSlider>
@@ -208,7 +209,13 @@ TEST(NSUIShapeRepeatsCtrlTest, ResetZeroesTheCountAndDefaultsEachFactorWithOneRe
     box->mOpGenShapeRepeatsCountSlider->setIntValue(9);
     for (const FieldCase& c : kFields)
         SliderOf(*box, c)->setDoubleValue(0.05);
+    // With the application's rotation dial present, the angle sliders' reports (sent on the
+    // box's behalf) hand the dial nothing: there is no slider to attach.
+    NSUIBigControlsView dial;
+    dial.awakeFromNib();
+    LogWatch log;
     box->resetAllControls(nullptr);
+    EXPECT_EQ(log.text().find("attachRadial"), std::string::npos) << log.text();
 
     ShapeRepeats repeats(5);
     box->getShapeRepeats(repeats);
