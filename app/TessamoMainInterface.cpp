@@ -369,7 +369,8 @@ std::unique_ptr<TessamoMainInterface> TessamoMainInterface_Build()
           NSPoint{cameraFrame.origin.x + (cameraFrame.size.width - kAboutPanelSize.width) / 2,
                   cameraFrame.origin.y + cameraFrame.size.height - 60});
 
-    // ---- Awake: the view (tables bound), the windows, the delegate, the controller ----
+    // ---- Awake: the camera menu, the view (tables bound), the windows, the delegate, the
+    // controller ----
     camMenu->awakeFromNib();
     if (respondsToSelector(cameraView, SEL("awakeFromNib")))
         NSInvokeSelector(cameraView, SEL("awakeFromNib"), {});

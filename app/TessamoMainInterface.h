@@ -5,11 +5,12 @@
 // work from every window of the application); the camera window with the camera view; the
 // inspector holding the layer boxes, the generator's panels and the masks; the colour-scheme
 // panel; the About box; the picture panel (picture source box and broadcast control); the
+// camera menu controller (the cameras listed after the Camera menu's last separator); the
 // presets panel (which fills the Designs menu) and the design browser. It then connects the
 // outlets, places every window inside the screen's available area (a display may have no
-// window manager to do it), and runs the awake pass in this order: the camera view (its
-// settings tables bound), the windows, the delegate, and last the controller, whose start-up
-// needs the view awake. Finally NSApp's delegate is set and the windows are shown.
+// window manager to do it), and runs the awake pass in this order: the camera menu, the camera
+// view (its settings tables bound), the windows, the delegate, and last the controller, whose
+// start-up needs the view awake. Finally NSApp's delegate is set and the windows are shown.
 //
 // The interface owns everything it made; destroying it closes the windows. Menu items are
 // aimed at the controller (or, for the window's Copy and the panels' items, along the
