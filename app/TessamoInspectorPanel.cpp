@@ -495,6 +495,21 @@ TessamoInspectorPanel* TessamoInspectorPanel_Build(QObject* camView,
     TessamoGeneratorCtrl* popUpBox =
         TessamoGeneratorCtrl_Build(NSRect{{kMargin, kMargin}, boxSize}, panel, content);
     popUpBox->setAutoresizingMask(NSViewWidthSizable | NSViewHeightSizable);
+    NSUIShapeRepeatsCtrl* made = popUpBox->shapeRepeatsBox();
+    if (auto* given = qobject_cast<NSUIShapeRepeatsCtrl*>(parts.shapeRepeatsBox);
+        given != nullptr && given != made) {
+        if (NSView* repetition = popUpBox->repetitionPanel()) {
+            repetition->addSubview(given);
+            given->setFrameOrigin(made != nullptr ? made->frame().origin : NSMakePoint(0, 0));
+            given->setAutoresizingMask(NSViewMaxYMargin);
+            given->setHidden(false);
+        }
+        given->setTarget(panel);
+        popUpBox->setShapeRepeatsBox(given);
+        delete made;
+    }
+    if (parts.modulatorView != nullptr && parts.modulatorView != popUpBox->modulator())
+        delete parts.modulatorView;
     if (NSView* repetition = popUpBox->repetitionPanel()) {
         repetition->addSubview(generator);
         generator->setFrameOrigin(

@@ -156,6 +156,11 @@ struct TessamoInspectorParts {
     NSUIResetBox* dividerBox = nullptr;
     NSUIResetBox* halftoneBox = nullptr;
     NSUIResetBox* cameraBox = nullptr;
+    // A repetition box (NSUIShapeRepeatsCtrl) to show in place of the one the pop-up box makes.
+    NSUIResetBox* shapeRepeatsBox = nullptr;
+    // Not needed: the modulation panel makes its modulation view together with its masks. One
+    // passed in is taken and deleted.
+    NSView* modulatorView = nullptr;
 };
 
 // Builds the inspector for `camView` (may be nil). The panel holds the generator's pop-up box

@@ -11,10 +11,8 @@
 #include "app/TSPictureSnapBox.h"
 #include "app/TessamoBrowsePanel.h"
 #include "app/TessamoCamView.h"
-#include "app/NSUIShapeRepeatsCtrl.h"
 #include "app/TessamoCamViewBroadcast.h"
 #include "app/TessamoColorizerPanel.h"
-#include "app/TessamoGeneratorModulator.h"
 #include "app/TessamoInspectorPanel.h"
 #include "app/TessamoWindow.h"
 #include "app/TessamoPresetsPanel.h"
@@ -248,8 +246,8 @@ std::unique_ptr<TessamoMainInterface> TessamoMainInterface_Build()
     cameraWindow->setTitle(QStringLiteral("Tessamo"));
     cameraWindow->setDelegate(ui->delegate);
 
-    // ---- The inspector with the layer boxes, the repetition box and the modulators; it
-    // connects them to the camera view ----
+    // ---- The inspector with the layer boxes (it adds the generator's repetition and
+    // modulation panels and the two masks) and connects them to the camera view ----
     TessamoInspectorParts parts;
     parts.backgroundBox = TSBackgroundLayerCtrl_Build(cameraView);
     parts.cameraBox = TSCameraLayerCtrl_Build(cameraView);

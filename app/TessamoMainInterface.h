@@ -3,7 +3,7 @@
 // TessamoMainInterface_Build makes, in this order: the application delegate and controller;
 // the main menu (hung in a menu bar at the top of the camera window, so its key equivalents
 // work from every window of the application); the camera window with the camera view; the
-// inspector holding the layer boxes, the repetition box and the modulators; the colour-scheme
+// inspector holding the layer boxes, the generator's panels and the masks; the colour-scheme
 // panel; the About box; the picture panel (picture source box and broadcast control); the
 // presets panel (which fills the Designs menu) and the design browser. It then connects the
 // outlets, places every window inside the screen's available area (a display may have no

@@ -567,4 +567,33 @@ TEST(InspectorBuild, TheApplicationsInspectorHoldsTheRealBoxesAndConnectsTheCame
     EXPECT_EQ(TessamoInspectorPanel::sharedInspectorPanel(), nullptr);
 }
 
+TEST(InspectorBuild, AGivenRepetitionBoxTakesThePlaceOfTheMadeOne)
+{
+    ChangeRecorder camView;
+    TessamoInspectorParts parts;
+    NSUIShapeRepeatsCtrl* given = NSUIShapeRepeatsCtrl_Build(&camView);
+    const QPointer<NSView> spareModulator = TessamoGeneratorModulator_Build(&camView);
+    parts.shapeRepeatsBox = given;
+    parts.modulatorView = spareModulator;
+    std::unique_ptr<TessamoInspectorPanel> panel(TessamoInspectorPanel_Build(&camView, parts));
+    EXPECT_EQ(panel->_shapeRepeatsBox.data(), given);
+    EXPECT_EQ(panel->_inspectorResetBox->shapeRepeatsBox(), given);
+    EXPECT_EQ(given->superview(), panel->repetitionPanel());
+    EXPECT_EQ(given->target(), panel.get());
+    EXPECT_EQ(GeneratorControlParam.ParamFromIndex(0).paramControl.data(),
+              given->mOpGenShapeRepeatsCountSlider.data());
+    // The repetition panel holds one repetition box, and the spare modulation view is gone.
+    int repetitionBoxes = 0;
+    for (NSView* view : panel->repetitionPanel()->subviews())
+        repetitionBoxes += qobject_cast<NSUIShapeRepeatsCtrl*>(view) != nullptr ? 1 : 0;
+    EXPECT_EQ(repetitionBoxes, 1);
+    EXPECT_TRUE(spareModulator.isNull());
+    ASSERT_NE(panel->_modulatorSubView, nullptr);
+    // Its changes reach the camera view through the panel.
+    given->mOpGenShapeRepeatsCountSlider->setIntValue(3);
+    given->shapeRepeatCountChanged(given->mOpGenShapeRepeatsCountSlider);
+    ASSERT_FALSE(camView.calls.empty());
+    EXPECT_EQ(camView.calls.back().first, "generator");
+}
+
 #include "TessamoInspectorPanelTest.moc"
