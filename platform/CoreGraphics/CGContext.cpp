@@ -689,19 +689,34 @@ inline __m128i ByteMulLanes(__m128i x, __m128i a)
 }
 
 // Blends `source` (premultiplied) by `coverage` over four pixels at `out`, exactly as the
-// per-pixel loop in BlendCoverage does: s = ByteMul(source, c), out = s + ByteMul(out, 255 − sα).
-// No byte of the sum passes 255 (sα bounds every byte of s, and ByteMul(d, 255 − sα) is at most
-// 255 − sα), so adding the packed bytes is adding the pixels.
-inline void BlendFourPixels(std::uint32_t* out, __m128i sourceLanes, const std::uint8_t* coverage)
+// per-pixel loops in BlendCoverage do: s = ByteMul(source, c), then, with a soft mask,
+// s = ByteMul(s, m); out = s + ByteMul(out, 255 − sα). No byte of the sum passes 255 (sα bounds
+// every byte of s, and ByteMul(d, 255 − sα) is at most 255 − sα), so adding the packed bytes is
+// adding the pixels.
+template <bool Masked>
+inline void BlendFourPixels(std::uint32_t* out, __m128i sourceLanes, const std::uint8_t* coverage,
+                            const std::uint8_t* mask)
 {
     const __m128i zero = _mm_setzero_si128();
-    std::int32_t fourCoverages;
-    std::memcpy(&fourCoverages, coverage, 4);
-    __m128i c = _mm_unpacklo_epi8(_mm_cvtsi32_si128(fourCoverages), zero); // c0 c1 c2 c3
-    c = _mm_unpacklo_epi16(c, c);                                          // c0 c0 c1 c1 ...
-    const __m128i cLow = _mm_unpacklo_epi32(c, c), cHigh = _mm_unpackhi_epi32(c, c);
-    const __m128i sLow = ByteMulLanes(sourceLanes, cLow);
-    const __m128i sHigh = ByteMulLanes(sourceLanes, cHigh);
+    // Four bytes as the factors of two pixels' lanes each: b0 ×4, b1 ×4 and b2 ×4, b3 ×4.
+    auto factors = [&](const std::uint8_t* bytes, __m128i& low, __m128i& high) {
+        std::int32_t four;
+        std::memcpy(&four, bytes, 4);
+        __m128i b = _mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero); // b0 b1 b2 b3
+        b = _mm_unpacklo_epi16(b, b);                                 // b0 b0 b1 b1 ...
+        low = _mm_unpacklo_epi32(b, b);
+        high = _mm_unpackhi_epi32(b, b);
+    };
+    __m128i cLow, cHigh;
+    factors(coverage, cLow, cHigh);
+    __m128i sLow = ByteMulLanes(sourceLanes, cLow);
+    __m128i sHigh = ByteMulLanes(sourceLanes, cHigh);
+    if constexpr (Masked) {
+        __m128i mLow, mHigh;
+        factors(mask, mLow, mHigh);
+        sLow = ByteMulLanes(sLow, mLow);
+        sHigh = ByteMulLanes(sHigh, mHigh);
+    }
     const __m128i full = _mm_set1_epi16(255);
     auto inverseAlpha = [&](__m128i s) {
         s = _mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3));
@@ -821,7 +836,12 @@ void BlendCoverage(CGContext& context, const QColor& colour, Sweep&& sweep)
         auto* out = reinterpret_cast<std::uint32_t*>(bits + y * rowBytes) + x;
         if (masked) {
             const std::uint8_t* mask = maskRow(y, x);
-            for (int i = 0; i < count; ++i) {
+            int i = 0;
+#if defined(__SSE2__)
+            for (; i + 4 <= count; i += 4)
+                BlendFourPixels<true>(out + i, sourceLanes, coverage + i, mask + i);
+#endif
+            for (; i < count; ++i) {
                 const std::uint32_t s = ByteMul(ByteMul(source, coverage[i]), mask[i]);
                 out[i] = s + ByteMul(out[i], 255 - (s >> 24));
             }
@@ -830,7 +850,7 @@ void BlendCoverage(CGContext& context, const QColor& colour, Sweep&& sweep)
         int i = 0;
 #if defined(__SSE2__)
         for (; i + 4 <= count; i += 4)
-            BlendFourPixels(out + i, sourceLanes, coverage + i);
+            BlendFourPixels<false>(out + i, sourceLanes, coverage + i, nullptr);
 #endif
         for (; i < count; ++i) {
             const std::uint32_t s = ByteMul(source, coverage[i]);

@@ -451,7 +451,8 @@ TEST(CGDirectFill, WideRowsBlendAsPixelByPixel)
     // Rows of ARGB pixels are blended a block of pixels at a time, with the row's last few pixels
     // one at a time. A rect 13 pixels wide filled in one go must leave exactly the bytes of the
     // same rect filled as 13 one-pixel columns (rows of one pixel each), over a background of
-    // assorted pixels (some of them not validly premultiplied), in opaque and translucent colours.
+    // assorted pixels (some of them not validly premultiplied), in opaque and translucent colours,
+    // with and without a picture mask.
     constexpr int width = 20, height = 7, left = 3, across = 13;
     auto background = [](Pixels& pixels) {
         for (int y = 0; y < height; ++y)
@@ -466,28 +467,38 @@ TEST(CGDirectFill, WideRowsBlendAsPixelByPixel)
     struct Colour {
         CGFloat r, g, b, a, alpha;
     };
+    std::uint8_t maskBytes[width * height];
+    for (int i = 0; i < width * height; ++i)
+        maskBytes[i] = std::uint8_t((i * 53) % 256);
+    CGDataProviderRef provider = CGDataProviderCreateWithCopyOfData(maskBytes, sizeof maskBytes);
+    CGImageRef mask = CGImageMaskCreate(width, height, 8, 8, width, provider, nullptr, false);
+    CGDataProviderRelease(provider);
     for (const Colour& colour : {Colour{0.9, 0.4, 0.1, 1, 1}, Colour{0.9, 0.4, 0.1, 0.6, 0.8},
-                                 Colour{0.2, 0.7, 1, 0.3, 1}}) {
-        SCOPED_TRACE(colour.a * colour.alpha);
-        Pixels whole(width * 4, height), columns(width * 4, height);
-        background(whole);
-        background(columns);
-        auto fill = [&](Pixels& pixels, int x, int w) {
-            CGContextRef c = MakeARGB(pixels, width);
-            CGContextSetRGBFillColor(c, colour.r, colour.g, colour.b, colour.a);
-            CGContextSetAlpha(c, colour.alpha);
-            CGContextAddRect(c, CGRectMake(x, 0.3, w, 5.3));
-            CGContextFillPath(c);
-            CGContextRelease(c);
-        };
-        fill(whole, left, across);
-        for (int x = left; x < left + across; ++x)
-            fill(columns, x, 1);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                ASSERT_EQ(whole.word(std::size_t(y), std::size_t(x)),
-                          columns.word(std::size_t(y), std::size_t(x)))
-                    << "at " << x << ", " << y;
-        EXPECT_TRUE(whole.guardsIntact());
-    }
+                                 Colour{0.2, 0.7, 1, 0.3, 1}})
+        for (bool masked : {false, true}) {
+            SCOPED_TRACE(std::to_string(colour.a * colour.alpha) + (masked ? ", masked" : ""));
+            Pixels whole(width * 4, height), columns(width * 4, height);
+            background(whole);
+            background(columns);
+            auto fill = [&](Pixels& pixels, int x, int w) {
+                CGContextRef c = MakeARGB(pixels, width);
+                if (masked)
+                    CGContextClipToMask(c, CGRectMake(0, 0, width, height), mask);
+                CGContextSetRGBFillColor(c, colour.r, colour.g, colour.b, colour.a);
+                CGContextSetAlpha(c, colour.alpha);
+                CGContextAddRect(c, CGRectMake(x, 0.3, w, 5.3));
+                CGContextFillPath(c);
+                CGContextRelease(c);
+            };
+            fill(whole, left, across);
+            for (int x = left; x < left + across; ++x)
+                fill(columns, x, 1);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    ASSERT_EQ(whole.word(std::size_t(y), std::size_t(x)),
+                              columns.word(std::size_t(y), std::size_t(x)))
+                        << "at " << x << ", " << y;
+            EXPECT_TRUE(whole.guardsIntact());
+        }
+    CGImageRelease(mask);
 }
