@@ -17,6 +17,10 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace CGDetail {
 
 // The cubic Bézier weights (1 − t)³, 3 (1 − t)² t, 3 (1 − t) t², t³ at t = k / n, k = 1 .. n − 1,
@@ -81,18 +85,36 @@ private:
 namespace RasterDetail {
 
 // One row of the sweep: the running sum of `count` cells as coverage bytes, the cells zeroed.
-// The running sum is a chain of integer adds (one cycle a cell); the folding and the conversion
-// to bytes, free of that chain, are a separate pass the compiler vectorises.
+// The running sum is a chain of integer adds, taken four cells at a time where the processor
+// allows; the folding and the conversion to bytes, free of that chain, are a separate pass the
+// compiler vectorises.
 template <bool EvenOdd>
 inline void SweepRow(std::int32_t* cells, int count, std::int32_t* sums, std::uint8_t* coverage)
 {
     std::int32_t sum = 0;
-    for (int i = 0; i < count; ++i) {
+    int i = 0;
+#if defined(__SSE2__)
+    // Four cells at a time: each lane adds the lanes before it (two shifted adds), then the
+    // running sum of the blocks before.
+    __m128i before = _mm_setzero_si128();
+    for (; i + 4 <= count; i += 4) {
+        auto* block = reinterpret_cast<__m128i*>(cells + i);
+        __m128i x = _mm_loadu_si128(block);
+        _mm_storeu_si128(block, _mm_setzero_si128());
+        x = _mm_add_epi32(x, _mm_slli_si128(x, 4));
+        x = _mm_add_epi32(x, _mm_slli_si128(x, 8));
+        x = _mm_add_epi32(x, before);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + i), x);
+        before = _mm_shuffle_epi32(x, _MM_SHUFFLE(3, 3, 3, 3));
+    }
+    sum = _mm_cvtsi128_si32(before);
+#endif
+    for (; i < count; ++i) {
         sum += cells[i];
         cells[i] = 0;
         sums[i] = sum;
     }
-    for (int i = 0; i < count; ++i) {
+    for (i = 0; i < count; ++i) {
         std::int32_t a = sums[i] < 0 ? -sums[i] : sums[i];
         if constexpr (EvenOdd) {
             a &= 2 * kCoverageOne - 1;
