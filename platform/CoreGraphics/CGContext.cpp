@@ -6,6 +6,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using namespace CGDetail;
 
@@ -671,6 +676,60 @@ inline std::uint32_t ByteMul(std::uint32_t x, std::uint32_t a)
     return x | t;
 }
 
+#if defined(__SSE2__)
+// ByteMul on eight 16-bit lanes (two pixels' bytes widened) by eight factors: the same rounded
+// x × a / 255, lane by lane, as ByteMul works it out two bytes at a time, so both give the same
+// bytes (x × a + its high byte + 128 stays below 65,536).
+inline __m128i ByteMulLanes(__m128i x, __m128i a)
+{
+    __m128i t = _mm_mullo_epi16(x, a);
+    t = _mm_add_epi16(t, _mm_srli_epi16(t, 8));
+    t = _mm_add_epi16(t, _mm_set1_epi16(0x80));
+    return _mm_srli_epi16(t, 8);
+}
+
+// Blends `source` (premultiplied) by `coverage` over four pixels at `out`, exactly as the
+// per-pixel loops in BlendCoverage do: s = ByteMul(source, c), then, with a soft mask,
+// s = ByteMul(s, m); out = s + ByteMul(out, 255 − sα). No byte of the sum passes 255 (sα bounds
+// every byte of s, and ByteMul(d, 255 − sα) is at most 255 − sα), so adding the packed bytes is
+// adding the pixels.
+template <bool Masked>
+inline void BlendFourPixels(std::uint32_t* out, __m128i sourceLanes, const std::uint8_t* coverage,
+                            const std::uint8_t* mask)
+{
+    const __m128i zero = _mm_setzero_si128();
+    // Four bytes as the factors of two pixels' lanes each: b0 ×4, b1 ×4 and b2 ×4, b3 ×4.
+    auto factors = [&](const std::uint8_t* bytes, __m128i& low, __m128i& high) {
+        std::int32_t four;
+        std::memcpy(&four, bytes, 4);
+        __m128i b = _mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero); // b0 b1 b2 b3
+        b = _mm_unpacklo_epi16(b, b);                                 // b0 b0 b1 b1 ...
+        low = _mm_unpacklo_epi32(b, b);
+        high = _mm_unpackhi_epi32(b, b);
+    };
+    __m128i cLow, cHigh;
+    factors(coverage, cLow, cHigh);
+    __m128i sLow = ByteMulLanes(sourceLanes, cLow);
+    __m128i sHigh = ByteMulLanes(sourceLanes, cHigh);
+    if constexpr (Masked) {
+        __m128i mLow, mHigh;
+        factors(mask, mLow, mHigh);
+        sLow = ByteMulLanes(sLow, mLow);
+        sHigh = ByteMulLanes(sHigh, mHigh);
+    }
+    const __m128i full = _mm_set1_epi16(255);
+    auto inverseAlpha = [&](__m128i s) {
+        s = _mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3));
+        return _mm_sub_epi16(full, _mm_shufflehi_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)));
+    };
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
+    const __m128i dLow = ByteMulLanes(_mm_unpacklo_epi8(d, zero), inverseAlpha(sLow));
+    const __m128i dHigh = ByteMulLanes(_mm_unpackhi_epi8(d, zero), inverseAlpha(sHigh));
+    const __m128i sum = _mm_add_epi32(_mm_packus_epi16(sLow, sHigh), _mm_packus_epi16(dLow, dHigh));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), sum);
+}
+#endif
+
 // True, with its bounds, when the path is one rectangle along the pixel axes (four sides, the
 // closing side optional), which fills with the same coverage whatever its winding.
 bool AxisAlignedRect(const QPainterPath& path, QRectF& rect)
@@ -766,6 +825,10 @@ void BlendCoverage(CGContext& context, const QColor& colour, Sweep&& sweep)
     std::uint32_t source = qPremultiply(colour.rgba());
     if (opacity < 255)
         source = ByteMul(source, std::uint32_t(opacity));
+#if defined(__SSE2__)
+    const __m128i sourceLanes =
+        _mm_unpacklo_epi8(_mm_set1_epi32(std::int32_t(source)), _mm_setzero_si128());
+#endif
     // Without branches on coverage either: a byte times 255 and a byte times 0 come out of
     // ByteMul exactly as the byte and 0, so no coverage leaves the pixel as it is and full
     // coverage of an opaque colour replaces it.
@@ -773,13 +836,23 @@ void BlendCoverage(CGContext& context, const QColor& colour, Sweep&& sweep)
         auto* out = reinterpret_cast<std::uint32_t*>(bits + y * rowBytes) + x;
         if (masked) {
             const std::uint8_t* mask = maskRow(y, x);
-            for (int i = 0; i < count; ++i) {
+            int i = 0;
+#if defined(__SSE2__)
+            for (; i + 4 <= count; i += 4)
+                BlendFourPixels<true>(out + i, sourceLanes, coverage + i, mask + i);
+#endif
+            for (; i < count; ++i) {
                 const std::uint32_t s = ByteMul(ByteMul(source, coverage[i]), mask[i]);
                 out[i] = s + ByteMul(out[i], 255 - (s >> 24));
             }
             return;
         }
-        for (int i = 0; i < count; ++i) {
+        int i = 0;
+#if defined(__SSE2__)
+        for (; i + 4 <= count; i += 4)
+            BlendFourPixels<false>(out + i, sourceLanes, coverage + i, nullptr);
+#endif
+        for (; i < count; ++i) {
             const std::uint32_t s = ByteMul(source, coverage[i]);
             out[i] = s + ByteMul(out[i], 255 - (s >> 24));
         }

@@ -43,10 +43,12 @@ void CoverageRaster::Begin(const QRect& clip)
         // A new shape of buffer: the old one is zero anyway, so it is simply re-laid out.
         mStride = stride;
         if (mCells.size() < cells)
-            mCells.assign(cells, 0.0f);
+            mCells.assign(cells, 0);
     }
-    if (mCoverage.size() < std::size_t(stride))
+    if (mCoverage.size() < std::size_t(stride)) {
         mCoverage.resize(std::size_t(stride));
+        mSums.resize(std::size_t(stride));
+    }
     mMinX = mMinY = 0;
     mMaxX = mMaxY = -1;
     mCutRight = false;
@@ -191,15 +193,21 @@ void CoverageRaster::AddClampedLine(double x0, double y0, double x1, double y1)
 // Signed area of the line in each cell it crosses: for each row, the part of the row's height
 // the line spans (negative going up) is shared among the cells between its two x ends by the
 // area left of the line in each, so that the running sum along the row is the coverage.
+//
+// In fixed point, every cell gets the difference of two truncated running shares rather than its
+// own truncated share: the running sum along the row then stays within one unit of the exact
+// area however many cells the line crosses, and comes to exactly the row's truncated part of the
+// height. Truncation is symmetric, so two edges that span the same height in opposite directions
+// cancel exactly and the row sums back to zero past the outline.
 void CoverageRaster::Accumulate(double x0, double y0, double x1, double y1)
 {
     if (y0 == y1)
         return;
-    float direction = 1;
+    double direction = kCoverageOne;
     if (y0 > y1) {
         std::swap(x0, x1);
         std::swap(y0, y1);
-        direction = -1;
+        direction = -kCoverageOne;
     }
     if (y1 <= 0)
         return;
@@ -209,19 +217,21 @@ void CoverageRaster::Accumulate(double x0, double y0, double x1, double y1)
         return;
     const int maxCell = mStride - 1;
     const double xLimit = mClip.width();
-    // One row's cells: the row's part `d` of the line's height shared between the cells from x
-    // to xNext by the area left of the line in each.
-    auto share = [maxCell](float* cells, double x, double xNext, float d) {
+    // One row's cells: the row's part `d` of the line's height (in fixed-point units) shared
+    // between the cells from x to xNext by the area left of the line in each.
+    auto share = [maxCell](std::int32_t* cells, double x, double xNext, double d) {
+        const auto whole = std::int32_t(d);
         const double xa = std::min(x, xNext), xb = std::max(x, xNext);
         const int ia = std::min(FloorOf(xa), maxCell);
         const double xaFloor = ia;
         const int ib = std::min(CeilOf(xb), maxCell);
         if (ib <= ia + 1) {
             // Within one column (the common case for the short edges of small marks).
-            const float m = float(0.5 * (x + xNext) - xaFloor);
-            cells[ia] += d - d * m;
+            const double m = 0.5 * (x + xNext) - xaFloor;
+            const auto right = std::int32_t(d * m);
+            cells[ia] += whole - right;
             if (ia < maxCell)
-                cells[ia + 1] += d * m;
+                cells[ia + 1] += right;
             return;
         }
         const double s = 1.0 / (xb - xa);
@@ -229,27 +239,31 @@ void CoverageRaster::Accumulate(double x0, double y0, double x1, double y1)
         const double a0 = 0.5 * s * (1 - fa) * (1 - fa);
         const double fb = xb - ib + 1;
         const double am = 0.5 * s * fb * fb;
-        cells[ia] += float(d * a0);
-        if (ib == ia + 2) {
-            cells[ia + 1] += float(d * (1 - a0 - am));
-        } else {
+        // Running shares up to and including each cell.
+        const auto upToFirst = std::int32_t(d * a0);
+        const auto upToLastButOne = std::int32_t(d * (1 - am));
+        cells[ia] += upToFirst;
+        std::int32_t previous = upToFirst;
+        if (ib > ia + 2) {
             const double a1 = s * (1.5 - fa);
-            cells[ia + 1] += float(d * (a1 - a0));
-            const float step = float(d * s);
-            for (int k = ia + 2; k < ib - 1; ++k)
-                cells[k] += step;
-            const double a2 = a1 + (ib - ia - 3) * s;
-            cells[ib - 1] += float(d * (1 - a2 - am));
+            double running = d * a1;
+            const double step = d * s;
+            for (int k = ia + 1; k < ib - 1; ++k, running += step) {
+                const auto upTo = std::int32_t(running);
+                cells[k] += upTo - previous;
+                previous = upTo;
+            }
         }
-        cells[ib] += float(d * am);
+        cells[ib - 1] += upToLastButOne - previous;
+        cells[ib] += whole - upToLastButOne;
     };
-    float* cells = mCells.data() + std::size_t(rowFirst) * std::size_t(mStride);
+    std::int32_t* cells = mCells.data() + std::size_t(rowFirst) * std::size_t(mStride);
     double x, xStart;
     if (rowEnd == rowFirst + 1 && y0 >= rowFirst && y1 <= rowEnd) {
         // A line within one row needs no walk (most edges of small marks are).
         xStart = std::clamp(x0, 0.0, xLimit);
         x = std::clamp(x1, 0.0, xLimit);
-        share(cells, xStart, x, float(y1 - y0) * direction);
+        share(cells, xStart, x, (y1 - y0) * direction);
     } else {
         const double dxdy = (x1 - x0) / (y1 - y0);
         x = std::clamp(x0 + dxdy * (std::max(y0, double(rowFirst)) - y0), 0.0, xLimit);
@@ -258,7 +272,7 @@ void CoverageRaster::Accumulate(double x0, double y0, double x1, double y1)
             const double dy = std::min(double(row + 1), y1) - std::max(double(row), y0);
             // Clamped so that rounding in the walk never strays past the clip's sides.
             const double xNext = std::clamp(x + dxdy * dy, 0.0, xLimit);
-            share(cells, x, xNext, float(dy) * direction);
+            share(cells, x, xNext, dy * direction);
             x = xNext;
         }
     }

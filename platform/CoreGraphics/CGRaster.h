@@ -1,8 +1,9 @@
 // The scan converter that fills paths straight into a bitmap context's pixels, with no offscreen
 // picture and no QPainter: each pixel's coverage is the exact area of the pixel square inside the
 // path's outline (curves flattened to within a twentieth of a pixel), accumulated as signed
-// area per cell and summed along the row. Overlaps follow the fill rule the way an area
-// rasteriser does: the accumulated winding area is clamped to 1 (nonzero) or folded (even-odd).
+// area per cell in fixed point (kCoverageOne units to the pixel) and summed along the row. Overlaps
+// follow the fill rule the way an area rasteriser does: the accumulated winding area is clamped to
+// 1 (nonzero) or folded (even-odd).
 //
 // One converter per context, reused fill after fill: its cell buffer grows to the largest clip
 // it has seen and is left zeroed after every sweep, so a fill allocates nothing once warm.
@@ -15,6 +16,10 @@
 #include <cmath>
 #include <cstdint>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace CGDetail {
 
@@ -33,6 +38,13 @@ inline CubicWeights CubicWeightsAt(int k, int n)
     const double t = double(k) / n, u = 1 - t;
     return {u * u * u, 3 * u * u * t, 3 * u * t * t, t * t * t};
 }
+
+// A whole pixel's area in the cells' fixed point. Integer cells sum exactly and in any order, so
+// the sweep's running sum can be taken a block at a time. With 16 bits of fraction each edge
+// puts a pixel's running sum at most one unit (1/257 of a level) off the area worked out in
+// doubles, and there is room for 32,767 overlapping windings.
+constexpr int kCoverageShift = 16;
+constexpr std::int32_t kCoverageOne = std::int32_t(1) << kCoverageShift;
 
 class CoverageRaster {
 public:
@@ -62,7 +74,8 @@ private:
 
     QRect mClip;
     int mStride = 0;
-    std::vector<float> mCells; // (clip rows) × (clip width + 2): signed area per cell
+    std::vector<std::int32_t> mCells; // (clip rows) × (clip width + 2): signed area per cell
+    std::vector<std::int32_t> mSums;  // one row's running sums
     std::vector<std::uint8_t> mCoverage;
     std::vector<float> mColumns;                      // per-column overlap of SweepRect
     int mMinX = 0, mMaxX = -1, mMinY = 0, mMaxY = -1; // touched cells, clip-relative
@@ -72,22 +85,44 @@ private:
 namespace RasterDetail {
 
 // One row of the sweep: the running sum of `count` cells as coverage bytes, the cells zeroed.
-// Written without branches on the values (edges make them unpredictable).
+// The running sum is a chain of integer adds, taken four cells at a time where the processor
+// allows; the folding and the conversion to bytes, free of that chain, are a separate pass the
+// compiler vectorises.
 template <bool EvenOdd>
-inline void SweepRow(float* cells, int count, std::uint8_t* coverage)
+inline void SweepRow(std::int32_t* cells, int count, std::int32_t* sums, std::uint8_t* coverage)
 {
-    float sum = 0;
-    for (int i = 0; i < count; ++i) {
+    std::int32_t sum = 0;
+    int i = 0;
+#if defined(__SSE2__)
+    // Four cells at a time: each lane adds the lanes before it (two shifted adds), then the
+    // running sum of the blocks before.
+    __m128i before = _mm_setzero_si128();
+    for (; i + 4 <= count; i += 4) {
+        auto* block = reinterpret_cast<__m128i*>(cells + i);
+        __m128i x = _mm_loadu_si128(block);
+        _mm_storeu_si128(block, _mm_setzero_si128());
+        x = _mm_add_epi32(x, _mm_slli_si128(x, 4));
+        x = _mm_add_epi32(x, _mm_slli_si128(x, 8));
+        x = _mm_add_epi32(x, before);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + i), x);
+        before = _mm_shuffle_epi32(x, _MM_SHUFFLE(3, 3, 3, 3));
+    }
+    sum = _mm_cvtsi128_si32(before);
+#endif
+    for (; i < count; ++i) {
         sum += cells[i];
         cells[i] = 0;
-        float a = std::fabs(sum);
+        sums[i] = sum;
+    }
+    for (i = 0; i < count; ++i) {
+        std::int32_t a = sums[i] < 0 ? -sums[i] : sums[i];
         if constexpr (EvenOdd) {
-            a -= 2.0f * float(int(a * 0.5f));
-            a = a > 1.0f ? 2.0f - a : a;
+            a &= 2 * kCoverageOne - 1;
+            a = a > kCoverageOne ? 2 * kCoverageOne - a : a;
         } else {
-            a = std::min(a, 1.0f);
+            a = std::min(a, kCoverageOne);
         }
-        coverage[i] = std::uint8_t(a * 255.0f + 0.5f);
+        coverage[i] = std::uint8_t((a * 255 + kCoverageOne / 2) >> kCoverageShift);
     }
 }
 
@@ -106,18 +141,19 @@ void CoverageRaster::Sweep(bool evenOdd, Row&& row)
     const int count = last - first + 1;
     const int touchedEnd = mMaxX + 1;
     // Locals, so that the byte stores below need not reload the members.
-    float* const base = mCells.data();
+    std::int32_t* const base = mCells.data();
+    std::int32_t* const sums = mSums.data();
     std::uint8_t* const coverage = mCoverage.data();
     const std::size_t stride = std::size_t(mStride);
     const int top = mClip.top(), left = mClip.left() + first;
     for (int y = mMinY; y <= mMaxY; ++y) {
-        float* cells = base + std::size_t(y) * stride;
+        std::int32_t* cells = base + std::size_t(y) * stride;
         // Cells left of `first` hold nothing, so the running sum starts there.
         if (count > 0) {
             if (evenOdd)
-                RasterDetail::SweepRow<true>(cells + first, count, coverage);
+                RasterDetail::SweepRow<true>(cells + first, count, sums, coverage);
             else
-                RasterDetail::SweepRow<false>(cells + first, count, coverage);
+                RasterDetail::SweepRow<false>(cells + first, count, sums, coverage);
         }
         for (int x = std::max(last + 1, first); x < touchedEnd; ++x)
             cells[x] = 0;

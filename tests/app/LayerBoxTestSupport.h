@@ -1,5 +1,5 @@
-// Helpers of the layer box tests: a target that records the change reports the boxes send to
-// the camera view, and small colour comparisons.
+// Helpers of the application's widget tests: the recorder of the reports the boxes send (to the
+// camera view or any other target), and small colour comparisons.
 #pragma once
 
 #include "../sdk/CocoaX/ControlTestSupport.h"
@@ -20,43 +20,33 @@
 
 namespace LayerBoxTest {
 
-// Hears the view's change notifications and keeps (selector, object) for each.
-class ViewRecorder : public QObject {
+// The one recorder of the application's widget tests: it answers the boxes' and sliders'
+// reports (ControlTest::Recorder) and also the camera view's change notifications, keeping
+// (selector, sender) for each.
+class ViewRecorder : public ControlTest::Recorder {
     Q_OBJECT
 public:
-    struct Call {
-        QString selector;
-        QPointer<QObject> object;
-    };
-    QList<Call> calls;
-
-    Q_INVOKABLE void generatorLayerChanged(QObject* o) { record("generatorLayerChanged:", o); }
-    Q_INVOKABLE void halftoneLayerChanged(QObject* o) { record("halftoneLayerChanged:", o); }
+    Q_INVOKABLE void generatorLayerChanged(QObject* o) { note("generatorLayerChanged:", o); }
+    Q_INVOKABLE void halftoneLayerChanged(QObject* o) { note("halftoneLayerChanged:", o); }
     Q_INVOKABLE void halftoneCameraLayerChanged(QObject* o)
     {
-        record("halftoneCameraLayerChanged:", o);
+        note("halftoneCameraLayerChanged:", o);
     }
-    Q_INVOKABLE void dividerLayerChanged(QObject* o) { record("dividerLayerChanged:", o); }
-    Q_INVOKABLE void backgroundLayerChanged(QObject* o) { record("backgroundLayerChanged:", o); }
-    Q_INVOKABLE void videoSourceChanged(QObject* o) { record("videoSourceChanged:", o); }
-    Q_INVOKABLE void videoStillImageChanged(QObject* o) { record("videoStillImageChanged:", o); }
+    Q_INVOKABLE void dividerLayerChanged(QObject* o) { note("dividerLayerChanged:", o); }
+    Q_INVOKABLE void backgroundLayerChanged(QObject* o) { note("backgroundLayerChanged:", o); }
+    Q_INVOKABLE void videoSourceChanged(QObject* o) { note("videoSourceChanged:", o); }
+    Q_INVOKABLE void videoStillImageChanged(QObject* o) { note("videoStillImageChanged:", o); }
     Q_INVOKABLE void cameraGrabToRecentImageWell(QObject* o)
     {
-        record("cameraGrabToRecentImageWell:", o);
-    }
-
-    int count(const QString& selector) const
-    {
-        int n = 0;
-        for (const Call& call : calls)
-            n += call.selector == selector ? 1 : 0;
-        return n;
+        note("cameraGrabToRecentImageWell:", o);
     }
 
 private:
-    void record(const char* selector, QObject* object)
+    void note(const char* selector, QObject* object)
     {
-        calls.append(Call{QString::fromLatin1(selector), object});
+        calls.append(Call{QString::fromLatin1(selector), object, NSObjectToVariant(object)});
+        if (onCall)
+            onCall(object);
     }
 };
 

@@ -129,7 +129,7 @@ TEST_F(HalftoneBoxTest, ResetPutsTheDefaults)
                           CoreGeometry::color_4D(0, 0, 1, 0.5f), 1e-3f));
     ASSERT_EQ(view.calls.size(), 1);
     EXPECT_EQ(view.calls[0].selector, "halftoneLayerChanged:");
-    EXPECT_EQ(view.calls[0].object, box.get());
+    EXPECT_EQ(view.calls[0].sender, box.get());
 }
 
 TEST_F(HalftoneBoxTest, TheBuiltBoxLooksRight)

@@ -37,7 +37,7 @@ TEST(LayerCtrlBase, ABoxWithoutALayerAnswersTheBaseAndReportsItsResets)
     // The reset button and resetAllControls: each report once, with the box, before returning.
     NSInvokeSelector(&box, SEL("buttonResetBoxControls:"), {box.resetButton()});
     ASSERT_EQ(view.calls.size(), 1);
-    EXPECT_EQ(view.calls[0].object, &box);
+    EXPECT_EQ(view.calls[0].sender, &box);
     NSInvokeSelector(&box, SEL("resetAllControls:"), {nullptr});
     box.layerControlsChanged(nullptr);
     EXPECT_EQ(view.count("dividerLayerChanged:"), 3);

@@ -17,34 +17,9 @@
 
 using ControlTest::GrabAndSave;
 using ControlTest::LogWatch;
+using ControlTest::Recorder;
 
 namespace {
-
-// Records every report it hears, with its sender.
-class Recorder : public QObject {
-    Q_OBJECT
-public:
-    struct Call {
-        QString selector;
-        QPointer<QObject> sender;
-    };
-    QList<Call> calls;
-    Q_INVOKABLE void sliderChanged(QObject* sender) { record("sliderChanged:", sender); }
-    Q_INVOKABLE void changedBoxControls(QObject* sender) { record("changedBoxControls:", sender); }
-    int count(const QString& selector) const
-    {
-        int n = 0;
-        for (const Call& call : calls)
-            n += call.selector == selector ? 1 : 0;
-        return n;
-    }
-
-private:
-    void record(const char* selector, QObject* sender)
-    {
-        calls.append(Call{QString::fromLatin1(selector), sender});
-    }
-};
 
 std::unique_ptr<NSUIModControl> MakeBox(Recorder& recorder)
 {
@@ -266,5 +241,3 @@ TEST(NSUIModControlTest, TitleIsGreyAndTheBoxDrawsItsControls)
     }
     EXPECT_TRUE(greyText);
 }
-
-#include "NSUIModControlTest.moc"

@@ -178,7 +178,7 @@ TEST_F(GeneratorBoxTest, ResetPutsTheDefaultsAndKeepsParametersAndColours)
     // One report, with the box.
     ASSERT_EQ(view.calls.size(), 1);
     EXPECT_EQ(view.calls[0].selector, "generatorLayerChanged:");
-    EXPECT_EQ(view.calls[0].object, box.get());
+    EXPECT_EQ(view.calls[0].sender, box.get());
 }
 
 TEST_F(GeneratorBoxTest, ShowingAndEnablingTouchTheSwitchOnly)
@@ -233,7 +233,7 @@ TEST_F(GeneratorBoxTest, ClicksOnTheBuiltBoxReachTheView)
     QTest::mouseClick(on, Qt::LeftButton, {}, QPoint(8, on->QWidget::height() / 2));
     EXPECT_EQ(on->intValue(), 1);
     ASSERT_EQ(view.count("generatorLayerChanged:"), 1);
-    EXPECT_EQ(view.calls.last().object, box.get());
+    EXPECT_EQ(view.calls.last().sender, box.get());
 
     // The reset button in the box's top row resets and reports once.
     box->mOpGenTypeSlider->setDoubleValue(4);

@@ -17,35 +17,9 @@
 
 using ControlTest::GrabAndSave;
 using ControlTest::LogWatch;
+using ControlTest::Recorder;
 
 namespace {
-
-// Records every report it hears, with its sender.
-class Recorder : public QObject {
-    Q_OBJECT
-public:
-    struct Call {
-        QString selector;
-        QPointer<QObject> sender;
-    };
-    QList<Call> calls;
-    Q_INVOKABLE void sliderChanged(QObject* sender) { record("sliderChanged:", sender); }
-    Q_INVOKABLE void changedBoxControls(QObject* sender) { record("changedBoxControls:", sender); }
-    Q_INVOKABLE void resetBoxControls(QObject* sender) { record("resetBoxControls:", sender); }
-    int count(const QString& selector) const
-    {
-        int n = 0;
-        for (const Call& call : calls)
-            n += call.selector == selector ? 1 : 0;
-        return n;
-    }
-
-private:
-    void record(const char* selector, QObject* sender)
-    {
-        calls.append(Call{QString::fromLatin1(selector), sender});
-    }
-};
 
 std::unique_ptr<NSUIShapeRepeatsCtrl> MakeBox(Recorder& recorder)
 {
@@ -266,5 +240,3 @@ TEST(NSUIShapeRepeatsCtrlTest, CountSliderClickReportsAndTheBoxDraws)
     EXPECT_EQ(box->mOpGenShapeRepeatsOffsetXSlider->controlTint(), NSBlueControlTint);
     EXPECT_EQ(box->mOpGenShapeRepeatsOffsetYSlider->controlTint(), NSGraphiteControlTint);
 }
-
-#include "NSUIShapeRepeatsCtrlTest.moc"

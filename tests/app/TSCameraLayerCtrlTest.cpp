@@ -104,7 +104,7 @@ TEST_F(CameraBoxTest, TintIsTheWellsColourAndItsResetIsBlack)
     EXPECT_TRUE(ColorNear(box->imageTintColor(), CoreGeometry::color_4D(0, 0, 0, 1)));
     ASSERT_EQ(view.calls.size(), 1);
     EXPECT_EQ(view.calls[0].selector, "halftoneCameraLayerChanged:");
-    EXPECT_EQ(view.calls[0].object, box.get());
+    EXPECT_EQ(view.calls[0].sender, box.get());
     EXPECT_FALSE(box->layerControlsLocked());
 }
 

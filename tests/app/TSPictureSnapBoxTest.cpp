@@ -50,12 +50,12 @@ TEST_F(PictureBoxTest, AClickOnASegmentReachesTheView)
     QTest::mouseClick(pause, Qt::LeftButton, {}, pause->rect().center());
     EXPECT_EQ(box->pictureSource(), 1);
     ASSERT_EQ(view.count("videoSourceChanged:"), 1);
-    EXPECT_EQ(view.calls.last().object, box->mImageSourceType.data());
+    EXPECT_EQ(view.calls.last().sender, box->mImageSourceType.data());
 
     NSButton* grab = box->mImageGrabButton;
     QTest::mouseClick(grab, Qt::LeftButton, {}, QPoint(grab->QWidget::width() / 2, 10));
     ASSERT_EQ(view.count("cameraGrabToRecentImageWell:"), 1);
-    EXPECT_EQ(view.calls.last().object, grab);
+    EXPECT_EQ(view.calls.last().sender, grab);
 }
 
 TEST_F(PictureBoxTest, WellsAndTint)

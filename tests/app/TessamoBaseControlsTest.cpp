@@ -20,19 +20,9 @@
 
 using ControlTest::GrabAndSave;
 using ControlTest::LogWatch;
+using ControlTest::Recorder;
 
 namespace {
-
-// A target that keeps the sender of every sliderChanged: it hears.
-class Recorder : public QObject {
-    Q_OBJECT
-public:
-    struct Call {
-        QPointer<QObject> sender;
-    };
-    QList<Call> calls;
-    Q_INVOKABLE void sliderChanged(QObject* sender) { calls.append(Call{sender}); }
-};
 
 const SEL kSliderChanged("sliderChanged:");
 
@@ -293,5 +283,3 @@ TEST(TessamoCellSliderTest, VerticalResetButtonTakesThePressAtTheTop)
 }
 
 } // namespace
-
-#include "TessamoBaseControlsTest.moc"

@@ -11,35 +11,10 @@
 #include <memory>
 
 using ControlTest::LogWatch;
+using ControlTest::Recorder;
 using CoreGraphics::CompositeMask;
 
 namespace {
-
-// Records every report it hears, with its sender.
-class Recorder : public QObject {
-    Q_OBJECT
-public:
-    struct Call {
-        QString selector;
-        QPointer<QObject> sender;
-    };
-    QList<Call> calls;
-    Q_INVOKABLE void sliderChanged(QObject* sender) { record("sliderChanged:", sender); }
-    Q_INVOKABLE void changedBoxControls(QObject* sender) { record("changedBoxControls:", sender); }
-    int count(const QString& selector) const
-    {
-        int n = 0;
-        for (const Call& call : calls)
-            n += call.selector == selector ? 1 : 0;
-        return n;
-    }
-
-private:
-    void record(const char* selector, QObject* sender)
-    {
-        calls.append(Call{QString::fromLatin1(selector), sender});
-    }
-};
 
 using ModulatorMessage = NSUIModControl* (TessamoGeneratorModulator::*)() const;
 using MaskMessage = const CompositeMask* (TessamoGeneratorModulator::*)() const;
@@ -249,5 +224,3 @@ TEST(TessamoGeneratorModulatorTest, ModulatorAndMaskChangesReachTheTargetWithThe
     ASSERT_EQ(f.recorder.calls.size(), 1);
     EXPECT_EQ(f.recorder.calls[0].sender, a);
 }
-
-#include "TessamoGeneratorModulatorTest.moc"

@@ -19,11 +19,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <utility>
 #include <numbers>
+#include <string>
+#include <vector>
 
 using namespace CGTest;
 
@@ -341,4 +344,161 @@ TEST(CGDirectFill, TabledCurveWeightsAreTheWeightsWorkedOutInFull)
             EXPECT_NEAR(full.w0 + full.w1 + full.w2 + full.w3, 1.0, 1e-12);
         }
     }
+}
+
+namespace {
+
+// The area of `polygon` inside the unit pixel square at (px, py): the polygon clipped to the
+// square's four sides, then the shoelace formula.
+double AreaInPixel(std::vector<QPointF> polygon, int px, int py)
+{
+    auto clip = [&](auto inside, auto cross) {
+        std::vector<QPointF> out;
+        for (std::size_t i = 0; i < polygon.size(); ++i) {
+            const QPointF a = polygon[i], b = polygon[(i + 1) % polygon.size()];
+            if (inside(a))
+                out.push_back(a);
+            if (inside(a) != inside(b))
+                out.push_back(cross(a, b));
+        }
+        polygon = std::move(out);
+    };
+    auto atX = [](double x) {
+        return [x](QPointF a, QPointF b) {
+            return QPointF(x, a.y() + (b.y() - a.y()) * (x - a.x()) / (b.x() - a.x()));
+        };
+    };
+    auto atY = [](double y) {
+        return [y](QPointF a, QPointF b) {
+            return QPointF(a.x() + (b.x() - a.x()) * (y - a.y()) / (b.y() - a.y()), y);
+        };
+    };
+    clip([&](QPointF p) { return p.x() >= px; }, atX(px));
+    clip([&](QPointF p) { return p.x() <= px + 1; }, atX(px + 1));
+    clip([&](QPointF p) { return p.y() >= py; }, atY(py));
+    clip([&](QPointF p) { return p.y() <= py + 1; }, atY(py + 1));
+    double twice = 0;
+    for (std::size_t i = 0; i < polygon.size(); ++i) {
+        const QPointF a = polygon[i], b = polygon[(i + 1) % polygon.size()];
+        twice += a.x() * b.y() - b.x() * a.y();
+    }
+    return std::fabs(twice) / 2;
+}
+
+} // namespace
+
+TEST(CGDirectFill, CoverageIsTheAreaUnderEachPixelForEitherFillRule)
+{
+    // Each pixel's byte must be the exact area of the outline over it, to within a level of
+    // rounding, however many cells an edge shares its height among (a sliver's long edges cross
+    // the whole row, so any error per cell adds up along it) and however many times the outline
+    // winds over the pixel (`copies` stacked copies of one polygon: clamped for nonzero, folded
+    // for even-odd). Every pixel the outline misses must stay at 0.
+    struct RasterCase {
+        const char* name;
+        std::vector<QPointF> polygon;
+        int copies;
+    };
+    constexpr int kWide = 1500, kTall = 6;
+    const std::vector<RasterCase> cases = {
+        {"sliver across the row", {{0.3, 1.2}, {1499.6, 1.9}, {1499.6, 1.35}}, 1},
+        {"sliver over two rows", {{2.5, 0.7}, {1497.25, 3.6}, {1497.25, 2.1}, {2.5, 0.9}}, 1},
+        {"sliver, three times", {{0.3, 1.2}, {1499.6, 1.9}, {1499.6, 1.35}}, 3},
+        {"small triangle", {{10.2, 0.4}, {14.9, 4.7}, {8.1, 5.5}}, 1},
+        {"small triangle, twice", {{10.2, 0.4}, {14.9, 4.7}, {8.1, 5.5}}, 2},
+        {"small triangle, five times", {{10.2, 0.4}, {14.9, 4.7}, {8.1, 5.5}}, 5},
+        {"steep edges", {{20.1, 0.05}, {20.9, 5.95}, {23.4, 5.95}, {21.3, 0.05}}, 1},
+    };
+    for (const RasterCase& c : cases) {
+        for (bool evenOdd : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (evenOdd ? ", even-odd" : ", nonzero"));
+            CGDetail::CoverageRaster raster;
+            raster.Begin(QRect(0, 0, kWide, kTall));
+            for (int copy = 0; copy < c.copies; ++copy)
+                for (std::size_t i = 0; i < c.polygon.size(); ++i) {
+                    const QPointF a = c.polygon[i], b = c.polygon[(i + 1) % c.polygon.size()];
+                    raster.AddLine(a.x(), a.y(), b.x(), b.y());
+                }
+            std::vector<int> coverage(std::size_t(kWide) * kTall, 0);
+            raster.Sweep(evenOdd, [&](int y, int x, int count, const std::uint8_t* bytes) {
+                for (int i = 0; i < count; ++i)
+                    coverage[std::size_t(y) * kWide + std::size_t(x + i)] = bytes[i];
+            });
+            int worst = 0;
+            for (int y = 0; y < kTall; ++y)
+                for (int x = 0; x < kWide; ++x) {
+                    double area = c.copies * AreaInPixel(c.polygon, x, y);
+                    if (evenOdd) {
+                        area = std::fmod(area, 2.0);
+                        area = area > 1 ? 2 - area : area;
+                    } else {
+                        area = std::min(area, 1.0);
+                    }
+                    const int expected = int(std::lround(area * 255));
+                    const int actual = coverage[std::size_t(y) * kWide + std::size_t(x)];
+                    if (area < 1e-9) {
+                        EXPECT_EQ(actual, 0) << "at " << x << ", " << y;
+                    }
+                    worst = std::max(worst, std::abs(actual - expected));
+                }
+            EXPECT_LE(worst, 1);
+        }
+    }
+}
+
+TEST(CGDirectFill, WideRowsBlendAsPixelByPixel)
+{
+    // Rows of ARGB pixels are blended a block of pixels at a time, with the row's last few pixels
+    // one at a time. A rect 13 pixels wide filled in one go must leave exactly the bytes of the
+    // same rect filled as 13 one-pixel columns (rows of one pixel each), over a background of
+    // assorted pixels (some of them not validly premultiplied), in opaque and translucent colours,
+    // with and without a picture mask.
+    constexpr int width = 20, height = 7, left = 3, across = 13;
+    auto background = [](Pixels& pixels) {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const std::uint32_t a = std::uint32_t(x * 37 + y * 91) & 0xFFu;
+                const std::uint32_t word = (x + y) % 5 == 0
+                                               ? 0x20FFFFFFu
+                                               : a << 24 | (a * 3 / 4) << 16 | (a / 2) << 8 | a / 5;
+                pixels.setWord(std::size_t(y), std::size_t(x), word);
+            }
+    };
+    struct Colour {
+        CGFloat r, g, b, a, alpha;
+    };
+    std::uint8_t maskBytes[width * height];
+    for (int i = 0; i < width * height; ++i)
+        maskBytes[i] = std::uint8_t((i * 53) % 256);
+    CGDataProviderRef provider = CGDataProviderCreateWithCopyOfData(maskBytes, sizeof maskBytes);
+    CGImageRef mask = CGImageMaskCreate(width, height, 8, 8, width, provider, nullptr, false);
+    CGDataProviderRelease(provider);
+    for (const Colour& colour : {Colour{0.9, 0.4, 0.1, 1, 1}, Colour{0.9, 0.4, 0.1, 0.6, 0.8},
+                                 Colour{0.2, 0.7, 1, 0.3, 1}})
+        for (bool masked : {false, true}) {
+            SCOPED_TRACE(std::to_string(colour.a * colour.alpha) + (masked ? ", masked" : ""));
+            Pixels whole(width * 4, height), columns(width * 4, height);
+            background(whole);
+            background(columns);
+            auto fill = [&](Pixels& pixels, int x, int w) {
+                CGContextRef c = MakeARGB(pixels, width);
+                if (masked)
+                    CGContextClipToMask(c, CGRectMake(0, 0, width, height), mask);
+                CGContextSetRGBFillColor(c, colour.r, colour.g, colour.b, colour.a);
+                CGContextSetAlpha(c, colour.alpha);
+                CGContextAddRect(c, CGRectMake(x, 0.3, w, 5.3));
+                CGContextFillPath(c);
+                CGContextRelease(c);
+            };
+            fill(whole, left, across);
+            for (int x = left; x < left + across; ++x)
+                fill(columns, x, 1);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    ASSERT_EQ(whole.word(std::size_t(y), std::size_t(x)),
+                              columns.word(std::size_t(y), std::size_t(x)))
+                        << "at " << x << ", " << y;
+            EXPECT_TRUE(whole.guardsIntact());
+        }
+    CGImageRelease(mask);
 }
