@@ -1,8 +1,11 @@
 #include "app/LayerCtrlBoxLayout.h"
 
+#include "app/TessamoBaseControls.h"
+
 #include "AppKit/NSButton.h"
 #include "AppKit/NSSlider.h"
 #include "AppKit/NSTextField.h"
+#include "CocoaX/NSColorWell_AlphaHandling.h"
 
 #include <QFont>
 #include <QPalette>
@@ -109,4 +112,86 @@ void SetUpKindSlider(NSSlider* slider, int minValue, int maxValue, int value)
     SetUpLayerSlider(slider, minValue, maxValue, value);
     slider->setNumberOfTickMarks(maxValue - minValue + 1);
     slider->setAllowsTickMarkValuesOnly(true);
+}
+
+void WireLayerControl(NSControl* control, NSView* box, const SEL& action)
+{
+    control->setTarget(box);
+    control->setAction(action);
+}
+
+void BuildMarkLayerControls(NSView* box, LayerCtrlBoxLayout& layout,
+                            const MarkLayerOutlets& outlets, const MarkLayerLook& look)
+{
+    const SEL changed("layerControlsChanged:");
+    const SEL show("layerControlChangedShowIfNecessary:");
+    const SEL linear("layerLinearSliderChanged:");
+    const SEL radial("layerRadialSliderChanged:");
+
+    outlets.enabled = MakeLayerSwitch(box, QStringLiteral("On"));
+    outlets.masked = MakeLayerSwitch(box, QStringLiteral("Stencil"));
+    outlets.drawUnder = MakeLayerSwitch(box, QStringLiteral("Under"));
+    for (NSButton* button :
+         {outlets.enabled.data(), outlets.masked.data(), outlets.drawUnder.data()})
+        WireLayerControl(button, box, changed);
+    layout.cells({outlets.enabled, outlets.masked, outlets.drawUnder});
+
+    auto* kind = new TessamoKindSlider(box);
+    SetUpKindSlider(kind, 0, look.maxKind, 0);
+    WireLayerControl(kind, box, show);
+    outlets.kind = kind;
+    layout.row(look.kindLabel, kind);
+
+    auto* opacity = new TessamoOpacitySlider(box);
+    SetUpLayerSlider(opacity, 0, 1, 1);
+    WireLayerControl(opacity, box, linear);
+    outlets.opacity = opacity;
+    layout.row(QStringLiteral("Opacity"), opacity);
+
+    auto* angle = new TessamoAngleSlider(box);
+    SetUpLayerSlider(angle, 0, 360, 0);
+    WireLayerControl(angle, box, radial);
+    outlets.angle = angle;
+    layout.row(QStringLiteral("Rotation"), angle);
+
+    auto* scale = new TessamoScaleSlider(box);
+    scale->setDoubleValue(1);
+    scale->setContinuous(true);
+    WireLayerControl(scale, box, linear);
+    outlets.scale = scale;
+    layout.row(QStringLiteral("Scale"), scale);
+
+    outlets.fill = new NSColorWellWithAlpha(box);
+    outlets.stroke = new NSColorWellWithAlpha(box);
+    setColor4D(outlets.fill, look.fillColor);
+    setColor4D(outlets.stroke, CoreGeometry::color_4D(0, 0, 0, 0.5f));
+    WireLayerControl(outlets.fill, box, show);
+    WireLayerControl(outlets.stroke, box, show);
+    layout.labelledCells({{QStringLiteral("Fill"), outlets.fill.data()},
+                          {QStringLiteral("Stroke"), outlets.stroke.data()}},
+                         44);
+
+    auto* density = new TessamoBaseSlider(box);
+    SetUpLayerSlider(density, look.densityMin, look.densityMax, look.densityValue);
+    WireLayerControl(density, box, linear);
+    outlets.density = density;
+    layout.row(look.densityLabel, density);
+
+    auto* size = new TessamoBaseSlider(box);
+    SetUpLayerSlider(size, 1, 200, 50);
+    WireLayerControl(size, box, linear);
+    outlets.size = size;
+    layout.row(QStringLiteral("Size"), size);
+
+    auto* stroke = new TessamoBaseSlider(box);
+    SetUpLayerSlider(stroke, 0, look.strokeMax, look.strokeValue);
+    WireLayerControl(stroke, box, linear);
+    outlets.strokeSize = stroke;
+    layout.row(look.strokeLabel, stroke);
+
+    auto* objectAngle = new TessamoAngleSlider(box);
+    SetUpLayerSlider(objectAngle, 0, 360, 0);
+    WireLayerControl(objectAngle, box, radial);
+    outlets.objectAngle = objectAngle;
+    layout.row(QStringLiteral("Turn"), objectAngle);
 }

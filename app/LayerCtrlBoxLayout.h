@@ -7,13 +7,17 @@
 #pragma once
 
 #include "AppKit/NSView.h"
+#include "CoreG/CoreGeometry.h"
 
+#include <QPointer>
 #include <QString>
 
 #include <initializer_list>
 #include <vector>
 
 class NSButton;
+class NSColorWellWithAlpha;
+class NSControl;
 class NSSlider;
 class NSTextField;
 
@@ -65,3 +69,41 @@ NSButton* MakeLayerSwitch(NSView* box, const QString& title);
 void SetUpLayerSlider(NSSlider* slider, double minValue, double maxValue, double value);
 // A stepped slider of the values minValue..maxValue, one tick each.
 void SetUpKindSlider(NSSlider* slider, int minValue, int maxValue, int value);
+
+// The controls the halftone and the generator boxes share, top to bottom: the on, stencil and
+// under switches; the kind; the layer's opacity, rotation and scale; the fill and stroke wells;
+// how many marks, their size and line width; the turn of each mark. The references are the
+// box's outlets, which the builder fills.
+struct MarkLayerOutlets {
+    QPointer<NSButton>& enabled;
+    QPointer<NSButton>& masked;
+    QPointer<NSButton>& drawUnder;
+    QPointer<NSSlider>& kind;
+    QPointer<NSSlider>& opacity;
+    QPointer<NSSlider>& angle;
+    QPointer<NSSlider>& scale;
+    QPointer<NSColorWellWithAlpha>& fill;
+    QPointer<NSColorWellWithAlpha>& stroke;
+    QPointer<NSSlider>& density;
+    QPointer<NSSlider>& size;
+    QPointer<NSSlider>& strokeSize;
+    QPointer<NSSlider>& objectAngle;
+};
+
+// Where the two boxes differ: the kind's label and last value, the fill colour, and the label,
+// range and start of the mark count and the line width.
+struct MarkLayerLook {
+    QString kindLabel;
+    int maxKind;
+    CoreGeometry::color_4D fillColor;
+    QString densityLabel;
+    double densityMin, densityMax, densityValue;
+    QString strokeLabel;
+    double strokeMax, strokeValue;
+};
+
+// Makes the shared controls into `layout`, each reporting to `box` as the layer boxes' controls do.
+void BuildMarkLayerControls(NSView* box, LayerCtrlBoxLayout& layout,
+                            const MarkLayerOutlets& outlets, const MarkLayerLook& look);
+// The control reports to the box with `action`.
+void WireLayerControl(NSControl* control, NSView* box, const SEL& action);

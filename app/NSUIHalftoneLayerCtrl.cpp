@@ -154,83 +154,19 @@ NSUIHalftoneLayerCtrl* NSUIHalftoneLayerCtrl_Build(QObject* target, QWidget* par
 {
     auto* box = new NSUIHalftoneLayerCtrl(parent);
     LayerCtrlBoxLayout layout(box);
-    const SEL changed("layerControlsChanged:");
-    const SEL show("layerControlChangedShowIfNecessary:");
-    const SEL linear("layerLinearSliderChanged:");
-    const SEL radial("layerRadialSliderChanged:");
-    const auto wire = [box](NSControl* control, const SEL& action) {
-        control->setTarget(box);
-        control->setAction(action);
-    };
-
-    box->mHalftoneEnabledButton = MakeLayerSwitch(box, QStringLiteral("On"));
-    box->mHalftoneMaskedButton = MakeLayerSwitch(box, QStringLiteral("Stencil"));
-    box->mHalftoneDrawUnderButton = MakeLayerSwitch(box, QStringLiteral("Under"));
-    for (NSButton* button : {box->mHalftoneEnabledButton.data(), box->mHalftoneMaskedButton.data(),
-                             box->mHalftoneDrawUnderButton.data()})
-        wire(button, changed);
-    layout.cells(
-        {box->mHalftoneEnabledButton, box->mHalftoneMaskedButton, box->mHalftoneDrawUnderButton});
-
-    auto* kind = new TessamoKindSlider(box);
-    SetUpKindSlider(kind, 0, NSUIHalftoneLayerCtrl::kMaxHalftoneScreenType, 0);
-    wire(kind, show);
-    box->mHalftoneKindSlider = kind;
-    layout.row(QStringLiteral("Screen"), kind);
-
-    auto* opacity = new TessamoOpacitySlider(box);
-    SetUpLayerSlider(opacity, 0, 1, 1);
-    wire(opacity, linear);
-    box->mHalftoneLayerOpacitySlider = opacity;
-    layout.row(QStringLiteral("Opacity"), opacity);
-
-    auto* angle = new TessamoAngleSlider(box);
-    SetUpLayerSlider(angle, 0, 360, 0);
-    wire(angle, radial);
-    box->mHalftoneLayerAngleSlider = angle;
-    layout.row(QStringLiteral("Rotation"), angle);
-
-    auto* scale = new TessamoScaleSlider(box);
-    scale->setDoubleValue(1);
-    scale->setContinuous(true);
-    wire(scale, linear);
-    box->mHalftoneLayerScaleSlider = scale;
-    layout.row(QStringLiteral("Scale"), scale);
-
-    box->mHalftoneFillColorWell = new NSColorWellWithAlpha(box);
-    box->mHalftoneStrokeColorWell = new NSColorWellWithAlpha(box);
-    setColor4D(box->mHalftoneFillColorWell, CoreGeometry::color_4D(0, 0, 0, 0.8f));
-    setColor4D(box->mHalftoneStrokeColorWell, CoreGeometry::color_4D(0, 0, 0, 0.5f));
-    wire(box->mHalftoneFillColorWell, show);
-    wire(box->mHalftoneStrokeColorWell, show);
-    layout.labelledCells({{QStringLiteral("Fill"), box->mHalftoneFillColorWell.data()},
-                          {QStringLiteral("Stroke"), box->mHalftoneStrokeColorWell.data()}},
-                         44);
-
-    // Cells across and down.
-    auto* density = new TessamoBaseSlider(box);
-    SetUpLayerSlider(density, 2, 120, 50);
-    wire(density, linear);
-    box->mHalftoneDensitySlider = density;
-    layout.row(QStringLiteral("Cells"), density);
-
-    auto* size = new TessamoBaseSlider(box);
-    SetUpLayerSlider(size, 1, 200, 50);
-    wire(size, linear);
-    box->mHalftoneSizeSlider = size;
-    layout.row(QStringLiteral("Size"), size);
-
-    auto* stroke = new TessamoBaseSlider(box);
-    SetUpLayerSlider(stroke, 0, 20, 3);
-    wire(stroke, linear);
-    box->mHalftoneStrokeSizeSlider = stroke;
-    layout.row(QStringLiteral("Line"), stroke);
-
-    auto* objectAngle = new TessamoAngleSlider(box);
-    SetUpLayerSlider(objectAngle, 0, 360, 0);
-    wire(objectAngle, radial);
-    box->mHalftoneObjectAngleSlider = objectAngle;
-    layout.row(QStringLiteral("Turn"), objectAngle);
+    BuildMarkLayerControls(
+        box, layout,
+        MarkLayerOutlets{box->mHalftoneEnabledButton, box->mHalftoneMaskedButton,
+                         box->mHalftoneDrawUnderButton, box->mHalftoneKindSlider,
+                         box->mHalftoneLayerOpacitySlider, box->mHalftoneLayerAngleSlider,
+                         box->mHalftoneLayerScaleSlider, box->mHalftoneFillColorWell,
+                         box->mHalftoneStrokeColorWell, box->mHalftoneDensitySlider,
+                         box->mHalftoneSizeSlider, box->mHalftoneStrokeSizeSlider,
+                         box->mHalftoneObjectAngleSlider},
+        // Cells across and down.
+        MarkLayerLook{QStringLiteral("Screen"), NSUIHalftoneLayerCtrl::kMaxHalftoneScreenType,
+                      CoreGeometry::color_4D(0, 0, 0, 0.8f), QStringLiteral("Cells"), 2, 120, 50,
+                      QStringLiteral("Line"), 20, 3});
     layout.finish();
 
     box->setTarget(target);

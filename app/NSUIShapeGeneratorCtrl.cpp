@@ -165,89 +165,25 @@ NSUIShapeGeneratorCtrl* NSUIShapeGeneratorCtrl_Build(QObject* target, QWidget* p
 {
     auto* box = new NSUIShapeGeneratorCtrl(parent);
     LayerCtrlBoxLayout layout(box);
-    const SEL changed("layerControlsChanged:");
-    const SEL show("layerControlChangedShowIfNecessary:");
-    const SEL linear("layerLinearSliderChanged:");
-    const SEL radial("layerRadialSliderChanged:");
-    const auto wire = [box](NSControl* control, const SEL& action) {
-        control->setTarget(box);
-        control->setAction(action);
-    };
-
-    box->mOpGenEnabledButton = MakeLayerSwitch(box, QStringLiteral("On"));
-    box->mOpGenMaskedButton = MakeLayerSwitch(box, QStringLiteral("Stencil"));
-    box->mOpGenDrawUnderButton = MakeLayerSwitch(box, QStringLiteral("Under"));
-    for (NSButton* button : {box->mOpGenEnabledButton.data(), box->mOpGenMaskedButton.data(),
-                             box->mOpGenDrawUnderButton.data()})
-        wire(button, changed);
-    layout.cells({box->mOpGenEnabledButton, box->mOpGenMaskedButton, box->mOpGenDrawUnderButton});
-
-    auto* kind = new TessamoKindSlider(box);
-    SetUpKindSlider(kind, 0, NSUIShapeGeneratorCtrl::kMaxGeneratorShape, 0);
-    wire(kind, show);
-    box->mOpGenTypeSlider = kind;
-    layout.row(QStringLiteral("Shape"), kind);
-
-    auto* opacity = new TessamoOpacitySlider(box);
-    SetUpLayerSlider(opacity, 0, 1, 1);
-    wire(opacity, linear);
-    box->mOpGenLayerOpacitySlider = opacity;
-    layout.row(QStringLiteral("Opacity"), opacity);
-
-    auto* angle = new TessamoAngleSlider(box);
-    SetUpLayerSlider(angle, 0, 360, 0);
-    wire(angle, radial);
-    box->mOpGenLayerAngleSlider = angle;
-    layout.row(QStringLiteral("Rotation"), angle);
-
-    auto* scale = new TessamoScaleSlider(box);
-    scale->setDoubleValue(1);
-    scale->setContinuous(true);
-    wire(scale, linear);
-    box->mOpGenLayerScaleSlider = scale;
-    layout.row(QStringLiteral("Scale"), scale);
-
-    box->mOpGenFillColorWell = new NSColorWellWithAlpha(box);
-    box->mOpGenStrokeColorWell = new NSColorWellWithAlpha(box);
-    setColor4D(box->mOpGenFillColorWell, CoreGeometry::color_4D(1, 1, 1, 0.8f));
-    setColor4D(box->mOpGenStrokeColorWell, CoreGeometry::color_4D(0, 0, 0, 0.5f));
-    wire(box->mOpGenFillColorWell, show);
-    wire(box->mOpGenStrokeColorWell, show);
-    layout.labelledCells({{QStringLiteral("Fill"), box->mOpGenFillColorWell.data()},
-                          {QStringLiteral("Stroke"), box->mOpGenStrokeColorWell.data()}},
-                         44);
-
-    // Columns of shapes across the layer.
-    auto* density = new TessamoBaseSlider(box);
-    SetUpLayerSlider(density, 1, 64, 5);
-    wire(density, linear);
-    box->mOpGenDensitySlider = density;
-    layout.row(QStringLiteral("Count"), density);
-
-    auto* size = new TessamoBaseSlider(box);
-    SetUpLayerSlider(size, 1, 200, 50);
-    wire(size, linear);
-    box->mOpGenSizeSlider = size;
-    layout.row(QStringLiteral("Size"), size);
-
-    auto* stroke = new TessamoBaseSlider(box);
-    SetUpLayerSlider(stroke, 0, 1, 0.1);
-    wire(stroke, linear);
-    box->mOpGenStrokeSizeSlider = stroke;
-    layout.row(QStringLiteral("Stroke"), stroke);
-
-    auto* objectAngle = new TessamoAngleSlider(box);
-    SetUpLayerSlider(objectAngle, 0, 360, 0);
-    wire(objectAngle, radial);
-    box->mOpGenObjectAngleSlider = objectAngle;
-    layout.row(QStringLiteral("Turn"), objectAngle);
+    BuildMarkLayerControls(
+        box, layout,
+        MarkLayerOutlets{
+            box->mOpGenEnabledButton, box->mOpGenMaskedButton, box->mOpGenDrawUnderButton,
+            box->mOpGenTypeSlider, box->mOpGenLayerOpacitySlider, box->mOpGenLayerAngleSlider,
+            box->mOpGenLayerScaleSlider, box->mOpGenFillColorWell, box->mOpGenStrokeColorWell,
+            box->mOpGenDensitySlider, box->mOpGenSizeSlider, box->mOpGenStrokeSizeSlider,
+            box->mOpGenObjectAngleSlider},
+        // Columns of shapes across the layer.
+        MarkLayerLook{QStringLiteral("Shape"), NSUIShapeGeneratorCtrl::kMaxGeneratorShape,
+                      CoreGeometry::color_4D(1, 1, 1, 0.8f), QStringLiteral("Count"), 1, 64, 5,
+                      QStringLiteral("Stroke"), 1, 0.1});
 
     QPointer<NSSlider>* params[3] = {&box->mOpGenObjectParam0Slider, &box->mOpGenObjectParam1Slider,
                                      &box->mOpGenObjectParam2Slider};
     for (int i = 0; i < 3; ++i) {
         auto* param = new TessamoNormalSlider(box);
         SetUpLayerSlider(param, 0, 1, 0.5);
-        wire(param, linear);
+        WireLayerControl(param, box, SEL("layerLinearSliderChanged:"));
         *params[i] = param;
         layout.row(QStringLiteral("Param %1").arg(i), param);
     }

@@ -101,6 +101,26 @@ private:
     mutable std::map<QString, std::unique_ptr<QObject>> mControls;
 };
 
+// A user slider that remembers what it was attached to under which name.
+class FakeUserSlider : public TSUserSliderOutlet {
+public:
+    void attachSlider(QObject* slider, const QString& name) override
+    {
+        attached = slider;
+        paramName = name;
+    }
+    void setUserSliderHidden(bool hidden) override { this->hidden = hidden; }
+    QObject* attached = nullptr;
+    QString paramName;
+    bool hidden = true;
+};
+
+class FakeLock : public TSLockOutlet {
+public:
+    bool controlsLocked() const override { return locked; }
+    bool locked = false;
+};
+
 class FakeWindow : public TSCamWindowOutlet {
 public:
     void showProgressMeter(double percent) override { shown.push_back(percent); }

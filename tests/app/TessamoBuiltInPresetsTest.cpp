@@ -22,25 +22,6 @@ using namespace CamViewTest;
 
 namespace {
 
-class FakeUserSlider : public TSUserSliderOutlet {
-public:
-    void attachSlider(QObject* slider, const QString& name) override
-    {
-        attached = slider;
-        paramName = name;
-    }
-    void setUserSliderHidden(bool hidden) override { this->hidden = hidden; }
-    QObject* attached = nullptr;
-    QString paramName;
-    bool hidden = true;
-};
-
-class FakeLock : public TSLockOutlet {
-public:
-    bool controlsLocked() const override { return locked; }
-    bool locked = false;
-};
-
 // A halftone box whose reset leaves the size at 50, so that a value relative to the reset shows.
 class SizedHalftone : public FakeHalftone {
 public:

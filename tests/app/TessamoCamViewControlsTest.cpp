@@ -50,13 +50,6 @@ public:
     int resets = 0;
 };
 
-class FakeUserSlider : public TSUserSliderOutlet {
-public:
-    void attachSlider(QObject*, const QString&) override {}
-    void setUserSliderHidden(bool hide) override { hidden = hide; }
-    bool hidden = false;
-};
-
 // The colour-scheme group box: a view that can be locked.
 class LockBoxView : public NSView, public TSLockOutlet {
 public:
@@ -155,8 +148,11 @@ TEST_F(ControlsTest, ControlGroupsShowAndHideTogetherAndADesignShowsThemAll)
     view->mColorSchemeNextGroup = &nextGroup;
     view->mColorSchemePrevGroup = &prevGroup;
     view->mCustomizeBox = &customize;
-    for (int i = 0; i < 6; ++i)
+    // The sliders start shown, as the customise box does.
+    for (int i = 0; i < 6; ++i) {
+        userSliders[i].hidden = false;
         view->mAttachedLinearSlider[i] = &userSliders[i];
+    }
     const std::vector<QWidget*> colour{&group, &slider,    &swatch,   &next,
                                        &prev,  &nextGroup, &prevGroup};
     const auto hidden = [&](const std::vector<QWidget*>& widgets) {

@@ -16,25 +16,6 @@ using namespace CamViewTest;
 
 namespace {
 
-class FakeUserSlider : public TSUserSliderOutlet {
-public:
-    void attachSlider(QObject* slider, const QString& name) override
-    {
-        attached = slider;
-        paramName = name;
-    }
-    void setUserSliderHidden(bool hidden) override { this->hidden = hidden; }
-    QObject* attached = nullptr;
-    QString paramName;
-    bool hidden = true;
-};
-
-class FakeLock : public TSLockOutlet {
-public:
-    bool controlsLocked() const override { return locked; }
-    bool locked = false;
-};
-
 // A divider box whose reset fails with an exception, to show that the locks come off.
 class ThrowingDivider : public FakeDivider {
 public:
