@@ -3,7 +3,7 @@
 // screen at count 90 with mark sizes 30, 50 and 100; the worst cases also under a picture-mask
 // clip (an op-art spiral mask, as a mask layer clips the layer below it). Reports milliseconds
 // per frame, marks per second and the ratio to a memcpy of a 640 x 480 ARGB frame measured in
-// the same run.
+// the same run. The second table runs every screen kind at its heaviest count.
 #include "engine/LayerHalftoneImage.h"
 
 #include "CoreG/BitmapContext.h"
@@ -142,6 +142,15 @@ BENCHMARK(BM_HalftoneLayer)
     ->Args({21, 90, 30, 640, 1})
     ->Args({1, 200, 100, 1280, 0})
     ->Args({21, 90, 30, 1280, 0})
+    ->Unit(benchmark::kMillisecond);
+
+// Every screen kind at its heaviest: 200 cells for the rectangular kinds, count 90 with the
+// smallest marks for the radial ones.
+BENCHMARK(BM_HalftoneLayer)
+    ->Name("BM_HalftoneEveryKind")
+    ->ArgNames({"kind", "count", "size", "width", "masked"})
+    ->ArgsProduct({benchmark::CreateDenseRange(-3, 20, 1), {200}, {100}, {640}, {0}})
+    ->ArgsProduct({{21, 22, 23}, {90}, {30}, {640}, {0}})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
