@@ -65,27 +65,143 @@ std::int32_t ParabolaDensity(float p0)
     return std::clamp(SaturatingCast<std::int32_t>((1.0f - p0) * 1920.0f + 128.0f), 128, 2048);
 }
 
+namespace {
+
+// The spiral's settings and the float computation that defines a pixel's band value.
+struct SpiralSetup {
+    float p2 = 0;
+    float s = 0;
+    float phi = 0;
+    float k = 0;
+    double w = 0;
+    double h = 0;
+    std::array<std::uint8_t, 256> bytes{}; // band index -> output byte
+
+    SpiralSetup(const Plane& plane, const MaskParams& params)
+        : p2(params.Param[2]), s(4.0f * params.Param[1] * params.Param[1] + 0.5f),
+          phi(params.AngleDegrees[0] * kPi / 180.0f),
+          k(static_cast<float>(SpiralDensity(params.Param[0]))), w(plane.width), h(plane.height)
+    {
+        const auto& lookup = OpLookup();
+        for (int i = 0; i < 256; ++i)
+            bytes[i] = SaturatingCastClamped<std::uint8_t>(lookup[i] * p2, 0, 255);
+    }
+
+    float U(std::int32_t x) const { return static_cast<float>((x / w - 0.5) * s); }
+    float V(std::int32_t y) const { return static_cast<float>(y / h - 0.5); }
+
+    // u first: the bands turn about the vertical axis. atan2(0, 0) is 0 at the centre.
+    float Value(float u, float v) const
+    {
+        const float theta = std::atan2(u, v);
+        return (theta + phi) / kPi * 128.0f + (std::sqrt(u * u + v * v) * k + 128.0f);
+    }
+    std::uint8_t Byte(float u, float v) const { return bytes[OpBandIndex(Value(u, v))]; }
+};
+
+// atan(z) for |z| <= tan(π/8) by its alternating series to z^17: the first term left out is
+// below 3e-9. The terms are grouped in pairs and fours so that they are not one long chain.
+inline double AtanSmall(double z)
+{
+    const double z2 = z * z;
+    const double z4 = z2 * z2;
+    const double z8 = z4 * z4;
+    const double p01 = 1.0 - z2 * (1.0 / 3.0);
+    const double p23 = 1.0 / 5.0 - z2 * (1.0 / 7.0);
+    const double p45 = 1.0 / 9.0 - z2 * (1.0 / 11.0);
+    const double p67 = 1.0 / 13.0 - z2 * (1.0 / 15.0);
+    const double low = p01 + z4 * p23;
+    const double high = p45 + z4 * p67 + z8 * (1.0 / 17.0);
+    return z * (low + z8 * high);
+}
+
+// atan2(y, x) within 1e-8 for any y and x not both zero. Written without branches so that a
+// loop over it can run several pixels at once.
+inline double Atan2Estimate(double y, double x)
+{
+    constexpr double kHalfPi = std::numbers::pi / 2.0;
+    constexpr double kQuarterPi = std::numbers::pi / 4.0;
+    constexpr double kTanEighthPi = 0.41421356237309503;
+    const double ax = std::fabs(x), ay = std::fabs(y);
+    const bool steep = ay > ax;
+    const double t = std::min(ax, ay) / std::max(ax, ay);
+    const bool wide = t > kTanEighthPi;
+    const double folded = (t - 1.0) / (t + 1.0);
+    const double z = wide ? folded : t;
+    double a = (wide ? kQuarterPi : 0.0) + AtanSmall(z);
+    a = steep ? kHalfPi - a : a;
+    a = x < 0.0 ? std::numbers::pi - a : a;
+    return y < 0.0 ? -a : a;
+}
+
+} // namespace
+
+void OpArtSpiralReference(const Plane& plane, const MaskParams& params)
+{
+    if (plane.IsEmpty())
+        return;
+    const SpiralSetup setup(plane, params);
+    for (std::int32_t y = 0; y < plane.height; ++y) {
+        std::uint8_t* row = plane.Row(y);
+        const float v = setup.V(y);
+        for (std::int32_t x = 0; x < plane.width; ++x)
+            row[x] = setup.Byte(setup.U(x), v);
+    }
+}
+
 void OpArtSpiral(const Plane& plane, const MaskParams& params)
 {
     if (plane.IsEmpty())
         return;
-    const auto& lookup = OpLookup();
-    const float p1 = params.Param[1], p2 = params.Param[2];
-    const float s = 4.0f * p1 * p1 + 0.5f;
-    const float phi = params.AngleDegrees[0] * kPi / 180.0f;
-    const float k = static_cast<float>(SpiralDensity(params.Param[0]));
-    const double w = plane.width, h = plane.height;
-    for (std::int32_t y = 0; y < plane.height; ++y) {
-        std::uint8_t* row = plane.Row(y);
-        const float v = static_cast<float>(y / h - 0.5);
-        for (std::int32_t x = 0; x < plane.width; ++x) {
-            const float u = static_cast<float>((x / w - 0.5) * s);
-            // u first: the bands turn about the vertical axis. atan2(0, 0) is 0 at the centre.
-            const float theta = std::atan2(u, v);
-            const float value =
-                (theta + phi) / kPi * 128.0f + (std::sqrt(u * u + v * v) * k + 128.0f);
-            const std::uint8_t band = lookup[OpBandIndex(value)];
-            row[x] = SaturatingCastClamped<std::uint8_t>(band * p2, 0, 255);
+    const SpiralSetup setup(plane, params);
+    // The float value rounds each of its steps once: atan2f (within a few units in the last
+    // place), the sum with φ, the division by π, the products, the square root, the sums. Each
+    // step's error is below 2^-23 of its size, and the steps are fewer than ten; together with
+    // the estimate's own error (1e-8 in the angle) the float value lies within
+    // 1e-4 + 1e-6 × (|angle term| + |distance term|) of the double one. When the whole interval
+    // lies in one band index, or in two that give the same byte, the byte is settled; otherwise
+    // the pixel is worked out in float.
+    const double toBand = 128.0 / static_cast<double>(kPi);
+    const double phi = setup.phi, k = setup.k;
+    constexpr std::int32_t kChunk = 256;
+    float us[kChunk];
+    double uds[kChunk];
+    double angles[kChunk];
+    for (std::int32_t left = 0; left < plane.width; left += kChunk) {
+        const std::int32_t count = std::min(kChunk, plane.width - left);
+        for (std::int32_t i = 0; i < count; ++i) {
+            us[i] = setup.U(left + i);
+            uds[i] = us[i];
+        }
+        for (std::int32_t y = 0; y < plane.height; ++y) {
+            std::uint8_t* row = plane.Row(y) + left;
+            const float vf = setup.V(y);
+            const double v = vf;
+            for (std::int32_t i = 0; i < count; ++i)
+                angles[i] = (Atan2Estimate(uds[i], v) + phi) * toBand;
+            for (std::int32_t i = 0; i < count; ++i) {
+                const float uf = us[i];
+                const double u = uf;
+                if (uf == 0.0f || vf == 0.0f) { // on an axis the sign of a zero picks the angle
+                    row[i] = setup.Byte(uf, vf);
+                    continue;
+                }
+                const double angle = angles[i];
+                const double distance = std::sqrt(u * u + v * v) * k + 128.0;
+                const double value = angle + distance;
+                const double bound = 1e-4 + 1e-6 * (std::fabs(angle) + std::fabs(distance));
+                const double low = value - bound, high = value + bound;
+                if (low >= 0.0 && high < 2147483648.0) {
+                    const auto a = static_cast<std::uint32_t>(low);
+                    const auto b = static_cast<std::uint32_t>(high);
+                    if (a == b ||
+                        (b == a + 1 && setup.bytes[a & 0xFFu] == setup.bytes[b & 0xFFu])) {
+                        row[i] = setup.bytes[a & 0xFFu];
+                        continue;
+                    }
+                }
+                row[i] = setup.Byte(uf, vf);
+            }
         }
     }
 }

@@ -55,6 +55,12 @@ inline std::uint8_t OpBandIndex(float value)
 void OpArtSpiral(const Plane& plane, const MaskParams& params);
 void OpArtParabola(const Plane& plane, const MaskParams& params);
 
+// The spiral worked out pixel by pixel with the float library's atan2 and square root: the
+// definition of its bytes. OpArtSpiral places most pixels from a double-precision estimate whose
+// distance from this value is bounded, and works out here only those the bound leaves in doubt;
+// the two must agree on every byte.
+void OpArtSpiralReference(const Plane& plane, const MaskParams& params);
+
 // The spiral's band density k (256..32768) and the parabola's d (128..2048) for a first
 // parameter p0.
 std::int32_t SpiralDensity(float p0);
