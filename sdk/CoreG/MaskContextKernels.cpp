@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace CoreGraphics::MaskKernels {
 
@@ -273,6 +274,234 @@ double RadialSample(int radialType, double u, double t, double phase)
     }
     default:
         return 0.0;
+    }
+}
+
+namespace {
+
+constexpr double kLargestTurn = 524288.0; // 2^19 radians
+
+// The nearest whole number to x (ties to even) for |x| below 2^51, without a library call:
+// adding 1.5 × 2^52 leaves no fraction bits.
+inline double NearestWhole(double x)
+{
+    constexpr double kShift = 6755399441055744.0;
+    const double shifted = x + kShift;
+    return shifted - kShift;
+}
+
+// θ less its nearest multiple of π, as (rest, multiple), for |θ| below kLargestTurn: π is taken
+// in two parts, the first with 33 bits so that multiples of it below 2^20 are exact. The rest
+// is within 1e-15 × (|θ| + 1) of the true one.
+struct HalfTurns {
+    double rest = 0;
+    std::int64_t count = 0;
+};
+
+inline HalfTurns ReduceByPi(double theta)
+{
+    constexpr double kPiHigh = 3.14159265346825122833e+00;
+    constexpr double kPiLow = 1.21542010130123844986e-10;
+    const double k = NearestWhole(theta * (1.0 / std::numbers::pi));
+    return HalfTurns{(theta - k * kPiHigh) - k * kPiLow, static_cast<std::int64_t>(k)};
+}
+
+// sin θ within 1e-9 + 1e-15 × (|θ| + 1): sin of the rest by its alternating series to the 13th
+// power on |r| <= π/2 (the first term left out is below 7e-10), its sign flipped for an odd
+// number of half turns.
+inline double SineEstimate(double theta)
+{
+    const HalfTurns h = ReduceByPi(theta);
+    const double r = h.rest, r2 = r * r, r4 = r2 * r2, r8 = r4 * r4;
+    const double p01 = 1.0 - r2 * (1.0 / 6.0);
+    const double p23 = 1.0 / 120.0 - r2 * (1.0 / 5040.0);
+    const double p45 = 1.0 / 362880.0 - r2 * (1.0 / 39916800.0);
+    const double p6 = 1.0 / 6227020800.0;
+    const double s = r * ((p01 + r4 * p23) + r8 * (p45 + r4 * p6));
+    return (h.count & 1) != 0 ? -s : s;
+}
+
+// One pixel of the radial function screen placed from estimates: the library's sample and
+// function value are replaced by estimates whose errors are bounded, every other step is the
+// exact arithmetic of the full computation, and the byte is kept only when the error bound
+// cannot move it across a whole number.
+class RadialEstimate {
+public:
+    RadialEstimate(const CoreGeometry::Function1D::Evaluate& f, int radialType)
+        : mF(f), mRadialType(radialType)
+    {
+        using namespace CoreGeometry::Function1D;
+        mSupported = (f.type == Function1D_Sine || f.type == Function1D_Cosine ||
+                      f.type == Function1D_AbsSine || f.type == Function1D_AbsCosine ||
+                      f.type == Function1D_Triangle) &&
+                     radialType >= RadialType_Distance && radialType <= RadialType_Angle &&
+                     std::isfinite(f.frequency) && std::isfinite(f.amplitude) &&
+                     std::isfinite(f.phase);
+    }
+
+    bool Supported() const { return mSupported; }
+
+    // The sample at (u, t) and a bound on its error; the distance and angle samples are the
+    // exact arithmetic of the full computation. An error of infinity leaves the pixel to it.
+    struct Sample {
+        double value = 0;
+        double error = 0;
+    };
+
+    Sample SampleAt(double u, double t) const
+    {
+        constexpr double kSqrt2 = std::numbers::sqrt2;
+        constexpr double kTwoPi = 2.0 * std::numbers::pi;
+        switch (mRadialType) {
+        case RadialType_Distance:
+            return Sample{std::sqrt(u * u + t * t) / kSqrt2, 0.0};
+        case RadialType_DistanceSine: {
+            const double r = std::sqrt(u * u + t * t);
+            const double argument = kTwoPi * r / kSqrt2 + mF.phase;
+            if (!(std::fabs(argument) < kLargestTurn))
+                return Sample{0.0, kNoEstimate};
+            return Sample{SineEstimate(argument), 1e-9 + 1e-15 * (std::fabs(argument) + 1.0)};
+        }
+        case RadialType_DistanceSquared: {
+            const double r = std::sqrt(u * u + t * t);
+            return Sample{r * r / kSqrt2, 0.0};
+        }
+        default: {
+            const float tf = static_cast<float>(t), uf = static_cast<float>(u);
+            if (tf == 0.0f && uf == 0.0f)
+                return Sample{}; // the centre has no direction
+            // The float arctangent is cheap: the angle sample is the exact arithmetic too.
+            return Sample{std::atan(tf / uf) / kTwoPi, 0.0};
+        }
+        }
+    }
+
+    // The byte of a sample, or -1 when the estimate cannot settle it.
+    int Byte(Sample s) const
+    {
+        if (s.error == kNoEstimate)
+            return -1;
+        const double sample = s.value, sampleError = s.error;
+        // The turn in degrees wraps at every multiple of 360: an estimated sample near one is
+        // left to the full computation.
+        const double degrees = sample * 360.0;
+        if (sampleError > 0.0) {
+            const double toWrap = std::fabs(degrees - 360.0 * NearestWhole(degrees / 360.0));
+            if (!(toWrap > sampleError * 720.0 + 1e-9))
+                return -1;
+        }
+        const double angle =
+            CoreGeometry::clamp_angle_degrees<double>(degrees) * std::numbers::pi / 180.0;
+        const double theta = mF.frequency * (angle + mF.phase);
+        if (!(std::fabs(theta) < kLargestTurn))
+            return -1;
+        // The error of θ: the sample's, through the degrees and the frequency, and a rounding or
+        // two of each step where the sample differs.
+        const double thetaError =
+            std::fabs(mF.frequency) * (sampleError * 360.0 * 1.01) * (std::numbers::pi / 180.0) +
+            4e-16 * (std::fabs(theta) + 8.0);
+        // The estimates' own errors, and a rounding of θ + π/2 for the cosine.
+        double value = 0;
+        double valueError = thetaError + 1e-9 + 2e-15 * (std::fabs(theta) + 2.0);
+        using namespace CoreGeometry::Function1D;
+        switch (mF.type) {
+        case Function1D_Sine:
+            value = SineEstimate(theta);
+            break;
+        case Function1D_Cosine:
+            value = SineEstimate(theta + std::numbers::pi / 2.0);
+            break;
+        case Function1D_AbsSine:
+            value = std::fabs(SineEstimate(theta));
+            break;
+        case Function1D_AbsCosine:
+            value = std::fabs(SineEstimate(theta + std::numbers::pi / 2.0));
+            break;
+        default: {
+            // acos(cos θ) is |θ| folded into 0..π: the distance from θ to its nearest whole
+            // number of turns. Near 0 and π the library's cosine rounds to within 1.1e-16 of
+            // ±1, which moves acos by up to about 1.5e-8.
+            const HalfTurns h = ReduceByPi(theta);
+            const double folded =
+                (h.count & 1) != 0 ? std::numbers::pi - std::fabs(h.rest) : std::fabs(h.rest);
+            value = 2.0 * folded / std::numbers::pi - 1.0;
+            valueError = (thetaError + 3e-8 + 2e-15 * (std::fabs(theta) + 2.0)) *
+                             (2.0 / std::numbers::pi) * 1.01 +
+                         1e-14;
+            break;
+        }
+        }
+        // The clamp keeps the value as a float: two values within δ may round to floats up to
+        // δ + 2^-23 apart below 1.
+        const double normalized = (value * mF.amplitude + 1.0) * 0.5;
+        const double v = CoreGeometry::T_clamped_value<double>::clamp(normalized);
+        const double out = (1.0 - v) * 255.0;
+        const double bound =
+            127.5 * std::fabs(mF.amplitude) * valueError * 1.01 + 255.0 * 1.2e-7 + 1e-9;
+        if (!std::isfinite(out) || !std::isfinite(bound))
+            return -1;
+        // The full computation's byte lies in 0..255 whatever its value.
+        const auto low = static_cast<int>(std::max(out - bound, 0.0));
+        const auto high = static_cast<int>(std::min(out + bound, 255.0));
+        return low == high ? low : -1;
+    }
+
+private:
+    static constexpr double kNoEstimate = std::numeric_limits<double>::infinity();
+
+    const CoreGeometry::Function1D::Evaluate& mF;
+    int mRadialType = 0;
+    bool mSupported = false;
+};
+
+} // namespace
+
+void RadialFunctionScreen(const Plane& plane, const CoreGeometry::Function1D::Evaluate& f,
+                          int radialType)
+{
+    const RadialEstimate estimate(f, radialType);
+    if (!estimate.Supported()) {
+        RadialFunction(plane, f, radialType, f.phase);
+        return;
+    }
+    if (plane.IsEmpty())
+        return;
+    const double m = std::max(plane.width, plane.height);
+    const double rowOffset = (plane.height - m) / 2.0;
+    // The distance samples depend on t only through t × t: a row whose t is the negation of an
+    // earlier row's (to the last bit) holds the same bytes.
+    const bool mirrored = radialType != RadialType_Angle;
+    auto tOf = [&](std::int32_t y) { return (y - rowOffset) / m - 0.5; };
+    // The pixels of a run of columns go through each step together, so that the long chain of
+    // one pixel's arithmetic overlaps the next pixel's.
+    constexpr std::int32_t kChunk = 256;
+    RadialEstimate::Sample samples[kChunk];
+    int bytes[kChunk];
+    for (std::int32_t y = 0; y < plane.height; ++y) {
+        std::uint8_t* row = plane.Row(y);
+        const double t = tOf(y);
+        const std::int32_t partner = plane.height - y;
+        if (mirrored && partner < y && tOf(partner) == -t) {
+            std::memcpy(row, plane.Row(partner), static_cast<std::size_t>(plane.width));
+            continue;
+        }
+        for (std::int32_t left = 0; left < plane.width; left += kChunk) {
+            const std::int32_t count = std::min(kChunk, plane.width - left);
+            for (std::int32_t i = 0; i < count; ++i)
+                samples[i] = estimate.SampleAt((left + i) / m - 0.5, t);
+            for (std::int32_t i = 0; i < count; ++i)
+                bytes[i] = estimate.Byte(samples[i]);
+            for (std::int32_t i = 0; i < count; ++i) {
+                if (bytes[i] >= 0) {
+                    row[left + i] = static_cast<std::uint8_t>(bytes[i]);
+                    continue;
+                }
+                const double u = (left + i) / m - 0.5;
+                const double v = CoreGeometry::T_clamped_value<double>::clamp(
+                    f.NormalizedValueFromNormalizedValue(RadialSample(radialType, u, t, f.phase)));
+                row[left + i] = SaturatingCastClamped<std::uint8_t>((1.0 - v) * 255.0, 0, 255);
+            }
+        }
     }
 }
 

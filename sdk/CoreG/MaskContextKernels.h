@@ -7,6 +7,7 @@
 // QuickDraw helpers switch the current port for the duration of a call.
 #pragma once
 
+#include "CoreG/Function1D.h"
 #include "CoreG/MaskParams.h"
 #include "QuickTime/QuickDraw.h"
 #include "QuickTime/SaturatingCast.h"
@@ -103,6 +104,14 @@ void RadialFunction(const Plane& plane, const Function& f, int radialType, doubl
         }
     }
 }
+
+// The radial function screen of a periodic function, with the function's own phase: the bytes
+// RadialFunction gives. For the sine, cosine, rectified and triangle functions most pixels are
+// placed from a double-precision estimate of the library's sine (and, for the sine and angle
+// samples, of the sample) whose distance from the library's result is bounded; a pixel the
+// bound leaves in doubt, and every pixel of the other functions, is worked out in full.
+void RadialFunctionScreen(const Plane& plane, const CoreGeometry::Function1D::Evaluate& f,
+                          int radialType);
 
 // The twelve merge operators on two operand bytes, clamped to 0..255; an operator outside
 // 0..11 answers 0.

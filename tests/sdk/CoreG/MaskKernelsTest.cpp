@@ -233,6 +233,45 @@ TEST(MaskRadialFunction, ComplementBytesCentredOnTheLargerSide)
     EXPECT_EQ(angle.at(4, 4), 255);
 }
 
+// The radial screens place most pixels from estimates of the library's sines: every byte must be
+// the one the full computation gives, for every function (the estimated ones and those always
+// worked out in full), every sample, landscape, portrait and tiny planes, and settings from the
+// flattest to the densest rings with amplitudes that clip.
+TEST(MaskRadialFunction, ScreenMatchesTheFullComputationOnEveryByte)
+{
+    using CoreGeometry::Function1D::Evaluate;
+    using CoreGeometry::Function1D::Type;
+    const struct {
+        int width, height;
+    } sizes[] = {{320, 240}, {333, 101}, {101, 333}, {7, 4}, {1, 1}};
+    const struct {
+        double frequency, amplitude, phase;
+    } settings[] = {
+        {44.2, 1.2, 0.5235988}, {181.0, 2.0, 6.2657}, {1.0, 0.0, 0.0},
+        {12.7, 0.35, 3.3},      {1000.5, 1.9, 1.0},
+    };
+    for (const auto& z : sizes) {
+        TestPlane fast(z.width, z.height), reference(z.width, z.height);
+        for (int type = 0; type <= 7; ++type) {
+            for (const auto& c : settings) {
+                const Evaluate f(static_cast<Type>(type), c.frequency, c.amplitude, c.phase);
+                for (int radial = RadialType_Distance; radial <= RadialType_Angle; ++radial) {
+                    RadialFunctionScreen(fast.plane(), f, radial);
+                    RadialFunction(reference.plane(), f, radial, f.phase);
+                    int differing = 0;
+                    for (int y = 0; y < z.height; ++y)
+                        for (int x = 0; x < z.width; ++x)
+                            differing += fast.at(x, y) != reference.at(x, y);
+                    EXPECT_EQ(differing, 0)
+                        << z.width << "x" << z.height << " function " << type << " frequency "
+                        << c.frequency << " amplitude " << c.amplitude << " sample " << radial;
+                    EXPECT_TRUE(fast.GuardIntact());
+                }
+            }
+        }
+    }
+}
+
 TEST(MaskGridLayout, CellsGapsAndOffsets)
 {
     const struct {
