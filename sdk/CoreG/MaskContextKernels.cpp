@@ -321,12 +321,18 @@ inline double SineEstimate(double theta)
     return (h.count & 1) != 0 ? -s : s;
 }
 
-// One pixel of the radial function screen placed from estimates: the library's sample and
-// function value are replaced by estimates whose errors are bounded, every other step is the
-// exact arithmetic of the full computation, and the byte is kept only when the error bound
-// cannot move it across a whole number.
+// One pixel of the radial function screen placed from estimates: the library's sines are
+// replaced by estimates whose errors are bounded, every other step is the exact arithmetic of the
+// full computation, and the byte is kept only when the error bound cannot move it across a whole
+// number. The bound is worked out once, for the largest angle the screen can reach.
 class RadialEstimate {
 public:
+    // The sample at (u, t); not usable when an estimated sample lies too near a wrap.
+    struct Sample {
+        double value = 0;
+        bool usable = true;
+    };
+
     RadialEstimate(const CoreGeometry::Function1D::Evaluate& f, int radialType)
         : mF(f), mRadialType(radialType)
     {
@@ -336,17 +342,36 @@ public:
                       f.type == Function1D_Triangle) &&
                      radialType >= RadialType_Distance && radialType <= RadialType_Angle &&
                      std::isfinite(f.frequency) && std::isfinite(f.amplitude) &&
-                     std::isfinite(f.phase);
+                     std::isfinite(f.phase) &&
+                     std::fabs(f.frequency) * (7.0 + std::fabs(f.phase)) < kLargestTurn &&
+                     std::fabs(f.phase) < 1e5;
+        if (!mSupported)
+            return;
+        // The sine sample's argument is 2π r / √2 + phase with r <= √2 / 2 on the plane: below
+        // 4 + |phase|. The distance and angle samples are exact.
+        if (radialType == RadialType_DistanceSine)
+            mSampleError = 1e-9 + 1e-15 * (5.0 + std::fabs(f.phase));
+        // θ = frequency × (angle + phase) with the angle in 0..2π (a hair over at most): its
+        // error is the sample's, through the degrees and the frequency, and a rounding or two
+        // of each step where the sample differs.
+        const double largestTheta = std::fabs(f.frequency) * (6.3 + std::fabs(f.phase));
+        const double thetaError =
+            std::fabs(f.frequency) * (mSampleError * 360.0 * 1.01) * (std::numbers::pi / 180.0) +
+            4e-16 * (largestTheta + 8.0);
+        // The sine estimate's own error, and a rounding of θ + π/2 for the cosine. acos(cos θ)
+        // is |θ| folded into 0..π; near 0 and π the library's cosine rounds to within 1.1e-16
+        // of ±1, which moves acos by up to about 1.5e-8.
+        const double reduction = 2e-15 * (largestTheta + 2.0);
+        const double valueError =
+            f.type == Function1D_Triangle
+                ? (thetaError + 3e-8 + reduction) * (2.0 / std::numbers::pi) * 1.01 + 1e-14
+                : thetaError + 1e-9 + reduction;
+        // The clamp keeps the value as a float: two values within δ may round to floats up to
+        // δ + 2^-23 apart below 1.
+        mBound = 127.5 * std::fabs(f.amplitude) * valueError * 1.01 + 255.0 * 1.2e-7 + 1e-9;
     }
 
     bool Supported() const { return mSupported; }
-
-    // The sample at (u, t) and a bound on its error; the distance and angle samples are the
-    // exact arithmetic of the full computation. An error of infinity leaves the pixel to it.
-    struct Sample {
-        double value = 0;
-        double error = 0;
-    };
 
     Sample SampleAt(double u, double t) const
     {
@@ -354,56 +379,42 @@ public:
         constexpr double kTwoPi = 2.0 * std::numbers::pi;
         switch (mRadialType) {
         case RadialType_Distance:
-            return Sample{std::sqrt(u * u + t * t) / kSqrt2, 0.0};
+            return Sample{std::sqrt(u * u + t * t) / kSqrt2};
         case RadialType_DistanceSine: {
             const double r = std::sqrt(u * u + t * t);
-            const double argument = kTwoPi * r / kSqrt2 + mF.phase;
-            if (!(std::fabs(argument) < kLargestTurn))
-                return Sample{0.0, kNoEstimate};
-            return Sample{SineEstimate(argument), 1e-9 + 1e-15 * (std::fabs(argument) + 1.0)};
+            return Estimated(SineEstimate(kTwoPi * r / kSqrt2 + mF.phase));
         }
         case RadialType_DistanceSquared: {
             const double r = std::sqrt(u * u + t * t);
-            return Sample{r * r / kSqrt2, 0.0};
+            return Sample{r * r / kSqrt2};
         }
         default: {
             const float tf = static_cast<float>(t), uf = static_cast<float>(u);
             if (tf == 0.0f && uf == 0.0f)
                 return Sample{}; // the centre has no direction
             // The float arctangent is cheap: the angle sample is the exact arithmetic too.
-            return Sample{std::atan(tf / uf) / kTwoPi, 0.0};
+            return Sample{std::atan(tf / uf) / kTwoPi};
         }
         }
+    }
+
+    // The turn in degrees wraps at every multiple of 360 (a sample of 0 or ±1): an estimated
+    // sample near one is left to the full computation.
+    Sample Estimated(double sample) const
+    {
+        const double degrees = sample * 360.0;
+        const double toWrap = std::fabs(degrees - 360.0 * NearestWhole(degrees * (1.0 / 360.0)));
+        return Sample{sample, toWrap > mSampleError * 720.0 + 1e-9};
     }
 
     // The byte of a sample, or -1 when the estimate cannot settle it.
     int Byte(Sample s) const
     {
-        if (s.error == kNoEstimate)
-            return -1;
-        const double sample = s.value, sampleError = s.error;
-        // The turn in degrees wraps at every multiple of 360: an estimated sample near one is
-        // left to the full computation.
-        const double degrees = sample * 360.0;
-        if (sampleError > 0.0) {
-            const double toWrap = std::fabs(degrees - 360.0 * NearestWhole(degrees / 360.0));
-            if (!(toWrap > sampleError * 720.0 + 1e-9))
-                return -1;
-        }
         const double angle =
-            CoreGeometry::clamp_angle_degrees<double>(degrees) * std::numbers::pi / 180.0;
+            CoreGeometry::clamp_angle_degrees<double>(s.value * 360.0) * std::numbers::pi / 180.0;
         const double theta = mF.frequency * (angle + mF.phase);
-        if (!(std::fabs(theta) < kLargestTurn))
-            return -1;
-        // The error of θ: the sample's, through the degrees and the frequency, and a rounding or
-        // two of each step where the sample differs.
-        const double thetaError =
-            std::fabs(mF.frequency) * (sampleError * 360.0 * 1.01) * (std::numbers::pi / 180.0) +
-            4e-16 * (std::fabs(theta) + 8.0);
-        // The estimates' own errors, and a rounding of θ + π/2 for the cosine.
-        double value = 0;
-        double valueError = thetaError + 1e-9 + 2e-15 * (std::fabs(theta) + 2.0);
         using namespace CoreGeometry::Function1D;
+        double value;
         switch (mF.type) {
         case Function1D_Sine:
             value = SineEstimate(theta);
@@ -418,40 +429,28 @@ public:
             value = std::fabs(SineEstimate(theta + std::numbers::pi / 2.0));
             break;
         default: {
-            // acos(cos θ) is |θ| folded into 0..π: the distance from θ to its nearest whole
-            // number of turns. Near 0 and π the library's cosine rounds to within 1.1e-16 of
-            // ±1, which moves acos by up to about 1.5e-8.
             const HalfTurns h = ReduceByPi(theta);
             const double folded =
                 (h.count & 1) != 0 ? std::numbers::pi - std::fabs(h.rest) : std::fabs(h.rest);
             value = 2.0 * folded / std::numbers::pi - 1.0;
-            valueError = (thetaError + 3e-8 + 2e-15 * (std::fabs(theta) + 2.0)) *
-                             (2.0 / std::numbers::pi) * 1.01 +
-                         1e-14;
             break;
         }
         }
-        // The clamp keeps the value as a float: two values within δ may round to floats up to
-        // δ + 2^-23 apart below 1.
         const double normalized = (value * mF.amplitude + 1.0) * 0.5;
         const double v = CoreGeometry::T_clamped_value<double>::clamp(normalized);
         const double out = (1.0 - v) * 255.0;
-        const double bound =
-            127.5 * std::fabs(mF.amplitude) * valueError * 1.01 + 255.0 * 1.2e-7 + 1e-9;
-        if (!std::isfinite(out) || !std::isfinite(bound))
-            return -1;
         // The full computation's byte lies in 0..255 whatever its value.
-        const auto low = static_cast<int>(std::max(out - bound, 0.0));
-        const auto high = static_cast<int>(std::min(out + bound, 255.0));
-        return low == high ? low : -1;
+        const auto low = static_cast<int>(std::max(out - mBound, 0.0));
+        const auto high = static_cast<int>(std::min(out + mBound, 255.0));
+        return low == high && s.usable ? low : -1;
     }
 
 private:
-    static constexpr double kNoEstimate = std::numeric_limits<double>::infinity();
-
     const CoreGeometry::Function1D::Evaluate& mF;
     int mRadialType = 0;
     bool mSupported = false;
+    double mSampleError = 0;
+    double mBound = 0;
 };
 
 } // namespace
@@ -466,41 +465,59 @@ void RadialFunctionScreen(const Plane& plane, const CoreGeometry::Function1D::Ev
     }
     if (plane.IsEmpty())
         return;
-    const double m = std::max(plane.width, plane.height);
+    const std::int32_t side = std::max(plane.width, plane.height);
+    const double m = side;
     const double rowOffset = (plane.height - m) / 2.0;
-    // The distance samples depend on t only through t × t: a row whose t is the negation of an
-    // earlier row's (to the last bit) holds the same bytes.
-    const bool mirrored = radialType != RadialType_Angle;
+    auto uOf = [m](std::int32_t x) { return x / m - 0.5; };
     auto tOf = [&](std::int32_t y) { return (y - rowOffset) / m - 0.5; };
-    // The pixels of a run of columns go through each step together, so that the long chain of
-    // one pixel's arithmetic overlaps the next pixel's.
+    // The distance samples depend on u and t only through u × u and t × t: a column or row whose
+    // offset is the negation of an earlier one's (to the last bit) holds the same bytes. The
+    // angle sample keeps its sign and has no such mirror.
+    const bool mirrored = radialType != RadialType_Angle;
+    // Column by column runs, and each run's pixels go through each step together, so that the
+    // long chain of one pixel's arithmetic overlaps the next pixel's.
     constexpr std::int32_t kChunk = 256;
+    std::int32_t worked[kChunk], copied[kChunk];
+    double us[kChunk];
     RadialEstimate::Sample samples[kChunk];
     int bytes[kChunk];
-    for (std::int32_t y = 0; y < plane.height; ++y) {
-        std::uint8_t* row = plane.Row(y);
-        const double t = tOf(y);
-        const std::int32_t partner = plane.height - y;
-        if (mirrored && partner < y && tOf(partner) == -t) {
-            std::memcpy(row, plane.Row(partner), static_cast<std::size_t>(plane.width));
-            continue;
+    for (std::int32_t left = 0; left < plane.width; left += kChunk) {
+        const std::int32_t count = std::min(kChunk, plane.width - left);
+        std::int32_t nWorked = 0, nCopied = 0;
+        for (std::int32_t x = left; x < left + count; ++x) {
+            const std::int32_t partner = side - x;
+            if (mirrored && partner >= 0 && partner < x && uOf(partner) == -uOf(x)) {
+                copied[nCopied++] = x;
+            } else {
+                us[nWorked] = uOf(x);
+                worked[nWorked++] = x;
+            }
         }
-        for (std::int32_t left = 0; left < plane.width; left += kChunk) {
-            const std::int32_t count = std::min(kChunk, plane.width - left);
-            for (std::int32_t i = 0; i < count; ++i)
-                samples[i] = estimate.SampleAt((left + i) / m - 0.5, t);
-            for (std::int32_t i = 0; i < count; ++i)
+        for (std::int32_t y = 0; y < plane.height; ++y) {
+            std::uint8_t* row = plane.Row(y);
+            const double t = tOf(y);
+            const std::int32_t partnerRow = plane.height - y;
+            if (mirrored && partnerRow < y && tOf(partnerRow) == -t) {
+                std::memcpy(row + left, plane.Row(partnerRow) + left,
+                            static_cast<std::size_t>(count));
+                continue;
+            }
+            for (std::int32_t i = 0; i < nWorked; ++i)
+                samples[i] = estimate.SampleAt(us[i], t);
+            for (std::int32_t i = 0; i < nWorked; ++i)
                 bytes[i] = estimate.Byte(samples[i]);
-            for (std::int32_t i = 0; i < count; ++i) {
+            for (std::int32_t i = 0; i < nWorked; ++i) {
                 if (bytes[i] >= 0) {
-                    row[left + i] = static_cast<std::uint8_t>(bytes[i]);
+                    row[worked[i]] = static_cast<std::uint8_t>(bytes[i]);
                     continue;
                 }
-                const double u = (left + i) / m - 0.5;
                 const double v = CoreGeometry::T_clamped_value<double>::clamp(
-                    f.NormalizedValueFromNormalizedValue(RadialSample(radialType, u, t, f.phase)));
-                row[left + i] = SaturatingCastClamped<std::uint8_t>((1.0 - v) * 255.0, 0, 255);
+                    f.NormalizedValueFromNormalizedValue(
+                        RadialSample(radialType, us[i], t, f.phase)));
+                row[worked[i]] = SaturatingCastClamped<std::uint8_t>((1.0 - v) * 255.0, 0, 255);
             }
+            for (std::int32_t i = 0; i < nCopied; ++i)
+                row[copied[i]] = row[side - copied[i]];
         }
     }
 }
