@@ -290,35 +290,41 @@ inline double NearestWhole(double x)
     return shifted - kShift;
 }
 
-// θ less its nearest multiple of π, as (rest, multiple), for |θ| below kLargestTurn: π is taken
-// in two parts, the first with 33 bits so that multiples of it below 2^20 are exact. The rest
-// is within 1e-15 × (|θ| + 1) of the true one.
-struct HalfTurns {
+// θ less its nearest multiple of π, and whether that multiple is odd (1) or even (0), for |θ|
+// below kLargestTurn: π is taken in two parts, the first with 33 bits so that multiples of it
+// below 2^20 are exact. The rest is within 1e-15 × (|θ| + 1) of the true one. All in doubles,
+// with no branch.
+struct Reduced {
     double rest = 0;
-    std::int64_t count = 0;
+    double odd = 0;
 };
 
-inline HalfTurns ReduceByPi(double theta)
+inline Reduced ReduceByPi(double theta)
 {
     constexpr double kPiHigh = 3.14159265346825122833e+00;
     constexpr double kPiLow = 1.21542010130123844986e-10;
     const double k = NearestWhole(theta * (1.0 / std::numbers::pi));
-    return HalfTurns{(theta - k * kPiHigh) - k * kPiLow, static_cast<std::int64_t>(k)};
+    const double odd = std::fabs(k - 2.0 * NearestWhole(0.5 * k));
+    return Reduced{(theta - k * kPiHigh) - k * kPiLow, odd};
 }
 
-// sin θ within 1e-9 + 1e-15 × (|θ| + 1): sin of the rest by its alternating series to the 13th
-// power on |r| <= π/2 (the first term left out is below 7e-10), its sign flipped for an odd
-// number of half turns.
-inline double SineEstimate(double theta)
+// sin r by its alternating series to the 13th power, for |r| <= π/2 (a hair over at most):
+// the first term left out is below 7e-10.
+inline double SineOfRest(double r)
 {
-    const HalfTurns h = ReduceByPi(theta);
-    const double r = h.rest, r2 = r * r, r4 = r2 * r2, r8 = r4 * r4;
+    const double r2 = r * r, r4 = r2 * r2, r8 = r4 * r4;
     const double p01 = 1.0 - r2 * (1.0 / 6.0);
     const double p23 = 1.0 / 120.0 - r2 * (1.0 / 5040.0);
     const double p45 = 1.0 / 362880.0 - r2 * (1.0 / 39916800.0);
     const double p6 = 1.0 / 6227020800.0;
-    const double s = r * ((p01 + r4 * p23) + r8 * (p45 + r4 * p6));
-    return (h.count & 1) != 0 ? -s : s;
+    return r * ((p01 + r4 * p23) + r8 * (p45 + r4 * p6));
+}
+
+// sin θ within 1e-9 + 1e-15 × (|θ| + 1).
+inline double SineEstimate(double theta)
+{
+    const Reduced h = ReduceByPi(theta);
+    return SineOfRest(h.rest) * (1.0 - 2.0 * h.odd);
 }
 
 // One pixel of the radial function screen placed from estimates: the library's sines are
@@ -330,7 +336,7 @@ public:
     // The sample at (u, t); not usable when an estimated sample lies too near a wrap.
     struct Sample {
         double value = 0;
-        bool usable = true;
+        double usable = 1; // 1 or 0, a double to sit beside the value
     };
 
     RadialEstimate(const CoreGeometry::Function1D::Evaluate& f, int radialType)
@@ -404,48 +410,118 @@ public:
     {
         const double degrees = sample * 360.0;
         const double toWrap = std::fabs(degrees - 360.0 * NearestWhole(degrees * (1.0 / 360.0)));
-        return Sample{sample, toWrap > mSampleError * 720.0 + 1e-9};
+        if (toWrap > mSampleError * 720.0 + 1e-9 && std::fabs(degrees) <= 359.0)
+            return Sample{sample, 1.0};
+        return Sample{0.0, 0.0};
     }
 
-    // The byte of a sample, or -1 when the estimate cannot settle it.
-    int Byte(Sample s) const
+    // The bytes of a run of samples, -1 where the estimate cannot settle one. The samples'
+    // turns lie within ±359 degrees (SampleAt marks the others unusable). Written as arithmetic
+    // without branches or calls, for each function in turn, so that the compiler can work on
+    // several pixels at once: each step is the full computation's own or an estimate.
+    void Bytes(const double* values, const double* usable, std::int32_t* bytes,
+               std::int32_t count) const
     {
-        const double angle =
-            CoreGeometry::clamp_angle_degrees<double>(s.value * 360.0) * std::numbers::pi / 180.0;
-        const double theta = mF.frequency * (angle + mF.phase);
         using namespace CoreGeometry::Function1D;
-        double value;
         switch (mF.type) {
         case Function1D_Sine:
-            value = SineEstimate(theta);
+            BytesOf<Function1D_Sine>(values, usable, bytes, count);
             break;
         case Function1D_Cosine:
-            value = SineEstimate(theta + std::numbers::pi / 2.0);
+            BytesOf<Function1D_Cosine>(values, usable, bytes, count);
             break;
         case Function1D_AbsSine:
-            value = std::fabs(SineEstimate(theta));
+            BytesOf<Function1D_AbsSine>(values, usable, bytes, count);
             break;
         case Function1D_AbsCosine:
-            value = std::fabs(SineEstimate(theta + std::numbers::pi / 2.0));
+            BytesOf<Function1D_AbsCosine>(values, usable, bytes, count);
             break;
-        default: {
-            const HalfTurns h = ReduceByPi(theta);
-            const double folded =
-                (h.count & 1) != 0 ? std::numbers::pi - std::fabs(h.rest) : std::fabs(h.rest);
-            value = 2.0 * folded / std::numbers::pi - 1.0;
+        default:
+            BytesOf<Function1D_Triangle>(values, usable, bytes, count);
             break;
         }
-        }
-        const double normalized = (value * mF.amplitude + 1.0) * 0.5;
-        const double v = CoreGeometry::T_clamped_value<double>::clamp(normalized);
-        const double out = (1.0 - v) * 255.0;
-        // The full computation's byte lies in 0..255 whatever its value.
-        const auto low = static_cast<int>(std::max(out - mBound, 0.0));
-        const auto high = static_cast<int>(std::min(out + mBound, 255.0));
-        return low == high && s.usable ? low : -1;
     }
 
 private:
+    // Two pixels at a time in the compiler's vector types, lane by lane the same operations as
+    // one pixel in doubles. `count` may stop anywhere: the arrays hold whole pairs.
+    using Doubles = double __attribute__((vector_size(16)));
+    using Masks = std::int64_t __attribute__((vector_size(16)));
+    using Floats = float __attribute__((vector_size(8)));
+    using Ints = std::int32_t __attribute__((vector_size(8)));
+
+    static Doubles Splat(double x) { return Doubles{x, x}; }
+    static Doubles Abs(Doubles x)
+    {
+        const Masks magnitude = Masks{INT64_MAX, INT64_MAX};
+        return reinterpret_cast<Doubles>(reinterpret_cast<Masks>(x) & magnitude);
+    }
+    static Doubles Nearest(Doubles x)
+    {
+        const Doubles shift = Splat(6755399441055744.0);
+        const Doubles shifted = x + shift;
+        return shifted - shift;
+    }
+
+    template <int Kind>
+    void BytesOf(const double* __restrict values, const double* __restrict usable,
+                 std::int32_t* __restrict bytes, std::int32_t count) const
+    {
+        using namespace CoreGeometry::Function1D;
+        constexpr double kPi = std::numbers::pi;
+        constexpr double kPiHigh = 3.14159265346825122833e+00;
+        constexpr double kPiLow = 1.21542010130123844986e-10;
+        const Doubles frequency = Splat(mF.frequency), phase = Splat(mF.phase);
+        const Doubles amplitude = Splat(mF.amplitude), bound = Splat(mBound);
+        const Doubles zero = Splat(0.0), one = Splat(1.0), two = Splat(2.0);
+        for (std::int32_t i = 0; i < count; i += 2) {
+            Doubles sample, use;
+            std::memcpy(&sample, values + i, sizeof sample);
+            std::memcpy(&use, usable + i, sizeof use);
+            // clamp_angle_degrees within ±359: a negative angle gains 360.
+            const Doubles degrees = sample * Splat(360.0);
+            const Doubles wrapped = degrees < zero ? degrees + Splat(360.0) : degrees;
+            const Doubles angle = wrapped * Splat(kPi) / Splat(180.0);
+            Doubles theta = frequency * (angle + phase);
+            if constexpr (Kind == Function1D_Cosine || Kind == Function1D_AbsCosine)
+                theta += Splat(kPi / 2.0);
+            // θ less its nearest multiple k of π (see ReduceByPi), and k's parity.
+            const Doubles k = Nearest(theta * Splat(1.0 / kPi));
+            const Doubles odd = Abs(k - two * Nearest(Splat(0.5) * k));
+            const Doubles rest = (theta - k * Splat(kPiHigh)) - k * Splat(kPiLow);
+            Doubles value;
+            if constexpr (Kind == Function1D_Triangle) {
+                // acos(cos θ) is |θ| folded into 0..π.
+                const Doubles folded = odd * Splat(kPi) + (one - two * odd) * Abs(rest);
+                value = two * folded / Splat(kPi) - one;
+            } else {
+                const Doubles r2 = rest * rest, r4 = r2 * r2, r8 = r4 * r4;
+                const Doubles p01 = one - r2 * Splat(1.0 / 6.0);
+                const Doubles p23 = Splat(1.0 / 120.0) - r2 * Splat(1.0 / 5040.0);
+                const Doubles p45 = Splat(1.0 / 362880.0) - r2 * Splat(1.0 / 39916800.0);
+                const Doubles p6 = Splat(1.0 / 6227020800.0);
+                value = rest * ((p01 + r4 * p23) + r8 * (p45 + r4 * p6)) * (one - two * odd);
+                if constexpr (Kind == Function1D_AbsSine || Kind == Function1D_AbsCosine)
+                    value = Abs(value);
+            }
+            // The clamp to 0..1, kept as a float (the value is never NaN here).
+            const Doubles normalized = (value * amplitude + one) * Splat(0.5);
+            const Doubles low0 = normalized < zero ? zero : normalized;
+            const Doubles clamped = one < low0 ? one : low0;
+            const Doubles v =
+                __builtin_convertvector(__builtin_convertvector(clamped, Floats), Doubles);
+            const Doubles out = (one - v) * Splat(255.0);
+            // The full computation's byte lies in 0..255 whatever its value.
+            const Doubles below = out - bound, above = out + bound;
+            const Ints low = __builtin_convertvector(below < zero ? zero : below, Ints);
+            const Ints high =
+                __builtin_convertvector(Splat(255.0) < above ? Splat(255.0) : above, Ints);
+            const Ints settled = (low == high) & __builtin_convertvector(use != zero, Ints);
+            const Ints result = settled != 0 ? low : Ints{-1, -1};
+            std::memcpy(bytes + i, &result, sizeof result);
+        }
+    }
+
     const CoreGeometry::Function1D::Evaluate& mF;
     int mRadialType = 0;
     bool mSupported = false;
@@ -479,8 +555,8 @@ void RadialFunctionScreen(const Plane& plane, const CoreGeometry::Function1D::Ev
     constexpr std::int32_t kChunk = 256;
     std::int32_t worked[kChunk], copied[kChunk];
     double us[kChunk];
-    RadialEstimate::Sample samples[kChunk];
-    int bytes[kChunk];
+    double values[kChunk] = {}, usable[kChunk] = {};
+    std::int32_t bytes[kChunk];
     for (std::int32_t left = 0; left < plane.width; left += kChunk) {
         const std::int32_t count = std::min(kChunk, plane.width - left);
         std::int32_t nWorked = 0, nCopied = 0;
@@ -502,10 +578,12 @@ void RadialFunctionScreen(const Plane& plane, const CoreGeometry::Function1D::Ev
                             static_cast<std::size_t>(count));
                 continue;
             }
-            for (std::int32_t i = 0; i < nWorked; ++i)
-                samples[i] = estimate.SampleAt(us[i], t);
-            for (std::int32_t i = 0; i < nWorked; ++i)
-                bytes[i] = estimate.Byte(samples[i]);
+            for (std::int32_t i = 0; i < nWorked; ++i) {
+                const RadialEstimate::Sample sample = estimate.SampleAt(us[i], t);
+                values[i] = sample.value;
+                usable[i] = sample.usable;
+            }
+            estimate.Bytes(values, usable, bytes, nWorked);
             for (std::int32_t i = 0; i < nWorked; ++i) {
                 if (bytes[i] >= 0) {
                     row[worked[i]] = static_cast<std::uint8_t>(bytes[i]);
