@@ -4,6 +4,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace CoreGraphics::MaskKernels {
 
 namespace {
@@ -419,25 +423,30 @@ public:
     // turns lie within ±359 degrees (SampleAt marks the others unusable). Written as arithmetic
     // without branches or calls, for each function in turn, so that the compiler can work on
     // several pixels at once: each step is the full computation's own or an estimate.
-    void Bytes(const double* values, const double* usable, std::int32_t* bytes,
-               std::int32_t count) const
+    // The bytes of a run of pixels on the row at `t`, -1 where the estimate cannot settle one:
+    // the distance samples are worked out here from the columns' offsets `us`, the angle
+    // samples come from SampleAt in `values` and `usable`. Written as arithmetic without
+    // branches or calls, for each function and sample in turn, so that the compiler can work on
+    // several pixels at once: each step is the full computation's own or an estimate.
+    void Bytes(const double* us, double t, const double* values, const double* usable,
+               std::int32_t* bytes, std::int32_t count) const
     {
         using namespace CoreGeometry::Function1D;
         switch (mF.type) {
         case Function1D_Sine:
-            BytesOf<Function1D_Sine>(values, usable, bytes, count);
+            BytesFor<Function1D_Sine>(us, t, values, usable, bytes, count);
             break;
         case Function1D_Cosine:
-            BytesOf<Function1D_Cosine>(values, usable, bytes, count);
+            BytesFor<Function1D_Cosine>(us, t, values, usable, bytes, count);
             break;
         case Function1D_AbsSine:
-            BytesOf<Function1D_AbsSine>(values, usable, bytes, count);
+            BytesFor<Function1D_AbsSine>(us, t, values, usable, bytes, count);
             break;
         case Function1D_AbsCosine:
-            BytesOf<Function1D_AbsCosine>(values, usable, bytes, count);
+            BytesFor<Function1D_AbsCosine>(us, t, values, usable, bytes, count);
             break;
         default:
-            BytesOf<Function1D_Triangle>(values, usable, bytes, count);
+            BytesFor<Function1D_Triangle>(us, t, values, usable, bytes, count);
             break;
         }
     }
@@ -464,8 +473,59 @@ private:
     }
 
     template <int Kind>
-    void BytesOf(const double* __restrict values, const double* __restrict usable,
-                 std::int32_t* __restrict bytes, std::int32_t count) const
+    void BytesFor(const double* us, double t, const double* values, const double* usable,
+                  std::int32_t* bytes, std::int32_t count) const
+    {
+        switch (mRadialType) {
+        case RadialType_Distance:
+            BytesOf<Kind, RadialType_Distance>(us, t, values, usable, bytes, count);
+            break;
+        case RadialType_DistanceSine:
+            BytesOf<Kind, RadialType_DistanceSine>(us, t, values, usable, bytes, count);
+            break;
+        case RadialType_DistanceSquared:
+            BytesOf<Kind, RadialType_DistanceSquared>(us, t, values, usable, bytes, count);
+            break;
+        default:
+            BytesOf<Kind, RadialType_Angle>(us, t, values, usable, bytes, count);
+            break;
+        }
+    }
+
+#if defined(__SSE2__)
+    static Doubles Sqrt(Doubles x)
+    {
+        return reinterpret_cast<Doubles>(_mm_sqrt_pd(reinterpret_cast<__m128d>(x)));
+    }
+#else
+    static Doubles Sqrt(Doubles x)
+    {
+        return Doubles{std::sqrt(x[0]), std::sqrt(x[1])};
+    }
+#endif
+
+    // sin θ within 1e-9 + 1e-15 × (|θ| + 1), as SineEstimate.
+    static Doubles Sine(Doubles theta)
+    {
+        constexpr double kPi = std::numbers::pi;
+        constexpr double kPiHigh = 3.14159265346825122833e+00;
+        constexpr double kPiLow = 1.21542010130123844986e-10;
+        const Doubles one = Splat(1.0), two = Splat(2.0);
+        const Doubles k = Nearest(theta * Splat(1.0 / kPi));
+        const Doubles odd = Abs(k - two * Nearest(Splat(0.5) * k));
+        const Doubles rest = (theta - k * Splat(kPiHigh)) - k * Splat(kPiLow);
+        const Doubles r2 = rest * rest, r4 = r2 * r2, r8 = r4 * r4;
+        const Doubles p01 = one - r2 * Splat(1.0 / 6.0);
+        const Doubles p23 = Splat(1.0 / 120.0) - r2 * Splat(1.0 / 5040.0);
+        const Doubles p45 = Splat(1.0 / 362880.0) - r2 * Splat(1.0 / 39916800.0);
+        const Doubles p6 = Splat(1.0 / 6227020800.0);
+        return rest * ((p01 + r4 * p23) + r8 * (p45 + r4 * p6)) * (one - two * odd);
+    }
+
+    template <int Kind, int Radial>
+    void BytesOf(const double* __restrict us, double t, const double* __restrict values,
+                 const double* __restrict usable, std::int32_t* __restrict bytes,
+                 std::int32_t count) const
     {
         using namespace CoreGeometry::Function1D;
         constexpr double kPi = std::numbers::pi;
@@ -474,10 +534,32 @@ private:
         const Doubles frequency = Splat(mF.frequency), phase = Splat(mF.phase);
         const Doubles amplitude = Splat(mF.amplitude), bound = Splat(mBound);
         const Doubles zero = Splat(0.0), one = Splat(1.0), two = Splat(2.0);
+        constexpr double kSqrt2 = std::numbers::sqrt2;
+        const Doubles tt = Splat(t * t);
+        const Doubles wrapMargin = Splat(mSampleError * 720.0 + 1e-9);
         for (std::int32_t i = 0; i < count; i += 2) {
-            Doubles sample, use;
-            std::memcpy(&sample, values + i, sizeof sample);
-            std::memcpy(&use, usable + i, sizeof use);
+            Doubles sample, use = one;
+            if constexpr (Radial == RadialType_Angle) {
+                std::memcpy(&sample, values + i, sizeof sample);
+                std::memcpy(&use, usable + i, sizeof use);
+            } else {
+                // The distance samples of SampleAt.
+                Doubles u;
+                std::memcpy(&u, us + i, sizeof u);
+                const Doubles r = Sqrt(u * u + tt);
+                if constexpr (Radial == RadialType_Distance) {
+                    sample = r / Splat(kSqrt2);
+                } else if constexpr (Radial == RadialType_DistanceSquared) {
+                    sample = r * r / Splat(kSqrt2);
+                } else {
+                    sample = Sine(Splat(2.0 * kPi) * r / Splat(kSqrt2) + phase);
+                    const Doubles turns = sample * Splat(360.0);
+                    const Doubles toWrap =
+                        Abs(turns - Splat(360.0) * Nearest(turns * Splat(1.0 / 360.0)));
+                    use = wrapMargin < toWrap ? use : zero;
+                    use = Abs(turns) <= Splat(359.0) ? use : zero;
+                }
+            }
             // clamp_angle_degrees within ±359: a negative angle gains 360.
             const Doubles degrees = sample * Splat(360.0);
             const Doubles wrapped = degrees < zero ? degrees + Splat(360.0) : degrees;
@@ -485,22 +567,17 @@ private:
             Doubles theta = frequency * (angle + phase);
             if constexpr (Kind == Function1D_Cosine || Kind == Function1D_AbsCosine)
                 theta += Splat(kPi / 2.0);
-            // θ less its nearest multiple k of π (see ReduceByPi), and k's parity.
-            const Doubles k = Nearest(theta * Splat(1.0 / kPi));
-            const Doubles odd = Abs(k - two * Nearest(Splat(0.5) * k));
-            const Doubles rest = (theta - k * Splat(kPiHigh)) - k * Splat(kPiLow);
             Doubles value;
             if constexpr (Kind == Function1D_Triangle) {
-                // acos(cos θ) is |θ| folded into 0..π.
+                // acos(cos θ) is |θ| folded into 0..π: θ less its nearest multiple k of π (see
+                // ReduceByPi), and k's parity.
+                const Doubles k = Nearest(theta * Splat(1.0 / kPi));
+                const Doubles odd = Abs(k - two * Nearest(Splat(0.5) * k));
+                const Doubles rest = (theta - k * Splat(kPiHigh)) - k * Splat(kPiLow);
                 const Doubles folded = odd * Splat(kPi) + (one - two * odd) * Abs(rest);
                 value = two * folded / Splat(kPi) - one;
             } else {
-                const Doubles r2 = rest * rest, r4 = r2 * r2, r8 = r4 * r4;
-                const Doubles p01 = one - r2 * Splat(1.0 / 6.0);
-                const Doubles p23 = Splat(1.0 / 120.0) - r2 * Splat(1.0 / 5040.0);
-                const Doubles p45 = Splat(1.0 / 362880.0) - r2 * Splat(1.0 / 39916800.0);
-                const Doubles p6 = Splat(1.0 / 6227020800.0);
-                value = rest * ((p01 + r4 * p23) + r8 * (p45 + r4 * p6)) * (one - two * odd);
+                value = Sine(theta);
                 if constexpr (Kind == Function1D_AbsSine || Kind == Function1D_AbsCosine)
                     value = Abs(value);
             }
@@ -554,7 +631,7 @@ void RadialFunctionScreen(const Plane& plane, const CoreGeometry::Function1D::Ev
     // long chain of one pixel's arithmetic overlaps the next pixel's.
     constexpr std::int32_t kChunk = 256;
     std::int32_t worked[kChunk], copied[kChunk];
-    double us[kChunk];
+    double us[kChunk] = {};
     double values[kChunk] = {}, usable[kChunk] = {};
     std::int32_t bytes[kChunk];
     for (std::int32_t left = 0; left < plane.width; left += kChunk) {
@@ -578,12 +655,14 @@ void RadialFunctionScreen(const Plane& plane, const CoreGeometry::Function1D::Ev
                             static_cast<std::size_t>(count));
                 continue;
             }
-            for (std::int32_t i = 0; i < nWorked; ++i) {
-                const RadialEstimate::Sample sample = estimate.SampleAt(us[i], t);
-                values[i] = sample.value;
-                usable[i] = sample.usable;
+            if (radialType == RadialType_Angle) {
+                for (std::int32_t i = 0; i < nWorked; ++i) {
+                    const RadialEstimate::Sample sample = estimate.SampleAt(us[i], t);
+                    values[i] = sample.value;
+                    usable[i] = sample.usable;
+                }
             }
-            estimate.Bytes(values, usable, bytes, nWorked);
+            estimate.Bytes(us, t, values, usable, bytes, nWorked);
             for (std::int32_t i = 0; i < nWorked; ++i) {
                 if (bytes[i] >= 0) {
                     row[worked[i]] = static_cast<std::uint8_t>(bytes[i]);
