@@ -627,13 +627,19 @@ void RadialFunctionScreen(const Plane& plane, const CoreGeometry::Function1D::Ev
     // offset is the negation of an earlier one's (to the last bit) holds the same bytes. The
     // angle sample keeps its sign and has no such mirror.
     const bool mirrored = radialType != RadialType_Angle;
+    // When the rows' offset is a whole number of pixels, row y's t is column (y − offset)'s u to
+    // the last bit, so pixel (x, y) holds the byte of pixel (y − offset, x + offset): u and t
+    // trade places, and u × u + t × t is the same sum.
+    const auto shift = static_cast<std::int32_t>(rowOffset);
+    const bool transposed = mirrored && rowOffset == static_cast<double>(shift);
     // Column by column runs, and each run's pixels go through each step together, so that the
-    // long chain of one pixel's arithmetic overlaps the next pixel's.
+    // long chain of one pixel's arithmetic overlaps the next pixel's. The arrays hold a pair
+    // more than a run, as the vector pass works in pairs.
     constexpr std::int32_t kChunk = 256;
     std::int32_t worked[kChunk], copied[kChunk];
-    double us[kChunk] = {};
-    double values[kChunk] = {}, usable[kChunk] = {};
-    std::int32_t bytes[kChunk];
+    double us[kChunk + 2] = {};
+    double values[kChunk + 2] = {}, usable[kChunk + 2] = {};
+    std::int32_t bytes[kChunk + 2];
     for (std::int32_t left = 0; left < plane.width; left += kChunk) {
         const std::int32_t count = std::min(kChunk, plane.width - left);
         std::int32_t nWorked = 0, nCopied = 0;
@@ -655,6 +661,21 @@ void RadialFunctionScreen(const Plane& plane, const CoreGeometry::Function1D::Ev
                             static_cast<std::size_t>(count));
                 continue;
             }
+            // The columns whose transposed pixel is already placed: in an earlier run, or in
+            // this run on an earlier row.
+            std::int32_t from = left, to = left;
+            const std::int32_t source = y - shift;
+            if (transposed && source >= 0 && source < left + count) {
+                from = std::max(left, -shift);
+                to = std::min(left + count, plane.height - shift);
+                if (source >= left)
+                    to = std::min(to, source);
+                to = std::max(from, to);
+            }
+            const std::int32_t firstSkipped = static_cast<std::int32_t>(
+                std::lower_bound(worked, worked + nWorked, from) - worked);
+            const std::int32_t lastSkipped =
+                static_cast<std::int32_t>(std::lower_bound(worked, worked + nWorked, to) - worked);
             if (radialType == RadialType_Angle) {
                 for (std::int32_t i = 0; i < nWorked; ++i) {
                     const RadialEstimate::Sample sample = estimate.SampleAt(us[i], t);
@@ -662,17 +683,24 @@ void RadialFunctionScreen(const Plane& plane, const CoreGeometry::Function1D::Ev
                     usable[i] = sample.usable;
                 }
             }
-            estimate.Bytes(us, t, values, usable, bytes, nWorked);
-            for (std::int32_t i = 0; i < nWorked; ++i) {
-                if (bytes[i] >= 0) {
-                    row[worked[i]] = static_cast<std::uint8_t>(bytes[i]);
-                    continue;
+            auto work = [&](std::int32_t begin, std::int32_t end) {
+                estimate.Bytes(us + begin, t, values + begin, usable + begin, bytes + begin,
+                               end - begin);
+                for (std::int32_t i = begin; i < end; ++i) {
+                    if (bytes[i] >= 0) {
+                        row[worked[i]] = static_cast<std::uint8_t>(bytes[i]);
+                        continue;
+                    }
+                    const double v = CoreGeometry::T_clamped_value<double>::clamp(
+                        f.NormalizedValueFromNormalizedValue(
+                            RadialSample(radialType, us[i], t, f.phase)));
+                    row[worked[i]] = SaturatingCastClamped<std::uint8_t>((1.0 - v) * 255.0, 0, 255);
                 }
-                const double v = CoreGeometry::T_clamped_value<double>::clamp(
-                    f.NormalizedValueFromNormalizedValue(
-                        RadialSample(radialType, us[i], t, f.phase)));
-                row[worked[i]] = SaturatingCastClamped<std::uint8_t>((1.0 - v) * 255.0, 0, 255);
-            }
+            };
+            work(0, firstSkipped);
+            work(lastSkipped, nWorked);
+            for (std::int32_t x = from; x < to; ++x)
+                row[x] = plane.Row(x + shift)[source];
             for (std::int32_t i = 0; i < nCopied; ++i)
                 row[copied[i]] = row[side - copied[i]];
         }
