@@ -608,6 +608,66 @@ private:
 
 } // namespace
 
+namespace {
+
+// The angle sample keeps the signs of u and t, so a row has no mirror of its own; but a quotient
+// of two negated floats is the same quotient, so on a row whose t is the negation of an earlier
+// row's, a column whose u is the negation of another's holds that column's byte of the earlier
+// row. Rows run whole, one after the other, so that the earlier row is complete.
+void RadialAngleScreen(const Plane& plane, const CoreGeometry::Function1D::Evaluate& f,
+                       const RadialEstimate& estimate)
+{
+    const std::int32_t side = std::max(plane.width, plane.height);
+    const double m = side;
+    const double rowOffset = (plane.height - m) / 2.0;
+    auto uOf = [m](std::int32_t x) { return x / m - 0.5; };
+    auto tOf = [&](std::int32_t y) { return (y - rowOffset) / m - 0.5; };
+    constexpr std::int32_t kChunk = 256;
+    std::int32_t worked[kChunk];
+    double us[kChunk + 2] = {};
+    double values[kChunk + 2] = {}, usable[kChunk + 2] = {};
+    std::int32_t bytes[kChunk + 2];
+    for (std::int32_t y = 0; y < plane.height; ++y) {
+        std::uint8_t* row = plane.Row(y);
+        const double t = tOf(y);
+        const std::int32_t partnerRow = plane.height - y;
+        const std::uint8_t* mirror =
+            partnerRow < y && tOf(partnerRow) == -t ? plane.Row(partnerRow) : nullptr;
+        for (std::int32_t left = 0; left < plane.width; left += kChunk) {
+            const std::int32_t count = std::min(kChunk, plane.width - left);
+            std::int32_t n = 0;
+            for (std::int32_t x = left; x < left + count; ++x) {
+                const std::int32_t partner = side - x;
+                // On the middle column (u = 0, its own partner) the quotient is ±∞ by the
+                // sign of t, and has no mirror.
+                if (mirror != nullptr && partner >= 0 && partner < plane.width &&
+                    uOf(partner) == -uOf(x) && partner != x) {
+                    row[x] = mirror[partner];
+                    continue;
+                }
+                const RadialEstimate::Sample sample = estimate.SampleAt(uOf(x), t);
+                us[n] = uOf(x);
+                values[n] = sample.value;
+                usable[n] = sample.usable;
+                worked[n++] = x;
+            }
+            estimate.Bytes(us, t, values, usable, bytes, n);
+            for (std::int32_t i = 0; i < n; ++i) {
+                if (bytes[i] >= 0) {
+                    row[worked[i]] = static_cast<std::uint8_t>(bytes[i]);
+                    continue;
+                }
+                const double v = CoreGeometry::T_clamped_value<double>::clamp(
+                    f.NormalizedValueFromNormalizedValue(
+                        RadialSample(RadialType_Angle, us[i], t, f.phase)));
+                row[worked[i]] = SaturatingCastClamped<std::uint8_t>((1.0 - v) * 255.0, 0, 255);
+            }
+        }
+    }
+}
+
+} // namespace
+
 void RadialFunctionScreen(const Plane& plane, const CoreGeometry::Function1D::Evaluate& f,
                           int radialType)
 {
@@ -624,9 +684,8 @@ void RadialFunctionScreen(const Plane& plane, const CoreGeometry::Function1D::Ev
     auto uOf = [m](std::int32_t x) { return x / m - 0.5; };
     auto tOf = [&](std::int32_t y) { return (y - rowOffset) / m - 0.5; };
     // The distance samples depend on u and t only through u × u and t × t: a column or row whose
-    // offset is the negation of an earlier one's (to the last bit) holds the same bytes. The
-    // angle sample keeps its sign and has no such mirror.
-    const bool mirrored = radialType != RadialType_Angle;
+    // offset is the negation of an earlier one's (to the last bit) holds the same bytes.
+    const bool mirrored = true;
     // When the rows' offset is a whole number of pixels, row y's t is column (y − offset)'s u to
     // the last bit, so pixel (x, y) holds the byte of pixel (y − offset, x + offset): u and t
     // trade places, and u × u + t × t is the same sum.
@@ -640,6 +699,10 @@ void RadialFunctionScreen(const Plane& plane, const CoreGeometry::Function1D::Ev
     double us[kChunk + 2] = {};
     double values[kChunk + 2] = {}, usable[kChunk + 2] = {};
     std::int32_t bytes[kChunk + 2];
+    if (radialType == RadialType_Angle) {
+        RadialAngleScreen(plane, f, estimate);
+        return;
+    }
     for (std::int32_t left = 0; left < plane.width; left += kChunk) {
         const std::int32_t count = std::min(kChunk, plane.width - left);
         std::int32_t nWorked = 0, nCopied = 0;
@@ -676,13 +739,6 @@ void RadialFunctionScreen(const Plane& plane, const CoreGeometry::Function1D::Ev
                 std::lower_bound(worked, worked + nWorked, from) - worked);
             const std::int32_t lastSkipped =
                 static_cast<std::int32_t>(std::lower_bound(worked, worked + nWorked, to) - worked);
-            if (radialType == RadialType_Angle) {
-                for (std::int32_t i = 0; i < nWorked; ++i) {
-                    const RadialEstimate::Sample sample = estimate.SampleAt(us[i], t);
-                    values[i] = sample.value;
-                    usable[i] = sample.usable;
-                }
-            }
             auto work = [&](std::int32_t begin, std::int32_t end) {
                 estimate.Bytes(us + begin, t, values + begin, usable + begin, bytes + begin,
                                end - begin);
