@@ -358,16 +358,20 @@ public:
         if (!mSupported)
             return;
         // The sine sample's argument is 2π r / √2 + phase with r <= √2 / 2 on the plane: below
-        // 4 + |phase|. The distance and angle samples are exact.
+        // 4 + |phase|. The distance samples are below 1 and multiply by 1/√2 where the full
+        // computation divides by √2: a unit in the last place apart. The angle sample is exact.
         if (radialType == RadialType_DistanceSine)
             mSampleError = 1e-9 + 1e-15 * (5.0 + std::fabs(f.phase));
+        else if (radialType != RadialType_Angle)
+            mSampleError = 1e-15;
         // θ = frequency × (angle + phase) with the angle in 0..2π (a hair over at most): its
-        // error is the sample's, through the degrees and the frequency, and a rounding or two
-        // of each step where the sample differs.
+        // error is the sample's, through the degrees and the frequency, the angle's (a product
+        // by 1/180 where the full computation divides: a unit in the last place of 2π), and a
+        // rounding or two of each step where the sample differs.
         const double largestTheta = std::fabs(f.frequency) * (6.3 + std::fabs(f.phase));
         const double thetaError =
             std::fabs(f.frequency) * (mSampleError * 360.0 * 1.01) * (std::numbers::pi / 180.0) +
-            4e-16 * (largestTheta + 8.0);
+            std::fabs(f.frequency) * 2e-15 + 4e-16 * (largestTheta + 8.0);
         // The sine estimate's own error, and a rounding of θ + π/2 for the cosine. acos(cos θ)
         // is |θ| folded into 0..π; near 0 and π the library's cosine rounds to within 1.1e-16
         // of ±1, which moves acos by up to about 1.5e-8.
@@ -543,27 +547,28 @@ private:
                 std::memcpy(&sample, values + i, sizeof sample);
                 std::memcpy(&use, usable + i, sizeof use);
             } else {
-                // The distance samples of SampleAt.
+                // The distance samples of SampleAt, with products for the divisions. An
+                // estimated sample near a wrap of its turn (0 or ±1) is left to the full
+                // computation.
                 Doubles u;
                 std::memcpy(&u, us + i, sizeof u);
                 const Doubles r = Sqrt(u * u + tt);
-                if constexpr (Radial == RadialType_Distance) {
-                    sample = r / Splat(kSqrt2);
-                } else if constexpr (Radial == RadialType_DistanceSquared) {
-                    sample = r * r / Splat(kSqrt2);
-                } else {
-                    sample = Sine(Splat(2.0 * kPi) * r / Splat(kSqrt2) + phase);
-                    const Doubles turns = sample * Splat(360.0);
-                    const Doubles toWrap =
-                        Abs(turns - Splat(360.0) * Nearest(turns * Splat(1.0 / 360.0)));
-                    use = wrapMargin < toWrap ? use : zero;
-                    use = Abs(turns) <= Splat(359.0) ? use : zero;
-                }
+                if constexpr (Radial == RadialType_Distance)
+                    sample = r * Splat(1.0 / kSqrt2);
+                else if constexpr (Radial == RadialType_DistanceSquared)
+                    sample = r * r * Splat(1.0 / kSqrt2);
+                else
+                    sample = Sine(Splat(2.0 * kPi) * r * Splat(1.0 / kSqrt2) + phase);
+                const Doubles turns = sample * Splat(360.0);
+                const Doubles toWrap =
+                    Abs(turns - Splat(360.0) * Nearest(turns * Splat(1.0 / 360.0)));
+                use = wrapMargin < toWrap ? use : zero;
+                use = Abs(turns) <= Splat(359.0) ? use : zero;
             }
             // clamp_angle_degrees within ±359: a negative angle gains 360.
             const Doubles degrees = sample * Splat(360.0);
             const Doubles wrapped = degrees < zero ? degrees + Splat(360.0) : degrees;
-            const Doubles angle = wrapped * Splat(kPi) / Splat(180.0);
+            const Doubles angle = wrapped * Splat(kPi) * Splat(1.0 / 180.0);
             Doubles theta = frequency * (angle + phase);
             if constexpr (Kind == Function1D_Cosine || Kind == Function1D_AbsCosine)
                 theta += Splat(kPi / 2.0);
@@ -575,7 +580,7 @@ private:
                 const Doubles odd = Abs(k - two * Nearest(Splat(0.5) * k));
                 const Doubles rest = (theta - k * Splat(kPiHigh)) - k * Splat(kPiLow);
                 const Doubles folded = odd * Splat(kPi) + (one - two * odd) * Abs(rest);
-                value = two * folded / Splat(kPi) - one;
+                value = two * folded * Splat(1.0 / kPi) - one;
             } else {
                 value = Sine(theta);
                 if constexpr (Kind == Function1D_AbsSine || Kind == Function1D_AbsCosine)
