@@ -337,12 +337,6 @@ inline double SineEstimate(double theta)
 // number. The bound is worked out once, for the largest angle the screen can reach.
 class RadialEstimate {
 public:
-    // The sample at (u, t); not usable when an estimated sample lies too near a wrap.
-    struct Sample {
-        double value = 0;
-        double usable = 1; // 1 or 0, a double to sit beside the value
-    };
-
     RadialEstimate(const CoreGeometry::Function1D::Evaluate& f, int radialType)
         : mF(f), mRadialType(radialType)
     {
@@ -358,12 +352,11 @@ public:
         if (!mSupported)
             return;
         // The sine sample's argument is 2π r / √2 + phase with r <= √2 / 2 on the plane: below
-        // 4 + |phase|. The distance samples are below 1 and multiply by 1/√2 where the full
-        // computation divides by √2: a unit in the last place apart. The angle sample is exact.
-        if (radialType == RadialType_DistanceSine)
-            mSampleError = 1e-9 + 1e-15 * (5.0 + std::fabs(f.phase));
-        else if (radialType != RadialType_Angle)
-            mSampleError = 1e-15;
+        // 4 + |phase|. The distance and angle samples are below 1 and multiply by 1/√2 or 1/2π
+        // where the full computation divides: a unit in the last place apart.
+        mSampleError = radialType == RadialType_DistanceSine
+                           ? 1e-9 + 1e-15 * (5.0 + std::fabs(f.phase))
+                           : 1e-15;
         // θ = frequency × (angle + phase) with the angle in 0..2π (a hair over at most): its
         // error is the sample's, through the degrees and the frequency, the angle's (a product
         // by 1/180 where the full computation divides: a unit in the last place of 2π), and a
@@ -387,70 +380,40 @@ public:
 
     bool Supported() const { return mSupported; }
 
-    Sample SampleAt(double u, double t) const
+    // The float arctangent of the angle sample at (u, t): the full computation's own. The
+    // centre has no direction; its 0 is left to the full computation by Bytes.
+    static double AngleAt(double u, double t)
     {
-        constexpr double kSqrt2 = std::numbers::sqrt2;
-        constexpr double kTwoPi = 2.0 * std::numbers::pi;
-        switch (mRadialType) {
-        case RadialType_Distance:
-            return Sample{std::sqrt(u * u + t * t) / kSqrt2};
-        case RadialType_DistanceSine: {
-            const double r = std::sqrt(u * u + t * t);
-            return Estimated(SineEstimate(kTwoPi * r / kSqrt2 + mF.phase));
-        }
-        case RadialType_DistanceSquared: {
-            const double r = std::sqrt(u * u + t * t);
-            return Sample{r * r / kSqrt2};
-        }
-        default: {
-            const float tf = static_cast<float>(t), uf = static_cast<float>(u);
-            if (tf == 0.0f && uf == 0.0f)
-                return Sample{}; // the centre has no direction
-            // The float arctangent is cheap: the angle sample is the exact arithmetic too.
-            return Sample{std::atan(tf / uf) / kTwoPi};
-        }
-        }
+        const float tf = static_cast<float>(t), uf = static_cast<float>(u);
+        if (tf == 0.0f && uf == 0.0f)
+            return 0.0;
+        return std::atan(tf / uf);
     }
 
-    // The turn in degrees wraps at every multiple of 360 (a sample of 0 or ±1): an estimated
-    // sample near one is left to the full computation.
-    Sample Estimated(double sample) const
-    {
-        const double degrees = sample * 360.0;
-        const double toWrap = std::fabs(degrees - 360.0 * NearestWhole(degrees * (1.0 / 360.0)));
-        if (toWrap > mSampleError * 720.0 + 1e-9 && std::fabs(degrees) <= 359.0)
-            return Sample{sample, 1.0};
-        return Sample{0.0, 0.0};
-    }
-
-    // The bytes of a run of samples, -1 where the estimate cannot settle one. The samples'
-    // turns lie within ±359 degrees (SampleAt marks the others unusable). Written as arithmetic
-    // without branches or calls, for each function in turn, so that the compiler can work on
-    // several pixels at once: each step is the full computation's own or an estimate.
     // The bytes of a run of pixels on the row at `t`, -1 where the estimate cannot settle one:
     // the distance samples are worked out here from the columns' offsets `us`, the angle
-    // samples come from SampleAt in `values` and `usable`. Written as arithmetic without
-    // branches or calls, for each function and sample in turn, so that the compiler can work on
-    // several pixels at once: each step is the full computation's own or an estimate.
-    void Bytes(const double* us, double t, const double* values, const double* usable,
-               std::int32_t* bytes, std::int32_t count) const
+    // samples from the arctangents in `angles`. Written as arithmetic without branches or
+    // calls, for each function and sample in turn, so that the compiler can work on several
+    // pixels at once: each step is the full computation's own or an estimate.
+    void Bytes(const double* us, double t, const double* angles, std::int32_t* bytes,
+               std::int32_t count) const
     {
         using namespace CoreGeometry::Function1D;
         switch (mF.type) {
         case Function1D_Sine:
-            BytesFor<Function1D_Sine>(us, t, values, usable, bytes, count);
+            BytesFor<Function1D_Sine>(us, t, angles, bytes, count);
             break;
         case Function1D_Cosine:
-            BytesFor<Function1D_Cosine>(us, t, values, usable, bytes, count);
+            BytesFor<Function1D_Cosine>(us, t, angles, bytes, count);
             break;
         case Function1D_AbsSine:
-            BytesFor<Function1D_AbsSine>(us, t, values, usable, bytes, count);
+            BytesFor<Function1D_AbsSine>(us, t, angles, bytes, count);
             break;
         case Function1D_AbsCosine:
-            BytesFor<Function1D_AbsCosine>(us, t, values, usable, bytes, count);
+            BytesFor<Function1D_AbsCosine>(us, t, angles, bytes, count);
             break;
         default:
-            BytesFor<Function1D_Triangle>(us, t, values, usable, bytes, count);
+            BytesFor<Function1D_Triangle>(us, t, angles, bytes, count);
             break;
         }
     }
@@ -477,21 +440,21 @@ private:
     }
 
     template <int Kind>
-    void BytesFor(const double* us, double t, const double* values, const double* usable,
-                  std::int32_t* bytes, std::int32_t count) const
+    void BytesFor(const double* us, double t, const double* angles, std::int32_t* bytes,
+                  std::int32_t count) const
     {
         switch (mRadialType) {
         case RadialType_Distance:
-            BytesOf<Kind, RadialType_Distance>(us, t, values, usable, bytes, count);
+            BytesOf<Kind, RadialType_Distance>(us, t, angles, bytes, count);
             break;
         case RadialType_DistanceSine:
-            BytesOf<Kind, RadialType_DistanceSine>(us, t, values, usable, bytes, count);
+            BytesOf<Kind, RadialType_DistanceSine>(us, t, angles, bytes, count);
             break;
         case RadialType_DistanceSquared:
-            BytesOf<Kind, RadialType_DistanceSquared>(us, t, values, usable, bytes, count);
+            BytesOf<Kind, RadialType_DistanceSquared>(us, t, angles, bytes, count);
             break;
         default:
-            BytesOf<Kind, RadialType_Angle>(us, t, values, usable, bytes, count);
+            BytesOf<Kind, RadialType_Angle>(us, t, angles, bytes, count);
             break;
         }
     }
@@ -527,9 +490,8 @@ private:
     }
 
     template <int Kind, int Radial>
-    void BytesOf(const double* __restrict us, double t, const double* __restrict values,
-                 const double* __restrict usable, std::int32_t* __restrict bytes,
-                 std::int32_t count) const
+    void BytesOf(const double* __restrict us, double t, const double* __restrict angles,
+                 std::int32_t* __restrict bytes, std::int32_t count) const
     {
         using namespace CoreGeometry::Function1D;
         constexpr double kPi = std::numbers::pi;
@@ -544,12 +506,10 @@ private:
         for (std::int32_t i = 0; i < count; i += 2) {
             Doubles sample, use = one;
             if constexpr (Radial == RadialType_Angle) {
-                std::memcpy(&sample, values + i, sizeof sample);
-                std::memcpy(&use, usable + i, sizeof use);
+                std::memcpy(&sample, angles + i, sizeof sample);
+                sample = sample * Splat(1.0 / (2.0 * kPi));
             } else {
-                // The distance samples of SampleAt, with products for the divisions. An
-                // estimated sample near a wrap of its turn (0 or ±1) is left to the full
-                // computation.
+                // The distance samples of SampleAt, with products for the divisions.
                 Doubles u;
                 std::memcpy(&u, us + i, sizeof u);
                 const Doubles r = Sqrt(u * u + tt);
@@ -559,6 +519,10 @@ private:
                     sample = r * r * Splat(1.0 / kSqrt2);
                 else
                     sample = Sine(Splat(2.0 * kPi) * r * Splat(1.0 / kSqrt2) + phase);
+            }
+            {
+                // An estimated sample near a wrap of its turn (0 or ±1) is left to the full
+                // computation.
                 const Doubles turns = sample * Splat(360.0);
                 const Doubles toWrap =
                     Abs(turns - Splat(360.0) * Nearest(turns * Splat(1.0 / 360.0)));
@@ -630,7 +594,7 @@ void RadialAngleScreen(const Plane& plane, const CoreGeometry::Function1D::Evalu
     constexpr std::int32_t kChunk = 256;
     std::int32_t worked[kChunk];
     double us[kChunk + 2] = {};
-    double values[kChunk + 2] = {}, usable[kChunk + 2] = {};
+    double angles[kChunk + 2] = {};
     std::int32_t bytes[kChunk + 2];
     for (std::int32_t y = 0; y < plane.height; ++y) {
         std::uint8_t* row = plane.Row(y);
@@ -650,13 +614,11 @@ void RadialAngleScreen(const Plane& plane, const CoreGeometry::Function1D::Evalu
                     row[x] = mirror[partner];
                     continue;
                 }
-                const RadialEstimate::Sample sample = estimate.SampleAt(uOf(x), t);
+                angles[n] = RadialEstimate::AngleAt(uOf(x), t);
                 us[n] = uOf(x);
-                values[n] = sample.value;
-                usable[n] = sample.usable;
                 worked[n++] = x;
             }
-            estimate.Bytes(us, t, values, usable, bytes, n);
+            estimate.Bytes(us, t, angles, bytes, n);
             for (std::int32_t i = 0; i < n; ++i) {
                 if (bytes[i] >= 0) {
                     row[worked[i]] = static_cast<std::uint8_t>(bytes[i]);
@@ -702,7 +664,6 @@ void RadialFunctionScreen(const Plane& plane, const CoreGeometry::Function1D::Ev
     constexpr std::int32_t kChunk = 256;
     std::int32_t worked[kChunk], copied[kChunk];
     double us[kChunk + 2] = {};
-    double values[kChunk + 2] = {}, usable[kChunk + 2] = {};
     std::int32_t bytes[kChunk + 2];
     if (radialType == RadialType_Angle) {
         RadialAngleScreen(plane, f, estimate);
@@ -745,8 +706,7 @@ void RadialFunctionScreen(const Plane& plane, const CoreGeometry::Function1D::Ev
             const std::int32_t lastSkipped =
                 static_cast<std::int32_t>(std::lower_bound(worked, worked + nWorked, to) - worked);
             auto work = [&](std::int32_t begin, std::int32_t end) {
-                estimate.Bytes(us + begin, t, values + begin, usable + begin, bytes + begin,
-                               end - begin);
+                estimate.Bytes(us + begin, t, nullptr, bytes + begin, end - begin);
                 for (std::int32_t i = begin; i < end; ++i) {
                     if (bytes[i] >= 0) {
                         row[worked[i]] = static_cast<std::uint8_t>(bytes[i]);
