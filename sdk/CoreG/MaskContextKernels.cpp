@@ -380,16 +380,6 @@ public:
 
     bool Supported() const { return mSupported; }
 
-    // The float arctangent of the angle sample at (u, t): the full computation's own. The
-    // centre has no direction; its 0 is left to the full computation by Bytes.
-    static double AngleAt(double u, double t)
-    {
-        const float tf = static_cast<float>(t), uf = static_cast<float>(u);
-        if (tf == 0.0f && uf == 0.0f)
-            return 0.0;
-        return std::atan(tf / uf);
-    }
-
     // The bytes of a run of pixels on the row at `t`, -1 where the estimate cannot settle one:
     // the distance samples are worked out here from the columns' offsets `us`, the angle
     // samples from the arctangents in `angles`. Written as arithmetic without branches or
@@ -582,7 +572,9 @@ namespace {
 // The angle sample keeps the signs of u and t, so a row has no mirror of its own; but a quotient
 // of two negated floats is the same quotient, so on a row whose t is the negation of an earlier
 // row's, a column whose u is the negation of another's holds that column's byte of the earlier
-// row. Rows run whole, one after the other, so that the earlier row is complete.
+// row. Rows run whole, one after the other, so that the earlier row is complete. The columns'
+// offsets are worked out once for blocks of up to kBlock columns; a plane wider than one block
+// goes without the mirror.
 void RadialAngleScreen(const Plane& plane, const CoreGeometry::Function1D::Evaluate& f,
                        const RadialEstimate& estimate)
 {
@@ -591,43 +583,61 @@ void RadialAngleScreen(const Plane& plane, const CoreGeometry::Function1D::Evalu
     const double rowOffset = (plane.height - m) / 2.0;
     auto uOf = [m](std::int32_t x) { return x / m - 0.5; };
     auto tOf = [&](std::int32_t y) { return (y - rowOffset) / m - 0.5; };
-    constexpr std::int32_t kChunk = 256;
+    constexpr std::int32_t kBlock = 2048, kChunk = 256;
+    const bool oneBlock = plane.width <= kBlock;
+    double blockUs[kBlock];
+    float blockUfs[kBlock];
+    bool flips[kBlock];
     std::int32_t worked[kChunk];
     double us[kChunk + 2] = {};
     double angles[kChunk + 2] = {};
     std::int32_t bytes[kChunk + 2];
-    for (std::int32_t y = 0; y < plane.height; ++y) {
-        std::uint8_t* row = plane.Row(y);
-        const double t = tOf(y);
-        const std::int32_t partnerRow = plane.height - y;
-        const std::uint8_t* mirror =
-            partnerRow < y && tOf(partnerRow) == -t ? plane.Row(partnerRow) : nullptr;
-        for (std::int32_t left = 0; left < plane.width; left += kChunk) {
-            const std::int32_t count = std::min(kChunk, plane.width - left);
-            std::int32_t n = 0;
-            for (std::int32_t x = left; x < left + count; ++x) {
-                const std::int32_t partner = side - x;
-                // On the middle column (u = 0, its own partner) the quotient is ±∞ by the
-                // sign of t, and has no mirror.
-                if (mirror != nullptr && partner >= 0 && partner < plane.width &&
-                    uOf(partner) == -uOf(x) && partner != x) {
-                    row[x] = mirror[partner];
-                    continue;
+    for (std::int32_t blockLeft = 0; blockLeft < plane.width; blockLeft += kBlock) {
+        const std::int32_t blockCount = std::min(kBlock, plane.width - blockLeft);
+        for (std::int32_t j = 0; j < blockCount; ++j) {
+            const std::int32_t x = blockLeft + j, partner = side - x;
+            blockUs[j] = uOf(x);
+            blockUfs[j] = static_cast<float>(blockUs[j]);
+            // On the middle column (u = 0, its own partner) the quotient is ±∞ by the sign of
+            // t, and has no mirror.
+            flips[j] = oneBlock && partner >= 0 && partner < plane.width && partner != x &&
+                       uOf(partner) == -blockUs[j];
+        }
+        for (std::int32_t y = 0; y < plane.height; ++y) {
+            std::uint8_t* row = plane.Row(y);
+            const double t = tOf(y);
+            const float tf = static_cast<float>(t);
+            const std::int32_t partnerRow = plane.height - y;
+            const std::uint8_t* mirror = oneBlock && partnerRow < y && tOf(partnerRow) == -t
+                                             ? plane.Row(partnerRow)
+                                             : nullptr;
+            for (std::int32_t left = 0; left < blockCount; left += kChunk) {
+                const std::int32_t count = std::min(kChunk, blockCount - left);
+                std::int32_t n = 0;
+                for (std::int32_t j = left; j < left + count; ++j) {
+                    const std::int32_t x = blockLeft + j;
+                    if (mirror != nullptr && flips[j]) {
+                        row[x] = mirror[side - x];
+                        continue;
+                    }
+                    // The full computation's float arctangent; the centre has no direction and
+                    // its 0 is left to the full computation by Bytes.
+                    const float uf = blockUfs[j];
+                    angles[n] = tf == 0.0f && uf == 0.0f ? 0.0 : std::atan(tf / uf);
+                    us[n] = blockUs[j];
+                    worked[n++] = x;
                 }
-                angles[n] = RadialEstimate::AngleAt(uOf(x), t);
-                us[n] = uOf(x);
-                worked[n++] = x;
-            }
-            estimate.Bytes(us, t, angles, bytes, n);
-            for (std::int32_t i = 0; i < n; ++i) {
-                if (bytes[i] >= 0) {
-                    row[worked[i]] = static_cast<std::uint8_t>(bytes[i]);
-                    continue;
+                estimate.Bytes(us, t, angles, bytes, n);
+                for (std::int32_t i = 0; i < n; ++i) {
+                    if (bytes[i] >= 0) {
+                        row[worked[i]] = static_cast<std::uint8_t>(bytes[i]);
+                        continue;
+                    }
+                    const double v = CoreGeometry::T_clamped_value<double>::clamp(
+                        f.NormalizedValueFromNormalizedValue(
+                            RadialSample(RadialType_Angle, us[i], t, f.phase)));
+                    row[worked[i]] = SaturatingCastClamped<std::uint8_t>((1.0 - v) * 255.0, 0, 255);
                 }
-                const double v = CoreGeometry::T_clamped_value<double>::clamp(
-                    f.NormalizedValueFromNormalizedValue(
-                        RadialSample(RadialType_Angle, us[i], t, f.phase)));
-                row[worked[i]] = SaturatingCastClamped<std::uint8_t>((1.0 - v) * 255.0, 0, 255);
             }
         }
     }

@@ -233,17 +233,19 @@ TEST(MaskRadialFunction, ComplementBytesCentredOnTheLargerSide)
     EXPECT_EQ(angle.at(4, 4), 255);
 }
 
-// The radial screens place most pixels from estimates of the library's sines: every byte must be
-// the one the full computation gives, for every function (the estimated ones and those always
-// worked out in full), every sample, landscape, portrait and tiny planes, and settings from the
-// flattest to the densest rings with amplitudes that clip.
+// The radial screens place most pixels from estimates of the library's sines, and copy pixels
+// whose offsets mirror or trade places with others': every byte must be the one the full
+// computation gives, for every function (the estimated ones and those always worked out in
+// full), every sample, landscape, portrait, very wide (past the angle screen's block of columns)
+// and tiny planes, and settings from the flattest to the densest rings with amplitudes that
+// clip.
 TEST(MaskRadialFunction, ScreenMatchesTheFullComputationOnEveryByte)
 {
     using CoreGeometry::Function1D::Evaluate;
     using CoreGeometry::Function1D::Type;
     const struct {
         int width, height;
-    } sizes[] = {{320, 240}, {333, 101}, {101, 333}, {7, 4}, {1, 1}};
+    } sizes[] = {{320, 240}, {333, 101}, {101, 333}, {2100, 3}, {7, 4}, {1, 1}};
     const struct {
         double frequency, amplitude, phase;
     } settings[] = {
