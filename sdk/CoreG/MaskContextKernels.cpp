@@ -591,6 +591,7 @@ void RadialAngleScreen(const Plane& plane, const CoreGeometry::Function1D::Evalu
     std::int32_t worked[kChunk];
     double us[kChunk + 2] = {};
     double angles[kChunk + 2] = {};
+    float quotients[kChunk];
     std::int32_t bytes[kChunk + 2];
     for (std::int32_t blockLeft = 0; blockLeft < plane.width; blockLeft += kBlock) {
         const std::int32_t blockCount = std::min(kBlock, plane.width - blockLeft);
@@ -613,6 +614,9 @@ void RadialAngleScreen(const Plane& plane, const CoreGeometry::Function1D::Evalu
                                              : nullptr;
             for (std::int32_t left = 0; left < blockCount; left += kChunk) {
                 const std::int32_t count = std::min(kChunk, blockCount - left);
+                // The full computation's float quotients, a run at a time.
+                for (std::int32_t j = 0; j < count; ++j)
+                    quotients[j] = tf / blockUfs[left + j];
                 std::int32_t n = 0;
                 for (std::int32_t j = left; j < left + count; ++j) {
                     const std::int32_t x = blockLeft + j;
@@ -623,7 +627,7 @@ void RadialAngleScreen(const Plane& plane, const CoreGeometry::Function1D::Evalu
                     // The full computation's float arctangent; the centre has no direction and
                     // its 0 is left to the full computation by Bytes.
                     const float uf = blockUfs[j];
-                    angles[n] = tf == 0.0f && uf == 0.0f ? 0.0 : std::atan(tf / uf);
+                    angles[n] = tf == 0.0f && uf == 0.0f ? 0.0 : std::atan(quotients[j - left]);
                     us[n] = blockUs[j];
                     worked[n++] = x;
                 }
