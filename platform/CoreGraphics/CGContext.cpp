@@ -27,6 +27,7 @@ namespace CGDetail {
 void StartPainting(CGContext& context)
 {
     context.flip = QTransform(1, 0, 0, -1, 0, context.height);
+    SetCTM(context, context.state.ctm);
     context.grey = context.target.format() == QImage::Format_Grayscale8;
     if (context.grey)
         return; // painted offscreen and blended (see CGContext::grey)
@@ -40,6 +41,20 @@ namespace {
 QColor ColourOf(const CGFloat (&rgba)[4])
 {
     return QColor::fromRgbF(float(rgba[0]), float(rgba[1]), float(rgba[2]), float(rgba[3]));
+}
+
+// The colour that `rgba` paints in, converted as ColourOf converts it, only when it differs from
+// the last one painted (marks of one colour follow one another).
+const CGContext::PaintColour& PaintColourOf(CGContext& context, const CGFloat (&rgba)[4])
+{
+    CGContext::PaintColour& memo = context.paintColour;
+    if (!std::equal(std::begin(rgba), std::end(rgba), std::begin(memo.rgba))) {
+        std::copy(std::begin(rgba), std::end(rgba), std::begin(memo.rgba));
+        memo.colour = ColourOf(rgba);
+        memo.premultiplied = qPremultiply(memo.colour.rgba());
+        memo.grey = GreyLevel(memo.colour);
+    }
+    return memo;
 }
 
 void ApplyClip(QPainter& painter, const GState& state, std::uint64_t& appliedId)
@@ -260,19 +275,19 @@ int CGContextGetGStateDepth(CGContextRef context)
 void CGContextConcatCTM(CGContextRef context, CGAffineTransform t)
 {
     if (context)
-        context->state.ctm = QTransform(t.a, t.b, t.c, t.d, t.tx, t.ty) * context->state.ctm;
+        SetCTM(*context, QTransform(t.a, t.b, t.c, t.d, t.tx, t.ty) * context->state.ctm);
 }
 
 void CGContextTranslateCTM(CGContextRef context, CGFloat tx, CGFloat ty)
 {
     if (context)
-        context->state.ctm = QTransform(1, 0, 0, 1, tx, ty) * context->state.ctm;
+        SetCTM(*context, QTransform(1, 0, 0, 1, tx, ty) * context->state.ctm);
 }
 
 void CGContextScaleCTM(CGContextRef context, CGFloat sx, CGFloat sy)
 {
     if (context)
-        context->state.ctm = QTransform(sx, 0, 0, sy, 0, 0) * context->state.ctm;
+        SetCTM(*context, QTransform(sx, 0, 0, sy, 0, 0) * context->state.ctm);
 }
 
 void CGContextRotateCTM(CGContextRef context, CGFloat angle)
@@ -280,7 +295,7 @@ void CGContextRotateCTM(CGContextRef context, CGFloat angle)
     if (!context)
         return;
     const qreal c = std::cos(qreal(angle)), s = std::sin(qreal(angle));
-    context->state.ctm = QTransform(c, s, -s, c, 0, 0) * context->state.ctm;
+    SetCTM(*context, QTransform(c, s, -s, c, 0, 0) * context->state.ctm);
 }
 
 CGAffineTransform CGContextGetCTM(CGContextRef context)
@@ -774,21 +789,36 @@ bool DirectClip(CGContext& context, const QRectF& bounds, QRect& clip)
     if (!(bounds.left() > -limit && bounds.right() < limit && bounds.top() > -limit &&
           bounds.bottom() < limit))
         return false;
-    clip = QRect(0, 0, context.width, context.height);
-    if (state.clipKind == ClipKind::Rect) {
-        const QRect aligned = state.clipRect.toAlignedRect();
-        if (QRectF(aligned) != state.clipRect)
-            return false;
-        clip &= aligned;
+    if (context.directClipId != state.clipId) {
+        // Worked out once per clip: clip ids are never reused for another clip.
+        context.directClipId = state.clipId;
+        context.directClipBase = QRect(0, 0, context.width, context.height);
+        context.directClipAligned = true;
+        if (state.clipKind == ClipKind::Rect) {
+            const QRect aligned = state.clipRect.toAlignedRect();
+            context.directClipAligned = QRectF(aligned) == state.clipRect;
+            context.directClipBase &= aligned;
+        }
     }
-    clip &= bounds.toAlignedRect().adjusted(-1, -1, 1, 1);
+    if (!context.directClipAligned)
+        return false;
+    // The base cut to the whole pixels the bounds touch, grown by one for anti-aliasing (the
+    // bounds are within ±2^20, so their floors and ceilings are exact ints).
+    const QRect& base = context.directClipBase;
+    const int left = std::max(base.left(), int(std::floor(bounds.left())) - 1);
+    const int top = std::max(base.top(), int(std::floor(bounds.top())) - 1);
+    const int right = std::min(base.right(), int(std::ceil(bounds.right())));
+    const int bottom = std::min(base.bottom(), int(std::ceil(bounds.bottom())));
+    clip = base.isEmpty() || left > right || top > bottom
+               ? QRect()
+               : QRect(QPoint(left, top), QPoint(right, bottom));
     return true;
 }
 
 // Blends `colour` by the coverage rows that `sweep(row)` hands out into a grey or premultiplied
 // ARGB bitmap, under the state's alpha and soft mask.
 template <class Sweep>
-void BlendCoverage(CGContext& context, const QColor& colour, Sweep&& sweep)
+void BlendCoverage(CGContext& context, const CGContext::PaintColour& colour, Sweep&& sweep)
 {
     const GState& state = context.state;
     const int opacity = int(std::lround(state.alpha * 255));
@@ -802,8 +832,8 @@ void BlendCoverage(CGContext& context, const QColor& colour, Sweep&& sweep)
     if (context.grey) {
         // As the coverage picture and its blend would give: a = colour alpha × opacity ×
         // coverage, then d' = (d (255 − a) + g a) / 255 rounded.
-        const int grey = GreyLevel(colour);
-        const int alpha = (colour.alpha() * opacity + 127) / 255;
+        const int grey = colour.grey;
+        const int alpha = (int(colour.premultiplied >> 24) * opacity + 127) / 255;
         // Written without branches on coverage: a = 0 leaves d as it is, exactly.
         sweep([&](int y, int x, int count, const std::uint8_t* coverage) {
             std::uint8_t* out = bits + y * rowBytes + x;
@@ -822,7 +852,7 @@ void BlendCoverage(CGContext& context, const QColor& colour, Sweep&& sweep)
         });
         return;
     }
-    std::uint32_t source = qPremultiply(colour.rgba());
+    std::uint32_t source = colour.premultiplied;
     if (opacity < 255)
         source = ByteMul(source, std::uint32_t(opacity));
 #if defined(__SSE2__)
@@ -863,7 +893,7 @@ void BlendCoverage(CGContext& context, const QColor& colour, Sweep&& sweep)
 // bitmap, where nothing but the state's alpha, a pixel-aligned clip rect and the soft mask shape
 // the fill. False when the QPainter road must take it (see DirectClip).
 bool FillDirect(CGContext& context, const QPainterPath& path, Qt::FillRule rule,
-                const QColor& colour, const QRectF& bounds)
+                const CGContext::PaintColour& colour, const QRectF& bounds)
 {
     QRect clip;
     if (!DirectClip(context, bounds, clip))
@@ -895,9 +925,10 @@ void FillPixels(CGContext& context, QPainterPath path, Qt::FillRule rule, const 
     Record(context, kind, bounds, path.elementCount());
     if (context.state.fill[3] <= 0)
         return;
-    const QColor colour = ColourOf(context.state.fill);
-    if (FillDirect(context, path, rule, colour, bounds))
+    const CGContext::PaintColour& paint = PaintColourOf(context, context.state.fill);
+    if (FillDirect(context, path, rule, paint, bounds))
         return;
+    const QColor colour = paint.colour;
     PaintOperation(context, bounds, false, false, &colour, [&](QPainter& painter) {
         painter.setTransform(QTransform());
         painter.setPen(Qt::NoPen);
@@ -964,7 +995,7 @@ bool StrokeSegmentDirect(CGContext& context, const QPainterPath& path, const QTr
         return false;
     QPainterPath rect;
     rect.addRect(outline);
-    return FillDirect(context, rect, Qt::WindingFill, ColourOf(state.stroke), bounds);
+    return FillDirect(context, rect, Qt::WindingFill, PaintColourOf(context, state.stroke), bounds);
 }
 
 // Any other stroke of a bitmap context: its outline (CGStroke.h) scan-converted straight into
@@ -990,7 +1021,8 @@ bool StrokeDirect(CGContext& context, const QPainterPath& path, const QTransform
     CoverageRaster& raster = context.raster;
     raster.Begin(clip);
     outliner.Emit(raster, style);
-    BlendCoverage(context, ColourOf(state.stroke), [&](auto&& row) { raster.Sweep(false, row); });
+    BlendCoverage(context, PaintColourOf(context, state.stroke),
+                  [&](auto&& row) { raster.Sweep(false, row); });
     return true;
 }
 
@@ -1091,11 +1123,45 @@ void WithRectPath(CGContext& context, CGRect rect, Paint&& paint)
     context.currentPoint = keptPoint;
 }
 
+// Fills a rect as CGContextFillRect's path would be filled directly, without building the path
+// (and so without touching the current one): under a transform that only scales and moves, the
+// rect's corners in pixels are the same points, its bounds the same bounds and its coverage the
+// same coverage. False when the path road must take it (recording, the QPainter road, turning
+// transforms, and whatever DirectClip leaves to QPainter).
+bool FillRectDirect(CGContext& context, CGRect rect)
+{
+    if (context.recording || context.throughQPainter)
+        return false;
+    const QTransform& toPixels = UserToPixels(context);
+    if (toPixels.type() > QTransform::TxScale)
+        return false;
+    if (context.state.fill[3] <= 0)
+        return true;
+    const CGFloat x0 = rect.origin.x, y0 = rect.origin.y;
+    const CGFloat x1 = x0 + rect.size.width, y1 = y0 + rect.size.height;
+    const QPointF first = toPixels.map(QPointF(x0, y0));
+    const QPointF opposite = toPixels.map(QPointF(x1, y1));
+    const QRectF bounds(
+        QPointF(std::min(first.x(), opposite.x()), std::min(first.y(), opposite.y())),
+        QPointF(std::max(first.x(), opposite.x()), std::max(first.y(), opposite.y())));
+    QRect clip;
+    if (!DirectClip(context, bounds, clip))
+        return false;
+    if (clip.isEmpty())
+        return true;
+    CoverageRaster& raster = context.raster;
+    raster.Begin(clip);
+    const QRectF pixels = QRectF(first, opposite).normalized();
+    BlendCoverage(context, PaintColourOf(context, context.state.fill),
+                  [&](auto&& row) { raster.SweepRect(pixels, row); });
+    return true;
+}
+
 } // namespace
 
 void CGContextFillRect(CGContextRef context, CGRect rect)
 {
-    if (!context)
+    if (!context || FillRectDirect(*context, rect))
         return;
     WithRectPath(*context, rect, [&] { CGContextFillPath(context); });
 }
@@ -1153,7 +1219,7 @@ bool FillEllipseDirect(CGContext& context, CGRect rect)
     raster.Begin(clip);
     for (int i = 0; i < 12; i += 3)
         raster.AddCubic(points[i], points[i + 1], points[i + 2], points[i + 3]);
-    BlendCoverage(context, ColourOf(context.state.fill),
+    BlendCoverage(context, PaintColourOf(context, context.state.fill),
                   [&](auto&& row) { raster.Sweep(false, row); });
     return true;
 }

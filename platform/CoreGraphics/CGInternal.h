@@ -108,6 +108,10 @@ enum class ClipKind { None, Rect, Path };
 
 struct GState {
     QTransform ctm; // user space -> bottom-up device space
+    // ctm × the context's flip: user space -> Qt pixel space, kept whole (with its type worked
+    // out once) so that every point of every mark is mapped without multiplying transforms.
+    // Set through SetCTM, and again whenever the flip changes.
+    QTransform toPixels;
     CGFloat fill[4] = {0, 0, 0, 1};
     CGFloat stroke[4] = {0, 0, 0, 1};
     qreal alpha = 1;
@@ -171,6 +175,20 @@ struct CGContext : CGDetail::RefCounted {
     CGDetail::CoverageRaster raster;
     CGDetail::StrokeOutliner outliner;
     bool throughQPainter = false;
+    // The last colour filled or stroked in, converted once for all the marks that share it.
+    struct PaintColour {
+        CGFloat rgba[4] = {-1, -1, -1, -1}; // what it was made from (components are never < 0)
+        QColor colour;
+        std::uint32_t premultiplied = 0; // as premultiplied ARGB
+        int grey = 0;                    // its grey level
+    };
+    PaintColour paintColour;
+    // The pixels that direct drawing may reach under the clip with id `directClipId`: the device
+    // cut to the pixel-aligned clip rect; `directClipAligned` is false when the clip rect is not
+    // pixel-aligned (the QPainter road then takes every mark).
+    std::uint64_t directClipId = ~std::uint64_t(0);
+    QRect directClipBase;
+    bool directClipAligned = false;
 
     bool recording = false;
     std::vector<CGRecordedOperation> operations;
@@ -241,9 +259,17 @@ void PaintOperation(CGContext& context, const QRectF& deviceBounds, bool erase, 
 void Record(CGContext& context, const char* kind, const QRectF& deviceBounds, int pathElements);
 
 // The whole transform from user space to Qt pixel space.
-inline QTransform UserToPixels(const CGContext& context)
+inline const QTransform& UserToPixels(const CGContext& context)
 {
-    return context.state.ctm * context.flip;
+    return context.state.toPixels;
+}
+
+// Replaces the CTM, and the user-to-pixel transform made from it.
+inline void SetCTM(CGContext& context, const QTransform& ctm)
+{
+    context.state.ctm = ctm;
+    context.state.toPixels = ctm * context.flip;
+    context.state.toPixels.type();
 }
 
 } // namespace CGDetail

@@ -127,6 +127,40 @@ const Case kCases[] = {
          CGImageRelease(mask);
          CGDataProviderRelease(provider);
      }},
+    {"small rects at fractions, scaled, flipped, under changing clips and a picture mask",
+     kLineLevels,
+     [](CGContextRef c) {
+         std::uint8_t bytes[kWidth * kHeight];
+         for (int i = 0; i < kWidth * kHeight; ++i)
+             bytes[i] = std::uint8_t((i * 41) % 256);
+         CGDataProviderRef provider = CGDataProviderCreateWithCopyOfData(bytes, sizeof bytes);
+         CGImageRef mask =
+             CGImageMaskCreate(kWidth, kHeight, 8, 8, kWidth, provider, nullptr, false);
+         for (int i = 0; i < 120; ++i) {
+             const int band = i / 30;
+             CGContextSaveGState(c);
+             if (band == 1)
+                 CGContextClipToRect(c, CGRectMake(20, 10, 40, 30 + i % 7));
+             else if (band == 2)
+                 CGContextClipToMask(c, CGRectMake(0, 0, kWidth, kHeight), mask);
+             else if (band == 3)
+                 CGContextClipToRect(c, CGRectMake(10.5, 4.25, 60, 40)); // not pixel-aligned
+             CGContextTranslateCTM(c, 1.7, 2.3);
+             CGContextScaleCTM(c, i % 2 ? 1.25 : -0.8, i % 3 ? 1 : -1.5);
+             const double size = 1 + 0.13 * (i % 23);
+             CGContextSetRGBFillColor(c, 0.9, 0.02 * (i % 40), 0.3, 0.25 + 0.25 * (i % 4));
+             const double x = (i % 2 ? 1 : -1) * (0.37 * i + 0.11 * (i % 5));
+             const double y = (i % 3 ? 1 : -1) * (0.45 * (i % 40) + 0.3 * (i % 7));
+             // A negative width or height draws the same rect from its other corner.
+             CGContextFillRect(c, CGRectMake(x, y, i % 5 == 4 ? -size : size, size * 0.8));
+             CGContextRestoreGState(c);
+             // Unclipped again once the state is restored.
+             CGContextSetRGBFillColor(c, 0.1, 0.5, 0.9, 0.7);
+             CGContextFillRect(c, CGRectMake(2 + (i % 40) * 2.37, 55.3 - band * 3.1, 1.3, 1.6));
+         }
+         CGImageRelease(mask);
+         CGDataProviderRelease(provider);
+     }},
     {"axis-aligned strokes as column runs, both caps", kLineLevels,
      [](CGContextRef c) {
          CGContextSetGrayStrokeColor(c, 0.25, 0.25);
@@ -286,6 +320,38 @@ TEST(CGDirectFill, MatchesTheQPainterRoadWithinEdgeTolerance)
     for (const Case& c : kCases) {
         Compare(c, true);
         Compare(c, false);
+    }
+}
+
+// A rect fill takes no part in the current path: a path begun before it is still there, whole,
+// to be filled after it, on either road.
+TEST(CGDirectFill, RectFillsLeaveTheCurrentPathAsItWas)
+{
+    constexpr int width = 40, height = 20;
+    for (bool throughQPainter : {false, true}) {
+        SCOPED_TRACE(throughQPainter ? "QPainter road" : "direct road");
+        Pixels pixels(width * 4, height);
+        CGContextRef c = MakeARGB(pixels, width);
+        CGContextSetFillsThroughQPainter(c, throughQPainter);
+        CGContextSetRGBFillColor(c, 0, 0, 1, 1);
+        CGContextBeginPath(c);
+        CGContextMoveToPoint(c, 20, 2);
+        CGContextAddLineToPoint(c, 38, 2);
+        CGContextAddLineToPoint(c, 38, 18);
+        CGContextFillRect(c, CGRectMake(1, 1, 4, 4));
+        const CGRect box = CGContextGetPathBoundingBox(c);
+        EXPECT_EQ(box.origin.x, 20);
+        EXPECT_EQ(box.size.width, 18);
+        EXPECT_EQ(box.size.height, 16);
+        CGContextClosePath(c);
+        CGContextFillPath(c);
+        EXPECT_TRUE(CGContextIsPathEmpty(c));
+        CGContextRelease(c);
+        // The rect at 1..5, and the triangle's right-hand corner (y up: row 19 − 17).
+        EXPECT_EQ(pixels.word(std::size_t(height - 3), 2), 0xFF0000FFu);
+        EXPECT_EQ(pixels.word(std::size_t(height - 3), 36), 0xFF0000FFu);
+        EXPECT_EQ(pixels.word(std::size_t(height - 17), 22), 0u);
+        EXPECT_TRUE(pixels.guardsIntact());
     }
 }
 
