@@ -29,6 +29,9 @@ void StartPainting(CGContext& context)
     context.flip = QTransform(1, 0, 0, -1, 0, context.height);
     SetCTM(context, context.state.ctm);
     context.grey = context.target.format() == QImage::Format_Grayscale8;
+    context.directTarget =
+        context.kind == CGContext::Kind::Bitmap &&
+        (context.grey || context.target.format() == QImage::Format_ARGB32_Premultiplied);
     if (context.grey)
         return; // painted offscreen and blended (see CGContext::grey)
     context.ownPainter = std::make_unique<QPainter>(&context.target);
@@ -74,12 +77,6 @@ void ApplyClip(QPainter& painter, const GState& state, std::uint64_t& appliedId)
         break;
     }
     appliedId = state.clipId;
-}
-
-// The largest scale the transform applies to a length, for growing stroke bounds.
-qreal LengthScale(const QTransform& t)
-{
-    return std::max(std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22()));
 }
 
 // The whole pixels that `bounds` touches, grown by one for anti-aliasing and cut to the device;
@@ -564,10 +561,9 @@ void CGContextAddArc(CGContextRef context, CGFloat x, CGFloat y, CGFloat radius,
     // The same points as a path built in user space from the current point would give (see
     // AppendArc), mapped to pixels as they are made.
     CGContext& c = *context;
-    const QTransform toPixels = UserToPixels(c);
-    bool invertible = false;
-    const QTransform toUser = toPixels.inverted(&invertible);
-    if (!invertible)
+    const QTransform& toPixels = UserToPixels(c);
+    const QTransform* toUser = PixelsToUser(c);
+    if (!toUser)
         return;
     struct PixelSink final : ArcSink {
         QPainterPath& path;
@@ -583,7 +579,7 @@ void CGContextAddArc(CGContextRef context, CGFloat x, CGFloat y, CGFloat radius,
     } sink(c.path, toPixels);
     CGPoint current{};
     if (c.hasCurrentPoint) {
-        const QPointF p = toUser.map(c.currentPoint);
+        const QPointF p = toUser->map(c.currentPoint);
         current = CGPointMake(CGFloat(p.x()), CGFloat(p.y()));
     }
     ArcElements(sink, nullptr, x, y, radius, startAngle, endAngle, clockwise != 0,
@@ -777,13 +773,11 @@ bool AxisAlignedRect(const QPainterPath& path, QRectF& rect)
 bool DirectClip(CGContext& context, const QRectF& bounds, QRect& clip)
 {
     const GState& state = context.state;
-    const QImage::Format format = context.target.format();
-    if (context.throughQPainter || context.kind != CGContext::Kind::Bitmap || !state.antialias ||
+    if (!context.directTarget || context.throughQPainter || !state.antialias ||
         state.clipKind == ClipKind::Path ||
         (!state.softMask.isNull() &&
          (state.softMask.format() != QImage::Format_Alpha8 ||
-          state.softMask.size() != QSize(context.width, context.height))) ||
-        (format != QImage::Format_Grayscale8 && format != QImage::Format_ARGB32_Premultiplied))
+          state.softMask.size() != QSize(context.width, context.height))))
         return false;
     const qreal limit = 1 << 20;
     if (!(bounds.left() > -limit && bounds.right() < limit && bounds.top() > -limit &&
@@ -1030,10 +1024,12 @@ void StrokePixels(CGContext& context, const QPainterPath& path)
 {
     if (path.elementCount() == 0)
         return;
+    const QTransform& toPixels = UserToPixels(context);
+    // The scale (for the bounds) and the inverse (to stroke in user space) come together.
+    const QTransform* toUser = PixelsToUser(context);
     const GState& state = context.state;
-    const QTransform toPixels = UserToPixels(context);
     const qreal reach =
-        state.lineWidth * LengthScale(toPixels) *
+        state.lineWidth * state.lengthScale *
             std::max<qreal>(state.join == kCGLineJoinMiter ? state.miterLimit : 1, 1.5) +
         2;
     const QRectF bounds = path.controlPointRect().adjusted(-reach, -reach, reach, reach);
@@ -1042,14 +1038,12 @@ void StrokePixels(CGContext& context, const QPainterPath& path)
     // visible for it here.
     if (!(state.lineWidth > 0) || state.stroke[3] <= 0)
         return;
-    bool invertible = false;
-    const QTransform toUser = toPixels.inverted(&invertible);
-    if (!invertible)
+    if (!toUser)
         return;
     if (StrokeSegmentDirect(context, path, toPixels, bounds) ||
-        StrokeDirect(context, path, toPixels, toUser, bounds))
+        StrokeDirect(context, path, toPixels, *toUser, bounds))
         return;
-    const QPainterPath userPath = toUser.map(path);
+    const QPainterPath userPath = toUser->map(path);
     const QPen pen = StrokePen(state);
     const QColor colour = pen.color();
     PaintOperation(context, bounds, false, false, &colour, [&](QPainter& painter) {
@@ -1217,8 +1211,13 @@ bool FillEllipseDirect(CGContext& context, CGRect rect)
         return true;
     CoverageRaster& raster = context.raster;
     raster.Begin(clip);
-    for (int i = 0; i < 12; i += 3)
-        raster.AddCubic(points[i], points[i + 1], points[i + 2], points[i + 3]);
+    if (raster.Inside(bounds)) {
+        for (int i = 0; i < 12; i += 3)
+            raster.AddCubicInside(points[i], points[i + 1], points[i + 2], points[i + 3]);
+    } else {
+        for (int i = 0; i < 12; i += 3)
+            raster.AddCubic(points[i], points[i + 1], points[i + 2], points[i + 3]);
+    }
     BlendCoverage(context, PaintColourOf(context, context.state.fill),
                   [&](auto&& row) { raster.Sweep(false, row); });
     return true;

@@ -17,7 +17,9 @@
 #include <QPainterPath>
 #include <QTransform>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -112,6 +114,12 @@ struct GState {
     // out once) so that every point of every mark is mapped without multiplying transforms.
     // Set through SetCTM, and again whenever the flip changes.
     QTransform toPixels;
+    // Its inverse and the largest scale it applies to a length, worked out on first use after
+    // each change of the CTM (see PixelsToUser).
+    QTransform toUser;
+    qreal lengthScale = 1;
+    bool toUserKnown = false;
+    bool invertible = false;
     CGFloat fill[4] = {0, 0, 0, 1};
     CGFloat stroke[4] = {0, 0, 0, 1};
     qreal alpha = 1;
@@ -175,6 +183,9 @@ struct CGContext : CGDetail::RefCounted {
     CGDetail::CoverageRaster raster;
     CGDetail::StrokeOutliner outliner;
     bool throughQPainter = false;
+    // A bitmap context whose pixel layout the direct road draws into (grey or premultiplied
+    // ARGB); set once the target is known.
+    bool directTarget = false;
     // The last colour filled or stroked in, converted once for all the marks that share it.
     struct PaintColour {
         CGFloat rgba[4] = {-1, -1, -1, -1}; // what it was made from (components are never < 0)
@@ -270,6 +281,21 @@ inline void SetCTM(CGContext& context, const QTransform& ctm)
     context.state.ctm = ctm;
     context.state.toPixels = ctm * context.flip;
     context.state.toPixels.type();
+    context.state.toUserKnown = false;
+}
+
+// The inverse of UserToPixels, null when it has none; worked out once per CTM.
+inline const QTransform* PixelsToUser(CGContext& context)
+{
+    GState& state = context.state;
+    if (!state.toUserKnown) {
+        state.toUser = state.toPixels.inverted(&state.invertible);
+        state.toUser.type();
+        const QTransform& t = state.toPixels;
+        state.lengthScale = std::max(std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22()));
+        state.toUserKnown = true;
+    }
+    return state.invertible ? &state.toUser : nullptr;
 }
 
 } // namespace CGDetail

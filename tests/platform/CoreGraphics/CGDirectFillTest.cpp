@@ -323,6 +323,72 @@ TEST(CGDirectFill, MatchesTheQPainterRoadWithinEdgeTolerance)
     }
 }
 
+// Rects and ellipses filled on their own take shorter roads than the same shapes added to the
+// path and filled (no path, no clip test per piece of the outline when the mark lies inside the
+// clip); the bytes must be the same, for marks inside, across the device's edges and across a
+// clip rect's, in grey and ARGB, with a picture mask and under a scale.
+TEST(CGDirectFill, RectAndEllipseFillsMatchTheirPathFills)
+{
+    constexpr int width = 41, height = 29;
+    std::uint8_t maskBytes[width * height];
+    for (int i = 0; i < width * height; ++i)
+        maskBytes[i] = std::uint8_t((i * 29) % 256);
+    CGDataProviderRef provider = CGDataProviderCreateWithCopyOfData(maskBytes, sizeof maskBytes);
+    CGImageRef mask = CGImageMaskCreate(width, height, 8, 8, width, provider, nullptr, false);
+    CGDataProviderRelease(provider);
+    auto draw = [&](CGContextRef c, bool ownRoad, int setting) {
+        if (setting == 1)
+            CGContextClipToRect(c, CGRectMake(6, 5, 27, 17));
+        else if (setting == 2)
+            CGContextClipToMask(c, CGRectMake(0, 0, width, height), mask);
+        else if (setting == 3)
+            CGContextScaleCTM(c, 1.5, -0.75);
+        for (int i = 0; i < 60; ++i) {
+            CGContextSetRGBFillColor(c, 0.2, 0.01 * i, 0.9, 0.3 + 0.01 * i);
+            const CGRect r = CGRectMake(-3.3 + 0.77 * i, -2.6 + 0.53 * i * (i % 2 ? 1 : -1),
+                                        1.2 + 0.11 * (i % 13), 0.9 + 0.17 * (i % 7));
+            const bool ellipse = i % 3 != 0;
+            if (ownRoad && ellipse) {
+                CGContextFillEllipseInRect(c, r);
+            } else if (ownRoad) {
+                CGContextFillRect(c, r);
+            } else {
+                CGContextBeginPath(c);
+                if (ellipse)
+                    CGContextAddEllipseInRect(c, r);
+                else
+                    CGContextAddRect(c, r);
+                CGContextFillPath(c);
+            }
+        }
+    };
+    for (bool grey : {false, true})
+        for (int setting = 0; setting < 4; ++setting) {
+            SCOPED_TRACE(std::string(grey ? "grey" : "argb") + ", setting " +
+                         std::to_string(setting));
+            const std::size_t rowBytes = grey ? width : width * 4;
+            Pixels own(rowBytes, height), path(rowBytes, height);
+            for (std::size_t y = 0; y < height; ++y)
+                for (std::size_t x = 0; x < rowBytes; ++x)
+                    own.row(y)[x] = path.row(y)[x] = std::uint8_t((x * 3 + y * 11) % 256) | 0x0F;
+            CGContextRef a = grey ? MakeGrey(own, width) : MakeARGB(own, width);
+            CGContextRef b = grey ? MakeGrey(path, width) : MakeARGB(path, width);
+            draw(a, true, setting);
+            draw(b, false, setting);
+            CGContextRelease(a);
+            CGContextRelease(b);
+            int changed = 0;
+            for (std::size_t y = 0; y < height; ++y)
+                for (std::size_t x = 0; x < rowBytes; ++x) {
+                    ASSERT_EQ(int(own.row(y)[x]), int(path.row(y)[x])) << "at " << x << ", " << y;
+                    changed += own.row(y)[x] != (std::uint8_t((x * 3 + y * 11) % 256) | 0x0F);
+                }
+            EXPECT_GT(changed, 0);
+            EXPECT_TRUE(own.guardsIntact());
+        }
+    CGImageRelease(mask);
+}
+
 // A rect fill takes no part in the current path: a path begun before it is still there, whole,
 // to be filled after it, on either road.
 TEST(CGDirectFill, RectFillsLeaveTheCurrentPathAsItWas)
