@@ -405,8 +405,57 @@ void CGContextSetShouldAntialias(CGContextRef context, bool shouldAntialias)
 
 namespace {
 
+// Whether QPainterPath keeps a point: it drops points that are not finite or lie beyond ±1e128,
+// and a path given only dropped points stays empty.
+bool Kept(const QPointF& p)
+{
+    constexpr double limit = 1e128;
+    return std::abs(p.x()) < limit && std::abs(p.y()) < limit;
+}
+
+// The path's building steps, which also note when the path stops being empty.
+void PathMoveTo(CGContext& context, const QPointF& p)
+{
+    context.path.moveTo(p);
+    context.pathStarted = context.pathStarted || Kept(p);
+}
+
+void PathLineTo(CGContext& context, const QPointF& p)
+{
+    context.path.lineTo(p);
+    context.pathStarted = context.pathStarted || Kept(p);
+}
+
+void PathCubicTo(CGContext& context, const QPointF& c1, const QPointF& c2, const QPointF& p)
+{
+    context.path.cubicTo(c1, c2, p);
+    context.pathStarted = context.pathStarted || (Kept(c1) && Kept(c2) && Kept(p));
+}
+
+void PathQuadTo(CGContext& context, const QPointF& c, const QPointF& p)
+{
+    context.path.quadTo(c, p);
+    context.pathStarted = context.pathStarted || (Kept(c) && Kept(p));
+}
+
+int PathElements(const CGContext& context)
+{
+    return context.pathStarted ? int(context.path.elementCount()) : 0;
+}
+
+// Empties the current path, keeping its storage.
+void ResetPath(CGContext& context)
+{
+    if (context.pathStarted) {
+        context.path.clear();
+        context.path.setFillRule(Qt::OddEvenFill);
+        context.pathStarted = false;
+    }
+    context.hasCurrentPoint = false;
+}
+
 struct ReplayTarget {
-    QPainterPath* path;
+    CGContext* context;
     QTransform transform;
     bool skipFirstMove;
     bool first = true;
@@ -423,28 +472,28 @@ void ReplayElement(void* info, const CGPathElement* element)
     switch (element->type) {
     case kCGPathElementMoveToPoint:
         if (!(first && r.skipFirstMove))
-            r.path->moveTo(at(0));
+            PathMoveTo(*r.context, at(0));
         break;
     case kCGPathElementAddLineToPoint:
-        r.path->lineTo(at(0));
+        PathLineTo(*r.context, at(0));
         break;
     case kCGPathElementAddQuadCurveToPoint:
-        r.path->quadTo(at(0), at(1));
+        PathQuadTo(*r.context, at(0), at(1));
         break;
     case kCGPathElementAddCurveToPoint:
-        r.path->cubicTo(at(0), at(1), at(2));
+        PathCubicTo(*r.context, at(0), at(1), at(2));
         break;
     case kCGPathElementCloseSubpath:
-        r.path->closeSubpath();
+        r.context->path.closeSubpath();
         break;
     }
 }
 
 void AppendPath(CGContext& context, CGPathRef path, const QTransform& transform, bool skipFirstMove)
 {
-    ReplayTarget target{&context.path, transform, skipFirstMove};
+    ReplayTarget target{&context, transform, skipFirstMove};
     CGPathApply(path, &target, &ReplayElement);
-    if (context.path.elementCount() > 0) {
+    if (PathElements(context) > 0) {
         context.hasCurrentPoint = true;
         context.currentPoint = context.path.currentPosition();
     }
@@ -513,8 +562,7 @@ void CGContextBeginPath(CGContextRef context)
 {
     if (!context)
         return;
-    context->path = QPainterPath();
-    context->hasCurrentPoint = false;
+    ResetPath(*context);
 }
 
 void CGContextMoveToPoint(CGContextRef context, CGFloat x, CGFloat y)
@@ -522,7 +570,7 @@ void CGContextMoveToPoint(CGContextRef context, CGFloat x, CGFloat y)
     if (!context)
         return;
     context->currentPoint = ToPixels(*context, x, y);
-    context->path.moveTo(context->currentPoint);
+    PathMoveTo(*context, context->currentPoint);
     context->hasCurrentPoint = true;
 }
 
@@ -531,7 +579,7 @@ void CGContextAddLineToPoint(CGContextRef context, CGFloat x, CGFloat y)
     if (!context || !context->hasCurrentPoint)
         return;
     context->currentPoint = ToPixels(*context, x, y);
-    context->path.lineTo(context->currentPoint);
+    PathLineTo(*context, context->currentPoint);
 }
 
 void CGContextAddCurveToPoint(CGContextRef context, CGFloat cp1x, CGFloat cp1y, CGFloat cp2x,
@@ -540,8 +588,8 @@ void CGContextAddCurveToPoint(CGContextRef context, CGFloat cp1x, CGFloat cp1y, 
     if (!context || !context->hasCurrentPoint)
         return;
     context->currentPoint = ToPixels(*context, x, y);
-    context->path.cubicTo(ToPixels(*context, cp1x, cp1y), ToPixels(*context, cp2x, cp2y),
-                          context->currentPoint);
+    PathCubicTo(*context, ToPixels(*context, cp1x, cp1y), ToPixels(*context, cp2x, cp2y),
+                context->currentPoint);
 }
 
 void CGContextAddQuadCurveToPoint(CGContextRef context, CGFloat cpx, CGFloat cpy, CGFloat x,
@@ -550,7 +598,7 @@ void CGContextAddQuadCurveToPoint(CGContextRef context, CGFloat cpx, CGFloat cpy
     if (!context || !context->hasCurrentPoint)
         return;
     context->currentPoint = ToPixels(*context, x, y);
-    context->path.quadTo(ToPixels(*context, cpx, cpy), context->currentPoint);
+    PathQuadTo(*context, ToPixels(*context, cpx, cpy), context->currentPoint);
 }
 
 void CGContextAddArc(CGContextRef context, CGFloat x, CGFloat y, CGFloat radius, CGFloat startAngle,
@@ -566,17 +614,17 @@ void CGContextAddArc(CGContextRef context, CGFloat x, CGFloat y, CGFloat radius,
     if (!toUser)
         return;
     struct PixelSink final : ArcSink {
-        QPainterPath& path;
+        CGContext& context;
         const QTransform& t;
-        PixelSink(QPainterPath& p, const QTransform& toPixels) : path(p), t(toPixels) {}
+        PixelSink(CGContext& c, const QTransform& toPixels) : context(c), t(toPixels) {}
         QPointF At(CGPoint p) const { return t.map(QPointF(p.x, p.y)); }
-        void Move(CGPoint p) override { path.moveTo(At(p)); }
-        void Line(CGPoint p) override { path.lineTo(At(p)); }
+        void Move(CGPoint p) override { PathMoveTo(context, At(p)); }
+        void Line(CGPoint p) override { PathLineTo(context, At(p)); }
         void Curve(CGPoint c1, CGPoint c2, CGPoint p) override
         {
-            path.cubicTo(At(c1), At(c2), At(p));
+            PathCubicTo(context, At(c1), At(c2), At(p));
         }
-    } sink(c.path, toPixels);
+    } sink(c, toPixels);
     CGPoint current{};
     if (c.hasCurrentPoint) {
         const QPointF p = toUser->map(c.currentPoint);
@@ -584,7 +632,7 @@ void CGContextAddArc(CGContextRef context, CGFloat x, CGFloat y, CGFloat radius,
     }
     ArcElements(sink, nullptr, x, y, radius, startAngle, endAngle, clockwise != 0,
                 c.hasCurrentPoint ? &current : nullptr, true);
-    if (c.path.elementCount() > 0) {
+    if (PathElements(c) > 0) {
         c.hasCurrentPoint = true;
         c.currentPoint = c.path.currentPosition();
     }
@@ -606,14 +654,13 @@ void CGContextAddRect(CGContextRef context, CGRect rect)
         return;
     const CGFloat x0 = rect.origin.x, y0 = rect.origin.y;
     const CGFloat x1 = x0 + rect.size.width, y1 = y0 + rect.size.height;
-    QPainterPath& path = context->path;
-    path.moveTo(ToPixels(*context, x0, y0));
-    path.lineTo(ToPixels(*context, x1, y0));
-    path.lineTo(ToPixels(*context, x1, y1));
-    path.lineTo(ToPixels(*context, x0, y1));
-    path.closeSubpath();
+    PathMoveTo(*context, ToPixels(*context, x0, y0));
+    PathLineTo(*context, ToPixels(*context, x1, y0));
+    PathLineTo(*context, ToPixels(*context, x1, y1));
+    PathLineTo(*context, ToPixels(*context, x0, y1));
+    context->path.closeSubpath();
     context->hasCurrentPoint = true;
-    context->currentPoint = path.currentPosition();
+    context->currentPoint = context->path.currentPosition();
 }
 
 void CGContextAddEllipseInRect(CGContextRef context, CGRect rect)
@@ -622,13 +669,12 @@ void CGContextAddEllipseInRect(CGContextRef context, CGRect rect)
         return;
     QPointF p[13];
     EllipsePoints(*context, rect, p);
-    QPainterPath& path = context->path;
-    path.moveTo(p[0]);
+    PathMoveTo(*context, p[0]);
     for (int i = 1; i < 13; i += 3)
-        path.cubicTo(p[i], p[i + 1], p[i + 2]);
-    path.closeSubpath();
+        PathCubicTo(*context, p[i], p[i + 1], p[i + 2]);
+    context->path.closeSubpath();
     context->hasCurrentPoint = true;
-    context->currentPoint = path.currentPosition();
+    context->currentPoint = context->path.currentPosition();
 }
 
 void CGContextAddPath(CGContextRef context, CGPathRef path)
@@ -648,7 +694,7 @@ void CGContextClosePath(CGContextRef context)
 
 bool CGContextIsPathEmpty(CGContextRef context)
 {
-    return !context || context->path.elementCount() == 0;
+    return !context || PathElements(*context) == 0;
 }
 
 CGRect CGContextGetPathBoundingBox(CGContextRef context)
@@ -667,10 +713,15 @@ CGRect CGContextGetPathBoundingBox(CGContextRef context)
 
 namespace {
 
+// The current path, handed over whole; the context's path is left empty.
 QPainterPath TakePath(CGContext& context)
 {
-    QPainterPath path = std::move(context.path);
-    context.path = QPainterPath();
+    QPainterPath path;
+    if (context.pathStarted) {
+        path = std::move(context.path);
+        context.path = QPainterPath();
+        context.pathStarted = false;
+    }
     context.hasCurrentPoint = false;
     return path;
 }
@@ -910,10 +961,12 @@ bool FillDirect(CGContext& context, const QPainterPath& path, Qt::FillRule rule,
     return true;
 }
 
-void FillPixels(CGContext& context, QPainterPath path, Qt::FillRule rule, const char* kind)
+// Fills the current path (left as it is, but for its fill rule).
+void FillPixels(CGContext& context, Qt::FillRule rule, const char* kind)
 {
-    if (path.elementCount() == 0)
+    if (PathElements(context) == 0)
         return;
+    QPainterPath& path = context.path;
     path.setFillRule(rule);
     const QRectF bounds = path.controlPointRect();
     Record(context, kind, bounds, path.elementCount());
@@ -1020,10 +1073,12 @@ bool StrokeDirect(CGContext& context, const QPainterPath& path, const QTransform
     return true;
 }
 
-void StrokePixels(CGContext& context, const QPainterPath& path)
+// Strokes the current path (left as it is).
+void StrokePixels(CGContext& context)
 {
-    if (path.elementCount() == 0)
+    if (PathElements(context) == 0)
         return;
+    const QPainterPath& path = context.path;
     const QTransform& toPixels = UserToPixels(context);
     // The scale (for the bounds) and the inverse (to stroke in user space) come together.
     const QTransform* toUser = PixelsToUser(context);
@@ -1058,46 +1113,52 @@ void StrokePixels(CGContext& context, const QPainterPath& path)
 
 void CGContextFillPath(CGContextRef context)
 {
-    if (context)
-        FillPixels(*context, TakePath(*context), Qt::WindingFill, "fill");
+    if (!context)
+        return;
+    FillPixels(*context, Qt::WindingFill, "fill");
+    ResetPath(*context);
 }
 
 void CGContextEOFillPath(CGContextRef context)
 {
-    if (context)
-        FillPixels(*context, TakePath(*context), Qt::OddEvenFill, "eofill");
+    if (!context)
+        return;
+    FillPixels(*context, Qt::OddEvenFill, "eofill");
+    ResetPath(*context);
 }
 
 void CGContextStrokePath(CGContextRef context)
 {
-    if (context)
-        StrokePixels(*context, TakePath(*context));
+    if (!context)
+        return;
+    StrokePixels(*context);
+    ResetPath(*context);
 }
 
 void CGContextDrawPath(CGContextRef context, CGPathDrawingMode mode)
 {
     if (!context)
         return;
-    const QPainterPath path = TakePath(*context);
     switch (mode) {
     case kCGPathFill:
-        FillPixels(*context, path, Qt::WindingFill, "fill");
+        FillPixels(*context, Qt::WindingFill, "fill");
         break;
     case kCGPathEOFill:
-        FillPixels(*context, path, Qt::OddEvenFill, "eofill");
+        FillPixels(*context, Qt::OddEvenFill, "eofill");
         break;
     case kCGPathStroke:
-        StrokePixels(*context, path);
+        StrokePixels(*context);
         break;
     case kCGPathFillStroke:
-        FillPixels(*context, path, Qt::WindingFill, "fill");
-        StrokePixels(*context, path);
+        FillPixels(*context, Qt::WindingFill, "fill");
+        StrokePixels(*context);
         break;
     case kCGPathEOFillStroke:
-        FillPixels(*context, path, Qt::OddEvenFill, "eofill");
-        StrokePixels(*context, path);
+        FillPixels(*context, Qt::OddEvenFill, "eofill");
+        StrokePixels(*context);
         break;
     }
+    ResetPath(*context);
 }
 
 namespace {
@@ -1106,13 +1167,17 @@ namespace {
 template <class Paint>
 void WithRectPath(CGContext& context, CGRect rect, Paint&& paint)
 {
-    QPainterPath kept = std::move(context.path);
+    // The rect is built in the spare path (empty, its storage kept from the last rect).
+    std::swap(context.path, context.sparePath);
+    const bool keptStarted = context.pathStarted;
     const bool keptHas = context.hasCurrentPoint;
     const QPointF keptPoint = context.currentPoint;
-    context.path = QPainterPath();
+    context.pathStarted = false;
     CGContextAddRect(&context, rect);
     paint();
-    context.path = std::move(kept);
+    ResetPath(context);
+    std::swap(context.path, context.sparePath);
+    context.pathStarted = keptStarted;
     context.hasCurrentPoint = keptHas;
     context.currentPoint = keptPoint;
 }
@@ -1205,8 +1270,7 @@ bool FillEllipseDirect(CGContext& context, CGRect rect)
     QRect clip;
     if (!DirectClip(context, bounds, clip))
         return false;
-    context.path = QPainterPath();
-    context.hasCurrentPoint = false;
+    ResetPath(context);
     if (context.state.fill[3] <= 0 || clip.isEmpty())
         return true;
     CoverageRaster& raster = context.raster;

@@ -161,6 +161,11 @@ struct CGContext : CGDetail::RefCounted {
     std::uint64_t painterClipId = 0;
 
     QPainterPath path; // Qt pixel space
+    // False while `path` holds nothing the caller added. It may then hold the lone start point
+    // that QPainterPath::clear leaves: the path is cleared rather than dropped after each use, so
+    // that the next mark's path reuses its storage. Its elements are read through PathElements.
+    bool pathStarted = false;
+    QPainterPath sparePath; // empty: where rects are built beside the current path
     bool hasCurrentPoint = false;
     QPointF currentPoint; // Qt pixel space
 

@@ -15,6 +15,7 @@
 #include "CoreGraphics/CGImage.h"
 #include "CoreGraphics/CGPath.h"
 #include "CoreGraphics/CGRaster.h"
+#include "CoreGraphics/CGRecordingContext.h"
 #include "CoreGraphics/CoreGraphicsQt.h"
 
 #include <gtest/gtest.h>
@@ -419,6 +420,46 @@ TEST(CGDirectFill, RectFillsLeaveTheCurrentPathAsItWas)
         EXPECT_EQ(pixels.word(std::size_t(height - 17), 22), 0u);
         EXPECT_TRUE(pixels.guardsIntact());
     }
+}
+
+// Every painting of the current path leaves it empty, and the next path holds only its own
+// elements, whatever the last one was painted with (the path's storage is kept for the next).
+TEST(CGDirectFill, EachPaintedPathLeavesTheNextOneEmpty)
+{
+    CGContextRef c = CGRecordingContextCreate(40, 30);
+    const std::vector<CGRecordedOperation>& ops = *CGRecordingContextGetOperations(c);
+    auto triangle = [&](double x) {
+        CGContextMoveToPoint(c, x, 2);
+        CGContextAddLineToPoint(c, x + 6, 2);
+        CGContextAddLineToPoint(c, x + 3, 9);
+        CGContextClosePath(c);
+    };
+    const std::function<void()> paints[] = {
+        [&] { CGContextFillPath(c); },   [&] { CGContextEOFillPath(c); },
+        [&] { CGContextStrokePath(c); }, [&] { CGContextDrawPath(c, kCGPathFillStroke); },
+        [&] { CGContextClip(c); },
+    };
+    for (const auto& paint : paints) {
+        CGContextSaveGState(c);
+        triangle(20);
+        paint();
+        EXPECT_TRUE(CGContextIsPathEmpty(c));
+        const std::size_t before = ops.size();
+        CGContextFillPath(c); // nothing to fill: nothing recorded
+        // Lines without a start and points no path keeps leave it empty.
+        CGContextAddLineToPoint(c, 5, 5);
+        CGContextMoveToPoint(c, std::nan(""), 1);
+        EXPECT_TRUE(CGContextIsPathEmpty(c));
+        triangle(30);
+        CGContextFillPath(c);
+        ASSERT_EQ(ops.size(), before + 1);
+        EXPECT_EQ(ops.back().kind, "fill");
+        EXPECT_EQ(ops.back().pathElements, 4);
+        EXPECT_EQ(ops.back().deviceBounds.origin.x, 30);
+        EXPECT_EQ(ops.back().deviceBounds.size.width, 6);
+        CGContextRestoreGState(c);
+    }
+    CGContextRelease(c);
 }
 
 // A pen wider than the shape it strokes covers the whole of the shape's inside, and a band
