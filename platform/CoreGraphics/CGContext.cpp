@@ -46,16 +46,16 @@ QColor ColourOf(const CGFloat (&rgba)[4])
     return QColor::fromRgbF(float(rgba[0]), float(rgba[1]), float(rgba[2]), float(rgba[3]));
 }
 
-// The colour that `rgba` paints in, converted as ColourOf converts it, only when it differs from
-// the last one painted (marks of one colour follow one another).
+// The colour that `rgba` paints in, in the bytes ColourOf would give, converted only when it
+// differs from the last one painted (marks of one colour follow one another).
 const CGContext::PaintColour& PaintColourOf(CGContext& context, const CGFloat (&rgba)[4])
 {
     CGContext::PaintColour& memo = context.paintColour;
     if (!std::equal(std::begin(rgba), std::end(rgba), std::begin(memo.rgba))) {
         std::copy(std::begin(rgba), std::end(rgba), std::begin(memo.rgba));
-        memo.colour = ColourOf(rgba);
-        memo.premultiplied = qPremultiply(memo.colour.rgba());
-        memo.grey = GreyLevel(memo.colour);
+        const QRgb bytes = ColourBytes(rgba);
+        memo.premultiplied = qPremultiply(bytes);
+        memo.grey = GreyLevel(qRed(bytes), qGreen(bytes), qBlue(bytes));
     }
     return memo;
 }
@@ -975,7 +975,7 @@ void FillPixels(CGContext& context, Qt::FillRule rule, const char* kind)
     const CGContext::PaintColour& paint = PaintColourOf(context, context.state.fill);
     if (FillDirect(context, path, rule, paint, bounds))
         return;
-    const QColor colour = paint.colour;
+    const QColor colour = ColourOf(context.state.fill);
     PaintOperation(context, bounds, false, false, &colour, [&](QPainter& painter) {
         painter.setTransform(QTransform());
         painter.setPen(Qt::NoPen);

@@ -194,9 +194,8 @@ struct CGContext : CGDetail::RefCounted {
     // The last colour filled or stroked in, converted once for all the marks that share it.
     struct PaintColour {
         CGFloat rgba[4] = {-1, -1, -1, -1}; // what it was made from (components are never < 0)
-        QColor colour;
-        std::uint32_t premultiplied = 0; // as premultiplied ARGB
-        int grey = 0;                    // its grey level
+        std::uint32_t premultiplied = 0;    // as premultiplied ARGB
+        int grey = 0;                       // its grey level
     };
     PaintColour paintColour;
     // The pixels that direct drawing may reach under the clip with id `directClipId`: the device
@@ -236,9 +235,25 @@ void FinishScratch(CGContext& context, CGContext::Scratch& scratch, const QRect&
                    int grey);
 
 // The grey level (0..255) of an RGB colour.
+inline int GreyLevel(int red, int green, int blue)
+{
+    return (77 * red + 150 * green + 29 * blue + 128) >> 8;
+}
 inline int GreyLevel(const QColor& colour)
 {
-    return (77 * colour.red() + 150 * colour.green() + 29 * colour.blue() + 128) >> 8;
+    return GreyLevel(colour.red(), colour.green(), colour.blue());
+}
+
+// A colour (components and alpha 0..1) as the bytes QColor::fromRgbF gives it, without making
+// the QColor: each component, as a float, rounded to 16 bits, then divided by 257 with rounding.
+// The drawing road reads these bytes, the QPainter road the QColor; they must agree.
+inline QRgb ColourBytes(const CGFloat (&rgba)[4])
+{
+    auto byte = [](CGFloat value) {
+        const int wide = int(float(value) * 65535.0f + 0.5f);
+        return (wide + 0x80 - ((wide + 0x80) >> 8)) >> 8;
+    };
+    return qRgba(byte(rgba[0]), byte(rgba[1]), byte(rgba[2]), byte(rgba[3]));
 }
 
 // Paints through `paint(QPainter&)` into the context, with the state's clip, alpha and soft

@@ -14,6 +14,7 @@
 #include "CoreGraphics/CGDataProvider.h"
 #include "CoreGraphics/CGImage.h"
 #include "CoreGraphics/CGPath.h"
+#include "CoreGraphics/CGInternal.h"
 #include "CoreGraphics/CGRaster.h"
 #include "CoreGraphics/CGRecordingContext.h"
 #include "CoreGraphics/CoreGraphicsQt.h"
@@ -388,6 +389,39 @@ TEST(CGDirectFill, RectAndEllipseFillsMatchTheirPathFills)
             EXPECT_TRUE(own.guardsIntact());
         }
     CGImageRelease(mask);
+}
+
+// The direct road takes a colour's bytes from its components itself; the QPainter road takes
+// them from the QColor. Both must give the same bytes: checked at every 16-bit step's rounding
+// boundary (where the two would part if the rounding differed), a few floats either side, and
+// across the range, in every channel.
+TEST(CGDirectFill, ColourBytesAreTheQColorBytes)
+{
+    std::vector<float> values = {0.0f, 1.0f};
+    for (int k = 0; k < 65535; ++k) {
+        float at = float((k + 0.5) / 65535.0);
+        for (int step = 0; step < 3; ++step)
+            at = std::nextafter(at, 0.0f);
+        for (int step = 0; step < 6; ++step, at = std::nextafter(at, 1.0f))
+            values.push_back(at);
+    }
+    for (int i = 0; i <= 100000; ++i)
+        values.push_back(float(i / 100000.0));
+    int mismatches = 0;
+    for (std::size_t i = 0; i < values.size() && mismatches < 5; ++i) {
+        const CGFloat rgba[4] = {values[i], values[(i * 7 + 3) % values.size()],
+                                 values[(i * 13 + 5) % values.size()],
+                                 values[(i * 31 + 11) % values.size()]};
+        const QColor colour =
+            QColor::fromRgbF(float(rgba[0]), float(rgba[1]), float(rgba[2]), float(rgba[3]));
+        const QRgb bytes = CGDetail::ColourBytes(rgba);
+        if (bytes != colour.rgba() || qRed(bytes) != colour.red() ||
+            qGreen(bytes) != colour.green() || qBlue(bytes) != colour.blue()) {
+            ++mismatches;
+            ADD_FAILURE() << "components " << rgba[0] << ", " << rgba[1] << ", " << rgba[2] << ", "
+                          << rgba[3] << ": " << std::hex << bytes << " against " << colour.rgba();
+        }
+    }
 }
 
 // A rect fill takes no part in the current path: a path begun before it is still there, whole,
