@@ -1276,8 +1276,7 @@ bool FillEllipseDirect(CGContext& context, CGRect rect)
     CoverageRaster& raster = context.raster;
     raster.Begin(clip);
     if (raster.Inside(bounds)) {
-        for (int i = 0; i < 12; i += 3)
-            raster.AddCubicInside(points[i], points[i + 1], points[i + 2], points[i + 3]);
+        raster.AddCubicsInside(points, 4);
     } else {
         for (int i = 0; i < 12; i += 3)
             raster.AddCubic(points[i], points[i + 1], points[i + 2], points[i + 3]);

@@ -109,9 +109,9 @@ const CubicWeights* CubicWeightsFor(int n)
 }
 
 template <bool Inside>
-void CoverageRaster::Flatten(const QPointF& a, const QPointF& b, const QPointF& c, const QPointF& d)
+void CoverageRaster::Flatten(const QPointF& a, const QPointF& b, const QPointF& c, const QPointF& d,
+                             int segments)
 {
-    const int segments = SegmentsFor(a, b, c, d);
     const CubicWeights* tabled = CubicWeightsFor(segments);
     // Inside the clip, a piece goes straight to Accumulate, as AddLine would send it.
     const double left = mClip.left(), top = mClip.top();
@@ -136,13 +136,20 @@ void CoverageRaster::Flatten(const QPointF& a, const QPointF& b, const QPointF& 
 void CoverageRaster::AddCubic(const QPointF& a, const QPointF& b, const QPointF& c,
                               const QPointF& d)
 {
-    Flatten<false>(a, b, c, d);
+    Flatten<false>(a, b, c, d, SegmentsFor(a, b, c, d));
 }
 
-void CoverageRaster::AddCubicInside(const QPointF& a, const QPointF& b, const QPointF& c,
-                                    const QPointF& d)
+void CoverageRaster::AddCubicsInside(const QPointF* points, int count)
 {
-    Flatten<true>(a, b, c, d);
+    // The counts first: each is a chain of square roots, and they are independent.
+    int segments[kMaxCubicsInside];
+    count = std::min(count, kMaxCubicsInside);
+    for (int i = 0; i < count; ++i)
+        segments[i] =
+            SegmentsFor(points[3 * i], points[3 * i + 1], points[3 * i + 2], points[3 * i + 3]);
+    for (int i = 0; i < count; ++i)
+        Flatten<true>(points[3 * i], points[3 * i + 1], points[3 * i + 2], points[3 * i + 3],
+                      segments[i]);
 }
 
 void CoverageRaster::AddLine(double x0, double y0, double x1, double y1)
