@@ -9,6 +9,8 @@ namespace CGDetail {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
+// Largest chord depth, in pixels, of the steps of round joins and caps (see Prepare).
+constexpr double kArcTolerance = 0.1;
 
 // The length of (dx, dy): a plain square root where squaring can neither overflow nor lose the
 // value (hypot guards against both, at several times the cost, for every segment of a stroke).
@@ -70,10 +72,13 @@ bool StrokeOutliner::Prepare(const QPainterPath& path, const QTransform& toUser,
     const double scale = std::max(std::hypot(toPixels.m11(), toPixels.m12()),
                                   std::hypot(toPixels.m21(), toPixels.m22()));
     mPixelHalf = mHalf * scale;
-    // Chords of a circle of radius r stray at most r (1 − cos(θ / 2)) from it; arcs of round
-    // joins and caps take steps small enough to keep that to a twentieth of a pixel.
+    // Chords of a circle of radius r stray at most r (1 − cos(θ / 2)) inside it. Arcs of round
+    // joins and caps take steps that keep that to a tenth of a pixel, and set their inner points
+    // out by half of it (see EmitArc), so that the polygon straddles the circle: it strays at most
+    // about a twentieth of a pixel either way and keeps the disc's area.
     if (mPixelHalf != mArcHalf) {
-        mArcStep = mPixelHalf > 0.05 ? 2 * std::acos(1 - 0.05 / mPixelHalf) : kPi / 2;
+        mArcStep =
+            mPixelHalf > kArcTolerance ? 2 * std::acos(1 - kArcTolerance / mPixelHalf) : kPi / 2;
         mCosArcStep = std::cos(mArcStep);
         mArcHalf = mPixelHalf;
     }
@@ -130,11 +135,14 @@ bool StrokeOutliner::Prepare(const QPainterPath& path, const QTransform& toUser,
             const QPointF b(e.x, e.y);
             const QPointF c(path.elementAt(i + 1).x, path.elementAt(i + 1).y);
             const QPointF d(path.elementAt(i + 2).x, path.elementAt(i + 2).y);
-            // As the fills flatten (a twentieth of a pixel), with the outer side's extra length
-            // for a curve turning up to a quarter turn; fewer for curves that turn little.
+            // Chords of an arc of length L and radius r cut in n stray L² / (8 n² r) inside
+            // it: n = sqrt(2 L) keeps that to a tenth of a pixel up to a quarter turn, taking L
+            // on the outer side (a stroke is all edge, and a tenth of a pixel is still well
+            // inside what the reference stroker allows itself); fewer for curves that turn
+            // little.
             const double length = Distance(a, b) + Distance(b, c) + Distance(c, d);
             const int segments =
-                std::min(std::clamp(int(std::sqrt(4.0 * (length + 1.6 * mPixelHalf))) + 1, 1, 1024),
+                std::min(std::clamp(int(std::sqrt(2.0 * (length + 1.6 * mPixelHalf))) + 1, 1, 1024),
                          FlatCurvePieces(a, b, c, d, mPixelHalf));
             const CubicWeights* tabled = CubicWeightsFor(segments);
             for (int k = 1; k < segments; ++k) {
@@ -176,7 +184,7 @@ int StrokeOutliner::ArcSteps(double sweep) const
 }
 
 void StrokeOutliner::EmitArc(double cx, double cy, double fromX, double fromY, double sweep,
-                             std::vector<Point>& out)
+                             std::vector<Point>& points)
 {
     const int steps = ArcSteps(sweep);
     if (steps < 2)
@@ -188,16 +196,19 @@ void StrokeOutliner::EmitArc(double cx, double cy, double fromX, double fromY, d
         const double step = sweep / steps;
         mTurnCos = std::cos(step);
         mTurnSin = std::sin(step);
+        mTurnOut = 1 + (1 - std::cos(step / 2)) / 2;
         mTurnSweep = sweep;
         mTurnSteps = steps;
     }
-    const double c = mTurnCos, s = mTurnSin;
+    // The inner points lie out by half a chord's depth, so that the chords between them cross
+    // the circle instead of cutting inside it.
+    const double c = mTurnCos, s = mTurnSin, out = mTurnOut;
     double x = fromX, y = fromY;
     for (int i = 1; i < steps; ++i) {
         const double nx = x * c - y * s;
         y = x * s + y * c;
         x = nx;
-        out.push_back({cx + x, cy + y, false});
+        points.push_back({cx + x * out, cy + y * out, false});
     }
 }
 
@@ -329,6 +340,15 @@ bool StrokeOutliner::EmitOutline(CoverageRaster& raster, const Run& run, const S
         for (int j = 0; j < m; ++j)
             if (!joint(j))
                 return false;
+        // A convex ring that the pen fills: every point inside a convex polygon lies within its
+        // inradius of a side, at the foot of a perpendicular, so inside a band. The stroke is
+        // then all that the outer side encloses, and the inner ring, tangled when the pen is
+        // wider than the ring, is left out.
+        int turning = 0;
+        if (SolidInside(run, h, turning)) {
+            EmitChain(raster, turning < 0 ? mLeft : mRight, turning > 0, true);
+            return true;
+        }
         EmitChain(raster, mLeft, false, true);
         EmitChain(raster, mRight, true, true);
         return true;
@@ -357,6 +377,49 @@ bool StrokeOutliner::EmitOutline(CoverageRaster& raster, const Run& run, const S
         EmitArc(start.x, start.y, first.y * h, -first.x * h, -kPi, mLeft);
     EmitChain(raster, mLeft, false, true);
     return true;
+}
+
+// True when the closed run (whose mUnits are set) is a convex polygon, winding once, whose box
+// has a side no longer than the pen is wide: its inradius, at most half its narrowest width,
+// is then at most `half`. `turning` gets the sign of its turns (negative: right turns).
+bool StrokeOutliner::SolidInside(const Run& run, double half, int& turning) const
+{
+    const Point* p = mPoints.data() + run.first;
+    double left = p[0].x, right = p[0].x, top = p[0].y, bottom = p[0].y;
+    for (int i = 1; i < run.count; ++i) {
+        left = std::min(left, p[i].x);
+        right = std::max(right, p[i].x);
+        top = std::min(top, p[i].y);
+        bottom = std::max(bottom, p[i].y);
+    }
+    if (std::min(right - left, bottom - top) > 2 * half)
+        return false;
+    // Convex: every turn one way (or straight on); once round: the direction's y changes sign
+    // twice, where a ring wound twice changes it four times.
+    int sign = 0, crossings = 0;
+    const int segments = int(mUnits.size());
+    double lastY = 0;
+    for (int i = segments - 1; i >= 0 && lastY == 0; --i)
+        lastY = mUnits[std::size_t(i)].y;
+    for (int i = 0; i < segments; ++i) {
+        const Unit& a = mUnits[std::size_t((i - 1 + segments) % segments)];
+        const Unit& b = mUnits[std::size_t(i)];
+        const double cross = a.x * b.y - a.y * b.x;
+        if (cross != 0) {
+            const int turn = cross < 0 ? -1 : 1;
+            if (sign != 0 && turn != sign)
+                return false;
+            sign = turn;
+        } else if (a.x * b.x + a.y * b.y <= 0) {
+            return false;
+        }
+        if (b.y != 0) {
+            crossings += lastY != 0 && (b.y < 0) != (lastY < 0);
+            lastY = b.y;
+        }
+    }
+    turning = sign;
+    return sign != 0 && crossings == 2;
 }
 
 void StrokeOutliner::Emit(CoverageRaster& raster, const StrokeStyle& style)
