@@ -33,12 +33,17 @@ double Distance(const QPointF& a, const QPointF& b)
 // points' largest second difference), and the outer side of a stroke of half width h stays
 // within h θ² / 8 more where the chords turn by θ, taken here as twice an even share of the
 // turn of the control polygon (which bounds the curve's). Both within a twentieth of a pixel.
-// A large number (leaving the length-based count) when a control leg has no length.
-int FlatCurvePieces(const QPointF& a, const QPointF& b, const QPointF& c, const QPointF& d,
-                    double half)
+// `atMost` (the length-based count, which is then kept) when a control leg has no length or the
+// turn alone asks for as many pieces; `turnScale` is FlatTurnScale of the half width.
+constexpr double kFlatTolerance = 0.05;
+double FlatTurnScale(double half)
 {
-    constexpr double kTolerance = 0.05;
-    constexpr int kUnbounded = 1 << 20;
+    return 2 * std::sqrt(half / (8 * kFlatTolerance));
+}
+int FlatCurvePieces(const QPointF& a, const QPointF& b, const QPointF& c, const QPointF& d,
+                    double turnScale, int atMost)
+{
+    constexpr double kTolerance = kFlatTolerance;
     const double ux = b.x() - a.x(), uy = b.y() - a.y();
     const double vx = c.x() - b.x(), vy = c.y() - b.y();
     const double wx = d.x() - c.x(), wy = d.y() - c.y();
@@ -53,12 +58,14 @@ int FlatCurvePieces(const QPointF& a, const QPointF& b, const QPointF& c, const 
     };
     const double first = turn(ux, uy, vx, vy), second = turn(vx, vy, wx, wy);
     if (first < 0 || second < 0)
-        return kUnbounded;
+        return atMost;
+    const double turning = (first + second) * turnScale;
+    if (!(turning < atMost))
+        return atMost;
     const double m = std::max(Length(vx - ux, vy - uy), Length(wx - vx, wy - vy));
-    const double pieces = std::sqrt(0.75 * m / kTolerance) +
-                          2 * (first + second) * std::sqrt(half / (8 * kTolerance));
-    if (!(pieces < kUnbounded))
-        return kUnbounded;
+    const double pieces = std::sqrt(0.75 * m / kTolerance) + turning;
+    if (!(pieces < atMost))
+        return atMost;
     return std::max(1, int(std::ceil(pieces)));
 }
 
@@ -82,6 +89,7 @@ bool StrokeOutliner::Prepare(const QPainterPath& path, const QTransform& toUser,
         mCosArcStep = std::cos(mArcStep);
         mArcHalf = mPixelHalf;
     }
+    const double flatTurnScale = FlatTurnScale(mPixelHalf);
     mPoints.clear();
     mRuns.clear();
 
@@ -141,9 +149,10 @@ bool StrokeOutliner::Prepare(const QPainterPath& path, const QTransform& toUser,
             // inside what the reference stroker allows itself); fewer for curves that turn
             // little.
             const double length = Distance(a, b) + Distance(b, c) + Distance(c, d);
+            const int byLength =
+                std::clamp(int(std::sqrt(2.0 * (length + 1.6 * mPixelHalf))) + 1, 1, 1024);
             const int segments =
-                std::min(std::clamp(int(std::sqrt(2.0 * (length + 1.6 * mPixelHalf))) + 1, 1, 1024),
-                         FlatCurvePieces(a, b, c, d, mPixelHalf));
+                byLength > 1 ? FlatCurvePieces(a, b, c, d, flatTurnScale, byLength) : 1;
             const CubicWeights* tabled = CubicWeightsFor(segments);
             for (int k = 1; k < segments; ++k) {
                 const CubicWeights w = tabled ? tabled[k - 1] : CubicWeightsAt(k, segments);
@@ -276,7 +285,9 @@ bool StrokeOutliner::EmitOutline(CoverageRaster& raster, const Run& run, const S
     const int m = run.count;
     const int segments = run.closed ? m : m - 1;
     const double h = mHalf;
+    // The miter's half angle's cosine must reach 1 / limit.
     const double cosHalfLimit = style.miterLimit > 1 ? 1 / style.miterLimit : 1;
+    const double cosHalfLimitSquared = cosHalfLimit * cosHalfLimit;
     mUnits.resize(std::size_t(segments));
     for (int i = 0; i < segments; ++i) {
         const Point& a = p[i];
@@ -308,9 +319,10 @@ bool StrokeOutliner::EmitOutline(CoverageRaster& raster, const Run& run, const S
         std::vector<Point>& inner = cross < 0 ? mRight : mLeft;
         const double k = 1 / (1 + dot);
         const double mx = (nax + nbx) * k, my = (nay + nby) * k; // to the miter point
-        // Inner side.
-        const double reach = h * std::sqrt(std::max(0.0, (1 - dot) * k));
-        if (1 + dot > 1e-9 && reach <= 0.5 * std::min(a.length, b.length)) {
+        // Inner side: the meeting point lies `reach` = h tan(θ / 2) along both segments (compared
+        // squared, as is the miter below, to spare the roots at every vertex of a curve).
+        const double shorter = 0.5 * std::min(a.length, b.length);
+        if (1 + dot > 1e-9 && h * h * std::max(0.0, (1 - dot) * k) <= shorter * shorter) {
             inner.push_back({v.x - s * mx, v.y - s * my, false});
         } else {
             inner.push_back({v.x - s * nax, v.y - s * nay, false});
@@ -323,7 +335,7 @@ bool StrokeOutliner::EmitOutline(CoverageRaster& raster, const Run& run, const S
         const int join = !v.corner || (style.join == 1 && dot >= mCosArcStep) ? 0 : style.join;
         const Point oa{v.x + s * nax, v.y + s * nay, false};
         const Point ob{v.x + s * nbx, v.y + s * nby, false};
-        if (join == 0 && 1 + dot > 1e-12 && std::sqrt((1 + dot) / 2) >= cosHalfLimit) {
+        if (join == 0 && 1 + dot > 1e-12 && (1 + dot) / 2 >= cosHalfLimitSquared) {
             outer.push_back({v.x + s * mx, v.y + s * my, false});
             return true;
         }
