@@ -76,8 +76,8 @@ bool StrokeOutliner::Prepare(const QPainterPath& path, const QTransform& toUser,
 {
     mToPixels = toPixels;
     mHalf = width / 2;
-    const double scale = std::max(std::hypot(toPixels.m11(), toPixels.m12()),
-                                  std::hypot(toPixels.m21(), toPixels.m22()));
+    const double scale =
+        std::max(Length(toPixels.m11(), toPixels.m12()), Length(toPixels.m21(), toPixels.m22()));
     mPixelHalf = mHalf * scale;
     // Chords of a circle of radius r stray at most r (1 − cos(θ / 2)) inside it. Arcs of round
     // joins and caps take steps that keep that to a tenth of a pixel, and set their inner points
@@ -87,9 +87,10 @@ bool StrokeOutliner::Prepare(const QPainterPath& path, const QTransform& toUser,
         mArcStep =
             mPixelHalf > kArcTolerance ? 2 * std::acos(1 - kArcTolerance / mPixelHalf) : kPi / 2;
         mCosArcStep = std::cos(mArcStep);
+        mFlatTurnScale = FlatTurnScale(mPixelHalf);
         mArcHalf = mPixelHalf;
     }
-    const double flatTurnScale = FlatTurnScale(mPixelHalf);
+    const double flatTurnScale = mFlatTurnScale;
     mPoints.clear();
     mRuns.clear();
 

@@ -71,7 +71,8 @@ private:
     double mHalf = 0.5;                     // half the line width, user space
     double mPixelHalf = 0.5;                // the same in pixels (largest scale)
     double mArcStep = 1, mCosArcStep = 0.5; // angle between points of round joins and caps
-    double mArcHalf = -1;                   // the mPixelHalf they were worked out for
+    double mFlatTurnScale = 1;              // curves' pieces per radian of turn (Prepare)
+    double mArcHalf = -1;                   // the mPixelHalf these were worked out for
     double mTurnSweep = 0, mTurnCos = 1, mTurnSin = 0; // the last arc's sweep and step turn
     double mTurnOut = 1; // and how far out its inner points lie, over the radius
     int mTurnSteps = 0;
