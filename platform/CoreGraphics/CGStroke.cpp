@@ -81,8 +81,7 @@ bool StrokeOutliner::Prepare(const QPainterPath& path, const QTransform& toUser,
     mPixelHalf = mHalf * scale;
     // Chords of a circle of radius r stray at most r (1 − cos(θ / 2)) inside it. Arcs of round
     // joins and caps take steps that keep that to a tenth of a pixel, and set their inner points
-    // out by half of it (see EmitArc), so that the polygon straddles the circle: it strays at most
-    // about a twentieth of a pixel either way and keeps the disc's area.
+    // out (see EmitArc), so that the polygon straddles the circle and keeps the disc's area.
     if (mPixelHalf != mArcHalf) {
         mArcStep =
             mPixelHalf > kArcTolerance ? 2 * std::acos(1 - kArcTolerance / mPixelHalf) : kPi / 2;
@@ -202,16 +201,21 @@ void StrokeOutliner::EmitArc(double cx, double cy, double fromX, double fromY, d
     // Each point is the previous one turned by a fixed step; over at most 256 steps the
     // rounding stays far below a pixel. Caps all turn by half a turn, so the step's cosine and
     // sine are kept from one arc to the next.
-    if (sweep != mTurnSweep || steps != mTurnSteps) {
+    if (sweep != mTurnSweep || steps != mTurnSteps || mPixelHalf != mTurnHalf) {
         const double step = sweep / steps;
         mTurnCos = std::cos(step);
         mTurnSin = std::sin(step);
-        mTurnOut = 1 + (1 - std::cos(step / 2)) / 2;
+        // The inner points lie out by g times the radius, so that the chords cross the circle
+        // instead of cutting inside it and the fan from the centre has the sector's area:
+        // ½ sin θ (2 g + (n − 2) g²) = ½ n θ for n steps of θ. Never more than the tolerance out.
+        const double theta = std::abs(step), ratio = steps * theta / std::sin(theta);
+        const double g =
+            steps == 2 ? ratio / 2 : (std::sqrt(1 + (steps - 2) * ratio) - 1) / (steps - 2);
+        mTurnOut = std::min(g, 1 + kArcTolerance / mPixelHalf);
         mTurnSweep = sweep;
         mTurnSteps = steps;
+        mTurnHalf = mPixelHalf;
     }
-    // The inner points lie out by half a chord's depth, so that the chords between them cross
-    // the circle instead of cutting inside it.
     const double c = mTurnCos, s = mTurnSin, out = mTurnOut;
     double x = fromX, y = fromY;
     for (int i = 1; i < steps; ++i) {

@@ -74,7 +74,8 @@ private:
     double mFlatTurnScale = 1;              // curves' pieces per radian of turn (Prepare)
     double mArcHalf = -1;                   // the mPixelHalf these were worked out for
     double mTurnSweep = 0, mTurnCos = 1, mTurnSin = 0; // the last arc's sweep and step turn
-    double mTurnOut = 1; // and how far out its inner points lie, over the radius
+    double mTurnOut = 1;   // and how far out its inner points lie, over the radius
+    double mTurnHalf = -1; // the mPixelHalf that was worked out for
     int mTurnSteps = 0;
     std::vector<Point> mPoints;
     std::vector<Run> mRuns;

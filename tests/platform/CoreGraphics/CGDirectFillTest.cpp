@@ -543,30 +543,50 @@ TEST(CGDirectFill, WideRowsBlendAsPixelByPixel)
         }
     CGImageRelease(mask);
 }
-// A stroke covers what lies within half its width of the path, as area: a dot narrower than
-// the pen becomes a disc of its radius plus the half width, a wider one a ring of area
-// 2π r w. The summed coverage of a stroked dot must be that area (less what the flattening's
-// chords cut off); a pixel that the outline winds over twice must not count twice.
-TEST(CGDirectFill, StrokedDotsCoverTheAreaWithinHalfThePenOfThem)
+// A stroke covers what lies within half its width of its path, as area. A dot narrower than the
+// pen becomes a disc of its radius plus the half width, a wider one a ring of area 2π r w; a
+// dash with round caps is its band plus one disc of the pen. The summed coverage must be that
+// area (less what the flattening's chords cut off, more what the caps' straddling steps add); a
+// pixel that the outline winds over twice must not count twice.
+TEST(CGDirectFill, StrokesCoverTheAreaWithinHalfThePenOfTheirPath)
 {
-    constexpr int size = 24;
+    constexpr int size = 32;
+    constexpr double pi = std::numbers::pi;
+    auto covered = [](double width, const std::function<void(CGContextRef)>& draw) {
+        Pixels pixels(size * 4, size);
+        CGContextRef c = MakeARGB(pixels, size);
+        CGContextSetRGBStrokeColor(c, 0.8, 0.1, 0.1, 1);
+        CGContextSetLineWidth(c, width);
+        draw(c);
+        CGContextRelease(c);
+        EXPECT_TRUE(pixels.guardsIntact());
+        double area = 0;
+        for (std::size_t y = 0; y < size; ++y)
+            for (std::size_t x = 0; x < size; ++x)
+                area += pixels.row(y)[x * 4 + 3] / 255.0;
+        return area;
+    };
     for (const double width : {1.0, 2.5})
         for (const double diameter : {0.2, 0.5, 0.9, 1.3, 2.0, 3.2, 5.0}) {
-            Pixels pixels(size * 4, size);
-            CGContextRef c = MakeARGB(pixels, size);
-            CGContextSetRGBStrokeColor(c, 0.8, 0.1, 0.1, 1);
-            CGContextSetLineWidth(c, width);
-            CGContextStrokeEllipseInRect(c, CGRectMake(10.3, 10.7, diameter, diameter));
-            CGContextRelease(c);
-            double area = 0;
-            for (std::size_t y = 0; y < size; ++y)
-                for (std::size_t x = 0; x < size; ++x)
-                    area += pixels.row(y)[x * 4 + 3] / 255.0;
+            const double area = covered(width, [&](CGContextRef c) {
+                CGContextStrokeEllipseInRect(c, CGRectMake(10.3, 10.7, diameter, diameter));
+            });
             const double r = diameter / 2, h = width / 2;
-            const double exact =
-                r <= h ? std::numbers::pi * (r + h) * (r + h) : 4 * std::numbers::pi * r * h;
+            const double exact = r <= h ? pi * (r + h) * (r + h) : 4 * pi * r * h;
             EXPECT_NEAR(area, exact, 0.08 + 0.015 * exact)
-                << "diameter " << diameter << ", width " << width;
-            EXPECT_TRUE(pixels.guardsIntact());
+                << "dot of diameter " << diameter << ", width " << width;
         }
+    for (const double width : {0.8, 1.0, 2.5, 6.0}) {
+        const double length = 7.5, angle = 0.7;
+        const double area = covered(width, [&](CGContextRef c) {
+            CGContextSetLineCap(c, kCGLineCapRound);
+            CGContextMoveToPoint(c, 12.2, 12.6);
+            CGContextAddLineToPoint(c, 12.2 + length * std::cos(angle),
+                                    12.6 + length * std::sin(angle));
+            CGContextStrokePath(c);
+        });
+        const double h = width / 2;
+        const double exact = 2 * h * length + pi * h * h;
+        EXPECT_NEAR(area, exact, 0.05 + 0.005 * exact) << "round-capped dash, width " << width;
+    }
 }
