@@ -157,6 +157,7 @@ CGContextRef CGContextCreateWithQPainter(QPainter* painter, int height)
     context->width = painter->device() ? painter->device()->width() : 0;
     context->height = height;
     context->flip = QTransform(1, 0, 0, -1, 0, height) * painter->worldTransform();
+    SetCTM(*context, context->state.ctm);
     if (painter->hasClipping()) {
         // Keep the painter's own clip (a widget's exposed region) as the outermost clip.
         const QTransform toPixels = painter->worldTransform();

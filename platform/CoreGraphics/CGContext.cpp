@@ -27,7 +27,11 @@ namespace CGDetail {
 void StartPainting(CGContext& context)
 {
     context.flip = QTransform(1, 0, 0, -1, 0, context.height);
+    SetCTM(context, context.state.ctm);
     context.grey = context.target.format() == QImage::Format_Grayscale8;
+    context.directTarget =
+        context.kind == CGContext::Kind::Bitmap &&
+        (context.grey || context.target.format() == QImage::Format_ARGB32_Premultiplied);
     if (context.grey)
         return; // painted offscreen and blended (see CGContext::grey)
     context.ownPainter = std::make_unique<QPainter>(&context.target);
@@ -40,6 +44,20 @@ namespace {
 QColor ColourOf(const CGFloat (&rgba)[4])
 {
     return QColor::fromRgbF(float(rgba[0]), float(rgba[1]), float(rgba[2]), float(rgba[3]));
+}
+
+// The colour that `rgba` paints in, in the bytes ColourOf would give, converted only when it
+// differs from the last one painted (marks of one colour follow one another).
+const CGContext::PaintColour& PaintColourOf(CGContext& context, const CGFloat (&rgba)[4])
+{
+    CGContext::PaintColour& memo = context.paintColour;
+    if (!std::equal(std::begin(rgba), std::end(rgba), std::begin(memo.rgba))) {
+        std::copy(std::begin(rgba), std::end(rgba), std::begin(memo.rgba));
+        const QRgb bytes = ColourBytes(rgba);
+        memo.premultiplied = qPremultiply(bytes);
+        memo.grey = GreyLevel(qRed(bytes), qGreen(bytes), qBlue(bytes));
+    }
+    return memo;
 }
 
 void ApplyClip(QPainter& painter, const GState& state, std::uint64_t& appliedId)
@@ -59,12 +77,6 @@ void ApplyClip(QPainter& painter, const GState& state, std::uint64_t& appliedId)
         break;
     }
     appliedId = state.clipId;
-}
-
-// The largest scale the transform applies to a length, for growing stroke bounds.
-qreal LengthScale(const QTransform& t)
-{
-    return std::max(std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22()));
 }
 
 // The whole pixels that `bounds` touches, grown by one for anti-aliasing and cut to the device;
@@ -260,19 +272,19 @@ int CGContextGetGStateDepth(CGContextRef context)
 void CGContextConcatCTM(CGContextRef context, CGAffineTransform t)
 {
     if (context)
-        context->state.ctm = QTransform(t.a, t.b, t.c, t.d, t.tx, t.ty) * context->state.ctm;
+        SetCTM(*context, QTransform(t.a, t.b, t.c, t.d, t.tx, t.ty) * context->state.ctm);
 }
 
 void CGContextTranslateCTM(CGContextRef context, CGFloat tx, CGFloat ty)
 {
     if (context)
-        context->state.ctm = QTransform(1, 0, 0, 1, tx, ty) * context->state.ctm;
+        SetCTM(*context, QTransform(1, 0, 0, 1, tx, ty) * context->state.ctm);
 }
 
 void CGContextScaleCTM(CGContextRef context, CGFloat sx, CGFloat sy)
 {
     if (context)
-        context->state.ctm = QTransform(sx, 0, 0, sy, 0, 0) * context->state.ctm;
+        SetCTM(*context, QTransform(sx, 0, 0, sy, 0, 0) * context->state.ctm);
 }
 
 void CGContextRotateCTM(CGContextRef context, CGFloat angle)
@@ -280,7 +292,7 @@ void CGContextRotateCTM(CGContextRef context, CGFloat angle)
     if (!context)
         return;
     const qreal c = std::cos(qreal(angle)), s = std::sin(qreal(angle));
-    context->state.ctm = QTransform(c, s, -s, c, 0, 0) * context->state.ctm;
+    SetCTM(*context, QTransform(c, s, -s, c, 0, 0) * context->state.ctm);
 }
 
 CGAffineTransform CGContextGetCTM(CGContextRef context)
@@ -393,8 +405,57 @@ void CGContextSetShouldAntialias(CGContextRef context, bool shouldAntialias)
 
 namespace {
 
+// Whether QPainterPath keeps a point: it drops points that are not finite or lie beyond ±1e128,
+// and a path given only dropped points stays empty.
+bool Kept(const QPointF& p)
+{
+    constexpr double limit = 1e128;
+    return std::abs(p.x()) < limit && std::abs(p.y()) < limit;
+}
+
+// The path's building steps, which also note when the path stops being empty.
+void PathMoveTo(CGContext& context, const QPointF& p)
+{
+    context.path.moveTo(p);
+    context.pathStarted = context.pathStarted || Kept(p);
+}
+
+void PathLineTo(CGContext& context, const QPointF& p)
+{
+    context.path.lineTo(p);
+    context.pathStarted = context.pathStarted || Kept(p);
+}
+
+void PathCubicTo(CGContext& context, const QPointF& c1, const QPointF& c2, const QPointF& p)
+{
+    context.path.cubicTo(c1, c2, p);
+    context.pathStarted = context.pathStarted || (Kept(c1) && Kept(c2) && Kept(p));
+}
+
+void PathQuadTo(CGContext& context, const QPointF& c, const QPointF& p)
+{
+    context.path.quadTo(c, p);
+    context.pathStarted = context.pathStarted || (Kept(c) && Kept(p));
+}
+
+int PathElements(const CGContext& context)
+{
+    return context.pathStarted ? int(context.path.elementCount()) : 0;
+}
+
+// Empties the current path, keeping its storage.
+void ResetPath(CGContext& context)
+{
+    if (context.pathStarted) {
+        context.path.clear();
+        context.path.setFillRule(Qt::OddEvenFill);
+        context.pathStarted = false;
+    }
+    context.hasCurrentPoint = false;
+}
+
 struct ReplayTarget {
-    QPainterPath* path;
+    CGContext* context;
     QTransform transform;
     bool skipFirstMove;
     bool first = true;
@@ -411,28 +472,28 @@ void ReplayElement(void* info, const CGPathElement* element)
     switch (element->type) {
     case kCGPathElementMoveToPoint:
         if (!(first && r.skipFirstMove))
-            r.path->moveTo(at(0));
+            PathMoveTo(*r.context, at(0));
         break;
     case kCGPathElementAddLineToPoint:
-        r.path->lineTo(at(0));
+        PathLineTo(*r.context, at(0));
         break;
     case kCGPathElementAddQuadCurveToPoint:
-        r.path->quadTo(at(0), at(1));
+        PathQuadTo(*r.context, at(0), at(1));
         break;
     case kCGPathElementAddCurveToPoint:
-        r.path->cubicTo(at(0), at(1), at(2));
+        PathCubicTo(*r.context, at(0), at(1), at(2));
         break;
     case kCGPathElementCloseSubpath:
-        r.path->closeSubpath();
+        r.context->path.closeSubpath();
         break;
     }
 }
 
 void AppendPath(CGContext& context, CGPathRef path, const QTransform& transform, bool skipFirstMove)
 {
-    ReplayTarget target{&context.path, transform, skipFirstMove};
+    ReplayTarget target{&context, transform, skipFirstMove};
     CGPathApply(path, &target, &ReplayElement);
-    if (context.path.elementCount() > 0) {
+    if (PathElements(context) > 0) {
         context.hasCurrentPoint = true;
         context.currentPoint = context.path.currentPosition();
     }
@@ -501,8 +562,7 @@ void CGContextBeginPath(CGContextRef context)
 {
     if (!context)
         return;
-    context->path = QPainterPath();
-    context->hasCurrentPoint = false;
+    ResetPath(*context);
 }
 
 void CGContextMoveToPoint(CGContextRef context, CGFloat x, CGFloat y)
@@ -510,7 +570,7 @@ void CGContextMoveToPoint(CGContextRef context, CGFloat x, CGFloat y)
     if (!context)
         return;
     context->currentPoint = ToPixels(*context, x, y);
-    context->path.moveTo(context->currentPoint);
+    PathMoveTo(*context, context->currentPoint);
     context->hasCurrentPoint = true;
 }
 
@@ -519,7 +579,7 @@ void CGContextAddLineToPoint(CGContextRef context, CGFloat x, CGFloat y)
     if (!context || !context->hasCurrentPoint)
         return;
     context->currentPoint = ToPixels(*context, x, y);
-    context->path.lineTo(context->currentPoint);
+    PathLineTo(*context, context->currentPoint);
 }
 
 void CGContextAddCurveToPoint(CGContextRef context, CGFloat cp1x, CGFloat cp1y, CGFloat cp2x,
@@ -528,8 +588,8 @@ void CGContextAddCurveToPoint(CGContextRef context, CGFloat cp1x, CGFloat cp1y, 
     if (!context || !context->hasCurrentPoint)
         return;
     context->currentPoint = ToPixels(*context, x, y);
-    context->path.cubicTo(ToPixels(*context, cp1x, cp1y), ToPixels(*context, cp2x, cp2y),
-                          context->currentPoint);
+    PathCubicTo(*context, ToPixels(*context, cp1x, cp1y), ToPixels(*context, cp2x, cp2y),
+                context->currentPoint);
 }
 
 void CGContextAddQuadCurveToPoint(CGContextRef context, CGFloat cpx, CGFloat cpy, CGFloat x,
@@ -538,7 +598,7 @@ void CGContextAddQuadCurveToPoint(CGContextRef context, CGFloat cpx, CGFloat cpy
     if (!context || !context->hasCurrentPoint)
         return;
     context->currentPoint = ToPixels(*context, x, y);
-    context->path.quadTo(ToPixels(*context, cpx, cpy), context->currentPoint);
+    PathQuadTo(*context, ToPixels(*context, cpx, cpy), context->currentPoint);
 }
 
 void CGContextAddArc(CGContextRef context, CGFloat x, CGFloat y, CGFloat radius, CGFloat startAngle,
@@ -549,31 +609,30 @@ void CGContextAddArc(CGContextRef context, CGFloat x, CGFloat y, CGFloat radius,
     // The same points as a path built in user space from the current point would give (see
     // AppendArc), mapped to pixels as they are made.
     CGContext& c = *context;
-    const QTransform toPixels = UserToPixels(c);
-    bool invertible = false;
-    const QTransform toUser = toPixels.inverted(&invertible);
-    if (!invertible)
+    const QTransform& toPixels = UserToPixels(c);
+    const QTransform* toUser = PixelsToUser(c);
+    if (!toUser)
         return;
     struct PixelSink final : ArcSink {
-        QPainterPath& path;
+        CGContext& context;
         const QTransform& t;
-        PixelSink(QPainterPath& p, const QTransform& toPixels) : path(p), t(toPixels) {}
+        PixelSink(CGContext& c, const QTransform& toPixels) : context(c), t(toPixels) {}
         QPointF At(CGPoint p) const { return t.map(QPointF(p.x, p.y)); }
-        void Move(CGPoint p) override { path.moveTo(At(p)); }
-        void Line(CGPoint p) override { path.lineTo(At(p)); }
+        void Move(CGPoint p) override { PathMoveTo(context, At(p)); }
+        void Line(CGPoint p) override { PathLineTo(context, At(p)); }
         void Curve(CGPoint c1, CGPoint c2, CGPoint p) override
         {
-            path.cubicTo(At(c1), At(c2), At(p));
+            PathCubicTo(context, At(c1), At(c2), At(p));
         }
-    } sink(c.path, toPixels);
+    } sink(c, toPixels);
     CGPoint current{};
     if (c.hasCurrentPoint) {
-        const QPointF p = toUser.map(c.currentPoint);
+        const QPointF p = toUser->map(c.currentPoint);
         current = CGPointMake(CGFloat(p.x()), CGFloat(p.y()));
     }
     ArcElements(sink, nullptr, x, y, radius, startAngle, endAngle, clockwise != 0,
                 c.hasCurrentPoint ? &current : nullptr, true);
-    if (c.path.elementCount() > 0) {
+    if (PathElements(c) > 0) {
         c.hasCurrentPoint = true;
         c.currentPoint = c.path.currentPosition();
     }
@@ -595,14 +654,13 @@ void CGContextAddRect(CGContextRef context, CGRect rect)
         return;
     const CGFloat x0 = rect.origin.x, y0 = rect.origin.y;
     const CGFloat x1 = x0 + rect.size.width, y1 = y0 + rect.size.height;
-    QPainterPath& path = context->path;
-    path.moveTo(ToPixels(*context, x0, y0));
-    path.lineTo(ToPixels(*context, x1, y0));
-    path.lineTo(ToPixels(*context, x1, y1));
-    path.lineTo(ToPixels(*context, x0, y1));
-    path.closeSubpath();
+    PathMoveTo(*context, ToPixels(*context, x0, y0));
+    PathLineTo(*context, ToPixels(*context, x1, y0));
+    PathLineTo(*context, ToPixels(*context, x1, y1));
+    PathLineTo(*context, ToPixels(*context, x0, y1));
+    context->path.closeSubpath();
     context->hasCurrentPoint = true;
-    context->currentPoint = path.currentPosition();
+    context->currentPoint = context->path.currentPosition();
 }
 
 void CGContextAddEllipseInRect(CGContextRef context, CGRect rect)
@@ -611,13 +669,12 @@ void CGContextAddEllipseInRect(CGContextRef context, CGRect rect)
         return;
     QPointF p[13];
     EllipsePoints(*context, rect, p);
-    QPainterPath& path = context->path;
-    path.moveTo(p[0]);
+    PathMoveTo(*context, p[0]);
     for (int i = 1; i < 13; i += 3)
-        path.cubicTo(p[i], p[i + 1], p[i + 2]);
-    path.closeSubpath();
+        PathCubicTo(*context, p[i], p[i + 1], p[i + 2]);
+    context->path.closeSubpath();
     context->hasCurrentPoint = true;
-    context->currentPoint = path.currentPosition();
+    context->currentPoint = context->path.currentPosition();
 }
 
 void CGContextAddPath(CGContextRef context, CGPathRef path)
@@ -637,7 +694,7 @@ void CGContextClosePath(CGContextRef context)
 
 bool CGContextIsPathEmpty(CGContextRef context)
 {
-    return !context || context->path.elementCount() == 0;
+    return !context || PathElements(*context) == 0;
 }
 
 CGRect CGContextGetPathBoundingBox(CGContextRef context)
@@ -656,10 +713,15 @@ CGRect CGContextGetPathBoundingBox(CGContextRef context)
 
 namespace {
 
+// The current path, handed over whole; the context's path is left empty.
 QPainterPath TakePath(CGContext& context)
 {
-    QPainterPath path = std::move(context.path);
-    context.path = QPainterPath();
+    QPainterPath path;
+    if (context.pathStarted) {
+        path = std::move(context.path);
+        context.path = QPainterPath();
+        context.pathStarted = false;
+    }
     context.hasCurrentPoint = false;
     return path;
 }
@@ -762,33 +824,46 @@ bool AxisAlignedRect(const QPainterPath& path, QRectF& rect)
 bool DirectClip(CGContext& context, const QRectF& bounds, QRect& clip)
 {
     const GState& state = context.state;
-    const QImage::Format format = context.target.format();
-    if (context.throughQPainter || context.kind != CGContext::Kind::Bitmap || !state.antialias ||
+    if (!context.directTarget || context.throughQPainter || !state.antialias ||
         state.clipKind == ClipKind::Path ||
         (!state.softMask.isNull() &&
          (state.softMask.format() != QImage::Format_Alpha8 ||
-          state.softMask.size() != QSize(context.width, context.height))) ||
-        (format != QImage::Format_Grayscale8 && format != QImage::Format_ARGB32_Premultiplied))
+          state.softMask.size() != QSize(context.width, context.height))))
         return false;
     const qreal limit = 1 << 20;
     if (!(bounds.left() > -limit && bounds.right() < limit && bounds.top() > -limit &&
           bounds.bottom() < limit))
         return false;
-    clip = QRect(0, 0, context.width, context.height);
-    if (state.clipKind == ClipKind::Rect) {
-        const QRect aligned = state.clipRect.toAlignedRect();
-        if (QRectF(aligned) != state.clipRect)
-            return false;
-        clip &= aligned;
+    if (context.directClipId != state.clipId) {
+        // Worked out once per clip: clip ids are never reused for another clip.
+        context.directClipId = state.clipId;
+        context.directClipBase = QRect(0, 0, context.width, context.height);
+        context.directClipAligned = true;
+        if (state.clipKind == ClipKind::Rect) {
+            const QRect aligned = state.clipRect.toAlignedRect();
+            context.directClipAligned = QRectF(aligned) == state.clipRect;
+            context.directClipBase &= aligned;
+        }
     }
-    clip &= bounds.toAlignedRect().adjusted(-1, -1, 1, 1);
+    if (!context.directClipAligned)
+        return false;
+    // The base cut to the whole pixels the bounds touch, grown by one for anti-aliasing (the
+    // bounds are within ±2^20, so their floors and ceilings are exact ints).
+    const QRect& base = context.directClipBase;
+    const int left = std::max(base.left(), int(std::floor(bounds.left())) - 1);
+    const int top = std::max(base.top(), int(std::floor(bounds.top())) - 1);
+    const int right = std::min(base.right(), int(std::ceil(bounds.right())));
+    const int bottom = std::min(base.bottom(), int(std::ceil(bounds.bottom())));
+    clip = base.isEmpty() || left > right || top > bottom
+               ? QRect()
+               : QRect(QPoint(left, top), QPoint(right, bottom));
     return true;
 }
 
 // Blends `colour` by the coverage rows that `sweep(row)` hands out into a grey or premultiplied
 // ARGB bitmap, under the state's alpha and soft mask.
 template <class Sweep>
-void BlendCoverage(CGContext& context, const QColor& colour, Sweep&& sweep)
+void BlendCoverage(CGContext& context, const CGContext::PaintColour& colour, Sweep&& sweep)
 {
     const GState& state = context.state;
     const int opacity = int(std::lround(state.alpha * 255));
@@ -802,8 +877,8 @@ void BlendCoverage(CGContext& context, const QColor& colour, Sweep&& sweep)
     if (context.grey) {
         // As the coverage picture and its blend would give: a = colour alpha × opacity ×
         // coverage, then d' = (d (255 − a) + g a) / 255 rounded.
-        const int grey = GreyLevel(colour);
-        const int alpha = (colour.alpha() * opacity + 127) / 255;
+        const int grey = colour.grey;
+        const int alpha = (int(colour.premultiplied >> 24) * opacity + 127) / 255;
         // Written without branches on coverage: a = 0 leaves d as it is, exactly.
         sweep([&](int y, int x, int count, const std::uint8_t* coverage) {
             std::uint8_t* out = bits + y * rowBytes + x;
@@ -822,7 +897,7 @@ void BlendCoverage(CGContext& context, const QColor& colour, Sweep&& sweep)
         });
         return;
     }
-    std::uint32_t source = qPremultiply(colour.rgba());
+    std::uint32_t source = colour.premultiplied;
     if (opacity < 255)
         source = ByteMul(source, std::uint32_t(opacity));
 #if defined(__SSE2__)
@@ -863,7 +938,7 @@ void BlendCoverage(CGContext& context, const QColor& colour, Sweep&& sweep)
 // bitmap, where nothing but the state's alpha, a pixel-aligned clip rect and the soft mask shape
 // the fill. False when the QPainter road must take it (see DirectClip).
 bool FillDirect(CGContext& context, const QPainterPath& path, Qt::FillRule rule,
-                const QColor& colour, const QRectF& bounds)
+                const CGContext::PaintColour& colour, const QRectF& bounds)
 {
     QRect clip;
     if (!DirectClip(context, bounds, clip))
@@ -886,18 +961,21 @@ bool FillDirect(CGContext& context, const QPainterPath& path, Qt::FillRule rule,
     return true;
 }
 
-void FillPixels(CGContext& context, QPainterPath path, Qt::FillRule rule, const char* kind)
+// Fills the current path (left as it is, but for its fill rule).
+void FillPixels(CGContext& context, Qt::FillRule rule, const char* kind)
 {
-    if (path.elementCount() == 0)
+    if (PathElements(context) == 0)
         return;
+    QPainterPath& path = context.path;
     path.setFillRule(rule);
     const QRectF bounds = path.controlPointRect();
     Record(context, kind, bounds, path.elementCount());
     if (context.state.fill[3] <= 0)
         return;
-    const QColor colour = ColourOf(context.state.fill);
-    if (FillDirect(context, path, rule, colour, bounds))
+    const CGContext::PaintColour& paint = PaintColourOf(context, context.state.fill);
+    if (FillDirect(context, path, rule, paint, bounds))
         return;
+    const QColor colour = ColourOf(context.state.fill);
     PaintOperation(context, bounds, false, false, &colour, [&](QPainter& painter) {
         painter.setTransform(QTransform());
         painter.setPen(Qt::NoPen);
@@ -964,7 +1042,7 @@ bool StrokeSegmentDirect(CGContext& context, const QPainterPath& path, const QTr
         return false;
     QPainterPath rect;
     rect.addRect(outline);
-    return FillDirect(context, rect, Qt::WindingFill, ColourOf(state.stroke), bounds);
+    return FillDirect(context, rect, Qt::WindingFill, PaintColourOf(context, state.stroke), bounds);
 }
 
 // Any other stroke of a bitmap context: its outline (CGStroke.h) scan-converted straight into
@@ -990,18 +1068,23 @@ bool StrokeDirect(CGContext& context, const QPainterPath& path, const QTransform
     CoverageRaster& raster = context.raster;
     raster.Begin(clip);
     outliner.Emit(raster, style);
-    BlendCoverage(context, ColourOf(state.stroke), [&](auto&& row) { raster.Sweep(false, row); });
+    BlendCoverage(context, PaintColourOf(context, state.stroke),
+                  [&](auto&& row) { raster.Sweep(false, row); });
     return true;
 }
 
-void StrokePixels(CGContext& context, const QPainterPath& path)
+// Strokes the current path (left as it is).
+void StrokePixels(CGContext& context)
 {
-    if (path.elementCount() == 0)
+    if (PathElements(context) == 0)
         return;
+    const QPainterPath& path = context.path;
+    const QTransform& toPixels = UserToPixels(context);
+    // The scale (for the bounds) and the inverse (to stroke in user space) come together.
+    const QTransform* toUser = PixelsToUser(context);
     const GState& state = context.state;
-    const QTransform toPixels = UserToPixels(context);
     const qreal reach =
-        state.lineWidth * LengthScale(toPixels) *
+        state.lineWidth * state.lengthScale *
             std::max<qreal>(state.join == kCGLineJoinMiter ? state.miterLimit : 1, 1.5) +
         2;
     const QRectF bounds = path.controlPointRect().adjusted(-reach, -reach, reach, reach);
@@ -1010,14 +1093,12 @@ void StrokePixels(CGContext& context, const QPainterPath& path)
     // visible for it here.
     if (!(state.lineWidth > 0) || state.stroke[3] <= 0)
         return;
-    bool invertible = false;
-    const QTransform toUser = toPixels.inverted(&invertible);
-    if (!invertible)
+    if (!toUser)
         return;
     if (StrokeSegmentDirect(context, path, toPixels, bounds) ||
-        StrokeDirect(context, path, toPixels, toUser, bounds))
+        StrokeDirect(context, path, toPixels, *toUser, bounds))
         return;
-    const QPainterPath userPath = toUser.map(path);
+    const QPainterPath userPath = toUser->map(path);
     const QPen pen = StrokePen(state);
     const QColor colour = pen.color();
     PaintOperation(context, bounds, false, false, &colour, [&](QPainter& painter) {
@@ -1032,46 +1113,52 @@ void StrokePixels(CGContext& context, const QPainterPath& path)
 
 void CGContextFillPath(CGContextRef context)
 {
-    if (context)
-        FillPixels(*context, TakePath(*context), Qt::WindingFill, "fill");
+    if (!context)
+        return;
+    FillPixels(*context, Qt::WindingFill, "fill");
+    ResetPath(*context);
 }
 
 void CGContextEOFillPath(CGContextRef context)
 {
-    if (context)
-        FillPixels(*context, TakePath(*context), Qt::OddEvenFill, "eofill");
+    if (!context)
+        return;
+    FillPixels(*context, Qt::OddEvenFill, "eofill");
+    ResetPath(*context);
 }
 
 void CGContextStrokePath(CGContextRef context)
 {
-    if (context)
-        StrokePixels(*context, TakePath(*context));
+    if (!context)
+        return;
+    StrokePixels(*context);
+    ResetPath(*context);
 }
 
 void CGContextDrawPath(CGContextRef context, CGPathDrawingMode mode)
 {
     if (!context)
         return;
-    const QPainterPath path = TakePath(*context);
     switch (mode) {
     case kCGPathFill:
-        FillPixels(*context, path, Qt::WindingFill, "fill");
+        FillPixels(*context, Qt::WindingFill, "fill");
         break;
     case kCGPathEOFill:
-        FillPixels(*context, path, Qt::OddEvenFill, "eofill");
+        FillPixels(*context, Qt::OddEvenFill, "eofill");
         break;
     case kCGPathStroke:
-        StrokePixels(*context, path);
+        StrokePixels(*context);
         break;
     case kCGPathFillStroke:
-        FillPixels(*context, path, Qt::WindingFill, "fill");
-        StrokePixels(*context, path);
+        FillPixels(*context, Qt::WindingFill, "fill");
+        StrokePixels(*context);
         break;
     case kCGPathEOFillStroke:
-        FillPixels(*context, path, Qt::OddEvenFill, "eofill");
-        StrokePixels(*context, path);
+        FillPixels(*context, Qt::OddEvenFill, "eofill");
+        StrokePixels(*context);
         break;
     }
+    ResetPath(*context);
 }
 
 namespace {
@@ -1080,22 +1167,60 @@ namespace {
 template <class Paint>
 void WithRectPath(CGContext& context, CGRect rect, Paint&& paint)
 {
-    QPainterPath kept = std::move(context.path);
+    // The rect is built in the spare path (empty, its storage kept from the last rect).
+    std::swap(context.path, context.sparePath);
+    const bool keptStarted = context.pathStarted;
     const bool keptHas = context.hasCurrentPoint;
     const QPointF keptPoint = context.currentPoint;
-    context.path = QPainterPath();
+    context.pathStarted = false;
     CGContextAddRect(&context, rect);
     paint();
-    context.path = std::move(kept);
+    ResetPath(context);
+    std::swap(context.path, context.sparePath);
+    context.pathStarted = keptStarted;
     context.hasCurrentPoint = keptHas;
     context.currentPoint = keptPoint;
+}
+
+// Fills a rect as CGContextFillRect's path would be filled directly, without building the path
+// (and so without touching the current one): under a transform that only scales and moves, the
+// rect's corners in pixels are the same points, its bounds the same bounds and its coverage the
+// same coverage. False when the path road must take it (recording, the QPainter road, turning
+// transforms, and whatever DirectClip leaves to QPainter).
+bool FillRectDirect(CGContext& context, CGRect rect)
+{
+    if (context.recording || context.throughQPainter)
+        return false;
+    const QTransform& toPixels = UserToPixels(context);
+    if (toPixels.type() > QTransform::TxScale)
+        return false;
+    if (context.state.fill[3] <= 0)
+        return true;
+    const CGFloat x0 = rect.origin.x, y0 = rect.origin.y;
+    const CGFloat x1 = x0 + rect.size.width, y1 = y0 + rect.size.height;
+    const QPointF first = toPixels.map(QPointF(x0, y0));
+    const QPointF opposite = toPixels.map(QPointF(x1, y1));
+    const QRectF bounds(
+        QPointF(std::min(first.x(), opposite.x()), std::min(first.y(), opposite.y())),
+        QPointF(std::max(first.x(), opposite.x()), std::max(first.y(), opposite.y())));
+    QRect clip;
+    if (!DirectClip(context, bounds, clip))
+        return false;
+    if (clip.isEmpty())
+        return true;
+    CoverageRaster& raster = context.raster;
+    raster.Begin(clip);
+    const QRectF pixels = QRectF(first, opposite).normalized();
+    BlendCoverage(context, PaintColourOf(context, context.state.fill),
+                  [&](auto&& row) { raster.SweepRect(pixels, row); });
+    return true;
 }
 
 } // namespace
 
 void CGContextFillRect(CGContextRef context, CGRect rect)
 {
-    if (!context)
+    if (!context || FillRectDirect(*context, rect))
         return;
     WithRectPath(*context, rect, [&] { CGContextFillPath(context); });
 }
@@ -1145,15 +1270,18 @@ bool FillEllipseDirect(CGContext& context, CGRect rect)
     QRect clip;
     if (!DirectClip(context, bounds, clip))
         return false;
-    context.path = QPainterPath();
-    context.hasCurrentPoint = false;
+    ResetPath(context);
     if (context.state.fill[3] <= 0 || clip.isEmpty())
         return true;
     CoverageRaster& raster = context.raster;
     raster.Begin(clip);
-    for (int i = 0; i < 12; i += 3)
-        raster.AddCubic(points[i], points[i + 1], points[i + 2], points[i + 3]);
-    BlendCoverage(context, ColourOf(context.state.fill),
+    if (raster.Inside(bounds)) {
+        raster.AddCubicsInside(points, 4);
+    } else {
+        for (int i = 0; i < 12; i += 3)
+            raster.AddCubic(points[i], points[i + 1], points[i + 2], points[i + 3]);
+    }
+    BlendCoverage(context, PaintColourOf(context, context.state.fill),
                   [&](auto&& row) { raster.Sweep(false, row); });
     return true;
 }

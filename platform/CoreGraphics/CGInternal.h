@@ -17,7 +17,9 @@
 #include <QPainterPath>
 #include <QTransform>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -108,6 +110,16 @@ enum class ClipKind { None, Rect, Path };
 
 struct GState {
     QTransform ctm; // user space -> bottom-up device space
+    // ctm × the context's flip: user space -> Qt pixel space, kept whole (with its type worked
+    // out once) so that every point of every mark is mapped without multiplying transforms.
+    // Set through SetCTM, and again whenever the flip changes.
+    QTransform toPixels;
+    // Its inverse and the largest scale it applies to a length, worked out on first use after
+    // each change of the CTM (see PixelsToUser).
+    QTransform toUser;
+    qreal lengthScale = 1;
+    bool toUserKnown = false;
+    bool invertible = false;
     CGFloat fill[4] = {0, 0, 0, 1};
     CGFloat stroke[4] = {0, 0, 0, 1};
     qreal alpha = 1;
@@ -149,6 +161,11 @@ struct CGContext : CGDetail::RefCounted {
     std::uint64_t painterClipId = 0;
 
     QPainterPath path; // Qt pixel space
+    // False while `path` holds nothing the caller added. It may then hold the lone start point
+    // that QPainterPath::clear leaves: the path is cleared rather than dropped after each use, so
+    // that the next mark's path reuses its storage. Its elements are read through PathElements.
+    bool pathStarted = false;
+    QPainterPath sparePath; // empty: where rects are built beside the current path
     bool hasCurrentPoint = false;
     QPointF currentPoint; // Qt pixel space
 
@@ -171,6 +188,22 @@ struct CGContext : CGDetail::RefCounted {
     CGDetail::CoverageRaster raster;
     CGDetail::StrokeOutliner outliner;
     bool throughQPainter = false;
+    // A bitmap context whose pixel layout the direct road draws into (grey or premultiplied
+    // ARGB); set once the target is known.
+    bool directTarget = false;
+    // The last colour filled or stroked in, converted once for all the marks that share it.
+    struct PaintColour {
+        CGFloat rgba[4] = {-1, -1, -1, -1}; // what it was made from (components are never < 0)
+        std::uint32_t premultiplied = 0;    // as premultiplied ARGB
+        int grey = 0;                       // its grey level
+    };
+    PaintColour paintColour;
+    // The pixels that direct drawing may reach under the clip with id `directClipId`: the device
+    // cut to the pixel-aligned clip rect; `directClipAligned` is false when the clip rect is not
+    // pixel-aligned (the QPainter road then takes every mark).
+    std::uint64_t directClipId = ~std::uint64_t(0);
+    QRect directClipBase;
+    bool directClipAligned = false;
 
     bool recording = false;
     std::vector<CGRecordedOperation> operations;
@@ -202,9 +235,25 @@ void FinishScratch(CGContext& context, CGContext::Scratch& scratch, const QRect&
                    int grey);
 
 // The grey level (0..255) of an RGB colour.
+inline int GreyLevel(int red, int green, int blue)
+{
+    return (77 * red + 150 * green + 29 * blue + 128) >> 8;
+}
 inline int GreyLevel(const QColor& colour)
 {
-    return (77 * colour.red() + 150 * colour.green() + 29 * colour.blue() + 128) >> 8;
+    return GreyLevel(colour.red(), colour.green(), colour.blue());
+}
+
+// A colour (components and alpha 0..1) as the bytes QColor::fromRgbF gives it, without making
+// the QColor: each component, as a float, rounded to 16 bits, then divided by 257 with rounding.
+// The drawing road reads these bytes, the QPainter road the QColor; they must agree.
+inline QRgb ColourBytes(const CGFloat (&rgba)[4])
+{
+    auto byte = [](CGFloat value) {
+        const int wide = int(float(value) * 65535.0f + 0.5f);
+        return (wide + 0x80 - ((wide + 0x80) >> 8)) >> 8;
+    };
+    return qRgba(byte(rgba[0]), byte(rgba[1]), byte(rgba[2]), byte(rgba[3]));
 }
 
 // Paints through `paint(QPainter&)` into the context, with the state's clip, alpha and soft
@@ -241,9 +290,32 @@ void PaintOperation(CGContext& context, const QRectF& deviceBounds, bool erase, 
 void Record(CGContext& context, const char* kind, const QRectF& deviceBounds, int pathElements);
 
 // The whole transform from user space to Qt pixel space.
-inline QTransform UserToPixels(const CGContext& context)
+inline const QTransform& UserToPixels(const CGContext& context)
 {
-    return context.state.ctm * context.flip;
+    return context.state.toPixels;
+}
+
+// Replaces the CTM, and the user-to-pixel transform made from it.
+inline void SetCTM(CGContext& context, const QTransform& ctm)
+{
+    context.state.ctm = ctm;
+    context.state.toPixels = ctm * context.flip;
+    context.state.toPixels.type();
+    context.state.toUserKnown = false;
+}
+
+// The inverse of UserToPixels, null when it has none; worked out once per CTM.
+inline const QTransform* PixelsToUser(CGContext& context)
+{
+    GState& state = context.state;
+    if (!state.toUserKnown) {
+        state.toUser = state.toPixels.inverted(&state.invertible);
+        state.toUser.type();
+        const QTransform& t = state.toPixels;
+        state.lengthScale = std::max(std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22()));
+        state.toUserKnown = true;
+    }
+    return state.invertible ? &state.toUser : nullptr;
 }
 
 } // namespace CGDetail

@@ -108,21 +108,48 @@ const CubicWeights* CubicWeightsFor(int n)
     return table.data() + std::size_t(n - 1) * std::size_t(n - 2) / 2;
 }
 
-void CoverageRaster::AddCubic(const QPointF& a, const QPointF& b, const QPointF& c,
-                              const QPointF& d)
+template <bool Inside>
+void CoverageRaster::Flatten(const QPointF& a, const QPointF& b, const QPointF& c, const QPointF& d,
+                             int segments)
 {
-    const int segments = SegmentsFor(a, b, c, d);
     const CubicWeights* tabled = CubicWeightsFor(segments);
+    // Inside the clip, a piece goes straight to Accumulate, as AddLine would send it.
+    const double left = mClip.left(), top = mClip.top();
+    auto add = [&](double x0, double y0, double x1, double y1) {
+        if constexpr (Inside)
+            Accumulate(x0 - left, y0 - top, x1 - left, y1 - top);
+        else
+            AddLine(x0, y0, x1, y1);
+    };
     double px = a.x(), py = a.y();
     for (int k = 1; k < segments; ++k) {
         const CubicWeights w = tabled ? tabled[k - 1] : CubicWeightsAt(k, segments);
         const double qx = w.w0 * a.x() + w.w1 * b.x() + w.w2 * c.x() + w.w3 * d.x();
         const double qy = w.w0 * a.y() + w.w1 * b.y() + w.w2 * c.y() + w.w3 * d.y();
-        AddLine(px, py, qx, qy);
+        add(px, py, qx, qy);
         px = qx;
         py = qy;
     }
-    AddLine(px, py, d.x(), d.y());
+    add(px, py, d.x(), d.y());
+}
+
+void CoverageRaster::AddCubic(const QPointF& a, const QPointF& b, const QPointF& c,
+                              const QPointF& d)
+{
+    Flatten<false>(a, b, c, d, SegmentsFor(a, b, c, d));
+}
+
+void CoverageRaster::AddCubicsInside(const QPointF* points, int count)
+{
+    // The counts first: each is a chain of square roots, and they are independent.
+    int segments[kMaxCubicsInside];
+    count = std::min(count, kMaxCubicsInside);
+    for (int i = 0; i < count; ++i)
+        segments[i] =
+            SegmentsFor(points[3 * i], points[3 * i + 1], points[3 * i + 2], points[3 * i + 3]);
+    for (int i = 0; i < count; ++i)
+        Flatten<true>(points[3 * i], points[3 * i + 1], points[3 * i + 2], points[3 * i + 3],
+                      segments[i]);
 }
 
 void CoverageRaster::AddLine(double x0, double y0, double x1, double y1)

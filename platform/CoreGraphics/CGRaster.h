@@ -56,6 +56,23 @@ public:
     void AddLine(double x0, double y0, double x1, double y1);
     // A cubic from a to d with control points b and c, flattened as AddPath flattens curves.
     void AddCubic(const QPointF& a, const QPointF& b, const QPointF& c, const QPointF& d);
+    // The same for a run of `count` cubics (points[0] to points[3], points[3] to points[6]...)
+    // whose control points lie inside the clip by kInsideMargin at least, as the points of a
+    // mark well within the picture do: their pieces need no test against the clip, and their
+    // piece counts are worked out side by side (the same coverage as AddCubic on each; at most
+    // kMaxCubicsInside cubics).
+    static constexpr int kMaxCubicsInside = 8;
+    void AddCubicsInside(const QPointF* points, int count);
+    // Whether `bounds` (Qt pixel space) lies that far inside the clip. The margin covers the
+    // rounding of the flattened points, which are weighted sums of the control points.
+    static constexpr double kInsideMargin = 1.0 / 1024;
+    bool Inside(const QRectF& bounds) const
+    {
+        return bounds.left() >= mClip.left() + kInsideMargin &&
+               bounds.top() >= mClip.top() + kInsideMargin &&
+               bounds.right() <= mClip.right() + 1 - kInsideMargin &&
+               bounds.bottom() <= mClip.bottom() + 1 - kInsideMargin;
+    }
 
     // Calls row(y, x, count, coverage) for every row the outline touched, coverage being
     // `count` bytes (0..255) for pixels x .. x + count − 1. The cells are zeroed on the way.
@@ -69,6 +86,9 @@ public:
     void SweepRect(const QRectF& rect, Row&& row);
 
 private:
+    template <bool Inside>
+    void Flatten(const QPointF& a, const QPointF& b, const QPointF& c, const QPointF& d,
+                 int segments);
     void AddClampedLine(double x0, double y0, double x1, double y1);
     void Accumulate(double x0, double y0, double x1, double y1);
 

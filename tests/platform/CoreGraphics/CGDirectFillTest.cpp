@@ -14,7 +14,9 @@
 #include "CoreGraphics/CGDataProvider.h"
 #include "CoreGraphics/CGImage.h"
 #include "CoreGraphics/CGPath.h"
+#include "CoreGraphics/CGInternal.h"
 #include "CoreGraphics/CGRaster.h"
+#include "CoreGraphics/CGRecordingContext.h"
 #include "CoreGraphics/CoreGraphicsQt.h"
 
 #include <gtest/gtest.h>
@@ -127,6 +129,40 @@ const Case kCases[] = {
          CGImageRelease(mask);
          CGDataProviderRelease(provider);
      }},
+    {"small rects at fractions, scaled, flipped, under changing clips and a picture mask",
+     kLineLevels,
+     [](CGContextRef c) {
+         std::uint8_t bytes[kWidth * kHeight];
+         for (int i = 0; i < kWidth * kHeight; ++i)
+             bytes[i] = std::uint8_t((i * 41) % 256);
+         CGDataProviderRef provider = CGDataProviderCreateWithCopyOfData(bytes, sizeof bytes);
+         CGImageRef mask =
+             CGImageMaskCreate(kWidth, kHeight, 8, 8, kWidth, provider, nullptr, false);
+         for (int i = 0; i < 120; ++i) {
+             const int band = i / 30;
+             CGContextSaveGState(c);
+             if (band == 1)
+                 CGContextClipToRect(c, CGRectMake(20, 10, 40, 30 + i % 7));
+             else if (band == 2)
+                 CGContextClipToMask(c, CGRectMake(0, 0, kWidth, kHeight), mask);
+             else if (band == 3)
+                 CGContextClipToRect(c, CGRectMake(10.5, 4.25, 60, 40)); // not pixel-aligned
+             CGContextTranslateCTM(c, 1.7, 2.3);
+             CGContextScaleCTM(c, i % 2 ? 1.25 : -0.8, i % 3 ? 1 : -1.5);
+             const double size = 1 + 0.13 * (i % 23);
+             CGContextSetRGBFillColor(c, 0.9, 0.02 * (i % 40), 0.3, 0.25 + 0.25 * (i % 4));
+             const double x = (i % 2 ? 1 : -1) * (0.37 * i + 0.11 * (i % 5));
+             const double y = (i % 3 ? 1 : -1) * (0.45 * (i % 40) + 0.3 * (i % 7));
+             // A negative width or height draws the same rect from its other corner.
+             CGContextFillRect(c, CGRectMake(x, y, i % 5 == 4 ? -size : size, size * 0.8));
+             CGContextRestoreGState(c);
+             // Unclipped again once the state is restored.
+             CGContextSetRGBFillColor(c, 0.1, 0.5, 0.9, 0.7);
+             CGContextFillRect(c, CGRectMake(2 + (i % 40) * 2.37, 55.3 - band * 3.1, 1.3, 1.6));
+         }
+         CGImageRelease(mask);
+         CGDataProviderRelease(provider);
+     }},
     {"axis-aligned strokes as column runs, both caps", kLineLevels,
      [](CGContextRef c) {
          CGContextSetGrayStrokeColor(c, 0.25, 0.25);
@@ -226,6 +262,47 @@ const Case kCases[] = {
          CGContextStrokePath(c);
      },
      true},
+    {"strokes: marks of a few pixels, closed and open, under each cap and join", kStrokeLevels,
+     [](CGContextRef c) {
+         // Dots and rounded squares from well under the pen's width (whose inside the pen fills)
+         // to a few widths across, then the same outlines left open.
+         const CGLineJoin joins[] = {kCGLineJoinMiter, kCGLineJoinRound, kCGLineJoinBevel};
+         const CGLineCap caps[] = {kCGLineCapButt, kCGLineCapRound, kCGLineCapSquare};
+         for (int i = 0; i < 36; ++i) {
+             const double x = 2.3 + 8.1 * (i % 12), y = 2.6 + 7.7 * (i / 12);
+             const double size = 0.5 + 0.2 * i, width = 0.8 + 0.22 * (i % 11);
+             CGContextSetRGBStrokeColor(c, 0.9, 0.02 * i, 0.3, 0.5 + 0.5 * (i % 2));
+             CGContextSetLineWidth(c, width);
+             CGContextSetLineJoin(c, joins[i % 3]);
+             CGContextSetLineCap(c, caps[(i / 3) % 3]);
+             const double r = std::min(size / 3, 1.5);
+             CGContextBeginPath(c);
+             if (i % 2 == 0) {
+                 CGContextAddEllipseInRect(c, CGRectMake(x, y, size, size * 0.8));
+             } else {
+                 CGContextMoveToPoint(c, x + size, y + size / 2);
+                 CGContextAddArcToPoint(c, x + size, y + size, x, y + size, r);
+                 CGContextAddArcToPoint(c, x, y + size, x, y, r);
+                 CGContextAddArcToPoint(c, x, y, x + size, y, r);
+                 CGContextAddArcToPoint(c, x + size, y, x + size, y + size, r);
+                 CGContextClosePath(c);
+             }
+             CGContextStrokePath(c);
+             CGContextBeginPath(c);
+             const double oy = y + 24;
+             if (i % 2 == 0) {
+                 CGContextAddArc(c, x + size / 2, oy + size / 2, size / 2, 0.3 * i, 0.3 * i + 4.5,
+                                 0);
+             } else {
+                 CGContextMoveToPoint(c, x + size, oy);
+                 CGContextAddArcToPoint(c, x + size, oy + size, x, oy + size, r);
+                 CGContextAddArcToPoint(c, x, oy + size, x, oy, r);
+                 CGContextAddLineToPoint(c, x, oy);
+             }
+             CGContextStrokePath(c);
+         }
+     },
+     true},
     {"strokes: an uneven scale gives an elliptical pen", kStrokeLevels,
      [](CGContextRef c) {
          CGContextSaveGState(c);
@@ -287,6 +364,177 @@ TEST(CGDirectFill, MatchesTheQPainterRoadWithinEdgeTolerance)
         Compare(c, true);
         Compare(c, false);
     }
+}
+
+// Rects and ellipses filled on their own take shorter roads than the same shapes added to the
+// path and filled (no path, no clip test per piece of the outline when the mark lies inside the
+// clip); the bytes must be the same, for marks inside, across the device's edges and across a
+// clip rect's, in grey and ARGB, with a picture mask and under a scale.
+TEST(CGDirectFill, RectAndEllipseFillsMatchTheirPathFills)
+{
+    constexpr int width = 41, height = 29;
+    std::uint8_t maskBytes[width * height];
+    for (int i = 0; i < width * height; ++i)
+        maskBytes[i] = std::uint8_t((i * 29) % 256);
+    CGDataProviderRef provider = CGDataProviderCreateWithCopyOfData(maskBytes, sizeof maskBytes);
+    CGImageRef mask = CGImageMaskCreate(width, height, 8, 8, width, provider, nullptr, false);
+    CGDataProviderRelease(provider);
+    auto draw = [&](CGContextRef c, bool ownRoad, int setting) {
+        if (setting == 1)
+            CGContextClipToRect(c, CGRectMake(6, 5, 27, 17));
+        else if (setting == 2)
+            CGContextClipToMask(c, CGRectMake(0, 0, width, height), mask);
+        else if (setting == 3)
+            CGContextScaleCTM(c, 1.5, -0.75);
+        for (int i = 0; i < 60; ++i) {
+            CGContextSetRGBFillColor(c, 0.2, 0.01 * i, 0.9, 0.3 + 0.01 * i);
+            const CGRect r = CGRectMake(-3.3 + 0.77 * i, -2.6 + 0.53 * i * (i % 2 ? 1 : -1),
+                                        1.2 + 0.11 * (i % 13), 0.9 + 0.17 * (i % 7));
+            const bool ellipse = i % 3 != 0;
+            if (ownRoad && ellipse) {
+                CGContextFillEllipseInRect(c, r);
+            } else if (ownRoad) {
+                CGContextFillRect(c, r);
+            } else {
+                CGContextBeginPath(c);
+                if (ellipse)
+                    CGContextAddEllipseInRect(c, r);
+                else
+                    CGContextAddRect(c, r);
+                CGContextFillPath(c);
+            }
+        }
+    };
+    for (bool grey : {false, true})
+        for (int setting = 0; setting < 4; ++setting) {
+            SCOPED_TRACE(std::string(grey ? "grey" : "argb") + ", setting " +
+                         std::to_string(setting));
+            const std::size_t rowBytes = grey ? width : width * 4;
+            Pixels own(rowBytes, height), path(rowBytes, height);
+            for (std::size_t y = 0; y < height; ++y)
+                for (std::size_t x = 0; x < rowBytes; ++x)
+                    own.row(y)[x] = path.row(y)[x] = std::uint8_t((x * 3 + y * 11) % 256) | 0x0F;
+            CGContextRef a = grey ? MakeGrey(own, width) : MakeARGB(own, width);
+            CGContextRef b = grey ? MakeGrey(path, width) : MakeARGB(path, width);
+            draw(a, true, setting);
+            draw(b, false, setting);
+            CGContextRelease(a);
+            CGContextRelease(b);
+            int changed = 0;
+            for (std::size_t y = 0; y < height; ++y)
+                for (std::size_t x = 0; x < rowBytes; ++x) {
+                    ASSERT_EQ(int(own.row(y)[x]), int(path.row(y)[x])) << "at " << x << ", " << y;
+                    changed += own.row(y)[x] != (std::uint8_t((x * 3 + y * 11) % 256) | 0x0F);
+                }
+            EXPECT_GT(changed, 0);
+            EXPECT_TRUE(own.guardsIntact());
+        }
+    CGImageRelease(mask);
+}
+
+// The direct road takes a colour's bytes from its components itself; the QPainter road takes
+// them from the QColor. Both must give the same bytes: checked at every 16-bit step's rounding
+// boundary (where the two would part if the rounding differed), a few floats either side, and
+// across the range, in every channel.
+TEST(CGDirectFill, ColourBytesAreTheQColorBytes)
+{
+    std::vector<float> values = {0.0f, 1.0f};
+    for (int k = 0; k < 65535; ++k) {
+        float at = float((k + 0.5) / 65535.0);
+        for (int step = 0; step < 3; ++step)
+            at = std::nextafter(at, 0.0f);
+        for (int step = 0; step < 6; ++step, at = std::nextafter(at, 1.0f))
+            values.push_back(at);
+    }
+    for (int i = 0; i <= 100000; ++i)
+        values.push_back(float(i / 100000.0));
+    int mismatches = 0;
+    for (std::size_t i = 0; i < values.size() && mismatches < 5; ++i) {
+        const CGFloat rgba[4] = {values[i], values[(i * 7 + 3) % values.size()],
+                                 values[(i * 13 + 5) % values.size()],
+                                 values[(i * 31 + 11) % values.size()]};
+        const QColor colour =
+            QColor::fromRgbF(float(rgba[0]), float(rgba[1]), float(rgba[2]), float(rgba[3]));
+        const QRgb bytes = CGDetail::ColourBytes(rgba);
+        if (bytes != colour.rgba() || qRed(bytes) != colour.red() ||
+            qGreen(bytes) != colour.green() || qBlue(bytes) != colour.blue()) {
+            ++mismatches;
+            ADD_FAILURE() << "components " << rgba[0] << ", " << rgba[1] << ", " << rgba[2] << ", "
+                          << rgba[3] << ": " << std::hex << bytes << " against " << colour.rgba();
+        }
+    }
+}
+
+// A rect fill takes no part in the current path: a path begun before it is still there, whole,
+// to be filled after it, on either road.
+TEST(CGDirectFill, RectFillsLeaveTheCurrentPathAsItWas)
+{
+    constexpr int width = 40, height = 20;
+    for (bool throughQPainter : {false, true}) {
+        SCOPED_TRACE(throughQPainter ? "QPainter road" : "direct road");
+        Pixels pixels(width * 4, height);
+        CGContextRef c = MakeARGB(pixels, width);
+        CGContextSetFillsThroughQPainter(c, throughQPainter);
+        CGContextSetRGBFillColor(c, 0, 0, 1, 1);
+        CGContextBeginPath(c);
+        CGContextMoveToPoint(c, 20, 2);
+        CGContextAddLineToPoint(c, 38, 2);
+        CGContextAddLineToPoint(c, 38, 18);
+        CGContextFillRect(c, CGRectMake(1, 1, 4, 4));
+        const CGRect box = CGContextGetPathBoundingBox(c);
+        EXPECT_EQ(box.origin.x, 20);
+        EXPECT_EQ(box.size.width, 18);
+        EXPECT_EQ(box.size.height, 16);
+        CGContextClosePath(c);
+        CGContextFillPath(c);
+        EXPECT_TRUE(CGContextIsPathEmpty(c));
+        CGContextRelease(c);
+        // The rect at 1..5, and the triangle's right-hand corner (y up: row 19 − 17).
+        EXPECT_EQ(pixels.word(std::size_t(height - 3), 2), 0xFF0000FFu);
+        EXPECT_EQ(pixels.word(std::size_t(height - 3), 36), 0xFF0000FFu);
+        EXPECT_EQ(pixels.word(std::size_t(height - 17), 22), 0u);
+        EXPECT_TRUE(pixels.guardsIntact());
+    }
+}
+
+// Every painting of the current path leaves it empty, and the next path holds only its own
+// elements, whatever the last one was painted with (the path's storage is kept for the next).
+TEST(CGDirectFill, EachPaintedPathLeavesTheNextOneEmpty)
+{
+    CGContextRef c = CGRecordingContextCreate(40, 30);
+    const std::vector<CGRecordedOperation>& ops = *CGRecordingContextGetOperations(c);
+    auto triangle = [&](double x) {
+        CGContextMoveToPoint(c, x, 2);
+        CGContextAddLineToPoint(c, x + 6, 2);
+        CGContextAddLineToPoint(c, x + 3, 9);
+        CGContextClosePath(c);
+    };
+    const std::function<void()> paints[] = {
+        [&] { CGContextFillPath(c); },   [&] { CGContextEOFillPath(c); },
+        [&] { CGContextStrokePath(c); }, [&] { CGContextDrawPath(c, kCGPathFillStroke); },
+        [&] { CGContextClip(c); },
+    };
+    for (const auto& paint : paints) {
+        CGContextSaveGState(c);
+        triangle(20);
+        paint();
+        EXPECT_TRUE(CGContextIsPathEmpty(c));
+        const std::size_t before = ops.size();
+        CGContextFillPath(c); // nothing to fill: nothing recorded
+        // Lines without a start and points no path keeps leave it empty.
+        CGContextAddLineToPoint(c, 5, 5);
+        CGContextMoveToPoint(c, std::nan(""), 1);
+        EXPECT_TRUE(CGContextIsPathEmpty(c));
+        triangle(30);
+        CGContextFillPath(c);
+        ASSERT_EQ(ops.size(), before + 1);
+        EXPECT_EQ(ops.back().kind, "fill");
+        EXPECT_EQ(ops.back().pathElements, 4);
+        EXPECT_EQ(ops.back().deviceBounds.origin.x, 30);
+        EXPECT_EQ(ops.back().deviceBounds.size.width, 6);
+        CGContextRestoreGState(c);
+    }
+    CGContextRelease(c);
 }
 
 // A pen wider than the shape it strokes covers the whole of the shape's inside, and a band
@@ -501,4 +749,51 @@ TEST(CGDirectFill, WideRowsBlendAsPixelByPixel)
             EXPECT_TRUE(whole.guardsIntact());
         }
     CGImageRelease(mask);
+}
+// A stroke covers what lies within half its width of its path, as area. A dot narrower than the
+// pen becomes a disc of its radius plus the half width, a wider one a ring of area 2π r w; a
+// dash with round caps is its band plus one disc of the pen. The summed coverage must be that
+// area (less what the flattening's chords cut off, more what the caps' straddling steps add); a
+// pixel that the outline winds over twice must not count twice.
+TEST(CGDirectFill, StrokesCoverTheAreaWithinHalfThePenOfTheirPath)
+{
+    constexpr int size = 32;
+    constexpr double pi = std::numbers::pi;
+    auto covered = [](double width, const std::function<void(CGContextRef)>& draw) {
+        Pixels pixels(size * 4, size);
+        CGContextRef c = MakeARGB(pixels, size);
+        CGContextSetRGBStrokeColor(c, 0.8, 0.1, 0.1, 1);
+        CGContextSetLineWidth(c, width);
+        draw(c);
+        CGContextRelease(c);
+        EXPECT_TRUE(pixels.guardsIntact());
+        double area = 0;
+        for (std::size_t y = 0; y < size; ++y)
+            for (std::size_t x = 0; x < size; ++x)
+                area += pixels.row(y)[x * 4 + 3] / 255.0;
+        return area;
+    };
+    for (const double width : {1.0, 2.5})
+        for (const double diameter : {0.2, 0.5, 0.9, 1.3, 2.0, 3.2, 5.0}) {
+            const double area = covered(width, [&](CGContextRef c) {
+                CGContextStrokeEllipseInRect(c, CGRectMake(10.3, 10.7, diameter, diameter));
+            });
+            const double r = diameter / 2, h = width / 2;
+            const double exact = r <= h ? pi * (r + h) * (r + h) : 4 * pi * r * h;
+            EXPECT_NEAR(area, exact, 0.08 + 0.015 * exact)
+                << "dot of diameter " << diameter << ", width " << width;
+        }
+    for (const double width : {0.8, 1.0, 2.5, 6.0}) {
+        const double length = 7.5, angle = 0.7;
+        const double area = covered(width, [&](CGContextRef c) {
+            CGContextSetLineCap(c, kCGLineCapRound);
+            CGContextMoveToPoint(c, 12.2, 12.6);
+            CGContextAddLineToPoint(c, 12.2 + length * std::cos(angle),
+                                    12.6 + length * std::sin(angle));
+            CGContextStrokePath(c);
+        });
+        const double h = width / 2;
+        const double exact = 2 * h * length + pi * h * h;
+        EXPECT_NEAR(area, exact, 0.05 + 0.005 * exact) << "round-capped dash, width " << width;
+    }
 }
