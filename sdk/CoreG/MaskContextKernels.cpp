@@ -285,51 +285,11 @@ namespace {
 
 constexpr double kLargestTurn = 524288.0; // 2^19 radians
 
-// The nearest whole number to x (ties to even) for |x| below 2^51, without a library call:
-// adding 1.5 × 2^52 leaves no fraction bits.
-inline double NearestWhole(double x)
-{
-    constexpr double kShift = 6755399441055744.0;
-    const double shifted = x + kShift;
-    return shifted - kShift;
-}
-
-// θ less its nearest multiple of π, and whether that multiple is odd (1) or even (0), for |θ|
-// below kLargestTurn: π is taken in two parts, the first with 33 bits so that multiples of it
-// below 2^20 are exact. The rest is within 1e-15 × (|θ| + 1) of the true one. All in doubles,
-// with no branch.
-struct Reduced {
-    double rest = 0;
-    double odd = 0;
-};
-
-inline Reduced ReduceByPi(double theta)
-{
-    constexpr double kPiHigh = 3.14159265346825122833e+00;
-    constexpr double kPiLow = 1.21542010130123844986e-10;
-    const double k = NearestWhole(theta * (1.0 / std::numbers::pi));
-    const double odd = std::fabs(k - 2.0 * NearestWhole(0.5 * k));
-    return Reduced{(theta - k * kPiHigh) - k * kPiLow, odd};
-}
-
-// sin r by its alternating series to the 13th power, for |r| <= π/2 (a hair over at most):
-// the first term left out is below 7e-10.
-inline double SineOfRest(double r)
-{
-    const double r2 = r * r, r4 = r2 * r2, r8 = r4 * r4;
-    const double p01 = 1.0 - r2 * (1.0 / 6.0);
-    const double p23 = 1.0 / 120.0 - r2 * (1.0 / 5040.0);
-    const double p45 = 1.0 / 362880.0 - r2 * (1.0 / 39916800.0);
-    const double p6 = 1.0 / 6227020800.0;
-    return r * ((p01 + r4 * p23) + r8 * (p45 + r4 * p6));
-}
-
-// sin θ within 1e-9 + 1e-15 × (|θ| + 1).
-inline double SineEstimate(double theta)
-{
-    const Reduced h = ReduceByPi(theta);
-    return SineOfRest(h.rest) * (1.0 - 2.0 * h.odd);
-}
+// θ less its nearest multiple k of π, for |θ| below kLargestTurn, is worked out with π in two
+// parts, the first with 33 bits so that multiples of it below 2^20 are exact: the rest is within
+// 1e-15 × (|θ| + 1) of the true one. k's parity is |k − 2 × nearest(k / 2)|.
+constexpr double kPiHigh = 3.14159265346825122833e+00;
+constexpr double kPiLow = 1.21542010130123844986e-10;
 
 // One pixel of the radial function screen placed from estimates: the library's sines are
 // replaced by estimates whose errors are bounded, every other step is the exact arithmetic of the
@@ -461,12 +421,12 @@ private:
     }
 #endif
 
-    // sin θ within 1e-9 + 1e-15 × (|θ| + 1), as SineEstimate.
+    // sin θ within 1e-9 + 1e-15 × (|θ| + 1): θ less its nearest multiple of π (see kPiHigh),
+    // then sin of the rest by its alternating series to the 13th power on |r| <= π/2 (the first
+    // term left out is below 7e-10), its sign flipped for an odd multiple.
     static Doubles Sine(Doubles theta)
     {
         constexpr double kPi = std::numbers::pi;
-        constexpr double kPiHigh = 3.14159265346825122833e+00;
-        constexpr double kPiLow = 1.21542010130123844986e-10;
         const Doubles one = Splat(1.0), two = Splat(2.0);
         const Doubles k = Nearest(theta * Splat(1.0 / kPi));
         const Doubles odd = Abs(k - two * Nearest(Splat(0.5) * k));
@@ -485,8 +445,6 @@ private:
     {
         using namespace CoreGeometry::Function1D;
         constexpr double kPi = std::numbers::pi;
-        constexpr double kPiHigh = 3.14159265346825122833e+00;
-        constexpr double kPiLow = 1.21542010130123844986e-10;
         const Doubles frequency = Splat(mF.frequency), phase = Splat(mF.phase);
         const Doubles amplitude = Splat(mF.amplitude), bound = Splat(mBound);
         const Doubles zero = Splat(0.0), one = Splat(1.0), two = Splat(2.0);
@@ -529,7 +487,7 @@ private:
             Doubles value;
             if constexpr (Kind == Function1D_Triangle) {
                 // acos(cos θ) is |θ| folded into 0..π: θ less its nearest multiple k of π (see
-                // ReduceByPi), and k's parity.
+                // kPiHigh), and k's parity.
                 const Doubles k = Nearest(theta * Splat(1.0 / kPi));
                 const Doubles odd = Abs(k - two * Nearest(Splat(0.5) * k));
                 const Doubles rest = (theta - k * Splat(kPiHigh)) - k * Splat(kPiLow);
