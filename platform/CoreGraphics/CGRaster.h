@@ -91,6 +91,8 @@ private:
                  int segments);
     void AddClampedLine(double x0, double y0, double x1, double y1);
     void Accumulate(double x0, double y0, double x1, double y1);
+    template <bool Inside>
+    void AccumulateLine(double x0, double y0, double x1, double y1);
 
     QRect mClip;
     int mStride = 0;
