@@ -56,7 +56,26 @@ void CoverageRaster::Begin(const QRect& clip)
 
 void CoverageRaster::AddPath(const QPainterPath& path)
 {
+    AddPathPieces<false>(path);
+}
+
+void CoverageRaster::AddPathInside(const QPainterPath& path)
+{
+    AddPathPieces<true>(path);
+}
+
+template <bool Inside>
+void CoverageRaster::AddPathPieces(const QPainterPath& path)
+{
     const int n = path.elementCount();
+    const double left = mClip.left(), top = mClip.top();
+    // Inside the clip, a line goes straight to its accumulation, as AddLine would send it.
+    auto addLine = [&](const QPointF& a, const QPointF& b) {
+        if constexpr (Inside)
+            AccumulateLine<true>(a.x() - left, a.y() - top, b.x() - left, b.y() - top);
+        else
+            AddLine(a.x(), a.y(), b.x(), b.y());
+    };
     QPointF start, current;
     bool open = false;
     for (int i = 0; i < n; ++i) {
@@ -64,22 +83,23 @@ void CoverageRaster::AddPath(const QPainterPath& path)
         switch (e.type) {
         case QPainterPath::MoveToElement:
             if (open)
-                AddLine(current.x(), current.y(), start.x(), start.y());
+                addLine(current, start);
             start = current = QPointF(e.x, e.y);
             open = true;
             break;
         case QPainterPath::LineToElement: {
             const QPointF p(e.x, e.y);
-            AddLine(current.x(), current.y(), p.x(), p.y());
+            addLine(current, p);
             current = p;
             break;
         }
         case QPainterPath::CurveToElement: {
             if (i + 2 >= n)
                 return;
+            const QPointF b(e.x, e.y);
+            const QPointF c(path.elementAt(i + 1).x, path.elementAt(i + 1).y);
             const QPointF d(path.elementAt(i + 2).x, path.elementAt(i + 2).y);
-            AddCubic(current, QPointF(e.x, e.y),
-                     QPointF(path.elementAt(i + 1).x, path.elementAt(i + 1).y), d);
+            Flatten<Inside>(current, b, c, d, SegmentsFor(current, b, c, d));
             current = d;
             i += 2;
             break;
@@ -89,7 +109,7 @@ void CoverageRaster::AddPath(const QPainterPath& path)
         }
     }
     if (open)
-        AddLine(current.x(), current.y(), start.x(), start.y());
+        addLine(current, start);
 }
 
 const CubicWeights* CubicWeightsFor(int n)
