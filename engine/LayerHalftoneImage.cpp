@@ -69,6 +69,70 @@ void AddHexagon(CGContextRef context, float x, float y, float s)
     CGContextClosePath(context);
 }
 
+// The hexagon filled, then stroked at `width` when that is above 0. Filling and stroking one
+// path draws what filling a path and stroking a second, identical one drew, with half the path
+// building.
+template <class Paint>
+void FillStrokeHexagon(CGContextRef context, Paint& paint, float x, float y, float s, float width)
+{
+    AddHexagon(context, x, y, s);
+    if (width > 0) {
+        paint.LineWidth(width);
+        CGContextDrawPath(context, kCGPathFillStroke);
+    } else {
+        CGContextFillPath(context);
+    }
+}
+
+// The colours and the line width the screen last set on the context, so that a mark sets only
+// what differs from the mark before. Every value is set once before the first mark; nothing else
+// changes them while the screen draws.
+class MarkPaint {
+public:
+    MarkPaint(CGContextRef context, const color_4D& fill, const color_4D& stroke, float lineWidth)
+        : mContext(context), mFill(fill), mStroke(stroke), mLineWidth(lineWidth)
+    {
+        SetFill(context, fill, fill.alpha);
+        SetStroke(context, stroke, stroke.alpha);
+        CGContextSetLineWidth(context, lineWidth);
+    }
+
+    void Fill(const color_4D& colour, float alpha)
+    {
+        if (Change(mFill, colour, alpha))
+            SetFill(mContext, mFill, mFill.alpha);
+    }
+    void Stroke(const color_4D& colour, float alpha)
+    {
+        if (Change(mStroke, colour, alpha))
+            SetStroke(mContext, mStroke, mStroke.alpha);
+    }
+    void LineWidth(float width)
+    {
+        if (width != mLineWidth) {
+            mLineWidth = width;
+            CGContextSetLineWidth(mContext, width);
+        }
+    }
+
+private:
+    // Compares as the set values were given (not as the context clamps them), so a value is
+    // skipped only when the call would repeat the one before exactly.
+    static bool Change(color_4D& kept, const color_4D& colour, float alpha)
+    {
+        if (kept.red == colour.red && kept.green == colour.green && kept.blue == colour.blue &&
+            kept.alpha == alpha)
+            return false;
+        kept = color_4D(colour.red, colour.green, colour.blue, alpha);
+        return true;
+    }
+
+    CGContextRef mContext;
+    color_4D mFill;
+    color_4D mStroke;
+    float mLineWidth;
+};
+
 } // namespace
 
 LayerHalftoneImage::~LayerHalftoneImage() = default;
@@ -113,6 +177,7 @@ bool LayerHalftoneImage::DrawWithExtentsRectangular(CGContextRef ctx, const rect
         return CGRectMake(x + dotW * (1 - f) * 0.5f, y + dotH * (1 - f) * 0.5f, dotW * f, dotH * f);
     };
 
+    MarkPaint paint(ctx, mFillColor, mStrokeColor, mStrokeSize);
     bool oddRow = false;
     for (float y = R.origin.y;;) {
         float x = R.origin.x;
@@ -125,115 +190,103 @@ bool LayerHalftoneImage::DrawWithExtentsRectangular(CGContextRef ctx, const rect
                                       H * (cy - R.origin.y) / R.size.height);
             const float fillAlpha = std::min(mFillColor.alpha, s.alpha);
             const float strokeAlpha = std::min(mStrokeColor.alpha, s.alpha);
-            SetFill(ctx, mFillColor, fillAlpha);
-            SetStroke(ctx, mStrokeColor, strokeAlpha);
             const CGRect box = CGRectMake(x, y, dotW, dotH);
+            // Each kind sets the colours it draws with; the paint skips what is already set.
             switch (kind) {
             case 1:
+                paint.Fill(mFillColor, fillAlpha);
                 CGContextFillEllipseInRect(ctx, centred(x, y, s.dark));
                 break;
             case 2:
+                paint.Fill(mFillColor, fillAlpha);
                 CGContextFillEllipseInRect(ctx, centred(x, y, s.lum));
                 break;
             case 3:
                 if (mFillColor.alpha > 0) {
-                    SetFill(ctx, mFillColor, std::min(fillAlpha, s.lum));
+                    paint.Fill(mFillColor, std::min(fillAlpha, s.lum));
                     CGContextFillEllipseInRect(ctx, box);
                 }
                 break;
             case 4:
-                SetFill(ctx, ColourOf(s), fillAlpha);
+                paint.Fill(ColourOf(s), fillAlpha);
                 CGContextFillEllipseInRect(ctx, box);
                 break;
             case 6:
                 if (mStrokeColor.alpha > 0) {
-                    SetStroke(ctx, mStrokeColor, std::min(strokeAlpha, s.lum));
+                    paint.Stroke(mStrokeColor, std::min(strokeAlpha, s.lum));
                     CGContextStrokeEllipseInRect(ctx, box);
                 }
                 break;
             case 7:
+                paint.Stroke(mStrokeColor, strokeAlpha);
                 if (haveRoundRect)
                     roundRect->Stroke(ctx, s.dark * dotH * 0.66f, CGPointMake(cx, cy));
                 break;
             case 8:
+                paint.Stroke(mStrokeColor, strokeAlpha);
                 if (haveRoundRect)
                     roundRect->Stroke(ctx, s.lum * dotH * 0.66f, CGPointMake(cx, cy));
                 break;
             case 9:
-                SetFill(ctx, mFillColor, std::min(fillAlpha, s.lum));
-                SetStroke(ctx, mStrokeColor, std::min(strokeAlpha, s.lum));
+                paint.Fill(mFillColor, std::min(fillAlpha, s.lum));
+                paint.Stroke(mStrokeColor, std::min(strokeAlpha, s.lum));
                 if (haveRoundRect && mFillColor.alpha > 0)
                     roundRect->Draw(ctx, CGPointMake(x, y), mStrokeSize);
                 break;
             case 10:
-                SetFill(ctx, ColourOf(s), fillAlpha);
+                paint.Fill(ColourOf(s), fillAlpha);
                 if (haveRoundRect)
                     roundRect->Draw(ctx, CGPointMake(x, y), 0);
                 break;
             case 11:
+                paint.Fill(mFillColor, fillAlpha);
                 CGContextFillRect(ctx, centred(x, y, s.dark));
                 break;
             case 12:
                 if (mFillColor.alpha > 0) {
-                    SetFill(ctx, mFillColor, std::min(fillAlpha, s.lum));
+                    paint.Fill(mFillColor, std::min(fillAlpha, s.lum));
                     CGContextFillRect(ctx, box);
                 }
                 break;
             case 13:
-                SetFill(ctx, ColourOf(s), fillAlpha);
+                paint.Fill(ColourOf(s), fillAlpha);
                 CGContextFillRect(ctx, box);
                 break;
             case 14:
+                paint.Stroke(mStrokeColor, strokeAlpha);
                 CGContextStrokeRect(ctx, centred(x, y, s.dark));
                 break;
             case 15:
                 if (mStrokeColor.alpha > 0) {
-                    SetStroke(ctx, mStrokeColor, std::min(strokeAlpha, s.lum));
+                    paint.Stroke(mStrokeColor, std::min(strokeAlpha, s.lum));
                     CGContextStrokeRect(ctx, box);
                 }
                 break;
-            case 16: {
-                AddHexagon(ctx, cx, cy, dotW / 2);
-                CGContextFillPath(ctx);
-                const float width = s.dark * mStrokeSize;
-                if (width > 0) {
-                    CGContextSetLineWidth(ctx, width);
-                    AddHexagon(ctx, cx, cy, dotW / 2);
-                    CGContextStrokePath(ctx);
-                }
+            case 16:
+                paint.Fill(mFillColor, fillAlpha);
+                paint.Stroke(mStrokeColor, strokeAlpha);
+                FillStrokeHexagon(ctx, paint, cx, cy, dotW / 2, s.dark * mStrokeSize);
                 break;
-            }
             case 17:
-                SetFill(ctx, mFillColor, std::min(fillAlpha, s.lum));
-                SetStroke(ctx, mStrokeColor, std::min(strokeAlpha, s.lum));
                 if (mFillColor.alpha > 0) {
-                    AddHexagon(ctx, x, y, dotW / 2);
-                    CGContextFillPath(ctx);
-                    if (mStrokeSize > 0) {
-                        CGContextSetLineWidth(ctx, mStrokeSize);
-                        AddHexagon(ctx, x, y, dotW / 2);
-                        CGContextStrokePath(ctx);
-                    }
+                    paint.Fill(mFillColor, std::min(fillAlpha, s.lum));
+                    paint.Stroke(mStrokeColor, std::min(strokeAlpha, s.lum));
+                    FillStrokeHexagon(ctx, paint, x, y, dotW / 2, mStrokeSize);
                 }
                 break;
             case 18:
-                SetFill(ctx, ColourOf(s), fillAlpha);
-                SetStroke(ctx, ColourOf(s), fillAlpha);
-                AddHexagon(ctx, x, y, dotW / 2);
-                CGContextFillPath(ctx);
-                if (mStrokeSize > 0) {
-                    CGContextSetLineWidth(ctx, mStrokeSize);
-                    AddHexagon(ctx, x, y, dotW / 2);
-                    CGContextStrokePath(ctx);
-                }
+                paint.Fill(ColourOf(s), fillAlpha);
+                paint.Stroke(ColourOf(s), fillAlpha);
+                FillStrokeHexagon(ctx, paint, x, y, dotW / 2, mStrokeSize);
                 break;
             case 19:
             case 20: {
                 if (kind == 19) {
-                    CGContextSetLineWidth(ctx, s.dark * dotH);
+                    paint.Stroke(mStrokeColor, strokeAlpha);
+                    paint.LineWidth(s.dark * dotH);
                 } else {
-                    CGContextSetLineWidth(ctx, dotH / 2);
-                    SetStroke(ctx, mStrokeColor, std::min(strokeAlpha, s.dark));
+                    paint.LineWidth(dotH / 2);
+                    paint.Stroke(mStrokeColor, std::min(strokeAlpha, s.dark));
                 }
                 const CGPoint line[2] = {CGPointMake(x, y + dotH / 2),
                                          CGPointMake(x + dotW, y + dotH / 2)};
@@ -241,6 +294,7 @@ bool LayerHalftoneImage::DrawWithExtentsRectangular(CGContextRef ctx, const rect
                 break;
             }
             default: // 5, 0 and negative kinds
+                paint.Stroke(mStrokeColor, strokeAlpha);
                 CGContextStrokeEllipseInRect(ctx, centred(x, y, s.dark));
                 break;
             }
@@ -273,15 +327,12 @@ bool LayerHalftoneImage::DrawWithExtentsRadial(CGContextRef ctx, const rect_2D& 
     const float step = std::max(sf * (2.0f / static_cast<float>(n)) * half, 0.5f);
     const int rings = static_cast<int>(half / step);
 
-    if (kind == 21) {
+    if (kind == 21)
         CGContextSetLineCap(ctx, kCGLineCapRound);
-        CGContextSetLineWidth(ctx, step * 0.66f);
-    } else {
-        if (kind == 22 || kind == 23)
-            CGContextSetLineCap(ctx, kCGLineCapButt);
-        CGContextSetLineWidth(ctx, mStrokeSize);
-    }
+    else if (kind == 22 || kind == 23)
+        CGContextSetLineCap(ctx, kCGLineCapButt);
     float lineWidth = kind == 21 ? step * 0.66f : mStrokeSize;
+    MarkPaint paint(ctx, mFillColor, mStrokeColor, lineWidth);
     const double degrees = 3.14159265358979323846 / 180.0;
 
     for (int k = 0; k < rings; ++k) {
@@ -302,13 +353,13 @@ bool LayerHalftoneImage::DrawWithExtentsRadial(CGContextRef ctx, const rect_2D& 
                          H * (1 - r * std::cos(theta) - R.origin.y) / R.size.height);
             if (kind == 21) {
                 lineWidth = s.dark * step * 1.33f;
-                SetStroke(ctx, mStrokeColor, std::min(mStrokeColor.alpha, s.alpha));
+                paint.Stroke(mStrokeColor, std::min(mStrokeColor.alpha, s.alpha));
             } else if (kind == 22) {
-                SetStroke(ctx, mStrokeColor, std::min({mStrokeColor.alpha, s.dark, s.alpha}));
+                paint.Stroke(mStrokeColor, std::min({mStrokeColor.alpha, s.dark, s.alpha}));
             } else {
-                SetStroke(ctx, ColourOf(s), std::min(s.alpha, mStrokeColor.alpha));
+                paint.Stroke(ColourOf(s), std::min(s.alpha, mStrokeColor.alpha));
             }
-            CGContextSetLineWidth(ctx, lineWidth);
+            paint.LineWidth(lineWidth);
             CGContextBeginPath(ctx);
             CGContextAddArc(ctx, 0, 0, r, static_cast<CGFloat>((a1 + 90) * degrees),
                             static_cast<CGFloat>((a0 + 90) * degrees), 1);

@@ -9,6 +9,8 @@ namespace CGDetail {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
+// Largest chord depth, in pixels, of the steps of round joins and caps (see Prepare).
+constexpr double kArcTolerance = 0.1;
 
 // The length of (dx, dy): a plain square root where squaring can neither overflow nor lose the
 // value (hypot guards against both, at several times the cost, for every segment of a stroke).
@@ -31,12 +33,17 @@ double Distance(const QPointF& a, const QPointF& b)
 // points' largest second difference), and the outer side of a stroke of half width h stays
 // within h θ² / 8 more where the chords turn by θ, taken here as twice an even share of the
 // turn of the control polygon (which bounds the curve's). Both within a twentieth of a pixel.
-// A large number (leaving the length-based count) when a control leg has no length.
-int FlatCurvePieces(const QPointF& a, const QPointF& b, const QPointF& c, const QPointF& d,
-                    double half)
+// `atMost` (the length-based count, which is then kept) when a control leg has no length or the
+// turn alone asks for as many pieces; `turnScale` is FlatTurnScale of the half width.
+constexpr double kFlatTolerance = 0.05;
+double FlatTurnScale(double half)
 {
-    constexpr double kTolerance = 0.05;
-    constexpr int kUnbounded = 1 << 20;
+    return 2 * std::sqrt(half / (8 * kFlatTolerance));
+}
+int FlatCurvePieces(const QPointF& a, const QPointF& b, const QPointF& c, const QPointF& d,
+                    double turnScale, int atMost)
+{
+    constexpr double kTolerance = kFlatTolerance;
     const double ux = b.x() - a.x(), uy = b.y() - a.y();
     const double vx = c.x() - b.x(), vy = c.y() - b.y();
     const double wx = d.x() - c.x(), wy = d.y() - c.y();
@@ -51,12 +58,14 @@ int FlatCurvePieces(const QPointF& a, const QPointF& b, const QPointF& c, const 
     };
     const double first = turn(ux, uy, vx, vy), second = turn(vx, vy, wx, wy);
     if (first < 0 || second < 0)
-        return kUnbounded;
+        return atMost;
+    const double turning = (first + second) * turnScale;
+    if (!(turning < atMost))
+        return atMost;
     const double m = std::max(Length(vx - ux, vy - uy), Length(wx - vx, wy - vy));
-    const double pieces = std::sqrt(0.75 * m / kTolerance) +
-                          2 * (first + second) * std::sqrt(half / (8 * kTolerance));
-    if (!(pieces < kUnbounded))
-        return kUnbounded;
+    const double pieces = std::sqrt(0.75 * m / kTolerance) + turning;
+    if (!(pieces < atMost))
+        return atMost;
     return std::max(1, int(std::ceil(pieces)));
 }
 
@@ -67,16 +76,20 @@ bool StrokeOutliner::Prepare(const QPainterPath& path, const QTransform& toUser,
 {
     mToPixels = toPixels;
     mHalf = width / 2;
-    const double scale = std::max(std::hypot(toPixels.m11(), toPixels.m12()),
-                                  std::hypot(toPixels.m21(), toPixels.m22()));
+    const double scale =
+        std::max(Length(toPixels.m11(), toPixels.m12()), Length(toPixels.m21(), toPixels.m22()));
     mPixelHalf = mHalf * scale;
-    // Chords of a circle of radius r stray at most r (1 − cos(θ / 2)) from it; arcs of round
-    // joins and caps take steps small enough to keep that to a twentieth of a pixel.
+    // Chords of a circle of radius r stray at most r (1 − cos(θ / 2)) inside it. Arcs of round
+    // joins and caps take steps that keep that to a tenth of a pixel, and set their inner points
+    // out (see EmitArc), so that the polygon straddles the circle and keeps the disc's area.
     if (mPixelHalf != mArcHalf) {
-        mArcStep = mPixelHalf > 0.05 ? 2 * std::acos(1 - 0.05 / mPixelHalf) : kPi / 2;
+        mArcStep =
+            mPixelHalf > kArcTolerance ? 2 * std::acos(1 - kArcTolerance / mPixelHalf) : kPi / 2;
         mCosArcStep = std::cos(mArcStep);
+        mFlatTurnScale = FlatTurnScale(mPixelHalf);
         mArcHalf = mPixelHalf;
     }
+    const double flatTurnScale = mFlatTurnScale;
     mPoints.clear();
     mRuns.clear();
 
@@ -130,12 +143,16 @@ bool StrokeOutliner::Prepare(const QPainterPath& path, const QTransform& toUser,
             const QPointF b(e.x, e.y);
             const QPointF c(path.elementAt(i + 1).x, path.elementAt(i + 1).y);
             const QPointF d(path.elementAt(i + 2).x, path.elementAt(i + 2).y);
-            // As the fills flatten (a twentieth of a pixel), with the outer side's extra length
-            // for a curve turning up to a quarter turn; fewer for curves that turn little.
+            // Chords of an arc of length L and radius r cut in n stray L² / (8 n² r) inside
+            // it: n = sqrt(2 L) keeps that to a tenth of a pixel up to a quarter turn, taking L
+            // on the outer side (a stroke is all edge, and a tenth of a pixel is still well
+            // inside what the reference stroker allows itself); fewer for curves that turn
+            // little.
             const double length = Distance(a, b) + Distance(b, c) + Distance(c, d);
+            const int byLength =
+                std::clamp(int(std::sqrt(2.0 * (length + 1.6 * mPixelHalf))) + 1, 1, 1024);
             const int segments =
-                std::min(std::clamp(int(std::sqrt(4.0 * (length + 1.6 * mPixelHalf))) + 1, 1, 1024),
-                         FlatCurvePieces(a, b, c, d, mPixelHalf));
+                byLength > 1 ? FlatCurvePieces(a, b, c, d, flatTurnScale, byLength) : 1;
             const CubicWeights* tabled = CubicWeightsFor(segments);
             for (int k = 1; k < segments; ++k) {
                 const CubicWeights w = tabled ? tabled[k - 1] : CubicWeightsAt(k, segments);
@@ -176,7 +193,7 @@ int StrokeOutliner::ArcSteps(double sweep) const
 }
 
 void StrokeOutliner::EmitArc(double cx, double cy, double fromX, double fromY, double sweep,
-                             std::vector<Point>& out)
+                             std::vector<Point>& points)
 {
     const int steps = ArcSteps(sweep);
     if (steps < 2)
@@ -184,20 +201,28 @@ void StrokeOutliner::EmitArc(double cx, double cy, double fromX, double fromY, d
     // Each point is the previous one turned by a fixed step; over at most 256 steps the
     // rounding stays far below a pixel. Caps all turn by half a turn, so the step's cosine and
     // sine are kept from one arc to the next.
-    if (sweep != mTurnSweep || steps != mTurnSteps) {
+    if (sweep != mTurnSweep || steps != mTurnSteps || mPixelHalf != mTurnHalf) {
         const double step = sweep / steps;
         mTurnCos = std::cos(step);
         mTurnSin = std::sin(step);
+        // The inner points lie out by g times the radius, so that the chords cross the circle
+        // instead of cutting inside it and the fan from the centre has the sector's area:
+        // ½ sin θ (2 g + (n − 2) g²) = ½ n θ for n steps of θ. Never more than the tolerance out.
+        const double theta = std::abs(step), ratio = steps * theta / std::sin(theta);
+        const double g =
+            steps == 2 ? ratio / 2 : (std::sqrt(1 + (steps - 2) * ratio) - 1) / (steps - 2);
+        mTurnOut = std::min(g, 1 + kArcTolerance / mPixelHalf);
         mTurnSweep = sweep;
         mTurnSteps = steps;
+        mTurnHalf = mPixelHalf;
     }
-    const double c = mTurnCos, s = mTurnSin;
+    const double c = mTurnCos, s = mTurnSin, out = mTurnOut;
     double x = fromX, y = fromY;
     for (int i = 1; i < steps; ++i) {
         const double nx = x * c - y * s;
         y = x * s + y * c;
         x = nx;
-        out.push_back({cx + x, cy + y, false});
+        points.push_back({cx + x * out, cy + y * out, false});
     }
 }
 
@@ -265,7 +290,9 @@ bool StrokeOutliner::EmitOutline(CoverageRaster& raster, const Run& run, const S
     const int m = run.count;
     const int segments = run.closed ? m : m - 1;
     const double h = mHalf;
+    // The miter's half angle's cosine must reach 1 / limit.
     const double cosHalfLimit = style.miterLimit > 1 ? 1 / style.miterLimit : 1;
+    const double cosHalfLimitSquared = cosHalfLimit * cosHalfLimit;
     mUnits.resize(std::size_t(segments));
     for (int i = 0; i < segments; ++i) {
         const Point& a = p[i];
@@ -297,9 +324,10 @@ bool StrokeOutliner::EmitOutline(CoverageRaster& raster, const Run& run, const S
         std::vector<Point>& inner = cross < 0 ? mRight : mLeft;
         const double k = 1 / (1 + dot);
         const double mx = (nax + nbx) * k, my = (nay + nby) * k; // to the miter point
-        // Inner side.
-        const double reach = h * std::sqrt(std::max(0.0, (1 - dot) * k));
-        if (1 + dot > 1e-9 && reach <= 0.5 * std::min(a.length, b.length)) {
+        // Inner side: the meeting point lies `reach` = h tan(θ / 2) along both segments (compared
+        // squared, as is the miter below, to spare the roots at every vertex of a curve).
+        const double shorter = 0.5 * std::min(a.length, b.length);
+        if (1 + dot > 1e-9 && h * h * std::max(0.0, (1 - dot) * k) <= shorter * shorter) {
             inner.push_back({v.x - s * mx, v.y - s * my, false});
         } else {
             inner.push_back({v.x - s * nax, v.y - s * nay, false});
@@ -312,7 +340,7 @@ bool StrokeOutliner::EmitOutline(CoverageRaster& raster, const Run& run, const S
         const int join = !v.corner || (style.join == 1 && dot >= mCosArcStep) ? 0 : style.join;
         const Point oa{v.x + s * nax, v.y + s * nay, false};
         const Point ob{v.x + s * nbx, v.y + s * nby, false};
-        if (join == 0 && 1 + dot > 1e-12 && std::sqrt((1 + dot) / 2) >= cosHalfLimit) {
+        if (join == 0 && 1 + dot > 1e-12 && (1 + dot) / 2 >= cosHalfLimitSquared) {
             outer.push_back({v.x + s * mx, v.y + s * my, false});
             return true;
         }
@@ -329,6 +357,15 @@ bool StrokeOutliner::EmitOutline(CoverageRaster& raster, const Run& run, const S
         for (int j = 0; j < m; ++j)
             if (!joint(j))
                 return false;
+        // A convex ring that the pen fills: every point inside a convex polygon lies within its
+        // inradius of a side, at the foot of a perpendicular, so inside a band. The stroke is
+        // then all that the outer side encloses, and the inner ring, tangled when the pen is
+        // wider than the ring, is left out.
+        int turning = 0;
+        if (SolidInside(run, h, turning)) {
+            EmitChain(raster, turning < 0 ? mLeft : mRight, turning > 0, true);
+            return true;
+        }
         EmitChain(raster, mLeft, false, true);
         EmitChain(raster, mRight, true, true);
         return true;
@@ -357,6 +394,49 @@ bool StrokeOutliner::EmitOutline(CoverageRaster& raster, const Run& run, const S
         EmitArc(start.x, start.y, first.y * h, -first.x * h, -kPi, mLeft);
     EmitChain(raster, mLeft, false, true);
     return true;
+}
+
+// True when the closed run (whose mUnits are set) is a convex polygon, winding once, whose box
+// has a side no longer than the pen is wide: its inradius, at most half its narrowest width,
+// is then at most `half`. `turning` gets the sign of its turns (negative: right turns).
+bool StrokeOutliner::SolidInside(const Run& run, double half, int& turning) const
+{
+    const Point* p = mPoints.data() + run.first;
+    double left = p[0].x, right = p[0].x, top = p[0].y, bottom = p[0].y;
+    for (int i = 1; i < run.count; ++i) {
+        left = std::min(left, p[i].x);
+        right = std::max(right, p[i].x);
+        top = std::min(top, p[i].y);
+        bottom = std::max(bottom, p[i].y);
+    }
+    if (std::min(right - left, bottom - top) > 2 * half)
+        return false;
+    // Convex: every turn one way (or straight on); once round: the direction's y changes sign
+    // twice, where a ring wound twice changes it four times.
+    int sign = 0, crossings = 0;
+    const int segments = int(mUnits.size());
+    double lastY = 0;
+    for (int i = segments - 1; i >= 0 && lastY == 0; --i)
+        lastY = mUnits[std::size_t(i)].y;
+    for (int i = 0; i < segments; ++i) {
+        const Unit& a = mUnits[std::size_t((i - 1 + segments) % segments)];
+        const Unit& b = mUnits[std::size_t(i)];
+        const double cross = a.x * b.y - a.y * b.x;
+        if (cross != 0) {
+            const int turn = cross < 0 ? -1 : 1;
+            if (sign != 0 && turn != sign)
+                return false;
+            sign = turn;
+        } else if (a.x * b.x + a.y * b.y <= 0) {
+            return false;
+        }
+        if (b.y != 0) {
+            crossings += lastY != 0 && (b.y < 0) != (lastY < 0);
+            lastY = b.y;
+        }
+    }
+    turning = sign;
+    return sign != 0 && crossings == 2;
 }
 
 void StrokeOutliner::Emit(CoverageRaster& raster, const StrokeStyle& style)

@@ -7,6 +7,9 @@
 // meet do so on shared edges, whose contributions cancel exactly; the only overlap is inside
 // corners, where the bands overlap as the outline of any stroker does. The pen is round in user
 // space, so a transform that scales unevenly gives an elliptical pen, as the platform draws.
+// Most runs are emitted as their two sides only (the pieces' union with the shared edges left
+// out), and a small convex ring that the pen fills as its outer side alone: the converter sums
+// area, so a pixel that an outline winds over twice would count twice.
 //
 // One outliner per context, reused stroke after stroke: its point lists grow once and stay.
 #pragma once
@@ -52,12 +55,14 @@ private:
 
     void AddPoint(double x, double y, bool corner);
     bool EmitOutline(CoverageRaster& raster, const Run& run, const StrokeStyle& style);
+    bool SolidInside(const Run& run, double half, int& turning) const;
     void EmitPieces(CoverageRaster& raster, const Run& run, const StrokeStyle& style);
     void EmitChain(CoverageRaster& raster, const std::vector<Point>& points, bool reverse,
                    bool close);
     void EmitPolygon(CoverageRaster& raster, const Point* points, int count);
     // Points of the arc round (cx, cy) from (cx + fromX, cy + fromY), an offset of half the line
-    // width, over `sweep` radians, both ends left out (the caller adds them).
+    // width, over `sweep` radians, both ends left out (the caller adds them); the inner points
+    // lie a little outside the circle, so that the chords straddle it.
     void EmitArc(double cx, double cy, double fromX, double fromY, double sweep,
                  std::vector<Point>& out);
     int ArcSteps(double sweep) const;
@@ -66,8 +71,11 @@ private:
     double mHalf = 0.5;                     // half the line width, user space
     double mPixelHalf = 0.5;                // the same in pixels (largest scale)
     double mArcStep = 1, mCosArcStep = 0.5; // angle between points of round joins and caps
-    double mArcHalf = -1;                   // the mPixelHalf they were worked out for
+    double mFlatTurnScale = 1;              // curves' pieces per radian of turn (Prepare)
+    double mArcHalf = -1;                   // the mPixelHalf these were worked out for
     double mTurnSweep = 0, mTurnCos = 1, mTurnSin = 0; // the last arc's sweep and step turn
+    double mTurnOut = 1;   // and how far out its inner points lie, over the radius
+    double mTurnHalf = -1; // the mPixelHalf that was worked out for
     int mTurnSteps = 0;
     std::vector<Point> mPoints;
     std::vector<Run> mRuns;

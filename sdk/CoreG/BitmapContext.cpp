@@ -199,20 +199,32 @@ void BitmapContext::FillPerlinNoise(int cell, float amount)
     const CoreGeometry::PerlinNoise& noise = CoreGeometry::PerlinNoise::Singleton();
     const std::uint32_t rows = mImageHeight & 0xFFFF, columns = mImageWidth & 0xFFFF;
     const float width = float(mImageWidth), height = float(mImageHeight);
-    for (std::uint32_t y = 0; y < rows; ++y) {
-        std::uint8_t* row = Bytes() + std::size_t(y) * mImageRowBytes;
-        const float cornerY = float(std::uint32_t(cell) * (y / std::uint32_t(cell)));
-        for (std::uint32_t x = 0; x < columns; ++x) {
-            const float cornerX = float(std::uint32_t(cell) * (x / std::uint32_t(cell)));
+    const std::uint32_t step = std::uint32_t(cell);
+    const std::size_t rowBytes = grey ? columns : std::size_t(columns) * 4;
+    // The noise is sampled at each cell's corner, so a cell is one value: each value is worked
+    // out once per band of `cell` rows, written along its run of columns, and the band's first
+    // row is copied down the rest.
+    for (std::uint32_t top = 0; top < rows; top += step) {
+        std::uint8_t* first = Bytes() + std::size_t(top) * mImageRowBytes;
+        const float cornerY = float(top);
+        for (std::uint32_t left = 0; left < columns; left += step) {
+            const float cornerX = float(left);
             const float v =
                 noise.Noise2(cornerX / width * 256.0f, cornerY / height * 256.0f) * amount * 255.0f;
             // Only the low 8 bits are kept: negative noise wraps (-1 becomes 255).
             const std::uint32_t byte = std::uint32_t(SaturatingCast<std::int32_t>(v)) & 0xFF;
-            if (grey)
-                row[x] = std::uint8_t(byte);
-            else
-                PixelARGB::StoreAt(row, std::int32_t(x), PixelARGB::Make(255, byte, byte, byte));
+            const std::uint32_t end = std::min(columns, left + step);
+            if (grey) {
+                std::memset(first + left, int(byte), end - left);
+            } else {
+                const std::uint32_t word = PixelARGB::Make(255, byte, byte, byte);
+                for (std::uint32_t x = left; x < end; ++x)
+                    PixelARGB::StoreAt(first, std::int32_t(x), word);
+            }
         }
+        const std::uint32_t bottom = std::min(rows, top + step);
+        for (std::uint32_t y = top + 1; y < bottom; ++y)
+            std::memcpy(Bytes() + std::size_t(y) * mImageRowBytes, first, rowBytes);
     }
 }
 

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace CoreGraphics::MaskKernels {
 
@@ -65,27 +70,143 @@ std::int32_t ParabolaDensity(float p0)
     return std::clamp(SaturatingCast<std::int32_t>((1.0f - p0) * 1920.0f + 128.0f), 128, 2048);
 }
 
+namespace {
+
+// The spiral's settings and the float computation that defines a pixel's band value.
+struct SpiralSetup {
+    float p2 = 0;
+    float s = 0;
+    float phi = 0;
+    float k = 0;
+    double w = 0;
+    double h = 0;
+    std::array<std::uint8_t, 256> bytes{}; // band index -> output byte
+
+    SpiralSetup(const Plane& plane, const MaskParams& params)
+        : p2(params.Param[2]), s(4.0f * params.Param[1] * params.Param[1] + 0.5f),
+          phi(params.AngleDegrees[0] * kPi / 180.0f),
+          k(static_cast<float>(SpiralDensity(params.Param[0]))), w(plane.width), h(plane.height)
+    {
+        const auto& lookup = OpLookup();
+        for (int i = 0; i < 256; ++i)
+            bytes[i] = SaturatingCastClamped<std::uint8_t>(lookup[i] * p2, 0, 255);
+    }
+
+    float U(std::int32_t x) const { return static_cast<float>((x / w - 0.5) * s); }
+    float V(std::int32_t y) const { return static_cast<float>(y / h - 0.5); }
+
+    // u first: the bands turn about the vertical axis. atan2(0, 0) is 0 at the centre.
+    float Value(float u, float v) const
+    {
+        const float theta = std::atan2(u, v);
+        return (theta + phi) / kPi * 128.0f + (std::sqrt(u * u + v * v) * k + 128.0f);
+    }
+    std::uint8_t Byte(float u, float v) const { return bytes[OpBandIndex(Value(u, v))]; }
+};
+
+// atan(z) for |z| <= tan(π/8) by its alternating series to z^17: the first term left out is
+// below 3e-9. The terms are grouped in pairs and fours so that they are not one long chain.
+inline double AtanSmall(double z)
+{
+    const double z2 = z * z;
+    const double z4 = z2 * z2;
+    const double z8 = z4 * z4;
+    const double p01 = 1.0 - z2 * (1.0 / 3.0);
+    const double p23 = 1.0 / 5.0 - z2 * (1.0 / 7.0);
+    const double p45 = 1.0 / 9.0 - z2 * (1.0 / 11.0);
+    const double p67 = 1.0 / 13.0 - z2 * (1.0 / 15.0);
+    const double low = p01 + z4 * p23;
+    const double high = p45 + z4 * p67 + z8 * (1.0 / 17.0);
+    return z * (low + z8 * high);
+}
+
+// atan2(y, x) within 1e-8 for any y and x not both zero. Written without branches so that a
+// loop over it can run several pixels at once.
+inline double Atan2Estimate(double y, double x)
+{
+    constexpr double kHalfPi = std::numbers::pi / 2.0;
+    constexpr double kQuarterPi = std::numbers::pi / 4.0;
+    constexpr double kTanEighthPi = 0.41421356237309503;
+    const double ax = std::fabs(x), ay = std::fabs(y);
+    const bool steep = ay > ax;
+    const double t = std::min(ax, ay) / std::max(ax, ay);
+    const bool wide = t > kTanEighthPi;
+    const double folded = (t - 1.0) / (t + 1.0);
+    const double z = wide ? folded : t;
+    double a = (wide ? kQuarterPi : 0.0) + AtanSmall(z);
+    a = steep ? kHalfPi - a : a;
+    a = x < 0.0 ? std::numbers::pi - a : a;
+    return y < 0.0 ? -a : a;
+}
+
+} // namespace
+
+void OpArtSpiralReference(const Plane& plane, const MaskParams& params)
+{
+    if (plane.IsEmpty())
+        return;
+    const SpiralSetup setup(plane, params);
+    for (std::int32_t y = 0; y < plane.height; ++y) {
+        std::uint8_t* row = plane.Row(y);
+        const float v = setup.V(y);
+        for (std::int32_t x = 0; x < plane.width; ++x)
+            row[x] = setup.Byte(setup.U(x), v);
+    }
+}
+
 void OpArtSpiral(const Plane& plane, const MaskParams& params)
 {
     if (plane.IsEmpty())
         return;
-    const auto& lookup = OpLookup();
-    const float p1 = params.Param[1], p2 = params.Param[2];
-    const float s = 4.0f * p1 * p1 + 0.5f;
-    const float phi = params.AngleDegrees[0] * kPi / 180.0f;
-    const float k = static_cast<float>(SpiralDensity(params.Param[0]));
-    const double w = plane.width, h = plane.height;
-    for (std::int32_t y = 0; y < plane.height; ++y) {
-        std::uint8_t* row = plane.Row(y);
-        const float v = static_cast<float>(y / h - 0.5);
-        for (std::int32_t x = 0; x < plane.width; ++x) {
-            const float u = static_cast<float>((x / w - 0.5) * s);
-            // u first: the bands turn about the vertical axis. atan2(0, 0) is 0 at the centre.
-            const float theta = std::atan2(u, v);
-            const float value =
-                (theta + phi) / kPi * 128.0f + (std::sqrt(u * u + v * v) * k + 128.0f);
-            const std::uint8_t band = lookup[OpBandIndex(value)];
-            row[x] = SaturatingCastClamped<std::uint8_t>(band * p2, 0, 255);
+    const SpiralSetup setup(plane, params);
+    // The float value rounds each of its steps once: atan2f (within a few units in the last
+    // place), the sum with φ, the division by π, the products, the square root, the sums. Each
+    // step's error is below 2^-23 of its size, and the steps are fewer than ten; together with
+    // the estimate's own error (1e-8 in the angle) the float value lies within
+    // 1e-4 + 1e-6 × (|angle term| + |distance term|) of the double one. When the whole interval
+    // lies in one band index, or in two that give the same byte, the byte is settled; otherwise
+    // the pixel is worked out in float.
+    const double toBand = 128.0 / static_cast<double>(kPi);
+    const double phi = setup.phi, k = setup.k;
+    constexpr std::int32_t kChunk = 256;
+    float us[kChunk];
+    double uds[kChunk];
+    double angles[kChunk];
+    for (std::int32_t left = 0; left < plane.width; left += kChunk) {
+        const std::int32_t count = std::min(kChunk, plane.width - left);
+        for (std::int32_t i = 0; i < count; ++i) {
+            us[i] = setup.U(left + i);
+            uds[i] = us[i];
+        }
+        for (std::int32_t y = 0; y < plane.height; ++y) {
+            std::uint8_t* row = plane.Row(y) + left;
+            const float vf = setup.V(y);
+            const double v = vf;
+            for (std::int32_t i = 0; i < count; ++i)
+                angles[i] = (Atan2Estimate(uds[i], v) + phi) * toBand;
+            for (std::int32_t i = 0; i < count; ++i) {
+                const float uf = us[i];
+                const double u = uf;
+                if (uf == 0.0f || vf == 0.0f) { // on an axis the sign of a zero picks the angle
+                    row[i] = setup.Byte(uf, vf);
+                    continue;
+                }
+                const double angle = angles[i];
+                const double distance = std::sqrt(u * u + v * v) * k + 128.0;
+                const double value = angle + distance;
+                const double bound = 1e-4 + 1e-6 * (std::fabs(angle) + std::fabs(distance));
+                const double low = value - bound, high = value + bound;
+                if (low >= 0.0 && high < 2147483648.0) {
+                    const auto a = static_cast<std::uint32_t>(low);
+                    const auto b = static_cast<std::uint32_t>(high);
+                    if (a == b ||
+                        (b == a + 1 && setup.bytes[a & 0xFFu] == setup.bytes[b & 0xFFu])) {
+                        row[i] = setup.bytes[a & 0xFFu];
+                        continue;
+                    }
+                }
+                row[i] = setup.Byte(uf, vf);
+            }
         }
     }
 }
@@ -157,6 +278,432 @@ double RadialSample(int radialType, double u, double t, double phase)
     }
     default:
         return 0.0;
+    }
+}
+
+namespace {
+
+constexpr double kLargestTurn = 524288.0; // 2^19 radians
+
+// The nearest whole number to x (ties to even) for |x| below 2^51, without a library call:
+// adding 1.5 × 2^52 leaves no fraction bits.
+inline double NearestWhole(double x)
+{
+    constexpr double kShift = 6755399441055744.0;
+    const double shifted = x + kShift;
+    return shifted - kShift;
+}
+
+// θ less its nearest multiple of π, and whether that multiple is odd (1) or even (0), for |θ|
+// below kLargestTurn: π is taken in two parts, the first with 33 bits so that multiples of it
+// below 2^20 are exact. The rest is within 1e-15 × (|θ| + 1) of the true one. All in doubles,
+// with no branch.
+struct Reduced {
+    double rest = 0;
+    double odd = 0;
+};
+
+inline Reduced ReduceByPi(double theta)
+{
+    constexpr double kPiHigh = 3.14159265346825122833e+00;
+    constexpr double kPiLow = 1.21542010130123844986e-10;
+    const double k = NearestWhole(theta * (1.0 / std::numbers::pi));
+    const double odd = std::fabs(k - 2.0 * NearestWhole(0.5 * k));
+    return Reduced{(theta - k * kPiHigh) - k * kPiLow, odd};
+}
+
+// sin r by its alternating series to the 13th power, for |r| <= π/2 (a hair over at most):
+// the first term left out is below 7e-10.
+inline double SineOfRest(double r)
+{
+    const double r2 = r * r, r4 = r2 * r2, r8 = r4 * r4;
+    const double p01 = 1.0 - r2 * (1.0 / 6.0);
+    const double p23 = 1.0 / 120.0 - r2 * (1.0 / 5040.0);
+    const double p45 = 1.0 / 362880.0 - r2 * (1.0 / 39916800.0);
+    const double p6 = 1.0 / 6227020800.0;
+    return r * ((p01 + r4 * p23) + r8 * (p45 + r4 * p6));
+}
+
+// sin θ within 1e-9 + 1e-15 × (|θ| + 1).
+inline double SineEstimate(double theta)
+{
+    const Reduced h = ReduceByPi(theta);
+    return SineOfRest(h.rest) * (1.0 - 2.0 * h.odd);
+}
+
+// One pixel of the radial function screen placed from estimates: the library's sines are
+// replaced by estimates whose errors are bounded, every other step is the exact arithmetic of the
+// full computation, and the byte is kept only when the error bound cannot move it across a whole
+// number. The bound is worked out once, for the largest angle the screen can reach.
+class RadialEstimate {
+public:
+    // The sample at (u, t); not usable when an estimated sample lies too near a wrap.
+    struct Sample {
+        double value = 0;
+        double usable = 1; // 1 or 0, a double to sit beside the value
+    };
+
+    RadialEstimate(const CoreGeometry::Function1D::Evaluate& f, int radialType)
+        : mF(f), mRadialType(radialType)
+    {
+        using namespace CoreGeometry::Function1D;
+        mSupported = (f.type == Function1D_Sine || f.type == Function1D_Cosine ||
+                      f.type == Function1D_AbsSine || f.type == Function1D_AbsCosine ||
+                      f.type == Function1D_Triangle) &&
+                     radialType >= RadialType_Distance && radialType <= RadialType_Angle &&
+                     std::isfinite(f.frequency) && std::isfinite(f.amplitude) &&
+                     std::isfinite(f.phase) &&
+                     std::fabs(f.frequency) * (7.0 + std::fabs(f.phase)) < kLargestTurn &&
+                     std::fabs(f.phase) < 1e5;
+        if (!mSupported)
+            return;
+        // The sine sample's argument is 2π r / √2 + phase with r <= √2 / 2 on the plane: below
+        // 4 + |phase|. The distance and angle samples are exact.
+        if (radialType == RadialType_DistanceSine)
+            mSampleError = 1e-9 + 1e-15 * (5.0 + std::fabs(f.phase));
+        // θ = frequency × (angle + phase) with the angle in 0..2π (a hair over at most): its
+        // error is the sample's, through the degrees and the frequency, and a rounding or two
+        // of each step where the sample differs.
+        const double largestTheta = std::fabs(f.frequency) * (6.3 + std::fabs(f.phase));
+        const double thetaError =
+            std::fabs(f.frequency) * (mSampleError * 360.0 * 1.01) * (std::numbers::pi / 180.0) +
+            4e-16 * (largestTheta + 8.0);
+        // The sine estimate's own error, and a rounding of θ + π/2 for the cosine. acos(cos θ)
+        // is |θ| folded into 0..π; near 0 and π the library's cosine rounds to within 1.1e-16
+        // of ±1, which moves acos by up to about 1.5e-8.
+        const double reduction = 2e-15 * (largestTheta + 2.0);
+        const double valueError =
+            f.type == Function1D_Triangle
+                ? (thetaError + 3e-8 + reduction) * (2.0 / std::numbers::pi) * 1.01 + 1e-14
+                : thetaError + 1e-9 + reduction;
+        // The clamp keeps the value as a float: two values within δ may round to floats up to
+        // δ + 2^-23 apart below 1.
+        mBound = 127.5 * std::fabs(f.amplitude) * valueError * 1.01 + 255.0 * 1.2e-7 + 1e-9;
+    }
+
+    bool Supported() const { return mSupported; }
+
+    Sample SampleAt(double u, double t) const
+    {
+        constexpr double kSqrt2 = std::numbers::sqrt2;
+        constexpr double kTwoPi = 2.0 * std::numbers::pi;
+        switch (mRadialType) {
+        case RadialType_Distance:
+            return Sample{std::sqrt(u * u + t * t) / kSqrt2};
+        case RadialType_DistanceSine: {
+            const double r = std::sqrt(u * u + t * t);
+            return Estimated(SineEstimate(kTwoPi * r / kSqrt2 + mF.phase));
+        }
+        case RadialType_DistanceSquared: {
+            const double r = std::sqrt(u * u + t * t);
+            return Sample{r * r / kSqrt2};
+        }
+        default: {
+            const float tf = static_cast<float>(t), uf = static_cast<float>(u);
+            if (tf == 0.0f && uf == 0.0f)
+                return Sample{}; // the centre has no direction
+            // The float arctangent is cheap: the angle sample is the exact arithmetic too.
+            return Sample{std::atan(tf / uf) / kTwoPi};
+        }
+        }
+    }
+
+    // The turn in degrees wraps at every multiple of 360 (a sample of 0 or ±1): an estimated
+    // sample near one is left to the full computation.
+    Sample Estimated(double sample) const
+    {
+        const double degrees = sample * 360.0;
+        const double toWrap = std::fabs(degrees - 360.0 * NearestWhole(degrees * (1.0 / 360.0)));
+        if (toWrap > mSampleError * 720.0 + 1e-9 && std::fabs(degrees) <= 359.0)
+            return Sample{sample, 1.0};
+        return Sample{0.0, 0.0};
+    }
+
+    // The bytes of a run of samples, -1 where the estimate cannot settle one. The samples'
+    // turns lie within ±359 degrees (SampleAt marks the others unusable). Written as arithmetic
+    // without branches or calls, for each function in turn, so that the compiler can work on
+    // several pixels at once: each step is the full computation's own or an estimate.
+    // The bytes of a run of pixels on the row at `t`, -1 where the estimate cannot settle one:
+    // the distance samples are worked out here from the columns' offsets `us`, the angle
+    // samples come from SampleAt in `values` and `usable`. Written as arithmetic without
+    // branches or calls, for each function and sample in turn, so that the compiler can work on
+    // several pixels at once: each step is the full computation's own or an estimate.
+    void Bytes(const double* us, double t, const double* values, const double* usable,
+               std::int32_t* bytes, std::int32_t count) const
+    {
+        using namespace CoreGeometry::Function1D;
+        switch (mF.type) {
+        case Function1D_Sine:
+            BytesFor<Function1D_Sine>(us, t, values, usable, bytes, count);
+            break;
+        case Function1D_Cosine:
+            BytesFor<Function1D_Cosine>(us, t, values, usable, bytes, count);
+            break;
+        case Function1D_AbsSine:
+            BytesFor<Function1D_AbsSine>(us, t, values, usable, bytes, count);
+            break;
+        case Function1D_AbsCosine:
+            BytesFor<Function1D_AbsCosine>(us, t, values, usable, bytes, count);
+            break;
+        default:
+            BytesFor<Function1D_Triangle>(us, t, values, usable, bytes, count);
+            break;
+        }
+    }
+
+private:
+    // Two pixels at a time in the compiler's vector types, lane by lane the same operations as
+    // one pixel in doubles. `count` may stop anywhere: the arrays hold whole pairs.
+    using Doubles = double __attribute__((vector_size(16)));
+    using Masks = std::int64_t __attribute__((vector_size(16)));
+    using Floats = float __attribute__((vector_size(8)));
+    using Ints = std::int32_t __attribute__((vector_size(8)));
+
+    static Doubles Splat(double x) { return Doubles{x, x}; }
+    static Doubles Abs(Doubles x)
+    {
+        const Masks magnitude = Masks{INT64_MAX, INT64_MAX};
+        return reinterpret_cast<Doubles>(reinterpret_cast<Masks>(x) & magnitude);
+    }
+    static Doubles Nearest(Doubles x)
+    {
+        const Doubles shift = Splat(6755399441055744.0);
+        const Doubles shifted = x + shift;
+        return shifted - shift;
+    }
+
+    template <int Kind>
+    void BytesFor(const double* us, double t, const double* values, const double* usable,
+                  std::int32_t* bytes, std::int32_t count) const
+    {
+        switch (mRadialType) {
+        case RadialType_Distance:
+            BytesOf<Kind, RadialType_Distance>(us, t, values, usable, bytes, count);
+            break;
+        case RadialType_DistanceSine:
+            BytesOf<Kind, RadialType_DistanceSine>(us, t, values, usable, bytes, count);
+            break;
+        case RadialType_DistanceSquared:
+            BytesOf<Kind, RadialType_DistanceSquared>(us, t, values, usable, bytes, count);
+            break;
+        default:
+            BytesOf<Kind, RadialType_Angle>(us, t, values, usable, bytes, count);
+            break;
+        }
+    }
+
+#if defined(__SSE2__)
+    static Doubles Sqrt(Doubles x)
+    {
+        return reinterpret_cast<Doubles>(_mm_sqrt_pd(reinterpret_cast<__m128d>(x)));
+    }
+#else
+    static Doubles Sqrt(Doubles x)
+    {
+        return Doubles{std::sqrt(x[0]), std::sqrt(x[1])};
+    }
+#endif
+
+    // sin θ within 1e-9 + 1e-15 × (|θ| + 1), as SineEstimate.
+    static Doubles Sine(Doubles theta)
+    {
+        constexpr double kPi = std::numbers::pi;
+        constexpr double kPiHigh = 3.14159265346825122833e+00;
+        constexpr double kPiLow = 1.21542010130123844986e-10;
+        const Doubles one = Splat(1.0), two = Splat(2.0);
+        const Doubles k = Nearest(theta * Splat(1.0 / kPi));
+        const Doubles odd = Abs(k - two * Nearest(Splat(0.5) * k));
+        const Doubles rest = (theta - k * Splat(kPiHigh)) - k * Splat(kPiLow);
+        const Doubles r2 = rest * rest, r4 = r2 * r2, r8 = r4 * r4;
+        const Doubles p01 = one - r2 * Splat(1.0 / 6.0);
+        const Doubles p23 = Splat(1.0 / 120.0) - r2 * Splat(1.0 / 5040.0);
+        const Doubles p45 = Splat(1.0 / 362880.0) - r2 * Splat(1.0 / 39916800.0);
+        const Doubles p6 = Splat(1.0 / 6227020800.0);
+        return rest * ((p01 + r4 * p23) + r8 * (p45 + r4 * p6)) * (one - two * odd);
+    }
+
+    template <int Kind, int Radial>
+    void BytesOf(const double* __restrict us, double t, const double* __restrict values,
+                 const double* __restrict usable, std::int32_t* __restrict bytes,
+                 std::int32_t count) const
+    {
+        using namespace CoreGeometry::Function1D;
+        constexpr double kPi = std::numbers::pi;
+        constexpr double kPiHigh = 3.14159265346825122833e+00;
+        constexpr double kPiLow = 1.21542010130123844986e-10;
+        const Doubles frequency = Splat(mF.frequency), phase = Splat(mF.phase);
+        const Doubles amplitude = Splat(mF.amplitude), bound = Splat(mBound);
+        const Doubles zero = Splat(0.0), one = Splat(1.0), two = Splat(2.0);
+        constexpr double kSqrt2 = std::numbers::sqrt2;
+        const Doubles tt = Splat(t * t);
+        const Doubles wrapMargin = Splat(mSampleError * 720.0 + 1e-9);
+        for (std::int32_t i = 0; i < count; i += 2) {
+            Doubles sample, use = one;
+            if constexpr (Radial == RadialType_Angle) {
+                std::memcpy(&sample, values + i, sizeof sample);
+                std::memcpy(&use, usable + i, sizeof use);
+            } else {
+                // The distance samples of SampleAt.
+                Doubles u;
+                std::memcpy(&u, us + i, sizeof u);
+                const Doubles r = Sqrt(u * u + tt);
+                if constexpr (Radial == RadialType_Distance) {
+                    sample = r / Splat(kSqrt2);
+                } else if constexpr (Radial == RadialType_DistanceSquared) {
+                    sample = r * r / Splat(kSqrt2);
+                } else {
+                    sample = Sine(Splat(2.0 * kPi) * r / Splat(kSqrt2) + phase);
+                    const Doubles turns = sample * Splat(360.0);
+                    const Doubles toWrap =
+                        Abs(turns - Splat(360.0) * Nearest(turns * Splat(1.0 / 360.0)));
+                    use = wrapMargin < toWrap ? use : zero;
+                    use = Abs(turns) <= Splat(359.0) ? use : zero;
+                }
+            }
+            // clamp_angle_degrees within ±359: a negative angle gains 360.
+            const Doubles degrees = sample * Splat(360.0);
+            const Doubles wrapped = degrees < zero ? degrees + Splat(360.0) : degrees;
+            const Doubles angle = wrapped * Splat(kPi) / Splat(180.0);
+            Doubles theta = frequency * (angle + phase);
+            if constexpr (Kind == Function1D_Cosine || Kind == Function1D_AbsCosine)
+                theta += Splat(kPi / 2.0);
+            Doubles value;
+            if constexpr (Kind == Function1D_Triangle) {
+                // acos(cos θ) is |θ| folded into 0..π: θ less its nearest multiple k of π (see
+                // ReduceByPi), and k's parity.
+                const Doubles k = Nearest(theta * Splat(1.0 / kPi));
+                const Doubles odd = Abs(k - two * Nearest(Splat(0.5) * k));
+                const Doubles rest = (theta - k * Splat(kPiHigh)) - k * Splat(kPiLow);
+                const Doubles folded = odd * Splat(kPi) + (one - two * odd) * Abs(rest);
+                value = two * folded / Splat(kPi) - one;
+            } else {
+                value = Sine(theta);
+                if constexpr (Kind == Function1D_AbsSine || Kind == Function1D_AbsCosine)
+                    value = Abs(value);
+            }
+            // The clamp to 0..1, kept as a float (the value is never NaN here).
+            const Doubles normalized = (value * amplitude + one) * Splat(0.5);
+            const Doubles low0 = normalized < zero ? zero : normalized;
+            const Doubles clamped = one < low0 ? one : low0;
+            const Doubles v =
+                __builtin_convertvector(__builtin_convertvector(clamped, Floats), Doubles);
+            const Doubles out = (one - v) * Splat(255.0);
+            // The full computation's byte lies in 0..255 whatever its value.
+            const Doubles below = out - bound, above = out + bound;
+            const Ints low = __builtin_convertvector(below < zero ? zero : below, Ints);
+            const Ints high =
+                __builtin_convertvector(Splat(255.0) < above ? Splat(255.0) : above, Ints);
+            const Ints settled = (low == high) & __builtin_convertvector(use != zero, Ints);
+            const Ints result = settled != 0 ? low : Ints{-1, -1};
+            std::memcpy(bytes + i, &result, sizeof result);
+        }
+    }
+
+    const CoreGeometry::Function1D::Evaluate& mF;
+    int mRadialType = 0;
+    bool mSupported = false;
+    double mSampleError = 0;
+    double mBound = 0;
+};
+
+} // namespace
+
+void RadialFunctionScreen(const Plane& plane, const CoreGeometry::Function1D::Evaluate& f,
+                          int radialType)
+{
+    const RadialEstimate estimate(f, radialType);
+    if (!estimate.Supported()) {
+        RadialFunction(plane, f, radialType, f.phase);
+        return;
+    }
+    if (plane.IsEmpty())
+        return;
+    const std::int32_t side = std::max(plane.width, plane.height);
+    const double m = side;
+    const double rowOffset = (plane.height - m) / 2.0;
+    auto uOf = [m](std::int32_t x) { return x / m - 0.5; };
+    auto tOf = [&](std::int32_t y) { return (y - rowOffset) / m - 0.5; };
+    // The distance samples depend on u and t only through u × u and t × t: a column or row whose
+    // offset is the negation of an earlier one's (to the last bit) holds the same bytes. The
+    // angle sample keeps its sign and has no such mirror.
+    const bool mirrored = radialType != RadialType_Angle;
+    // When the rows' offset is a whole number of pixels, row y's t is column (y − offset)'s u to
+    // the last bit, so pixel (x, y) holds the byte of pixel (y − offset, x + offset): u and t
+    // trade places, and u × u + t × t is the same sum.
+    const auto shift = static_cast<std::int32_t>(rowOffset);
+    const bool transposed = mirrored && rowOffset == static_cast<double>(shift);
+    // Column by column runs, and each run's pixels go through each step together, so that the
+    // long chain of one pixel's arithmetic overlaps the next pixel's. The arrays hold a pair
+    // more than a run, as the vector pass works in pairs.
+    constexpr std::int32_t kChunk = 256;
+    std::int32_t worked[kChunk], copied[kChunk];
+    double us[kChunk + 2] = {};
+    double values[kChunk + 2] = {}, usable[kChunk + 2] = {};
+    std::int32_t bytes[kChunk + 2];
+    for (std::int32_t left = 0; left < plane.width; left += kChunk) {
+        const std::int32_t count = std::min(kChunk, plane.width - left);
+        std::int32_t nWorked = 0, nCopied = 0;
+        for (std::int32_t x = left; x < left + count; ++x) {
+            const std::int32_t partner = side - x;
+            if (mirrored && partner >= 0 && partner < x && uOf(partner) == -uOf(x)) {
+                copied[nCopied++] = x;
+            } else {
+                us[nWorked] = uOf(x);
+                worked[nWorked++] = x;
+            }
+        }
+        for (std::int32_t y = 0; y < plane.height; ++y) {
+            std::uint8_t* row = plane.Row(y);
+            const double t = tOf(y);
+            const std::int32_t partnerRow = plane.height - y;
+            if (mirrored && partnerRow < y && tOf(partnerRow) == -t) {
+                std::memcpy(row + left, plane.Row(partnerRow) + left,
+                            static_cast<std::size_t>(count));
+                continue;
+            }
+            // The columns whose transposed pixel is already placed: in an earlier run, or in
+            // this run on an earlier row.
+            std::int32_t from = left, to = left;
+            const std::int32_t source = y - shift;
+            if (transposed && source >= 0 && source < left + count) {
+                from = std::max(left, -shift);
+                to = std::min(left + count, plane.height - shift);
+                if (source >= left)
+                    to = std::min(to, source);
+                to = std::max(from, to);
+            }
+            const std::int32_t firstSkipped = static_cast<std::int32_t>(
+                std::lower_bound(worked, worked + nWorked, from) - worked);
+            const std::int32_t lastSkipped =
+                static_cast<std::int32_t>(std::lower_bound(worked, worked + nWorked, to) - worked);
+            if (radialType == RadialType_Angle) {
+                for (std::int32_t i = 0; i < nWorked; ++i) {
+                    const RadialEstimate::Sample sample = estimate.SampleAt(us[i], t);
+                    values[i] = sample.value;
+                    usable[i] = sample.usable;
+                }
+            }
+            auto work = [&](std::int32_t begin, std::int32_t end) {
+                estimate.Bytes(us + begin, t, values + begin, usable + begin, bytes + begin,
+                               end - begin);
+                for (std::int32_t i = begin; i < end; ++i) {
+                    if (bytes[i] >= 0) {
+                        row[worked[i]] = static_cast<std::uint8_t>(bytes[i]);
+                        continue;
+                    }
+                    const double v = CoreGeometry::T_clamped_value<double>::clamp(
+                        f.NormalizedValueFromNormalizedValue(
+                            RadialSample(radialType, us[i], t, f.phase)));
+                    row[worked[i]] = SaturatingCastClamped<std::uint8_t>((1.0 - v) * 255.0, 0, 255);
+                }
+            };
+            work(0, firstSkipped);
+            work(lastSkipped, nWorked);
+            for (std::int32_t x = from; x < to; ++x)
+                row[x] = plane.Row(x + shift)[source];
+            for (std::int32_t i = 0; i < nCopied; ++i)
+                row[copied[i]] = row[side - copied[i]];
+        }
     }
 }
 

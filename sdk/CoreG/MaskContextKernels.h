@@ -7,6 +7,7 @@
 // QuickDraw helpers switch the current port for the duration of a call.
 #pragma once
 
+#include "CoreG/Function1D.h"
 #include "CoreG/MaskParams.h"
 #include "QuickTime/QuickDraw.h"
 #include "QuickTime/SaturatingCast.h"
@@ -55,6 +56,12 @@ inline std::uint8_t OpBandIndex(float value)
 void OpArtSpiral(const Plane& plane, const MaskParams& params);
 void OpArtParabola(const Plane& plane, const MaskParams& params);
 
+// The spiral worked out pixel by pixel with the float library's atan2 and square root: the
+// definition of its bytes. OpArtSpiral places most pixels from a double-precision estimate whose
+// distance from this value is bounded, and works out here only those the bound leaves in doubt;
+// the two must agree on every byte.
+void OpArtSpiralReference(const Plane& plane, const MaskParams& params);
+
 // The spiral's band density k (256..32768) and the parabola's d (128..2048) for a first
 // parameter p0.
 std::int32_t SpiralDensity(float p0);
@@ -97,6 +104,14 @@ void RadialFunction(const Plane& plane, const Function& f, int radialType, doubl
         }
     }
 }
+
+// The radial function screen of a periodic function, with the function's own phase: the bytes
+// RadialFunction gives. For the sine, cosine, rectified and triangle functions most pixels are
+// placed from a double-precision estimate of the library's sine (and, for the sine and angle
+// samples, of the sample) whose distance from the library's result is bounded; a pixel the
+// bound leaves in doubt, and every pixel of the other functions, is worked out in full.
+void RadialFunctionScreen(const Plane& plane, const CoreGeometry::Function1D::Evaluate& f,
+                          int radialType);
 
 // The twelve merge operators on two operand bytes, clamped to 0..255; an operator outside
 // 0..11 answers 0.

@@ -362,7 +362,7 @@ void MaskContext::MakeFunctionScreen(int screen, const MaskParams& params)
         }
         break;
     default:
-        MaskKernels::RadialFunction(plane, f, screen - MaskScreen_RadialFunction1D, f.phase);
+        MaskKernels::RadialFunctionScreen(plane, f, screen - MaskScreen_RadialFunction1D);
         break;
     }
 }

@@ -52,9 +52,12 @@ bool RoundRectPath::Place(CGContextRef context, const CGPoint& point) const
     if (!CoreVerify(mPath))
         return false;
     CGContextSaveGState(context);
-    CGContextTranslateCTM(context, point.x + mRect.origin.x, point.y + mRect.origin.y);
-    if (mRounded)
-        CGContextScaleCTM(context, mOvalWidth, mOvalHeight);
+    // One concatenation of the move and the oval scale together gives the CTM that a move
+    // followed by a scale gives, to the bit: the product's terms are the same products.
+    const CGFloat sx = mRounded ? mOvalWidth : 1;
+    const CGFloat sy = mRounded ? mOvalHeight : 1;
+    CGContextConcatCTM(context, CGAffineTransformMake(sx, 0, 0, sy, point.x + mRect.origin.x,
+                                                      point.y + mRect.origin.y));
     return true;
 }
 

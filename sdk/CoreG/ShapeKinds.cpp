@@ -84,10 +84,13 @@ CGPathRef ShapeRectBounds::AsCGPathRef(const rect_2D& rect, SubType subType, flo
 
 bool ShapeRectBounds::ConstructSelf(const Constructor& inConstructor)
 {
-    CGPathRef path = AsCGPathRef(inConstructor.GetConstructBox(), mSubType, inConstructor.Param(0));
-    Verify(path != nullptr, __func__, "ShapeRectBounds", __LINE__,
-           " code : mPath = AsCGPathRef(inConstructor.GetConstructBox(),mSubType,p0)");
-    SetPath(path);
+    SetSharedPath(mSubType, inConstructor, [&] {
+        CGPathRef path =
+            AsCGPathRef(inConstructor.GetConstructBox(), mSubType, inConstructor.Param(0));
+        Verify(path != nullptr, "ConstructSelf", "ShapeRectBounds", __LINE__,
+               " code : mPath = AsCGPathRef(inConstructor.GetConstructBox(),mSubType,p0)");
+        return path;
+    });
     return IsConstructed();
 }
 
@@ -95,16 +98,18 @@ bool ShapeRectBounds::ConstructSelf(const Constructor& inConstructor)
 
 bool ShapeRoundRect::ConstructSelf(const Constructor& inConstructor)
 {
-    size_2D size = inConstructor.mSize;
-    if (mSubType == RndRect_Square) {
-        const float s = std::min(size.width, size.height);
-        size = size_2D(s, s);
-    }
-    const RndRectPath vertices(size, 0.3f * inConstructor.Param(0) + 0.1f);
-    CGPathRef path = vertices.AsCGPathRef();
-    Verify(path != nullptr, __func__, "ShapeRoundRect", __LINE__,
-           " code : mPath = vertices.AsCGPathRef()");
-    SetPath(path);
+    SetSharedPath(mSubType, inConstructor, [&] {
+        size_2D size = inConstructor.mSize;
+        if (mSubType == RndRect_Square) {
+            const float s = std::min(size.width, size.height);
+            size = size_2D(s, s);
+        }
+        const RndRectPath vertices(size, 0.3f * inConstructor.Param(0) + 0.1f);
+        CGPathRef path = vertices.AsCGPathRef();
+        Verify(path != nullptr, "ConstructSelf", "ShapeRoundRect", __LINE__,
+               " code : mPath = vertices.AsCGPathRef()");
+        return path;
+    });
     return IsConstructed();
 }
 
@@ -112,11 +117,13 @@ bool ShapeRoundRect::ConstructSelf(const Constructor& inConstructor)
 
 bool ShapeHexagon::ConstructSelf(const Constructor& inConstructor)
 {
-    const HexagonVertices vertices(inConstructor.mSize, mSubType == HexagonType_Pointy);
-    CGPathRef path = vertices.AsCGPathRef();
-    Verify(path != nullptr, __func__, "ShapeHexagon", __LINE__,
-           " code : mPath = vertices.AsCGPathRef()");
-    SetPath(path);
+    SetSharedPath(mSubType, inConstructor, [&] {
+        const HexagonVertices vertices(inConstructor.mSize, mSubType == HexagonType_Pointy);
+        CGPathRef path = vertices.AsCGPathRef();
+        Verify(path != nullptr, "ConstructSelf", "ShapeHexagon", __LINE__,
+               " code : mPath = vertices.AsCGPathRef()");
+        return path;
+    });
     return IsConstructed();
 }
 
@@ -139,6 +146,12 @@ int ShapePolygon::VertexCountFor(SubType subType, float p0)
 
 bool ShapePolygon::ConstructSelf(const Constructor& inConstructor)
 {
+    SetSharedPath(mSubType, inConstructor, [&] { return BuildPath(inConstructor); });
+    return IsConstructed();
+}
+
+CGPathRef ShapePolygon::BuildPath(const Constructor& inConstructor) const
+{
     using CoreGeometry::EquilateralVertices;
     EquilateralVertices::SubType family = EquilateralVertices::SubType_Pinwheel;
     if (mSubType == SubType_Equilateral)
@@ -154,19 +167,18 @@ bool ShapePolygon::ConstructSelf(const Constructor& inConstructor)
     CGPathRef path = nullptr;
     if (mSubType == SubType_DiamondStar) {
         path = vertices.AsDiamondCGPathRef();
-        Verify(path != nullptr, __func__, "ShapePolygon", __LINE__,
+        Verify(path != nullptr, "ConstructSelf", "ShapePolygon", __LINE__,
                " code : mPath = vertices.AsDiamondCGPathRef()");
     } else if (mSubType == SubType_Flower) {
         path = vertices.AsFlowerCGPathRef();
-        Verify(path != nullptr, __func__, "ShapePolygon", __LINE__,
+        Verify(path != nullptr, "ConstructSelf", "ShapePolygon", __LINE__,
                " code : mPath = vertices.AsFlowerCGPathRef()");
     } else {
         path = vertices.AsCGPathRef(point_2D(0, 0), true);
-        Verify(path != nullptr, __func__, "ShapePolygon", __LINE__,
+        Verify(path != nullptr, "ConstructSelf", "ShapePolygon", __LINE__,
                " code : mPath = vertices.AsCGPathRef(point_2D(0,0),true)");
     }
-    SetPath(path);
-    return IsConstructed();
+    return path;
 }
 
 // The stroke's colour and width are the context's: the generator sets them once for a whole
@@ -184,11 +196,14 @@ bool ShapeLine::ConstructSelf(const Constructor& inConstructor)
 {
     static constexpr CGLineCap sLineCapType[] = {kCGLineCapButt, kCGLineCapRound, kCGLineCapSquare};
     mLineCap = sLineCapType[TableIndex(inConstructor.Param(1), 3, 2)];
-    const CoreGeometry::LineVertices vertices(inConstructor.mSize, mSubType == SubType_Vertical);
-    CGPathRef path = vertices.AsCGPathRef();
-    Verify(path != nullptr, __func__, "ShapeLine", __LINE__,
-           " code : mPath = vertices.AsCGPathRef()");
-    SetPath(path);
+    SetSharedPath(mSubType, inConstructor, [&] {
+        const CoreGeometry::LineVertices vertices(inConstructor.mSize,
+                                                  mSubType == SubType_Vertical);
+        CGPathRef path = vertices.AsCGPathRef();
+        Verify(path != nullptr, "ConstructSelf", "ShapeLine", __LINE__,
+               " code : mPath = vertices.AsCGPathRef()");
+        return path;
+    });
     return IsConstructed();
 }
 
@@ -206,16 +221,23 @@ int ShapeBezier::PetalCountFor(float p0)
 
 bool ShapeBezier::ConstructSelf(const Constructor& inConstructor)
 {
+    if (mSubType == SubType_Heart)
+        mAngleOffset = 180;
+    SetSharedPath(mSubType, inConstructor, [&] { return BuildPath(inConstructor); });
+    return IsConstructed();
+}
+
+CGPathRef ShapeBezier::BuildPath(const Constructor& inConstructor) const
+{
     constexpr const char* kSource = "ShapeBezier";
+    constexpr const char* kFunction = "ConstructSelf";
     const size_2D size = inConstructor.mSize;
     if (mSubType == SubType_Heart) {
-        mAngleOffset = 180;
         const CoreGeometry::HeartVertices vertices(size);
         CGPathRef path = vertices.AsCGPathRef(point_2D(0, 0));
-        Verify(path != nullptr, __func__, kSource, __LINE__,
+        Verify(path != nullptr, kFunction, kSource, __LINE__,
                " code : mPath = vertices.AsCGPathRef(point_2D(0,0))");
-        SetPath(path);
-        return IsConstructed();
+        return path;
     }
 
     // Each petal is a cubic loop from the centre and back, rising to 0.75 × r in unit space;
@@ -225,10 +247,8 @@ bool ShapeBezier::ConstructSelf(const Constructor& inConstructor)
     const CGFloat o = inConstructor.Param(1) + 0.1f;
     const CGFloat r = inConstructor.Param(2) + 0.1f;
     CGMutablePathOwner mutablePath(::CGPathCreateMutable());
-    if (!Verify(mutablePath != nullptr, __func__, kSource, __LINE__, " code : mutablePath")) {
-        SetPath(nullptr);
-        return false;
-    }
+    if (!Verify(mutablePath != nullptr, kFunction, kSource, __LINE__, " code : mutablePath"))
+        return nullptr;
     CGAffineTransform t = CGAffineTransformMakeScale(size.width, size.height);
     ::CGPathMoveToPoint(mutablePath.get(), &t, 0, 0);
     for (int petal = 0; petal < petals; ++petal) {
@@ -237,30 +257,31 @@ bool ShapeBezier::ConstructSelf(const Constructor& inConstructor)
     }
     ::CGPathCloseSubpath(mutablePath.get());
     CGPathRef path = ::CGPathCreateCopy(mutablePath.get());
-    Verify(path != nullptr, __func__, kSource, __LINE__,
+    Verify(path != nullptr, kFunction, kSource, __LINE__,
            " code : mPath = ::CGPathCreateCopy(mutablePath)");
-    SetPath(path);
-    return IsConstructed();
+    return path;
 }
 
 // ---- ShapeSpiral ----
 
 bool ShapeSpiral::ConstructSelf(const Constructor& inConstructor)
 {
-    const bool spiral = mSubType == SubType_Spiral;
-    const CoreGeometry::SpiralVertices vertices(inConstructor.mSize, spiral, inConstructor.Param(0),
-                                                inConstructor.Param(1));
-    CGPathRef path = nullptr;
-    if (spiral) {
-        path = vertices.AsSmoothCGPathRef();
-        Verify(path != nullptr, __func__, "ShapeSpiral", __LINE__,
-               " code : mPath = vertices.AsSmoothCGPathRef()");
-    } else {
-        path = vertices.AsCGPathRef();
-        Verify(path != nullptr, __func__, "ShapeSpiral", __LINE__,
-               " code : mPath = vertices.AsCGPathRef()");
-    }
-    SetPath(path);
+    SetSharedPath(mSubType, inConstructor, [&] {
+        const bool spiral = mSubType == SubType_Spiral;
+        const CoreGeometry::SpiralVertices vertices(inConstructor.mSize, spiral,
+                                                    inConstructor.Param(0), inConstructor.Param(1));
+        CGPathRef path = nullptr;
+        if (spiral) {
+            path = vertices.AsSmoothCGPathRef();
+            Verify(path != nullptr, "ConstructSelf", "ShapeSpiral", __LINE__,
+                   " code : mPath = vertices.AsSmoothCGPathRef()");
+        } else {
+            path = vertices.AsCGPathRef();
+            Verify(path != nullptr, "ConstructSelf", "ShapeSpiral", __LINE__,
+                   " code : mPath = vertices.AsCGPathRef()");
+        }
+        return path;
+    });
     return IsConstructed();
 }
 

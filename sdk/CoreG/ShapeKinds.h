@@ -97,6 +97,8 @@ protected:
     void SetStrokeParams(CGContextRef context, const DrawWith& with) override;
 
 private:
+    CGPathRef BuildPath(const Constructor& constructor) const;
+
     SubType mSubType;
 };
 
@@ -141,6 +143,8 @@ protected:
     bool ConstructSelf(const Constructor& constructor) override;
 
 private:
+    CGPathRef BuildPath(const Constructor& constructor) const;
+
     SubType mSubType;
 };
 

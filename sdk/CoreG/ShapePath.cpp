@@ -1,6 +1,63 @@
 #include "CoreG/ShapePath.h"
 
+#include <array>
+#include <bit>
+#include <cstddef>
+
 namespace CoreGraphics {
+
+// Enough for the shapes one layer draws (its unit shape and its cell shape, under a few
+// modulations) without holding many paths per thread.
+struct ShapePath::SharedPathTable {
+    static constexpr std::size_t kCount = 8;
+    struct Entry {
+        SharedPathKey key;
+        CGPathOwner path;
+    };
+    std::array<Entry, kCount> entries;
+    std::size_t next = 0; // the entry replaced next
+};
+
+// Each thread keeps its own paths, so building shapes needs no lock; the paths' reference
+// counts are atomic, so a shape may still be handed to another thread.
+ShapePath::SharedPathTable& ShapePath::SharedPaths()
+{
+    thread_local SharedPathTable table;
+    return table;
+}
+
+ShapePath::SharedPathKey ShapePath::KeyFor(int32_t subType, const Constructor& constructor) const
+{
+    SharedPathKey key;
+    key.kind = &typeid(*this);
+    key.subType = subType;
+    key.shapeType = constructor.mShapeType;
+    key.bits[0] = std::bit_cast<uint32_t>(constructor.mSize.width);
+    key.bits[1] = std::bit_cast<uint32_t>(constructor.mSize.height);
+    for (int i = 0; i < 3; ++i)
+        key.bits[2 + i] = std::bit_cast<uint32_t>(constructor.mObjectParam.mParam[i]);
+    return key;
+}
+
+CGPathRef ShapePath::FindSharedPath(const SharedPathKey& key)
+{
+    for (const auto& entry : SharedPaths().entries) {
+        if (entry.path != nullptr && entry.key == key)
+            return ::CGPathRetain(entry.path.get());
+    }
+    return nullptr;
+}
+
+void ShapePath::KeepSharedPath(const SharedPathKey& key, CGPathRef path)
+{
+    if (path == nullptr)
+        return;
+    auto& table = SharedPaths();
+    auto& entry = table.entries[table.next];
+    entry.key = key;
+    entry.path.reset(::CGPathRetain(path));
+    table.next = (table.next + 1) % SharedPathTable::kCount;
+}
 
 bool ShapePath::GetBoundingBox(const DrawWith& with, const CoreGeometry::rect_2D& rect,
                                CoreGeometry::rect_2D& out) const

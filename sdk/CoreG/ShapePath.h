@@ -5,6 +5,9 @@
 #include "CoreG/ShapeBase.h"
 #include "CoreGraphics/CGPath.h"
 
+#include <cstdint>
+#include <typeinfo>
+
 namespace CoreGraphics {
 
 class ShapePath : public ShapeBase {
@@ -40,7 +43,43 @@ protected:
     // Takes over a newly built path (null leaves the shape unconstructed).
     void SetPath(CGPathRef path) { mPath.reset(path); }
 
+    // Sets the path that `build` makes (a new path, or null) for this kind and sub-type of shape
+    // from `constructor`. Paths are immutable, so shapes built alike share one: a path built on
+    // this thread from an equal type, size and parameters, and still among the few most recently
+    // built, is taken instead of calling `build`. The path may depend on nothing else.
+    template <class Build>
+    void SetSharedPath(int32_t subType, const Constructor& constructor, Build&& build)
+    {
+        const SharedPathKey key = KeyFor(subType, constructor);
+        CGPathRef path = FindSharedPath(key);
+        if (path == nullptr) {
+            path = build();
+            KeepSharedPath(key, path);
+        }
+        SetPath(path);
+    }
+
 private:
+    // What a built path depends on, compared bit for bit (a parameter that is not a number
+    // matches only itself).
+    struct SharedPathKey {
+        const std::type_info* kind = nullptr;
+        int32_t subType = 0;
+        int32_t shapeType = 0;
+        uint32_t bits[5] = {};
+        bool operator==(const SharedPathKey&) const = default;
+    };
+
+    // The paths this thread keeps (ShapePath.cpp).
+    struct SharedPathTable;
+    static SharedPathTable& SharedPaths();
+
+    SharedPathKey KeyFor(int32_t subType, const Constructor& constructor) const;
+    // A new reference to the kept path for `key`, or null.
+    static CGPathRef FindSharedPath(const SharedPathKey& key);
+    // Keeps a reference to `path` (when not null) for later shapes built alike.
+    static void KeepSharedPath(const SharedPathKey& key, CGPathRef path);
+
     CGPathOwner mPath;
 };
 

@@ -262,6 +262,47 @@ const Case kCases[] = {
          CGContextStrokePath(c);
      },
      true},
+    {"strokes: marks of a few pixels, closed and open, under each cap and join", kStrokeLevels,
+     [](CGContextRef c) {
+         // Dots and rounded squares from well under the pen's width (whose inside the pen fills)
+         // to a few widths across, then the same outlines left open.
+         const CGLineJoin joins[] = {kCGLineJoinMiter, kCGLineJoinRound, kCGLineJoinBevel};
+         const CGLineCap caps[] = {kCGLineCapButt, kCGLineCapRound, kCGLineCapSquare};
+         for (int i = 0; i < 36; ++i) {
+             const double x = 2.3 + 8.1 * (i % 12), y = 2.6 + 7.7 * (i / 12);
+             const double size = 0.5 + 0.2 * i, width = 0.8 + 0.22 * (i % 11);
+             CGContextSetRGBStrokeColor(c, 0.9, 0.02 * i, 0.3, 0.5 + 0.5 * (i % 2));
+             CGContextSetLineWidth(c, width);
+             CGContextSetLineJoin(c, joins[i % 3]);
+             CGContextSetLineCap(c, caps[(i / 3) % 3]);
+             const double r = std::min(size / 3, 1.5);
+             CGContextBeginPath(c);
+             if (i % 2 == 0) {
+                 CGContextAddEllipseInRect(c, CGRectMake(x, y, size, size * 0.8));
+             } else {
+                 CGContextMoveToPoint(c, x + size, y + size / 2);
+                 CGContextAddArcToPoint(c, x + size, y + size, x, y + size, r);
+                 CGContextAddArcToPoint(c, x, y + size, x, y, r);
+                 CGContextAddArcToPoint(c, x, y, x + size, y, r);
+                 CGContextAddArcToPoint(c, x + size, y, x + size, y + size, r);
+                 CGContextClosePath(c);
+             }
+             CGContextStrokePath(c);
+             CGContextBeginPath(c);
+             const double oy = y + 24;
+             if (i % 2 == 0) {
+                 CGContextAddArc(c, x + size / 2, oy + size / 2, size / 2, 0.3 * i, 0.3 * i + 4.5,
+                                 0);
+             } else {
+                 CGContextMoveToPoint(c, x + size, oy);
+                 CGContextAddArcToPoint(c, x + size, oy + size, x, oy + size, r);
+                 CGContextAddArcToPoint(c, x, oy + size, x, oy, r);
+                 CGContextAddLineToPoint(c, x, oy);
+             }
+             CGContextStrokePath(c);
+         }
+     },
+     true},
     {"strokes: an uneven scale gives an elliptical pen", kStrokeLevels,
      [](CGContextRef c) {
          CGContextSaveGState(c);
@@ -749,4 +790,51 @@ TEST(CGDirectFill, WideRowsBlendAsPixelByPixel)
             EXPECT_TRUE(whole.guardsIntact());
         }
     CGImageRelease(mask);
+}
+// A stroke covers what lies within half its width of its path, as area. A dot narrower than the
+// pen becomes a disc of its radius plus the half width, a wider one a ring of area 2π r w; a
+// dash with round caps is its band plus one disc of the pen. The summed coverage must be that
+// area (less what the flattening's chords cut off, more what the caps' straddling steps add); a
+// pixel that the outline winds over twice must not count twice.
+TEST(CGDirectFill, StrokesCoverTheAreaWithinHalfThePenOfTheirPath)
+{
+    constexpr int size = 32;
+    constexpr double pi = std::numbers::pi;
+    auto covered = [](double width, const std::function<void(CGContextRef)>& draw) {
+        Pixels pixels(size * 4, size);
+        CGContextRef c = MakeARGB(pixels, size);
+        CGContextSetRGBStrokeColor(c, 0.8, 0.1, 0.1, 1);
+        CGContextSetLineWidth(c, width);
+        draw(c);
+        CGContextRelease(c);
+        EXPECT_TRUE(pixels.guardsIntact());
+        double area = 0;
+        for (std::size_t y = 0; y < size; ++y)
+            for (std::size_t x = 0; x < size; ++x)
+                area += pixels.row(y)[x * 4 + 3] / 255.0;
+        return area;
+    };
+    for (const double width : {1.0, 2.5})
+        for (const double diameter : {0.2, 0.5, 0.9, 1.3, 2.0, 3.2, 5.0}) {
+            const double area = covered(width, [&](CGContextRef c) {
+                CGContextStrokeEllipseInRect(c, CGRectMake(10.3, 10.7, diameter, diameter));
+            });
+            const double r = diameter / 2, h = width / 2;
+            const double exact = r <= h ? pi * (r + h) * (r + h) : 4 * pi * r * h;
+            EXPECT_NEAR(area, exact, 0.08 + 0.015 * exact)
+                << "dot of diameter " << diameter << ", width " << width;
+        }
+    for (const double width : {0.8, 1.0, 2.5, 6.0}) {
+        const double length = 7.5, angle = 0.7;
+        const double area = covered(width, [&](CGContextRef c) {
+            CGContextSetLineCap(c, kCGLineCapRound);
+            CGContextMoveToPoint(c, 12.2, 12.6);
+            CGContextAddLineToPoint(c, 12.2 + length * std::cos(angle),
+                                    12.6 + length * std::sin(angle));
+            CGContextStrokePath(c);
+        });
+        const double h = width / 2;
+        const double exact = 2 * h * length + pi * h * h;
+        EXPECT_NEAR(area, exact, 0.05 + 0.005 * exact) << "round-capped dash, width " << width;
+    }
 }

@@ -187,6 +187,19 @@ TEST(BitmapContext, PerlinFillStoresTheLowByteOfTheScaledNoise)
         }
     EXPECT_GT(wrapped, 0); // negative noise was met and stored as high bytes
 
+    // A 32-bit bitmap of the same size holds the same grey in opaque words, partial cells at the
+    // right and bottom edges included.
+    BitmapContext words;
+    ASSERT_TRUE(words.Construct(w, h, BitmapType_Device_ARGB));
+    words.FillPerlinNoise(3, 0.8f);
+    for (std::uint32_t y = 0; y < h; ++y)
+        for (std::uint32_t x = 0; x < w; ++x) {
+            const std::uint8_t g = grey.QDGetStartOfScanline(int(y))[x];
+            ASSERT_EQ(PixelARGB::LoadAt(words.QDGetStartOfScanline(int(y)), int(x)),
+                      PixelARGB::Make(255, g, g, g))
+                << x << "," << y;
+        }
+
     // Cells are clamped to 1..64; 32-bit bitmaps store an opaque grey word.
     const struct {
         int cell, same;

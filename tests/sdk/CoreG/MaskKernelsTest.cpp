@@ -124,6 +124,38 @@ TEST(MaskOpArtBands, SpiralMiddleColumn)
     }
 }
 
+// The spiral places most pixels from an estimate and works out only doubtful ones in full: every
+// byte must be the one the full float computation gives. Sizes cover odd and even sides, a plane
+// wider than the kernel's column chunk and the screen sizes; the settings cover the densest and
+// sparsest bands, soft edges (p2 between 0 and 1) and the turns.
+TEST(MaskOpArtBands, SpiralMatchesTheFloatComputationOnEveryByte)
+{
+    const struct {
+        int width, height;
+    } sizes[] = {{640, 480}, {1280, 720}, {301, 77}, {9, 9}, {1, 1}};
+    const struct {
+        float p0, p1, p2, angle;
+    } settings[] = {
+        {0.4f, 0.6f, 0.8f, 30},    {0.0f, 1.0f, 1.0f, 359.5f}, {1.0f, 0.0f, 0.5f, 0},
+        {0.73f, 0.21f, 0.37f, 90}, {0.05f, 0.5f, 0.9f, 180},   {0.99f, 0.87f, 0.13f, 271},
+    };
+    for (const auto& z : sizes) {
+        TestPlane fast(z.width, z.height), reference(z.width, z.height);
+        for (const auto& c : settings) {
+            const MaskParams params(c.p0, c.p1, c.p2, c.angle);
+            OpArtSpiral(fast.plane(), params);
+            OpArtSpiralReference(reference.plane(), params);
+            int differing = 0;
+            for (int y = 0; y < z.height; ++y)
+                for (int x = 0; x < z.width; ++x)
+                    differing += fast.at(x, y) != reference.at(x, y);
+            EXPECT_EQ(differing, 0) << z.width << "x" << z.height << " p0 " << c.p0 << " p1 "
+                                    << c.p1 << " p2 " << c.p2 << " angle " << c.angle;
+            EXPECT_TRUE(fast.GuardIntact());
+        }
+    }
+}
+
 // On the middle column of an 8 × 8 parabola (u = 0) the value is 1.25 × y × d, and the byte is
 // p2 × (255 − band).
 TEST(MaskOpArtBands, ParabolaMiddleColumn)
@@ -199,6 +231,45 @@ TEST(MaskRadialFunction, ComplementBytesCentredOnTheLargerSide)
     TestPlane angle(8, 8);
     RadialFunction(angle.plane(), Identity{}, RadialType_Angle, 0.0);
     EXPECT_EQ(angle.at(4, 4), 255);
+}
+
+// The radial screens place most pixels from estimates of the library's sines: every byte must be
+// the one the full computation gives, for every function (the estimated ones and those always
+// worked out in full), every sample, landscape, portrait and tiny planes, and settings from the
+// flattest to the densest rings with amplitudes that clip.
+TEST(MaskRadialFunction, ScreenMatchesTheFullComputationOnEveryByte)
+{
+    using CoreGeometry::Function1D::Evaluate;
+    using CoreGeometry::Function1D::Type;
+    const struct {
+        int width, height;
+    } sizes[] = {{320, 240}, {333, 101}, {101, 333}, {7, 4}, {1, 1}};
+    const struct {
+        double frequency, amplitude, phase;
+    } settings[] = {
+        {44.2, 1.2, 0.5235988}, {181.0, 2.0, 6.2657}, {1.0, 0.0, 0.0},
+        {12.7, 0.35, 3.3},      {1000.5, 1.9, 1.0},
+    };
+    for (const auto& z : sizes) {
+        TestPlane fast(z.width, z.height), reference(z.width, z.height);
+        for (int type = 0; type <= 7; ++type) {
+            for (const auto& c : settings) {
+                const Evaluate f(static_cast<Type>(type), c.frequency, c.amplitude, c.phase);
+                for (int radial = RadialType_Distance; radial <= RadialType_Angle; ++radial) {
+                    RadialFunctionScreen(fast.plane(), f, radial);
+                    RadialFunction(reference.plane(), f, radial, f.phase);
+                    int differing = 0;
+                    for (int y = 0; y < z.height; ++y)
+                        for (int x = 0; x < z.width; ++x)
+                            differing += fast.at(x, y) != reference.at(x, y);
+                    EXPECT_EQ(differing, 0)
+                        << z.width << "x" << z.height << " function " << type << " frequency "
+                        << c.frequency << " amplitude " << c.amplitude << " sample " << radial;
+                    EXPECT_TRUE(fast.GuardIntact());
+                }
+            }
+        }
+    }
 }
 
 TEST(MaskGridLayout, CellsGapsAndOffsets)

@@ -8,7 +8,9 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <typeinfo>
 
@@ -291,3 +293,109 @@ TEST(ShapeBoundingBox, AShapeNotConstructedReportsAndAnswersTheRect)
 }
 
 } // namespace
+
+namespace {
+
+// A shape of the class and sub-type `make` gives, constructed from `type`, `size` and the
+// parameters.
+struct SharedPathShape {
+    std::unique_ptr<ShapePath> (*make)();
+    ShapeType type;
+    size_2D size;
+    float p[3];
+
+    std::unique_ptr<ShapePath> Build() const
+    {
+        Shape::ObjectParam params;
+        for (int i = 0; i < 3; ++i)
+            params.mParam[i] = p[i];
+        std::unique_ptr<ShapePath> shape = make();
+        shape->Construct(Shape::Constructor(type, size, &params));
+        return shape;
+    }
+};
+
+template <class Kind, auto subType>
+std::unique_ptr<ShapePath> Make()
+{
+    return std::make_unique<Kind>(subType);
+}
+
+// The shape's path as built on a thread that has built no shape before.
+CGPathOwner FreshPathOf(const SharedPathShape& s)
+{
+    CGPathOwner path;
+    std::thread([&] { path.reset(CGPathRetain(s.Build()->GetPath())); }).join();
+    return path;
+}
+
+} // namespace
+
+// Shapes built alike share one path; a shape that differs in anything its path is built from
+// (class, sub-type, width, height, any parameter) gets the path it would get on its own.
+TEST(ShapePath, ShapesBuiltAlikeShareOnePathAndNoOtherShapeGetsIt)
+{
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    const auto circle = Make<ShapeRectBounds, ShapeRectBounds::ShapeRect_Circle>;
+    const auto ellipse = Make<ShapeRectBounds, ShapeRectBounds::ShapeRect_Ellipse>;
+    const auto square = Make<ShapeRectBounds, ShapeRectBounds::ShapeRect_Square>;
+    const auto flatHexagon = Make<ShapeHexagon, ShapeHexagon::HexagonType_Flat>;
+    const auto roundSquare = Make<ShapeRoundRect, ShapeRoundRect::RndRect_Square>;
+    const auto polygon = Make<ShapePolygon, ShapePolygon::SubType_Equilateral>;
+    const auto flower = Make<ShapeBezier, ShapeBezier::SubType_Flower>;
+    const auto spiral = Make<ShapeSpiral, ShapeSpiral::SubType_Spiral>;
+    const auto squiral = Make<ShapeSpiral, ShapeSpiral::SubType_Squiral>;
+    const auto arc = Make<ShapeRectBounds, ShapeRectBounds::ShapeRect_Arc>;
+    struct Case {
+        const char* name;
+        SharedPathShape first, second;
+    };
+    const Case cases[] = {
+        {"width",
+         {ellipse, ShapeType_Ellipse, {16, 12}, {}},
+         {ellipse, ShapeType_Ellipse, {12, 12}, {}}},
+        {"height",
+         {ellipse, ShapeType_Ellipse, {16, 12}, {}},
+         {ellipse, ShapeType_Ellipse, {16, 9}, {}}},
+        {"sub-type",
+         {circle, ShapeType_Circle, {16, 12}, {}},
+         {square, ShapeType_Circle, {16, 12}, {}}},
+        {"class",
+         {flatHexagon, ShapeType_Hexagon_Flat, {16, 12}, {}},
+         {roundSquare, ShapeType_Hexagon_Flat, {16, 12}, {}}},
+        {"p0",
+         {polygon, ShapeType_Equilateral_Polygon, {16, 16}, {0.1f}},
+         {polygon, ShapeType_Equilateral_Polygon, {16, 16}, {0.9f}}},
+        {"p1",
+         {flower, ShapeType_Flower, {16, 16}, {0.5f, 0.2f, 0.5f}},
+         {flower, ShapeType_Flower, {16, 16}, {0.5f, 0.7f, 0.5f}}},
+        {"p2",
+         {flower, ShapeType_Flower, {16, 16}, {0.5f, 0.5f, 0.2f}},
+         {flower, ShapeType_Flower, {16, 16}, {0.5f, 0.5f, 0.7f}}},
+        {"spiral length",
+         {spiral, ShapeType_Spiral, {16, 16}, {0.5f, 0.2f}},
+         {spiral, ShapeType_Spiral, {16, 16}, {0.5f, 0.8f}}},
+        {"squiral step",
+         {squiral, ShapeType_Squiral, {16, 16}, {0.2f, 0.5f}},
+         {squiral, ShapeType_Squiral, {16, 16}, {0.7f, 0.5f}}},
+        {"arc sweep not a number",
+         {arc, ShapeType_Arc, {16, 16}, {0.25f}},
+         {arc, ShapeType_Arc, {16, 16}, {kNaN}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<ShapePath> first = c.first.Build();
+        std::unique_ptr<ShapePath> second = c.second.Build();
+        const CGPathOwner fresh = FreshPathOf(c.second);
+        ASSERT_NE(second->GetPath(), nullptr);
+        ASSERT_NE(fresh, nullptr);
+        EXPECT_FALSE(CGPathEqualToPath(first->GetPath(), second->GetPath()));
+        EXPECT_TRUE(CGPathEqualToPath(second->GetPath(), fresh.get()));
+
+        // Alike: the very same path, which outlives the shape that built it.
+        const CGPathRef shared = second->GetPath();
+        second.reset();
+        EXPECT_EQ(c.second.Build()->GetPath(), shared);
+        EXPECT_TRUE(CGPathEqualToPath(c.second.Build()->GetPath(), fresh.get()));
+    }
+}
