@@ -949,7 +949,10 @@ bool FillDirect(CGContext& context, const QPainterPath& path, Qt::FillRule rule,
     raster.Begin(clip);
     QRectF rect;
     const bool isRect = AxisAlignedRect(path, rect);
-    if (!isRect)
+    // `bounds` holds every control point of the path.
+    if (!isRect && raster.Inside(bounds))
+        raster.AddPathInside(path);
+    else if (!isRect)
         raster.AddPath(path);
     const bool evenOdd = rule == Qt::OddEvenFill;
     BlendCoverage(context, colour, [&](auto&& row) {

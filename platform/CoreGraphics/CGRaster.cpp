@@ -56,7 +56,26 @@ void CoverageRaster::Begin(const QRect& clip)
 
 void CoverageRaster::AddPath(const QPainterPath& path)
 {
+    AddPathPieces<false>(path);
+}
+
+void CoverageRaster::AddPathInside(const QPainterPath& path)
+{
+    AddPathPieces<true>(path);
+}
+
+template <bool Inside>
+void CoverageRaster::AddPathPieces(const QPainterPath& path)
+{
     const int n = path.elementCount();
+    const double left = mClip.left(), top = mClip.top();
+    // Inside the clip, a line goes straight to its accumulation, as AddLine would send it.
+    auto addLine = [&](const QPointF& a, const QPointF& b) {
+        if constexpr (Inside)
+            AccumulateLine<true>(a.x() - left, a.y() - top, b.x() - left, b.y() - top);
+        else
+            AddLine(a.x(), a.y(), b.x(), b.y());
+    };
     QPointF start, current;
     bool open = false;
     for (int i = 0; i < n; ++i) {
@@ -64,22 +83,23 @@ void CoverageRaster::AddPath(const QPainterPath& path)
         switch (e.type) {
         case QPainterPath::MoveToElement:
             if (open)
-                AddLine(current.x(), current.y(), start.x(), start.y());
+                addLine(current, start);
             start = current = QPointF(e.x, e.y);
             open = true;
             break;
         case QPainterPath::LineToElement: {
             const QPointF p(e.x, e.y);
-            AddLine(current.x(), current.y(), p.x(), p.y());
+            addLine(current, p);
             current = p;
             break;
         }
         case QPainterPath::CurveToElement: {
             if (i + 2 >= n)
                 return;
+            const QPointF b(e.x, e.y);
+            const QPointF c(path.elementAt(i + 1).x, path.elementAt(i + 1).y);
             const QPointF d(path.elementAt(i + 2).x, path.elementAt(i + 2).y);
-            AddCubic(current, QPointF(e.x, e.y),
-                     QPointF(path.elementAt(i + 1).x, path.elementAt(i + 1).y), d);
+            Flatten<Inside>(current, b, c, d, SegmentsFor(current, b, c, d));
             current = d;
             i += 2;
             break;
@@ -89,7 +109,7 @@ void CoverageRaster::AddPath(const QPainterPath& path)
         }
     }
     if (open)
-        AddLine(current.x(), current.y(), start.x(), start.y());
+        addLine(current, start);
 }
 
 const CubicWeights* CubicWeightsFor(int n)
@@ -117,7 +137,7 @@ void CoverageRaster::Flatten(const QPointF& a, const QPointF& b, const QPointF& 
     const double left = mClip.left(), top = mClip.top();
     auto add = [&](double x0, double y0, double x1, double y1) {
         if constexpr (Inside)
-            Accumulate(x0 - left, y0 - top, x1 - left, y1 - top);
+            AccumulateLine<true>(x0 - left, y0 - top, x1 - left, y1 - top);
         else
             AddLine(x0, y0, x1, y1);
     };
@@ -228,6 +248,13 @@ void CoverageRaster::AddClampedLine(double x0, double y0, double x1, double y1)
 // cancel exactly and the row sums back to zero past the outline.
 void CoverageRaster::Accumulate(double x0, double y0, double x1, double y1)
 {
+    AccumulateLine<false>(x0, y0, x1, y1);
+}
+
+// Inside: the line lies within the clip (see Inside), so that clamping to it changes nothing.
+template <bool Inside>
+inline void CoverageRaster::AccumulateLine(double x0, double y0, double x1, double y1)
+{
     if (y0 == y1)
         return;
     double direction = kCoverageOne;
@@ -288,17 +315,21 @@ void CoverageRaster::Accumulate(double x0, double y0, double x1, double y1)
     double x, xStart;
     if (rowEnd == rowFirst + 1 && y0 >= rowFirst && y1 <= rowEnd) {
         // A line within one row needs no walk (most edges of small marks are).
-        xStart = std::clamp(x0, 0.0, xLimit);
-        x = std::clamp(x1, 0.0, xLimit);
+        xStart = Inside ? x0 : std::clamp(x0, 0.0, xLimit);
+        x = Inside ? x1 : std::clamp(x1, 0.0, xLimit);
         share(cells, xStart, x, (y1 - y0) * direction);
     } else {
         const double dxdy = (x1 - x0) / (y1 - y0);
-        x = std::clamp(x0 + dxdy * (std::max(y0, double(rowFirst)) - y0), 0.0, xLimit);
+        x = x0 + dxdy * (std::max(y0, double(rowFirst)) - y0);
+        if (!Inside)
+            x = std::clamp(x, 0.0, xLimit);
         xStart = x;
         for (int row = rowFirst; row < rowEnd; ++row, cells += mStride) {
             const double dy = std::min(double(row + 1), y1) - std::max(double(row), y0);
             // Clamped so that rounding in the walk never strays past the clip's sides.
-            const double xNext = std::clamp(x + dxdy * dy, 0.0, xLimit);
+            double xNext = x + dxdy * dy;
+            if (!Inside)
+                xNext = std::clamp(xNext, 0.0, xLimit);
             share(cells, x, xNext, dy * direction);
             x = xNext;
         }

@@ -53,6 +53,9 @@ public:
     // Adds the outline of `path` (Qt pixel space); every subpath is closed. Coordinates must be
     // finite (the caller checks the path's bounds).
     void AddPath(const QPainterPath& path);
+    // The same for a path whose control points lie inside the clip by kInsideMargin at least
+    // (see Inside): the same coverage, without a test against the clip per piece.
+    void AddPathInside(const QPainterPath& path);
     void AddLine(double x0, double y0, double x1, double y1);
     // A cubic from a to d with control points b and c, flattened as AddPath flattens curves.
     void AddCubic(const QPointF& a, const QPointF& b, const QPointF& c, const QPointF& d);
@@ -87,10 +90,14 @@ public:
 
 private:
     template <bool Inside>
+    void AddPathPieces(const QPainterPath& path);
+    template <bool Inside>
     void Flatten(const QPointF& a, const QPointF& b, const QPointF& c, const QPointF& d,
                  int segments);
     void AddClampedLine(double x0, double y0, double x1, double y1);
     void Accumulate(double x0, double y0, double x1, double y1);
+    template <bool Inside>
+    void AccumulateLine(double x0, double y0, double x1, double y1);
 
     QRect mClip;
     int mStride = 0;

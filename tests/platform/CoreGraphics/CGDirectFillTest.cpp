@@ -465,6 +465,47 @@ TEST(CGDirectFill, ColourBytesAreTheQColorBytes)
     }
 }
 
+// A path that lies inside the clip is accumulated without a test against the clip per piece;
+// one that reaches the clip's edges takes the road that cuts. Where the clip is the path's own
+// bounds (whole pixels at its extreme points, so that nothing is cut away), both roads must give
+// the same bytes: lines and curves, crossing rows and columns, in grey and ARGB.
+TEST(CGDirectFill, PathsInsideTheClipCoverAsPathsAtItsEdges)
+{
+    constexpr int width = 40, height = 30;
+    auto draw = [](CGContextRef c) {
+        CGContextSetRGBFillColor(c, 0.9, 0.3, 0.2, 0.8);
+        CGContextBeginPath(c);
+        CGContextMoveToPoint(c, 4, 15);
+        CGContextAddCurveToPoint(c, 10.3, 27.9, 21.7, 26, 25.2, 20.4);
+        CGContextAddLineToPoint(c, 36, 26);
+        CGContextAddLineToPoint(c, 29.6, 13.1);
+        CGContextAddQuadCurveToPoint(c, 33.3, 4.2, 18.5, 3);
+        CGContextAddLineToPoint(c, 12.25, 9.5);
+        CGContextClosePath(c);
+        CGContextFillPath(c);
+    };
+    for (bool grey : {false, true}) {
+        SCOPED_TRACE(grey ? "grey" : "argb");
+        const std::size_t rowBytes = grey ? width : width * 4;
+        Pixels inside(rowBytes, height), atEdges(rowBytes, height);
+        CGContextRef a = grey ? MakeGrey(inside, width) : MakeARGB(inside, width);
+        CGContextRef b = grey ? MakeGrey(atEdges, width) : MakeARGB(atEdges, width);
+        draw(a);
+        // The path's bounds: x 4 .. 36, y 3 .. 26 (every extreme is a point of the path).
+        CGContextClipToRect(b, CGRectMake(4, 3, 32, 23));
+        draw(b);
+        CGContextRelease(a);
+        CGContextRelease(b);
+        int drawn = 0;
+        for (std::size_t y = 0; y < height; ++y)
+            for (std::size_t x = 0; x < rowBytes; ++x) {
+                ASSERT_EQ(int(inside.row(y)[x]), int(atEdges.row(y)[x])) << "at " << x << ", " << y;
+                drawn += inside.row(y)[x] != 0;
+            }
+        EXPECT_GT(drawn, 100);
+    }
+}
+
 // A rect fill takes no part in the current path: a path begun before it is still there, whole,
 // to be filled after it, on either road.
 TEST(CGDirectFill, RectFillsLeaveTheCurrentPathAsItWas)
