@@ -172,21 +172,6 @@ bool StrokeOutliner::Prepare(const QPainterPath& path, const QTransform& toUser,
     return finishRun();
 }
 
-void StrokeOutliner::AddPoint(double x, double y, bool corner)
-{
-    if (!std::isfinite(x) || !std::isfinite(y))
-        return;
-    // Consecutive equal points within a run give no direction.
-    if (int(mPoints.size()) > mRunStart) {
-        Point& last = mPoints.back();
-        if (last.x == x && last.y == y) {
-            last.corner = last.corner || corner;
-            return;
-        }
-    }
-    mPoints.push_back({x, y, corner});
-}
-
 int StrokeOutliner::ArcSteps(double sweep) const
 {
     return std::clamp(int(std::ceil(std::abs(sweep) / mArcStep)), 1, 256);
@@ -299,10 +284,17 @@ bool StrokeOutliner::EmitOutline(CoverageRaster& raster, const Run& run, const S
         const Point& b = p[(i + 1) % m];
         const double dx = b.x - a.x, dy = b.y - a.y;
         const double length = Length(dx, dy);
-        mUnits[std::size_t(i)] = {dx / length, dy / length, length};
+        const double inverse = 1 / length;
+        mUnits[std::size_t(i)] = {dx * inverse, dy * inverse, length};
     }
     mLeft.clear();
     mRight.clear();
+    // A convex ring that the pen fills: every point inside a convex polygon lies within its
+    // inradius of a side, at the foot of a perpendicular, so inside a band. The stroke is then
+    // all that the outer side encloses, and the inner ring, tangled when the pen is wider than
+    // the ring, is neither built nor emitted.
+    int turning = 0;
+    const bool solid = run.closed && SolidInside(run, h, turning);
     auto joint = [&](int j) {
         const Unit& a = mUnits[std::size_t((j - 1 + segments) % segments)];
         const Unit& b = mUnits[std::size_t(j % segments)];
@@ -327,12 +319,14 @@ bool StrokeOutliner::EmitOutline(CoverageRaster& raster, const Run& run, const S
         // Inner side: the meeting point lies `reach` = h tan(θ / 2) along both segments (compared
         // squared, as is the miter below, to spare the roots at every vertex of a curve).
         const double shorter = 0.5 * std::min(a.length, b.length);
-        if (1 + dot > 1e-9 && h * h * std::max(0.0, (1 - dot) * k) <= shorter * shorter) {
-            inner.push_back({v.x - s * mx, v.y - s * my, false});
-        } else {
-            inner.push_back({v.x - s * nax, v.y - s * nay, false});
-            inner.push_back(v);
-            inner.push_back({v.x - s * nbx, v.y - s * nby, false});
+        if (!solid) {
+            if (1 + dot > 1e-9 && h * h * std::max(0.0, (1 - dot) * k) <= shorter * shorter) {
+                inner.push_back({v.x - s * mx, v.y - s * my, false});
+            } else {
+                inner.push_back({v.x - s * nax, v.y - s * nay, false});
+                inner.push_back(v);
+                inner.push_back({v.x - s * nbx, v.y - s * nby, false});
+            }
         }
         // Outer side; the vertices of flattened curves take the miter, which at their small
         // turns is the curve's own offset, and so do round joins that turn by less than one
@@ -357,12 +351,7 @@ bool StrokeOutliner::EmitOutline(CoverageRaster& raster, const Run& run, const S
         for (int j = 0; j < m; ++j)
             if (!joint(j))
                 return false;
-        // A convex ring that the pen fills: every point inside a convex polygon lies within its
-        // inradius of a side, at the foot of a perpendicular, so inside a band. The stroke is
-        // then all that the outer side encloses, and the inner ring, tangled when the pen is
-        // wider than the ring, is left out.
-        int turning = 0;
-        if (SolidInside(run, h, turning)) {
+        if (solid) {
             EmitChain(raster, turning < 0 ? mLeft : mRight, turning > 0, true);
             return true;
         }

@@ -19,6 +19,7 @@
 #include <QPainterPath>
 #include <QTransform>
 
+#include <cmath>
 #include <vector>
 
 namespace CGDetail {
@@ -53,7 +54,21 @@ private:
         double x, y, length; // direction of a segment and its length
     };
 
-    void AddPoint(double x, double y, bool corner);
+    // Appends a point to the run being prepared (inline: it is called for every point).
+    void AddPoint(double x, double y, bool corner)
+    {
+        if (!std::isfinite(x) || !std::isfinite(y))
+            return;
+        // Consecutive equal points within a run give no direction.
+        if (int(mPoints.size()) > mRunStart) {
+            Point& last = mPoints.back();
+            if (last.x == x && last.y == y) {
+                last.corner = last.corner || corner;
+                return;
+            }
+        }
+        mPoints.push_back({x, y, corner});
+    }
     bool EmitOutline(CoverageRaster& raster, const Run& run, const StrokeStyle& style);
     bool SolidInside(const Run& run, double half, int& turning) const;
     void EmitPieces(CoverageRaster& raster, const Run& run, const StrokeStyle& style);
