@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -368,7 +369,6 @@ public:
         }
     }
 
-private:
     // Two pixels at a time in the compiler's vector types, lane by lane the same operations as
     // one pixel in doubles. `count` may stop anywhere: the arrays hold whole pairs.
     using Doubles = double __attribute__((vector_size(16)));
@@ -376,12 +376,35 @@ private:
     using Floats = float __attribute__((vector_size(8)));
     using Ints = std::int32_t __attribute__((vector_size(8)));
 
+    // The bytes of two estimated function values (before the amplitude), or -1 where `use` is 0
+    // or where `bound` (in bytes) could move the full computation's byte to another.
+    static Ints Settle(Doubles value, Doubles use, Doubles amplitude, Doubles bound)
+    {
+        const Doubles zero = Splat(0.0), one = Splat(1.0);
+        // The clamp to 0..1, kept as a float (the value is never NaN here).
+        const Doubles normalized = (value * amplitude + one) * Splat(0.5);
+        const Doubles low0 = normalized < zero ? zero : normalized;
+        const Doubles clamped = one < low0 ? one : low0;
+        const Doubles v =
+            __builtin_convertvector(__builtin_convertvector(clamped, Floats), Doubles);
+        const Doubles out = (one - v) * Splat(255.0);
+        // The full computation's byte lies in 0..255 whatever its value.
+        const Doubles below = out - bound, above = out + bound;
+        const Ints low = __builtin_convertvector(below < zero ? zero : below, Ints);
+        const Ints high =
+            __builtin_convertvector(Splat(255.0) < above ? Splat(255.0) : above, Ints);
+        const Ints settled = (low == high) & __builtin_convertvector(use != zero, Ints);
+        return settled != 0 ? low : Ints{-1, -1};
+    }
+
     static Doubles Splat(double x) { return Doubles{x, x}; }
     static Doubles Abs(Doubles x)
     {
         const Masks magnitude = Masks{INT64_MAX, INT64_MAX};
         return reinterpret_cast<Doubles>(reinterpret_cast<Masks>(x) & magnitude);
     }
+
+private:
     static Doubles Nearest(Doubles x)
     {
         const Doubles shift = Splat(6755399441055744.0);
@@ -498,20 +521,7 @@ private:
                 if constexpr (Kind == Function1D_AbsSine || Kind == Function1D_AbsCosine)
                     value = Abs(value);
             }
-            // The clamp to 0..1, kept as a float (the value is never NaN here).
-            const Doubles normalized = (value * amplitude + one) * Splat(0.5);
-            const Doubles low0 = normalized < zero ? zero : normalized;
-            const Doubles clamped = one < low0 ? one : low0;
-            const Doubles v =
-                __builtin_convertvector(__builtin_convertvector(clamped, Floats), Doubles);
-            const Doubles out = (one - v) * Splat(255.0);
-            // The full computation's byte lies in 0..255 whatever its value.
-            const Doubles below = out - bound, above = out + bound;
-            const Ints low = __builtin_convertvector(below < zero ? zero : below, Ints);
-            const Ints high =
-                __builtin_convertvector(Splat(255.0) < above ? Splat(255.0) : above, Ints);
-            const Ints settled = (low == high) & __builtin_convertvector(use != zero, Ints);
-            const Ints result = settled != 0 ? low : Ints{-1, -1};
+            const Ints result = Settle(value, use, amplitude, bound);
             std::memcpy(bytes + i, &result, sizeof result);
         }
     }
@@ -521,6 +531,119 @@ private:
     bool mSupported = false;
     double mSampleError = 0;
     double mBound = 0;
+};
+
+// The angle sample's bytes for the sine, cosine and rectified functions, from a table over
+// w = t / (|u| + |t|) signed as u: w runs over -1..1 and the angle atan(t / u) is
+// atan(w / (1 − |w|)), whose slope in w is at most 2 and whose curvature is at most 8, so the
+// function's value is smooth in w on each side of 0 (where the negative angles gain a turn).
+// Between two nodes the value is taken on their straight line, at a division and a few
+// products a pixel instead of the library's arctangent and a sine. Its distance from the full
+// computation's value is bounded by
+//   - the full computation's float quotient and arctangent (within two units in the last place
+//     of π/2): below 2.7e-7 in the angle, times |frequency|;
+//   - the straight line's own: h² / 8 × the value's curvature, below 4F² + 8|F|;
+//   - the nodes' library sines and arctangents and the roundings of θ and of the position.
+// Where that bound could move a byte, and near w = 0 where the angle's sign picks the turn, the
+// full computation decides. The spacing is chosen so that the straight line's share stays near
+// two thousandths of a byte; a plane with fewer pixels than the table has nodes goes without.
+class RadialAngleTable {
+public:
+    using Doubles = RadialEstimate::Doubles;
+    using Masks = RadialEstimate::Masks;
+    using Ints = RadialEstimate::Ints;
+
+    RadialAngleTable(const CoreGeometry::Function1D::Evaluate& f, std::int64_t pixels)
+        : mAmplitude(f.amplitude)
+    {
+        using namespace CoreGeometry::Function1D;
+        mAbs = f.type == Function1D_AbsSine || f.type == Function1D_AbsCosine;
+        const bool cosine = f.type == Function1D_Cosine || f.type == Function1D_AbsCosine;
+        if ((f.type != Function1D_Sine && !cosine && !mAbs) || !std::isfinite(f.frequency) ||
+            !std::isfinite(f.amplitude) || !std::isfinite(f.phase))
+            return;
+        const double frequency = std::fabs(f.frequency);
+        const double largestTheta = frequency * (7.0 + std::fabs(f.phase));
+        if (largestTheta >= kLargestTurn)
+            return;
+        const double scale = 127.5 * std::fabs(f.amplitude) * 1.01;
+        const double curvature = 4.0 * frequency * frequency + 8.0 * frequency;
+        const double cells = std::max(64.0, std::ceil(std::sqrt(curvature / 8.0 * scale / 2e-3)));
+        if (4.0 * cells > static_cast<double>(pixels))
+            return;
+        mCells = static_cast<std::int32_t>(cells);
+        const double h = 1.0 / cells;
+        const double valueError = frequency * 2.7e-7 + curvature * h * h / 8.0 +
+                                  4e-15 * (largestTheta + 8.0) + frequency * 1e-14 + 1e-14;
+        mBound = scale * valueError + 255.0 * 1.2e-7 + 1e-9;
+        // The nodes at ±k / cells: the positive angle ψ and, for the negative side, 2π − ψ.
+        constexpr double kTwoPi = 2.0 * std::numbers::pi;
+        auto value = [&](double angle) {
+            const double theta = f.frequency * (angle + f.phase);
+            return cosine ? std::cos(theta) : std::sin(theta);
+        };
+        mBase.resize(2 * static_cast<std::size_t>(mCells));
+        mSlope.resize(mBase.size());
+        double positive = value(0.0), negative = value(kTwoPi);
+        for (std::int32_t k = 0; k < mCells; ++k) {
+            const double w = (k + 1) / cells;
+            const double psi = std::atan2(w, 1.0 - w);
+            const double nextPositive = value(psi), nextNegative = value(kTwoPi - psi);
+            const auto up = static_cast<std::size_t>(mCells + k);
+            const auto down = static_cast<std::size_t>(mCells - 1 - k);
+            mBase[up] = positive;
+            mSlope[up] = nextPositive - positive;
+            mBase[down] = nextNegative;
+            mSlope[down] = negative - nextNegative;
+            positive = nextPositive;
+            negative = nextNegative;
+        }
+    }
+
+    bool Supported() const { return mCells > 0; }
+
+    // The bytes of a run of pixels on the row at float offset `tf`, from the columns' float
+    // offsets `ufs`; -1 where the table cannot settle one. The arrays hold whole pairs.
+    void Bytes(const float* __restrict ufs, float tf, std::int32_t* __restrict bytes,
+               std::int32_t count) const
+    {
+        const Doubles zero = RadialEstimate::Splat(0.0), one = RadialEstimate::Splat(1.0);
+        const Doubles t = RadialEstimate::Splat(tf), cells = RadialEstimate::Splat(mCells);
+        const Doubles amplitude = RadialEstimate::Splat(mAmplitude);
+        const Doubles bound = RadialEstimate::Splat(mBound);
+        const Doubles nearZero = RadialEstimate::Splat(1e-6);
+        const Masks signBit = Masks{INT64_MIN, INT64_MIN};
+        const Ints last = Ints{2 * mCells - 1, 2 * mCells - 1};
+        for (std::int32_t i = 0; i < count; i += 2) {
+            const Doubles u = Doubles{ufs[i], ufs[i + 1]};
+            const Doubles across = RadialEstimate::Abs(u) + RadialEstimate::Abs(t);
+            // |t| <= |u| + |t|, so w lies in -1..1; the centre (0 / 0) reads as w = 0.
+            const Doubles quotient = zero < across ? t / across : zero;
+            const Doubles w = reinterpret_cast<Doubles>(reinterpret_cast<Masks>(quotient) ^
+                                                        (reinterpret_cast<Masks>(u) & signBit));
+            const Doubles use = nearZero < RadialEstimate::Abs(w) ? one : zero;
+            const Doubles position = (w + one) * cells;
+            Ints cell = __builtin_convertvector(position, Ints);
+            cell = cell < last ? cell : last;
+            const Doubles fraction = position - __builtin_convertvector(cell, Doubles);
+            const Doubles base = Doubles{mBase[static_cast<std::size_t>(cell[0])],
+                                         mBase[static_cast<std::size_t>(cell[1])]};
+            const Doubles slope = Doubles{mSlope[static_cast<std::size_t>(cell[0])],
+                                          mSlope[static_cast<std::size_t>(cell[1])]};
+            Doubles value = base + fraction * slope;
+            if (mAbs)
+                value = RadialEstimate::Abs(value);
+            const Ints result = RadialEstimate::Settle(value, use, amplitude, bound);
+            std::memcpy(bytes + i, &result, sizeof result);
+        }
+    }
+
+private:
+    std::vector<double> mBase, mSlope;
+    std::int32_t mCells = 0;
+    double mAmplitude = 0;
+    double mBound = 0;
+    bool mAbs = false;
 };
 
 } // namespace
@@ -536,6 +659,7 @@ namespace {
 void RadialAngleScreen(const Plane& plane, const CoreGeometry::Function1D::Evaluate& f,
                        const RadialEstimate& estimate)
 {
+    const RadialAngleTable table(f, static_cast<std::int64_t>(plane.width) * plane.height);
     const std::int32_t side = std::max(plane.width, plane.height);
     const double m = side;
     const double rowOffset = (plane.height - m) / 2.0;
@@ -550,6 +674,7 @@ void RadialAngleScreen(const Plane& plane, const CoreGeometry::Function1D::Evalu
     double us[kChunk + 2] = {};
     double angles[kChunk + 2] = {};
     float quotients[kChunk];
+    float ufs[kChunk + 2] = {};
     std::int32_t bytes[kChunk + 2];
     for (std::int32_t blockLeft = 0; blockLeft < plane.width; blockLeft += kBlock) {
         const std::int32_t blockCount = std::min(kBlock, plane.width - blockLeft);
@@ -573,8 +698,10 @@ void RadialAngleScreen(const Plane& plane, const CoreGeometry::Function1D::Evalu
             for (std::int32_t left = 0; left < blockCount; left += kChunk) {
                 const std::int32_t count = std::min(kChunk, blockCount - left);
                 // The full computation's float quotients, a run at a time.
-                for (std::int32_t j = 0; j < count; ++j)
-                    quotients[j] = tf / blockUfs[left + j];
+                if (!table.Supported()) {
+                    for (std::int32_t j = 0; j < count; ++j)
+                        quotients[j] = tf / blockUfs[left + j];
+                }
                 std::int32_t n = 0;
                 for (std::int32_t j = left; j < left + count; ++j) {
                     const std::int32_t x = blockLeft + j;
@@ -585,11 +712,19 @@ void RadialAngleScreen(const Plane& plane, const CoreGeometry::Function1D::Evalu
                     // The full computation's float arctangent; the centre has no direction and
                     // its 0 is left to the full computation by Bytes.
                     const float uf = blockUfs[j];
-                    angles[n] = tf == 0.0f && uf == 0.0f ? 0.0 : std::atan(quotients[j - left]);
+                    if (table.Supported())
+                        ufs[n] = uf;
+                    else
+                        angles[n] = tf == 0.0f && uf == 0.0f ? 0.0 : std::atan(quotients[j - left]);
                     us[n] = blockUs[j];
                     worked[n++] = x;
                 }
-                estimate.Bytes(us, t, angles, bytes, n);
+                if (table.Supported()) {
+                    ufs[n] = ufs[n + 1] = 0.0f;
+                    table.Bytes(ufs, tf, bytes, n);
+                } else {
+                    estimate.Bytes(us, t, angles, bytes, n);
+                }
                 for (std::int32_t i = 0; i < n; ++i) {
                     if (bytes[i] >= 0) {
                         row[worked[i]] = static_cast<std::uint8_t>(bytes[i]);

@@ -250,7 +250,7 @@ TEST(MaskRadialFunction, ScreenMatchesTheFullComputationOnEveryByte)
         double frequency, amplitude, phase;
     } settings[] = {
         {44.2, 1.2, 0.5235988}, {181.0, 2.0, 6.2657}, {1.0, 0.0, 0.0},
-        {12.7, 0.35, 3.3},      {1000.5, 1.9, 1.0},
+        {12.7, 0.35, 3.3},      {1000.5, 1.9, 1.0},   {-9.5, -0.9, 2.0},
     };
     for (const auto& z : sizes) {
         TestPlane fast(z.width, z.height), reference(z.width, z.height);
@@ -271,6 +271,38 @@ TEST(MaskRadialFunction, ScreenMatchesTheFullComputationOnEveryByte)
                 }
             }
         }
+    }
+}
+
+// On frame-sized planes the angle sample of the sine, cosine and rectified functions is read
+// from a table over the pixel's direction, its nodes spaced by the frequency: every byte must
+// still be the full computation's, at the frame sizes the screens are drawn at, with the densest
+// rings a frame gives, negative frequencies and amplitudes, and a portrait plane.
+TEST(MaskRadialFunction, AngleScreenMatchesTheFullComputationAtFrameSizes)
+{
+    using namespace CoreGeometry::Function1D;
+    const struct {
+        int width, height;
+        Type type;
+        double frequency, amplitude, phase;
+    } cases[] = {
+        {1280, 720, Function1D_AbsSine, 65.8, 1.2, 0.5235988},
+        {640, 480, Function1D_Sine, -120.25, 2.0, 4.0},
+        {480, 640, Function1D_Cosine, 30.0, -0.8, 0.0},
+        {640, 480, Function1D_AbsCosine, 1.0, 1.0, -6.2},
+    };
+    for (const auto& c : cases) {
+        TestPlane fast(c.width, c.height), reference(c.width, c.height);
+        const Evaluate f(c.type, c.frequency, c.amplitude, c.phase);
+        RadialFunctionScreen(fast.plane(), f, RadialType_Angle);
+        RadialFunction(reference.plane(), f, RadialType_Angle, f.phase);
+        int differing = 0;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                differing += fast.at(x, y) != reference.at(x, y);
+        EXPECT_EQ(differing, 0) << c.width << "x" << c.height << " function " << c.type
+                                << " frequency " << c.frequency;
+        EXPECT_TRUE(fast.GuardIntact());
     }
 }
 
