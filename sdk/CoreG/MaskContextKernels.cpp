@@ -582,7 +582,8 @@ public:
             const double theta = f.frequency * (angle + f.phase);
             return cosine ? std::cos(theta) : std::sin(theta);
         };
-        mBase.resize(2 * static_cast<std::size_t>(mCells));
+        // One more cell past the last holds w = 1 itself, so that no position needs a clamp.
+        mBase.resize(2 * static_cast<std::size_t>(mCells) + 1);
         mSlope.resize(mBase.size());
         double positive = value(0.0), negative = value(kTwoPi);
         for (std::int32_t k = 0; k < mCells; ++k) {
@@ -598,6 +599,8 @@ public:
             positive = nextPositive;
             negative = nextNegative;
         }
+        mBase.back() = positive;
+        mSlope.back() = 0.0;
     }
 
     bool Supported() const { return mCells > 0; }
@@ -613,7 +616,6 @@ public:
         const Doubles bound = RadialEstimate::Splat(mBound);
         const Doubles nearZero = RadialEstimate::Splat(1e-6);
         const Masks signBit = Masks{INT64_MIN, INT64_MIN};
-        const Ints last = Ints{2 * mCells - 1, 2 * mCells - 1};
         for (std::int32_t i = 0; i < count; i += 2) {
             const Doubles u = Doubles{ufs[i], ufs[i + 1]};
             const Doubles across = RadialEstimate::Abs(u) + RadialEstimate::Abs(t);
@@ -623,8 +625,7 @@ public:
                                                         (reinterpret_cast<Masks>(u) & signBit));
             const Doubles use = nearZero < RadialEstimate::Abs(w) ? one : zero;
             const Doubles position = (w + one) * cells;
-            Ints cell = __builtin_convertvector(position, Ints);
-            cell = cell < last ? cell : last;
+            const Ints cell = __builtin_convertvector(position, Ints);
             const Doubles fraction = position - __builtin_convertvector(cell, Doubles);
             const Doubles base = Doubles{mBase[static_cast<std::size_t>(cell[0])],
                                          mBase[static_cast<std::size_t>(cell[1])]};
