@@ -546,7 +546,8 @@ private:
 //   - the nodes' library sines and arctangents and the roundings of θ and of the position.
 // Where that bound could move a byte, and near w = 0 where the angle's sign picks the turn, the
 // full computation decides. The spacing is chosen so that the straight line's share stays near
-// two thousandths of a byte; a plane with fewer pixels than the table has nodes goes without.
+// two thousandths of a byte; a plane with less than twice as many pixels as the table has
+// nodes goes without.
 class RadialAngleTable {
 public:
     using Doubles = RadialEstimate::Doubles;

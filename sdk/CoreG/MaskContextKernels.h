@@ -108,8 +108,11 @@ void RadialFunction(const Plane& plane, const Function& f, int radialType, doubl
 // The radial function screen of a periodic function, with the function's own phase: the bytes
 // RadialFunction gives. For the sine, cosine, rectified and triangle functions most pixels are
 // placed from a double-precision estimate of the library's sine (and, for the sine and angle
-// samples, of the sample) whose distance from the library's result is bounded; a pixel the
-// bound leaves in doubt, and every pixel of the other functions, is worked out in full.
+// samples, of the sample) whose distance from the library's result is bounded; where the plane
+// has enough pixels, the angle sample of the sine, cosine and rectified functions is read
+// instead from a table over the pixel's direction, spaced by the frequency, with its own bound.
+// A pixel the bound leaves in doubt, and every pixel of the other functions, is worked out in
+// full.
 void RadialFunctionScreen(const Plane& plane, const CoreGeometry::Function1D::Evaluate& f,
                           int radialType);
 
