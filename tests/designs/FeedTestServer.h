@@ -71,8 +71,10 @@ private:
         case Route::Stall:
             return;
         case Route::RedirectToSelf:
+            // Closed like every other answer: a kept-alive connection would sit in the shared
+            // manager's pool for as long as it likes, and the tests count open connections.
             socket->write("HTTP/1.1 302 Found\r\nLocation: " + path +
-                          "\r\nContent-Length: 0\r\n\r\n");
+                          "\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
             return;
         case Route::Endless: {
             socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/atom+xml\r\n"
