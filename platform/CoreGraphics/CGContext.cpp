@@ -454,45 +454,60 @@ void ResetPath(CGContext& context)
     context.hasCurrentPoint = false;
 }
 
-struct ReplayTarget {
-    CGContext* context;
-    QTransform transform;
-    bool skipFirstMove;
-    bool first = true;
-};
-
-void ReplayElement(void* info, const CGPathElement* element)
+// Makes room in the current path for `more` elements. The room grows at least twofold, so that
+// a path built from many small ones is not moved once per addition; a path that already has the
+// room (as the kept storage mostly has) is left as it is.
+void ReservePath(CGContext& context, std::size_t more)
 {
-    auto& r = *static_cast<ReplayTarget*>(info);
-    const bool first = r.first;
-    r.first = false;
-    auto at = [&](int i) {
-        return r.transform.map(QPointF(element->points[i].x, element->points[i].y));
-    };
-    switch (element->type) {
-    case kCGPathElementMoveToPoint:
-        if (!(first && r.skipFirstMove))
-            PathMoveTo(*r.context, at(0));
-        break;
-    case kCGPathElementAddLineToPoint:
-        PathLineTo(*r.context, at(0));
-        break;
-    case kCGPathElementAddQuadCurveToPoint:
-        PathQuadTo(*r.context, at(0), at(1));
-        break;
-    case kCGPathElementAddCurveToPoint:
-        PathCubicTo(*r.context, at(0), at(1), at(2));
-        break;
-    case kCGPathElementCloseSubpath:
-        r.context->path.closeSubpath();
-        break;
-    }
+    QPainterPath& path = context.path;
+    const int needed = path.elementCount() + int(more);
+    if (path.capacity() < needed)
+        path.reserve(std::max(needed, 2 * path.capacity()));
 }
 
-void AppendPath(CGContext& context, CGPathRef path, const QTransform& transform, bool skipFirstMove)
+// Appends `path`, mapped from user space to Qt pixel space, to the current path; without its
+// first move when `skipFirstMove` (the caller's current point already starts it).
+void AppendPath(CGContext& context, CGPathRef path, bool skipFirstMove)
 {
-    ReplayTarget target{&context, transform, skipFirstMove};
-    CGPathApply(path, &target, &ReplayElement);
+    const PathStorage storage = StorageOf(path);
+    if (storage.count == 0)
+        return;
+    // Each point becomes one element; a close may add one more (the line back to the start).
+    std::size_t points = 0;
+    for (std::size_t i = 0; i < storage.count; ++i) {
+        const std::uint8_t type = storage.types[i];
+        points += type == kCGPathElementAddQuadCurveToPoint || type == kCGPathElementAddCurveToPoint
+                      ? 3
+                      : 1;
+    }
+    ReservePath(context, points);
+    const GState& state = context.state;
+    const CGPoint* p = storage.points;
+    auto at = [&](int i) { return MapToPixels(state, p[i].x, p[i].y); };
+    for (std::size_t i = 0; i < storage.count; ++i) {
+        switch (storage.types[i]) {
+        case kCGPathElementMoveToPoint:
+            if (!(i == 0 && skipFirstMove))
+                PathMoveTo(context, at(0));
+            p += 1;
+            break;
+        case kCGPathElementAddLineToPoint:
+            PathLineTo(context, at(0));
+            p += 1;
+            break;
+        case kCGPathElementAddQuadCurveToPoint:
+            PathQuadTo(context, at(0), at(1));
+            p += 2;
+            break;
+        case kCGPathElementAddCurveToPoint:
+            PathCubicTo(context, at(0), at(1), at(2));
+            p += 3;
+            break;
+        case kCGPathElementCloseSubpath:
+            context.path.closeSubpath();
+            break;
+        }
+    }
     if (PathElements(context) > 0) {
         context.hasCurrentPoint = true;
         context.currentPoint = context.path.currentPosition();
@@ -507,10 +522,7 @@ void EllipsePoints(const CGContext& context, CGRect rect, QPointF (&points)[13])
     const qreal rx = rect.size.width / 2.0, ry = rect.size.height / 2.0;
     const qreal cx = rect.origin.x + rx, cy = rect.origin.y + ry;
     const qreal kx = kappa * rx, ky = kappa * ry;
-    const QTransform t = UserToPixels(context);
-    auto at = [&](qreal x, qreal y) {
-        return QPointF(t.m11() * x + t.m21() * y + t.dx(), t.m12() * x + t.m22() * y + t.dy());
-    };
+    auto at = [&](qreal x, qreal y) { return MapToPixels(context.state, x, y); };
     points[0] = at(cx + rx, cy);
     points[1] = at(cx + rx, cy + ky);
     points[2] = at(cx + kx, cy + ry);
@@ -528,7 +540,7 @@ void EllipsePoints(const CGContext& context, CGRect rect, QPointF (&points)[13])
 
 QPointF ToPixels(const CGContext& context, CGFloat x, CGFloat y)
 {
-    return UserToPixels(context).map(QPointF(x, y));
+    return MapToPixels(context.state, x, y);
 }
 
 // Builds an arc in user space on a scratch path that starts at the current point, so that the
@@ -538,21 +550,19 @@ void AppendArc(CGContext& context, bool needsCurrentPoint, AddArc&& addArc)
 {
     if (needsCurrentPoint && !context.hasCurrentPoint)
         return;
-    const QTransform toPixels = UserToPixels(context);
-    bool invertible = false;
-    const QTransform toUser = toPixels.inverted(&invertible);
-    if (!invertible)
+    const QTransform* toUser = PixelsToUser(context);
+    if (!toUser)
         return;
     CGMutablePathRef scratch = CGPathCreateMutable();
     if (!scratch)
         return;
     const bool fromCurrent = context.hasCurrentPoint;
     if (fromCurrent) {
-        const QPointF p = toUser.map(context.currentPoint);
+        const QPointF p = toUser->map(context.currentPoint);
         CGPathMoveToPoint(scratch, nullptr, CGFloat(p.x()), CGFloat(p.y()));
     }
     addArc(scratch);
-    AppendPath(context, scratch, toPixels, fromCurrent);
+    AppendPath(context, scratch, fromCurrent);
     CGPathRelease(scratch);
 }
 
@@ -609,22 +619,20 @@ void CGContextAddArc(CGContextRef context, CGFloat x, CGFloat y, CGFloat radius,
     // The same points as a path built in user space from the current point would give (see
     // AppendArc), mapped to pixels as they are made.
     CGContext& c = *context;
-    const QTransform& toPixels = UserToPixels(c);
     const QTransform* toUser = PixelsToUser(c);
     if (!toUser)
         return;
     struct PixelSink final : ArcSink {
         CGContext& context;
-        const QTransform& t;
-        PixelSink(CGContext& c, const QTransform& toPixels) : context(c), t(toPixels) {}
-        QPointF At(CGPoint p) const { return t.map(QPointF(p.x, p.y)); }
+        explicit PixelSink(CGContext& c) : context(c) {}
+        QPointF At(CGPoint p) const { return MapToPixels(context.state, p.x, p.y); }
         void Move(CGPoint p) override { PathMoveTo(context, At(p)); }
         void Line(CGPoint p) override { PathLineTo(context, At(p)); }
         void Curve(CGPoint c1, CGPoint c2, CGPoint p) override
         {
             PathCubicTo(context, At(c1), At(c2), At(p));
         }
-    } sink(c, toPixels);
+    } sink(c);
     CGPoint current{};
     if (c.hasCurrentPoint) {
         const QPointF p = toUser->map(c.currentPoint);
@@ -654,6 +662,7 @@ void CGContextAddRect(CGContextRef context, CGRect rect)
         return;
     const CGFloat x0 = rect.origin.x, y0 = rect.origin.y;
     const CGFloat x1 = x0 + rect.size.width, y1 = y0 + rect.size.height;
+    ReservePath(*context, 5);
     PathMoveTo(*context, ToPixels(*context, x0, y0));
     PathLineTo(*context, ToPixels(*context, x1, y0));
     PathLineTo(*context, ToPixels(*context, x1, y1));
@@ -681,7 +690,7 @@ void CGContextAddPath(CGContextRef context, CGPathRef path)
 {
     if (!context || !path)
         return;
-    AppendPath(*context, path, UserToPixels(*context), false);
+    AppendPath(*context, path, false);
 }
 
 void CGContextClosePath(CGContextRef context)

@@ -114,6 +114,7 @@ struct GState {
     // out once) so that every point of every mark is mapped without multiplying transforms.
     // Set through SetCTM, and again whenever the flip changes.
     QTransform toPixels;
+    QTransform::TransformationType toPixelsType = QTransform::TxNone;
     // Its inverse and the largest scale it applies to a length, worked out on first use after
     // each change of the CTM (see PixelsToUser).
     QTransform toUser;
@@ -289,6 +290,15 @@ void PaintOperation(CGContext& context, const QRectF& deviceBounds, bool erase, 
 
 void Record(CGContext& context, const char* kind, const QRectF& deviceBounds, int pathElements);
 
+// A path's elements as it keeps them (element types, and their points one after another), for
+// readers inside the platform layer that walk a path without a call per element.
+struct PathStorage {
+    const std::uint8_t* types = nullptr;
+    std::size_t count = 0;
+    const CGPoint* points = nullptr;
+};
+PathStorage StorageOf(CGPathRef path);
+
 // The whole transform from user space to Qt pixel space.
 inline const QTransform& UserToPixels(const CGContext& context)
 {
@@ -300,8 +310,28 @@ inline void SetCTM(CGContext& context, const QTransform& ctm)
 {
     context.state.ctm = ctm;
     context.state.toPixels = ctm * context.flip;
-    context.state.toPixels.type();
+    context.state.toPixelsType = context.state.toPixels.type();
     context.state.toUserKnown = false;
+}
+
+// A user-space point in Qt pixel space: the arithmetic QTransform::map does for each type of
+// transform, term for term (so the points are the same to the bit), without a call per point.
+inline QPointF MapToPixels(const GState& state, qreal x, qreal y)
+{
+    const QTransform& t = state.toPixels;
+    switch (state.toPixelsType) {
+    case QTransform::TxNone:
+        return QPointF(x, y);
+    case QTransform::TxTranslate:
+        return QPointF(x + t.dx(), y + t.dy());
+    case QTransform::TxScale:
+        return QPointF(t.m11() * x + t.dx(), t.m22() * y + t.dy());
+    case QTransform::TxRotate:
+    case QTransform::TxShear:
+        return QPointF(t.m11() * x + t.m21() * y + t.dx(), t.m12() * x + t.m22() * y + t.dy());
+    default:
+        return t.map(QPointF(x, y));
+    }
 }
 
 // The inverse of UserToPixels, null when it has none; worked out once per CTM.

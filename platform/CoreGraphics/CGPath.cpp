@@ -1,4 +1,5 @@
 #include "CoreGraphics/CGPath.h"
+#include "CoreGraphics/CGInternal.h"
 #include "CoreGraphics/CGPathElements.h"
 
 #include <algorithm>
@@ -584,4 +585,11 @@ void CGPathApply(CGPathRef path, void* info, CGPathApplierFunction function)
         const CGPathElement element{static_cast<CGPathElementType>(type), points};
         function(info, &element);
     }
+}
+
+CGDetail::PathStorage CGDetail::StorageOf(CGPathRef path)
+{
+    if (path == nullptr)
+        return {};
+    return {path->types.data(), path->types.size(), path->points.data()};
 }

@@ -578,6 +578,108 @@ TEST(CGDirectFill, EachPaintedPathLeavesTheNextOneEmpty)
     CGContextRelease(c);
 }
 
+// Every way a path enters the context lands in pixel space exactly where the context's transform
+// maps it (QTransform::map, point for point and bit for bit), with the elements in their order:
+// under each kind of transform the CTM can be (none, a move, a scale with a flip, a turn, a
+// shear), and while one path grows from many added ones.
+TEST(CGDirectFill, AddedPathsAreTheirPointsMappedToPixels)
+{
+    CGMutablePathRef shape = CGPathCreateMutable();
+    CGPathMoveToPoint(shape, nullptr, 1.3, 2.7);
+    CGPathAddLineToPoint(shape, nullptr, 9.1, 2.2);
+    CGPathAddQuadCurveToPoint(shape, nullptr, 10.5, 7.3, 4.2, 9.9);
+    CGPathAddCurveToPoint(shape, nullptr, 2.1, 8.3, 0.5, 6.6, 1.2, 4.4);
+    CGPathCloseSubpath(shape);
+    CGPathAddLineToPoint(shape, nullptr, 3.3, 0.1);
+    CGPathAddRect(shape, nullptr, CGRectMake(5.2, 1.6, 3.3, 2.9));
+
+    struct Turn {
+        QTransform::TransformationType type;
+        CGAffineTransform ctm; // in pixel space
+    };
+    const Turn turns[] = {
+        {QTransform::TxNone, CGAffineTransformIdentity},
+        {QTransform::TxTranslate, CGAffineTransformMake(1, 0, 0, 1, 3.7, -1.3)},
+        {QTransform::TxScale, CGAffineTransformMake(1.37, 0, 0, -0.81, 2.3, 50.1)},
+        {QTransform::TxRotate, CGAffineTransformMakeRotation(0.3)},
+        {QTransform::TxShear, CGAffineTransformMake(1.1, 0.2, -0.3, 0.9, 13.3, -7.1)},
+    };
+    for (const Turn& turn : turns) {
+        SCOPED_TRACE(int(turn.type));
+        // The context's own flip is undone first, so that the transform from user space to
+        // pixels is of the kind in the table.
+        constexpr int height = 48;
+        CGContextRef c = CGRecordingContextCreate(64, height);
+        CGContextConcatCTM(c, CGAffineTransformMake(1, 0, 0, -1, 0, height));
+        CGContextConcatCTM(c, turn.ctm);
+        const QTransform t = CGDetail::UserToPixels(*c);
+        ASSERT_EQ(int(t.type()), int(turn.type));
+        auto map = [&](CGFloat x, CGFloat y) { return t.map(QPointF(x, y)); };
+        QPainterPath expected;
+        for (int copy = 0; copy < 40; ++copy) {
+            const double dx = 0.37 * copy;
+            CGContextSaveGState(c);
+            CGContextTranslateCTM(c, dx, 0);
+            CGContextAddPath(c, shape);
+            const QTransform moved = CGDetail::UserToPixels(*c);
+            CGContextRestoreGState(c);
+            struct Replay {
+                QPainterPath* path;
+                std::function<QPointF(double, double)> at;
+            } replay{&expected, [&](double x, double y) { return moved.map(QPointF(x, y)); }};
+            CGPathApply(shape, &replay, [](void* info, const CGPathElement* e) {
+                auto& r = *static_cast<Replay*>(info);
+                auto p = [&](int i) { return r.at(e->points[i].x, e->points[i].y); };
+                switch (e->type) {
+                case kCGPathElementMoveToPoint:
+                    r.path->moveTo(p(0));
+                    break;
+                case kCGPathElementAddLineToPoint:
+                    r.path->lineTo(p(0));
+                    break;
+                case kCGPathElementAddQuadCurveToPoint:
+                    r.path->quadTo(p(0), p(1));
+                    break;
+                case kCGPathElementAddCurveToPoint:
+                    r.path->cubicTo(p(0), p(1), p(2));
+                    break;
+                case kCGPathElementCloseSubpath:
+                    r.path->closeSubpath();
+                    break;
+                }
+            });
+        }
+        CGContextMoveToPoint(c, 0.7, 0.9);
+        CGContextAddLineToPoint(c, 8.8, 1.1);
+        CGContextAddCurveToPoint(c, 9.5, 5.2, 3.1, 6.5, 1.6, 4.3);
+        CGContextAddQuadCurveToPoint(c, 0.1, 2.9, 0.7, 0.9);
+        CGContextClosePath(c);
+        CGContextAddRect(c, CGRectMake(2.2, 1.1, 4.7, 3.3));
+        expected.moveTo(map(0.7, 0.9));
+        expected.lineTo(map(8.8, 1.1));
+        expected.cubicTo(map(9.5, 5.2), map(3.1, 6.5), map(1.6, 4.3));
+        expected.quadTo(map(0.1, 2.9), map(0.7, 0.9));
+        expected.closeSubpath();
+        const CGFloat x0 = 2.2, y0 = 1.1, x1 = x0 + CGFloat(4.7), y1 = y0 + CGFloat(3.3);
+        expected.moveTo(map(x0, y0));
+        expected.lineTo(map(x1, y0));
+        expected.lineTo(map(x1, y1));
+        expected.lineTo(map(x0, y1));
+        expected.closeSubpath();
+
+        const QPainterPath& path = c->path;
+        ASSERT_EQ(path.elementCount(), expected.elementCount());
+        for (int i = 0; i < path.elementCount(); ++i) {
+            const QPainterPath::Element got = path.elementAt(i), want = expected.elementAt(i);
+            ASSERT_EQ(int(got.type), int(want.type)) << "element " << i;
+            ASSERT_EQ(got.x, want.x) << "element " << i;
+            ASSERT_EQ(got.y, want.y) << "element " << i;
+        }
+        CGContextRelease(c);
+    }
+    CGPathRelease(shape);
+}
+
 // A pen wider than the shape it strokes covers the whole of the shape's inside, and a band
 // half its width beyond its sides: here a rounded rect 40 × 30 pixels (corner arcs of 2.5 units,
 // drawn in oval units under an uneven scale, as the halftone's rounded marks are) stroked 6 units
