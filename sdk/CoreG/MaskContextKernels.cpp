@@ -641,7 +641,16 @@ public:
     }
 
 private:
-    std::vector<double> mBase, mSlope;
+    // The cells live in storage that the thread keeps (one table at a time), so that a screen
+    // redrawn every frame allocates nothing once its table has reached its size.
+    static std::vector<double>& Storage(int which)
+    {
+        static thread_local std::vector<double> storage[2];
+        return storage[which];
+    }
+
+    std::vector<double>& mBase = Storage(0);
+    std::vector<double>& mSlope = Storage(1);
     std::int32_t mCells = 0;
     double mAmplitude = 0;
     double mBound = 0;
