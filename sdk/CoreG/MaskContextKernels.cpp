@@ -373,7 +373,6 @@ public:
     // one pixel in doubles. `count` may stop anywhere: the arrays hold whole pairs.
     using Doubles = double __attribute__((vector_size(16)));
     using Masks = std::int64_t __attribute__((vector_size(16)));
-    using Floats = float __attribute__((vector_size(8)));
     using Ints = std::int32_t __attribute__((vector_size(8)));
 
     // The bytes of two estimated function values (before the amplitude), or -1 where `use` is 0
@@ -381,13 +380,13 @@ public:
     static Ints Settle(Doubles value, Doubles use, Doubles amplitude, Doubles bound)
     {
         const Doubles zero = Splat(0.0), one = Splat(1.0);
-        // The clamp to 0..1, kept as a float (the value is never NaN here).
+        // The clamp to 0..1 (the value is never NaN here). The full computation keeps it as a
+        // float; the estimate is left unrounded, which moves it from the full computation's by
+        // at most half a float unit below 1, within the bound's 255 × 1.2e-7.
         const Doubles normalized = (value * amplitude + one) * Splat(0.5);
         const Doubles low0 = normalized < zero ? zero : normalized;
         const Doubles clamped = one < low0 ? one : low0;
-        const Doubles v =
-            __builtin_convertvector(__builtin_convertvector(clamped, Floats), Doubles);
-        const Doubles out = (one - v) * Splat(255.0);
+        const Doubles out = (one - clamped) * Splat(255.0);
         // The full computation's byte lies in 0..255 whatever its value.
         const Doubles below = out - bound, above = out + bound;
         const Ints low = __builtin_convertvector(below < zero ? zero : below, Ints);
