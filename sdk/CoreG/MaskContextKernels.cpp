@@ -130,10 +130,11 @@ inline double Atan2Estimate(double y, double x)
     constexpr double kTanEighthPi = 0.41421356237309503;
     const double ax = std::fabs(x), ay = std::fabs(y);
     const bool steep = ay > ax;
-    const double t = std::min(ax, ay) / std::max(ax, ay);
-    const bool wide = t > kTanEighthPi;
-    const double folded = (t - 1.0) / (t + 1.0);
-    const double z = wide ? folded : t;
+    const double low = std::min(ax, ay), high = std::max(ax, ay);
+    // Past tan(π/8) the ratio t = low / high folds to (t − 1) / (t + 1), taken here as
+    // (low − high) / (low + high): one division either way.
+    const bool wide = low > kTanEighthPi * high;
+    const double z = wide ? (low - high) / (low + high) : low / high;
     double a = (wide ? kQuarterPi : 0.0) + AtanSmall(z);
     a = steep ? kHalfPi - a : a;
     a = x < 0.0 ? std::numbers::pi - a : a;
