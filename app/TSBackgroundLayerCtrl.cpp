@@ -130,16 +130,14 @@ TSBackgroundLayerCtrl* TSBackgroundLayerCtrl_Build(QObject* target, QWidget* par
 
     box->mBackgroundColorWell = new NSColorWellWithAlpha(box);
     setColor4D(box->mBackgroundColorWell, CoreGeometry::color_4D(0, 0, 0, 1));
-    box->mBackgroundColorWell->setTarget(box);
-    box->mBackgroundColorWell->setAction(SEL("layerControlsChanged:"));
+    WireLayerControl(box->mBackgroundColorWell, box, SEL("layerControlsChanged:"));
     layout.labelledCells({{QStringLiteral("Colour"), box->mBackgroundColorWell.data()}}, 44);
 
     // The picture well (a picture dropped on it becomes the background), 4:3 like the camera
     // picture, with its clear button beside it.
     auto* well = new NSImageView(box);
     well->setEditable(true);
-    well->setTarget(box);
-    well->setAction(SEL("backgroundImageChanged:"));
+    WireLayerControl(well, box, SEL("backgroundImageChanged:"));
     well->setImage(NSImage::imageNamed(TSBackgroundLayerCtrl::kPlaceholderImageName));
     box->mBackgroundImageView = well;
     layout.block(layout.makeLabel(QStringLiteral("Picture")), 0, LayerCtrlBoxLayout::kLabelWidth,
@@ -147,8 +145,7 @@ TSBackgroundLayerCtrl* TSBackgroundLayerCtrl_Build(QObject* target, QWidget* par
     layout.block(well, LayerCtrlBoxLayout::kLabelWidth + 2, 96, 72);
     auto* clear = new NSButton(box);
     clear->setTitle(QStringLiteral("Clear"));
-    clear->setTarget(box);
-    clear->setAction(SEL("backgroundImageClear:"));
+    WireLayerControl(clear, box, SEL("backgroundImageClear:"));
     box->mBackgroundImageClear = clear;
     layout.block(clear, LayerCtrlBoxLayout::kLabelWidth + 104, 56, 20);
     layout.endBlocks();

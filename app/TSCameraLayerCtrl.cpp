@@ -147,21 +147,17 @@ TSCameraLayerCtrl* TSCameraLayerCtrl_Build(QObject* target, QWidget* parent)
     const SEL changed("layerControlsChanged:");
     const SEL linear("layerLinearSliderChanged:");
     const SEL radial("layerRadialSliderChanged:");
-    const auto wire = [box](NSControl* control, const SEL& action) {
-        control->setTarget(box);
-        control->setAction(action);
-    };
     const auto slider = [&](NSSlider* made, const QString& label, double lo, double hi,
                             double value, const SEL& action) {
         SetUpLayerSlider(made, lo, hi, value);
-        wire(made, action);
+        WireLayerControl(made, box, action);
         layout.row(label, made);
         return made;
     };
     const auto kind = [&](const QString& label, int hi) {
         auto* made = new TessamoKindSlider(box);
         SetUpKindSlider(made, 0, hi, 0);
-        wire(made, changed);
+        WireLayerControl(made, box, changed);
         layout.row(label, made);
         return made;
     };
@@ -172,7 +168,7 @@ TSCameraLayerCtrl* TSCameraLayerCtrl_Build(QObject* target, QWidget* parent)
     box->mVideoEqualizeButton = MakeLayerSwitch(box, QStringLiteral("Equalise"));
     for (NSButton* button : {box->mVideoEnabledButton.data(), box->mVideoInvertButton.data(),
                              box->mVideoEqualizeButton.data()})
-        wire(button, changed);
+        WireLayerControl(button, box, changed);
     layout.cells({box->mVideoEnabledButton, box->mVideoInvertButton, box->mVideoEqualizeButton});
 
     box->mVideoLayerOpacitySlider =
@@ -182,13 +178,13 @@ TSCameraLayerCtrl* TSCameraLayerCtrl_Build(QObject* target, QWidget* parent)
     auto* scale = new TessamoScaleSlider(box);
     scale->setDoubleValue(1);
     scale->setContinuous(true);
-    wire(scale, linear);
+    WireLayerControl(scale, box, linear);
     box->mHalftoneLayerScaleSlider = scale;
     layout.row(QStringLiteral("Scale"), scale);
 
     box->mVideoTintColorWell = new NSColorWellWithoutAlpha(box);
     setColor4D(box->mVideoTintColorWell, CoreGeometry::color_4D(0, 0, 0, 1));
-    wire(box->mVideoTintColorWell, changed);
+    WireLayerControl(box->mVideoTintColorWell, box, changed);
     auto* tintReset = new NSButton(box);
     tintReset->setTitle(QStringLiteral("No tint"));
     tintReset->setTarget(box);

@@ -120,33 +120,29 @@ TSDividerLayerCtrl* TSDividerLayerCtrl_Build(QObject* target, QWidget* parent)
     const SEL show("layerControlChangedShowIfNecessary:");
     const SEL linear("dividerSliderChanged:");
     const SEL radial("dividerRotationChanged:");
-    const auto wire = [box](NSControl* control, const SEL& action) {
-        control->setTarget(box);
-        control->setAction(action);
-    };
 
     box->mDividerLayerEnabledButton = MakeLayerSwitch(box, QStringLiteral("On"));
     box->mDividerLayerDrawUnderButton = MakeLayerSwitch(box, QStringLiteral("Under"));
-    wire(box->mDividerLayerEnabledButton, changed);
-    wire(box->mDividerLayerDrawUnderButton, changed);
+    WireLayerControl(box->mDividerLayerEnabledButton, box, changed);
+    WireLayerControl(box->mDividerLayerDrawUnderButton, box, changed);
     layout.cells({box->mDividerLayerEnabledButton, box->mDividerLayerDrawUnderButton});
 
     auto* opacity = new TessamoOpacitySlider(box);
     SetUpLayerSlider(opacity, 0, 1, 0.5);
-    wire(opacity, linear);
+    WireLayerControl(opacity, box, linear);
     box->mDividerLayerOpacitySlider = opacity;
     layout.row(QStringLiteral("Opacity"), opacity);
 
     auto* angle = new TessamoAngleSlider(box);
     SetUpLayerSlider(angle, 0, 360, 0);
-    wire(angle, radial);
+    WireLayerControl(angle, box, radial);
     box->mDividerLayerAngleSlider = angle;
     layout.row(QStringLiteral("Rotation"), angle);
 
     auto* scale = new TessamoScaleSlider(box);
     scale->setDoubleValue(1);
     scale->setContinuous(true);
-    wire(scale, linear);
+    WireLayerControl(scale, box, linear);
     box->mDividerLayerScaleSlider = scale;
     layout.row(QStringLiteral("Scale"), scale);
 
@@ -154,15 +150,15 @@ TSDividerLayerCtrl* TSDividerLayerCtrl_Build(QObject* target, QWidget* parent)
     box->mDividerRColorWell = new NSColorWellWithAlpha(box);
     setColor4D(box->mDividerLColorWell, CoreGeometry::color_4D(0, 0, 0, 0.8f));
     setColor4D(box->mDividerRColorWell, CoreGeometry::color_4D(1, 1, 1, 0.2f));
-    wire(box->mDividerLColorWell, show);
-    wire(box->mDividerRColorWell, show);
+    WireLayerControl(box->mDividerLColorWell, box, show);
+    WireLayerControl(box->mDividerRColorWell, box, show);
     layout.labelledCells({{QStringLiteral("Left"), box->mDividerLColorWell.data()},
                           {QStringLiteral("Right"), box->mDividerRColorWell.data()}},
                          44);
 
     auto* position = new TessamoNormalOneHalfSlider(box);
     SetUpLayerSlider(position, 0, 1, 0.5);
-    wire(position, linear);
+    WireLayerControl(position, box, linear);
     box->mDividerPositionSlider = position;
     layout.row(QStringLiteral("Position"), position);
     layout.finish();

@@ -32,6 +32,15 @@ QColor NSColorForControlTint(int tint)
     }
 }
 
+QPalette NSPaletteForControlTint(const QPalette& current, int tint)
+{
+    if (tint == NSDefaultControlTint)
+        return QPalette();
+    QPalette tinted = current;
+    tinted.setColor(QPalette::Highlight, NSColorForControlTint(tint));
+    return tinted;
+}
+
 bool NSSendActionToTarget(const SEL& action, QObject* target, QObject* sender)
 {
     if (target == nullptr || action.isNull() || !respondsToSelector(target, action))

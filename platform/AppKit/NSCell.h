@@ -16,6 +16,7 @@
 #include "AppKit/NSView.h"
 
 #include <QColor>
+#include <QPalette>
 #include <QImage>
 #include <QObject>
 #include <QPointer>
@@ -41,6 +42,9 @@ NSControlTint NSCurrentControlTint();
 // The colour of a tint in calibrated RGB, opaque (clear is a light grey at alpha 0.3, default is
 // the current tint's colour).
 QColor NSColorForControlTint(int tint);
+// `current` with `tint` as its highlight, as tinted controls show it; the default tint gives
+// the platform's own palette back.
+QPalette NSPaletteForControlTint(const QPalette& current, int tint);
 
 // Cell states; mixed only where the cell allows it.
 enum : int {

@@ -33,12 +33,7 @@ NSScroller::~NSScroller() = default;
 void NSScroller::setControlTint(int tint)
 {
     cell()->setControlTint(tint);
-    QPalette palette = mFace->palette();
-    if (tint == NSDefaultControlTint)
-        palette = QPalette();
-    else
-        palette.setColor(QPalette::Highlight, NSColorForControlTint(tint));
-    mFace->setPalette(palette);
+    mFace->setPalette(NSPaletteForControlTint(mFace->palette(), tint));
 }
 
 void NSScroller::setKnobProportion(double proportion)

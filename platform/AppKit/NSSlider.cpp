@@ -88,12 +88,7 @@ void NSSlider::setTickMarkPosition(int position)
 void NSSlider::setControlTint(int tint)
 {
     sliderCell()->setControlTint(tint);
-    QPalette palette = mFace->palette();
-    if (tint == NSDefaultControlTint)
-        palette = QPalette();
-    else
-        palette.setColor(QPalette::Highlight, NSColorForControlTint(tint));
-    mFace->setPalette(palette);
+    mFace->setPalette(NSPaletteForControlTint(mFace->palette(), tint));
 }
 
 bool NSSlider::acceptsFirstMouse(NSEvent*)
