@@ -4,6 +4,7 @@
 #include "CamViewTestSupport.h"
 
 #include "LogCapture.h"
+#include "PngBytes.h"
 #include "TestSupport.h"
 
 #include "AppKit/NSBitmapImageRepQt.h"
@@ -49,35 +50,10 @@ std::string SparseFile(const std::string& name, qint64 size)
     return path;
 }
 
-std::uint32_t Crc32(const std::string& bytes)
-{
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (const unsigned char byte : bytes) {
-        crc ^= byte;
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-std::string BigEndian(std::uint32_t value)
-{
-    return {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
-}
-
-std::string PngChunk(const std::string& type, const std::string& body)
-{
-    return BigEndian(std::uint32_t(body.size())) + type + body + BigEndian(Crc32(type + body));
-}
-
 // A small file whose header declares a PNG of 60000 x 60000 pixels (13 GiB decoded).
 std::string HugePngHeader()
 {
-    return std::string("\x89PNG\r\n\x1a\n", 8) +
-           PngChunk("IHDR",
-                    BigEndian(60000) + BigEndian(60000) + std::string("\x08\x02\x00\x00\x00", 5)) +
-           PngChunk("IDAT", std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) +
-           PngChunk("IEND", "");
+    return TessamoTest::PngHeaderOnly(60000, 60000);
 }
 
 QImage Pixels(const std::shared_ptr<NSImage>& image)

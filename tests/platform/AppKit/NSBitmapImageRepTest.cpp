@@ -1,5 +1,7 @@
 // Bitmap representations: what a description accepts, what decoded pictures become, and TIFF
 // round trips of each layout.
+#include "PngBytes.h"
+
 #include "AppKit/NSBitmapImageRepQt.h"
 #include "AppKit/NSImage.h"
 #include "CoreFoundation/PlatformLog.h"
@@ -179,35 +181,10 @@ NSData Netpbm(const char* magic, int width, int height, std::size_t fill)
     return NSData(bytes.data(), bytes.size());
 }
 
-std::uint32_t Crc32(const std::string& bytes)
-{
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (const unsigned char byte : bytes) {
-        crc ^= byte;
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-std::string BigEndian(std::uint32_t value)
-{
-    return {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
-}
-
-std::string PngChunk(const std::string& type, const std::string& body)
-{
-    return BigEndian(std::uint32_t(body.size())) + type + body + BigEndian(Crc32(type + body));
-}
-
 // The header of an RGB PNG of the given size and an empty deflate stream for its pixels.
 NSData PngHeaderOnly(std::uint32_t width, std::uint32_t height)
 {
-    const std::string bytes =
-        std::string("\x89PNG\r\n\x1a\n", 8) +
-        PngChunk("IHDR",
-                 BigEndian(width) + BigEndian(height) + std::string("\x08\x02\x00\x00\x00", 5)) +
-        PngChunk("IDAT", std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) + PngChunk("IEND", "");
+    const std::string bytes = TessamoTest::PngHeaderOnly(width, height);
     return NSData(bytes.data(), bytes.size());
 }
 
@@ -250,9 +227,10 @@ TEST(NSBitmapImageRep, PNGChunksLongerThanTheDataAreRefused)
     const std::string whole(reinterpret_cast<const char*>(png.bytes()), png.length());
     const std::size_t iend = whole.size() - 12;
     ASSERT_EQ(whole.substr(iend + 4, 4), "IEND");
-    const std::string text = PngChunk("tEXt", std::string("date:create\0002026-12-17", 22));
+    const std::string text =
+        TessamoTest::PngChunk("tEXt", std::string("date:create\0002026-12-17", 22));
     std::string damaged = text;
-    damaged.replace(0, 4, BigEndian(0x54314441u));
+    damaged.replace(0, 4, TessamoTest::BigEndian(0x54314441u));
 
     const PlatformLogHook saved = PlatformLogSetHook(&KeepPictureLog);
     sPictureLog.clear();
