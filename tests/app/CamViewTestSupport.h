@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/TessamoCamView.h"
+#include "app/TessamoCamViewMask.h"
 
 #include "AppKit/NSButton.h"
 #include "AppKit/NSColorWell.h"
@@ -366,6 +367,22 @@ struct MaskBox {
         for (const auto& slider : sliders)
             slider->setDoubleValue(slider->minValue() +
                                    unit(random) * (slider->maxValue() - slider->minValue()));
+    }
+};
+
+// The toolkit's two mask controllers behind the view's mask outlets, as the application wires
+// them: the camera's mask reference and the picture's mask instance.
+struct ToolkitMasks {
+    MaskBox<NSUIMaskReference> camera;
+    MaskBox<NSUIMaskInstance> picture;
+    TessamoCamViewMask cameraOutlet;
+    TessamoCamViewMask pictureOutlet;
+
+    explicit ToolkitMasks(TessamoCamView* view)
+        : camera(view), picture(view), cameraOutlet(&camera.box), pictureOutlet(&picture.box)
+    {
+        view->mVideoMaskReference = &cameraOutlet;
+        view->mImageMaskInstance = &pictureOutlet;
     }
 };
 

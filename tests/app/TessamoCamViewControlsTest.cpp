@@ -380,27 +380,22 @@ TEST_F(CamViewFixture, InsideTheCameraWindowTheTickFindsItsMeter)
 
 TEST_F(CamViewFixture, AwakeConnectsTheToolkitMasksAndLogsMissingOutlets)
 {
-    MaskBox<NSUIMaskReference> cameraMaskBox(view.get());
-    MaskBox<NSUIMaskInstance> pictureMaskBox(view.get());
-    TessamoCamViewMask cameraMaskOutlet(&cameraMaskBox.box);
-    TessamoCamViewMask pictureMaskOutlet(&pictureMaskBox.box);
-    view->mVideoMaskReference = &cameraMaskOutlet;
-    view->mImageMaskInstance = &pictureMaskOutlet;
+    ToolkitMasks masks(view.get());
     view->acquirePaintLock();
 
     LogCapture log;
     view->awakeFromNib();
     EXPECT_FALSE(view->paintLock());
     // The camera mask edits the pixel processor's own mask.
-    EXPECT_EQ(&cameraMaskBox.box.compositeMask(), &view->cameraGrabber().PixMappier().mMaskContext);
-    EXPECT_FALSE(pictureMaskOutlet.setCompositeMask(nullptr)); // the picture mask owns its mask
-    for (NSUIMaskController* c : {static_cast<NSUIMaskController*>(&cameraMaskBox.box),
-                                  static_cast<NSUIMaskController*>(&pictureMaskBox.box)})
+    EXPECT_EQ(&masks.camera.box.compositeMask(), &view->cameraGrabber().PixMappier().mMaskContext);
+    EXPECT_FALSE(masks.pictureOutlet.setCompositeMask(nullptr)); // the picture mask owns its mask
+    for (NSUIMaskController* c : {static_cast<NSUIMaskController*>(&masks.camera.box),
+                                  static_cast<NSUIMaskController*>(&masks.picture.box)})
         EXPECT_EQ(c->shapeRotationMultConst(), -1); // QuickDraw surfaces
     // The settings tables reach each controller's own sliders.
     for (const auto& [prefix, c] :
-         {std::pair<QString, NSUIMaskController*>{"camera.mask.", &cameraMaskBox.box},
-          std::pair<QString, NSUIMaskController*>{"picture.mask.", &pictureMaskBox.box}}) {
+         {std::pair<QString, NSUIMaskController*>{"camera.mask.", &masks.camera.box},
+          std::pair<QString, NSUIMaskController*>{"picture.mask.", &masks.picture.box}}) {
         const std::pair<const char*, QObject*> rows[] = {
             {"screen.type", c->_MaskScreenTypeSlider},
             {"screen.opacity", c->_MaskScreenOpacitySlider},
@@ -434,23 +429,18 @@ TEST_F(CamViewFixture, AwakeConnectsTheToolkitMasksAndLogsMissingOutlets)
 
 TEST_F(CamViewFixture, MaskNoticesAreToldApartByTheirController)
 {
-    MaskBox<NSUIMaskReference> cameraMaskBox(view.get());
-    MaskBox<NSUIMaskInstance> pictureMaskBox(view.get());
-    TessamoCamViewMask cameraMaskOutlet(&cameraMaskBox.box);
-    TessamoCamViewMask pictureMaskOutlet(&pictureMaskBox.box);
-    view->mVideoMaskReference = &cameraMaskOutlet;
-    view->mImageMaskInstance = &pictureMaskOutlet;
+    ToolkitMasks masks(view.get());
     ASSERT_EQ(Begin(), noErr);
     Tick();
 
     // The picture mask's notice only redraws; the camera mask's reprocesses the picture, which
     // a picture-sampling generator must then sample again.
     view->setGeneratorSampleSourceDirty(false);
-    view->maskContextChanged(&pictureMaskBox.box);
+    view->maskContextChanged(&masks.picture.box);
     EXPECT_TRUE(view->needsComposition());
     EXPECT_FALSE(view->isGeneratorSampleSourceDirty());
     Tick();
-    view->maskContextChanged(&cameraMaskBox.box);
+    view->maskContextChanged(&masks.camera.box);
     EXPECT_TRUE(view->needsComposition());
     EXPECT_TRUE(view->isGeneratorSampleSourceDirty());
 

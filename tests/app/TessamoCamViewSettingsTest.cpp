@@ -205,19 +205,14 @@ TEST_F(SettingsTest, UserSlidersAttachBySettingName)
 // design must come back equal whichever groups it holds.
 TEST_F(SettingsTest, RandomDesignsWithTheToolkitMasksComeBackEqual)
 {
-    MaskBox<NSUIMaskReference> cameraMaskBox(view.get());
-    MaskBox<NSUIMaskInstance> pictureMaskBox(view.get());
-    TessamoCamViewMask cameraMaskOutlet(&cameraMaskBox.box);
-    TessamoCamViewMask pictureMaskOutlet(&pictureMaskBox.box);
-    view->mVideoMaskReference = &cameraMaskOutlet;
-    view->mImageMaskInstance = &pictureMaskOutlet;
+    ToolkitMasks masks(view.get());
     view->awakeFromNib();
 
     std::mt19937 random(11);
     const auto randomise = [&] {
         Randomise(random);
-        cameraMaskBox.Randomise(random);
-        pictureMaskBox.Randomise(random);
+        masks.camera.Randomise(random);
+        masks.picture.Randomise(random);
     };
     int withScreen = 0, withoutShape = 0;
     for (int round = 0; round < 20; ++round) {
