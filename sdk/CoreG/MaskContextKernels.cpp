@@ -9,6 +9,20 @@
 #include <emmintrin.h>
 #endif
 
+// The estimate passes of the spiral and the radial screens are built twice, for the baseline
+// and for AVX2, and the processor's own is picked when the program loads: the wider encoding
+// runs them faster, and since AVX2 alone brings no fused multiply-add, every operation rounds
+// as in the baseline build and the bytes are the same.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define MASK_KERNEL_CLONES __attribute__((target_clones("avx2", "default")))
+// Four-lane double vectors never cross this file's boundary, and every helper that takes or
+// returns one is always inlined: no call passes them, so the baseline and AVX2 builds, which
+// would pass them differently, never meet at one.
+#pragma GCC diagnostic ignored "-Wpsabi"
+#else
+#define MASK_KERNEL_CLONES
+#endif
+
 namespace CoreGraphics::MaskKernels {
 
 namespace {
@@ -105,42 +119,6 @@ struct SpiralSetup {
     std::uint8_t Byte(float u, float v) const { return bytes[OpBandIndex(Value(u, v))]; }
 };
 
-// atan(z) for |z| <= tan(π/8) by its alternating series to z^17: the first term left out is
-// below 3e-9. The terms are grouped in pairs and fours so that they are not one long chain.
-inline double AtanSmall(double z)
-{
-    const double z2 = z * z;
-    const double z4 = z2 * z2;
-    const double z8 = z4 * z4;
-    const double p01 = 1.0 - z2 * (1.0 / 3.0);
-    const double p23 = 1.0 / 5.0 - z2 * (1.0 / 7.0);
-    const double p45 = 1.0 / 9.0 - z2 * (1.0 / 11.0);
-    const double p67 = 1.0 / 13.0 - z2 * (1.0 / 15.0);
-    const double low = p01 + z4 * p23;
-    const double high = p45 + z4 * p67 + z8 * (1.0 / 17.0);
-    return z * (low + z8 * high);
-}
-
-// atan2(y, x) within 1e-8 for any y and x not both zero. Written without branches so that a
-// loop over it can run several pixels at once.
-inline double Atan2Estimate(double y, double x)
-{
-    constexpr double kHalfPi = std::numbers::pi / 2.0;
-    constexpr double kQuarterPi = std::numbers::pi / 4.0;
-    constexpr double kTanEighthPi = 0.41421356237309503;
-    const double ax = std::fabs(x), ay = std::fabs(y);
-    const bool steep = ay > ax;
-    const double low = std::min(ax, ay), high = std::max(ax, ay);
-    // Past tan(π/8) the ratio t = low / high folds to (t − 1) / (t + 1), taken here as
-    // (low − high) / (low + high): one division either way.
-    const bool wide = low > kTanEighthPi * high;
-    const double z = wide ? (low - high) / (low + high) : low / high;
-    double a = (wide ? kQuarterPi : 0.0) + AtanSmall(z);
-    a = steep ? kHalfPi - a : a;
-    a = x < 0.0 ? std::numbers::pi - a : a;
-    return y < 0.0 ? -a : a;
-}
-
 } // namespace
 
 void OpArtSpiralReference(const Plane& plane, const MaskParams& params)
@@ -156,7 +134,88 @@ void OpArtSpiralReference(const Plane& plane, const MaskParams& params)
     }
 }
 
-void OpArtSpiral(const Plane& plane, const MaskParams& params)
+namespace {
+
+// Two pixels at a time in the compiler's vector types, lane by lane the same operations as one
+// pixel in doubles.
+using SpiralDoubles = double __attribute__((vector_size(16)));
+using SpiralInts = std::int32_t __attribute__((vector_size(8)));
+constexpr std::int32_t kSpiralLanes = 2;
+
+inline SpiralDoubles SpiralSplat(double x)
+{
+    return SpiralDoubles{x, x};
+}
+
+#if defined(__SSE2__)
+inline SpiralDoubles SpiralSqrt(SpiralDoubles x)
+{
+    return reinterpret_cast<SpiralDoubles>(_mm_sqrt_pd(reinterpret_cast<__m128d>(x)));
+}
+#else
+inline SpiralDoubles SpiralSqrt(SpiralDoubles x)
+{
+    return SpiralDoubles{std::sqrt(x[0]), std::sqrt(x[1])};
+}
+#endif
+
+// atan2(y, x) within 1e-8 for y >= 0 and x > 0 (or y > 0 and x >= 0), without branches. The
+// ratio t = low / high of the smaller and larger argument folds past tan(π/8) to (t − 1) /
+// (t + 1), taken as (low − high) / (low + high): one division either way. atan of the folded
+// ratio z, |z| <= tan(π/8), is its alternating series to z^17 (the first term left out is below
+// 3e-9), the terms grouped in pairs and fours so that they are not one long chain.
+inline SpiralDoubles SpiralAtan2(SpiralDoubles y, SpiralDoubles x)
+{
+    const SpiralDoubles low = y < x ? y : x, high = y < x ? x : y;
+    const SpiralDoubles wide =
+        low > SpiralSplat(0.41421356237309503) * high ? SpiralSplat(1.0) : SpiralSplat(0.0);
+    const auto isWide = wide != SpiralSplat(0.0);
+    const SpiralDoubles z = (isWide ? low - high : low) / (isWide ? low + high : high);
+    const SpiralDoubles z2 = z * z;
+    const SpiralDoubles z4 = z2 * z2;
+    const SpiralDoubles z8 = z4 * z4;
+    const SpiralDoubles p01 = SpiralSplat(1.0) - z2 * SpiralSplat(1.0 / 3.0);
+    const SpiralDoubles p23 = SpiralSplat(1.0 / 5.0) - z2 * SpiralSplat(1.0 / 7.0);
+    const SpiralDoubles p45 = SpiralSplat(1.0 / 9.0) - z2 * SpiralSplat(1.0 / 11.0);
+    const SpiralDoubles p67 = SpiralSplat(1.0 / 13.0) - z2 * SpiralSplat(1.0 / 15.0);
+    const SpiralDoubles lowTerms = p01 + z4 * p23;
+    const SpiralDoubles highTerms = p45 + z4 * p67 + z8 * SpiralSplat(1.0 / 17.0);
+    const SpiralDoubles a =
+        wide * SpiralSplat(std::numbers::pi / 4.0) + z * (lowTerms + z8 * highTerms);
+    return y > x ? SpiralSplat(std::numbers::pi / 2.0) - a : a;
+}
+
+// Work space of the spiral kept from frame to frame: per column its float u and |u|, and for the
+// row (or mirrored pair of rows) being written the distance and signed angle terms and the band
+// indices of the ends of each pixel's interval. Each holds whole groups of lanes past the last
+// column, so that the vector passes may run over them.
+struct SpiralScratch {
+    std::vector<float> us;
+    std::vector<double> magnitudes;
+    std::vector<double> distances; // √(u² + v²) × k + 128
+    std::vector<double> angles;    // sign(u) × atan2(|u|, |v|) × 128 / π
+    std::vector<std::int32_t> lows;
+    std::vector<std::int32_t> highs;
+    std::vector<std::int32_t> loners; // columns left of the centre without a mirror
+
+    void Reserve(std::int32_t width)
+    {
+        const auto size = static_cast<std::size_t>(width) + 2 * kSpiralLanes;
+        if (us.size() >= size)
+            return;
+        us.resize(size);
+        magnitudes.resize(size);
+        distances.resize(size);
+        angles.resize(size);
+        lows.resize(size);
+        highs.resize(size);
+        loners.reserve(size);
+    }
+};
+
+} // namespace
+
+MASK_KERNEL_CLONES void OpArtSpiral(const Plane& plane, const MaskParams& params)
 {
     if (plane.IsEmpty())
         return;
@@ -167,48 +226,192 @@ void OpArtSpiral(const Plane& plane, const MaskParams& params)
     // the estimate's own error (1e-8 in the angle) the float value lies within
     // 1e-4 + 1e-6 × (|angle term| + |distance term|) of the double one. When the whole interval
     // lies in one band index, or in two that give the same byte, the byte is settled; otherwise
-    // the pixel is worked out in float.
+    // the pixel is worked out in float. The bound here takes the angle term at its largest,
+    // (π + |φ|) × 128 / π.
+    //
+    // The estimate needs only the magnitudes (|u|, |v|): with A = atan2(|u|, |v|) the angle is
+    // sign(u) × A below the centre row (v > 0) and sign(u) × (π − A) above it. Columns x and
+    // w − x, and rows y and h − y, share their terms where their floats are each other's exact
+    // negatives, which is checked, not assumed; each pair of magnitudes is estimated once.
+    // On the axes the sign of a zero picks the angle: u and v are x / w − 0.5 and y / h − 0.5
+    // (u scaled by s > 0), which are +0 where exact, never −0, and the estimate gives the middle
+    // column's +0 angle 0 below the centre and π above it, as atan2f does. The centre row, whose
+    // centre pixel has no direction, is worked out in full.
     const double toBand = 128.0 / static_cast<double>(kPi);
-    const double phi = setup.phi, k = setup.k;
-    constexpr std::int32_t kChunk = 256;
-    float us[kChunk];
-    double uds[kChunk];
-    double angles[kChunk];
-    for (std::int32_t left = 0; left < plane.width; left += kChunk) {
-        const std::int32_t count = std::min(kChunk, plane.width - left);
-        for (std::int32_t i = 0; i < count; ++i) {
-            us[i] = setup.U(left + i);
-            uds[i] = us[i];
+    const double phiTerm = static_cast<double>(setup.phi) * toBand;
+    const double boundBase = 1e-4 + 1e-6 * (128.0 + std::fabs(phiTerm));
+    const std::int32_t width = plane.width, height = plane.height;
+
+    thread_local SpiralScratch scratch;
+    scratch.Reserve(width);
+    float* const us = scratch.us.data();
+    double* const magnitudes = scratch.magnitudes.data();
+    double* const distances = scratch.distances.data();
+    double* const angles = scratch.angles.data();
+    std::int32_t* const lows = scratch.lows.data();
+    std::int32_t* const highs = scratch.highs.data();
+    std::int32_t rightStart = width; // the first column with u >= 0
+    for (std::int32_t x = 0; x < width; ++x) {
+        us[x] = setup.U(x);
+        magnitudes[x] = std::fabs(static_cast<double>(us[x]));
+        if (us[x] >= 0.0f && rightStart == width)
+            rightStart = x;
+    }
+    std::fill(magnitudes + width, magnitudes + width + 2 * kSpiralLanes, 1.0);
+    scratch.loners.clear();
+    for (std::int32_t x = 0; x < rightStart; ++x)
+        if (width - x >= width || us[width - x] != -us[x])
+            scratch.loners.push_back(x);
+
+    // Per band index its byte, and whether the next index gives the same byte, so that an
+    // interval over two indices settles in one look.
+    std::array<std::uint16_t, 256> codes{};
+    for (int i = 0; i < 256; ++i)
+        codes[i] = static_cast<std::uint16_t>(
+            setup.bytes[i] | (setup.bytes[i] == setup.bytes[(i + 1) & 0xFF] ? 0x100 : 0));
+
+    const SpiralDoubles kk = SpiralSplat(setup.k), band = SpiralSplat(toBand);
+    auto terms = [&](SpiralDoubles u, SpiralDoubles v, SpiralDoubles* distance,
+                     SpiralDoubles* angle) {
+        *distance = SpiralSqrt(u * u + v * v) * kk + SpiralSplat(128.0);
+        *angle = SpiralAtan2(u, v) * band;
+    };
+    // The terms of every column for one |v|: the right half in full, the columns on the left
+    // copied from their mirror with the angle's sign turned, the loners on their own.
+    auto columnTerms = [&](double av) {
+        const SpiralDoubles v = SpiralSplat(av);
+        for (std::int32_t x = rightStart; x < width; x += kSpiralLanes) {
+            SpiralDoubles u, distance, angle;
+            std::memcpy(&u, magnitudes + x, sizeof u);
+            terms(u, v, &distance, &angle);
+            std::memcpy(distances + x, &distance, sizeof distance);
+            std::memcpy(angles + x, &angle, sizeof angle);
         }
-        for (std::int32_t y = 0; y < plane.height; ++y) {
-            std::uint8_t* row = plane.Row(y) + left;
-            const float vf = setup.V(y);
-            const double v = vf;
-            for (std::int32_t i = 0; i < count; ++i)
-                angles[i] = (Atan2Estimate(uds[i], v) + phi) * toBand;
-            for (std::int32_t i = 0; i < count; ++i) {
-                const float uf = us[i];
-                const double u = uf;
-                if (uf == 0.0f || vf == 0.0f) { // on an axis the sign of a zero picks the angle
-                    row[i] = setup.Byte(uf, vf);
-                    continue;
-                }
-                const double angle = angles[i];
-                const double distance = std::sqrt(u * u + v * v) * k + 128.0;
-                const double value = angle + distance;
-                const double bound = 1e-4 + 1e-6 * (std::fabs(angle) + std::fabs(distance));
-                const double low = value - bound, high = value + bound;
-                if (low >= 0.0 && high < 2147483648.0) {
-                    const auto a = static_cast<std::uint32_t>(low);
-                    const auto b = static_cast<std::uint32_t>(high);
-                    if (a == b ||
-                        (b == a + 1 && setup.bytes[a & 0xFFu] == setup.bytes[b & 0xFFu])) {
-                        row[i] = setup.bytes[a & 0xFFu];
-                        continue;
-                    }
-                }
-                row[i] = setup.Byte(uf, vf);
-            }
+        const std::int32_t mirrorEnd = std::min(rightStart, width - rightStart + 1);
+        for (std::int32_t x = 1; x < mirrorEnd; ++x) {
+            distances[x] = distances[width - x];
+            angles[x] = -angles[width - x];
+        }
+        for (const std::int32_t x : scratch.loners) {
+            SpiralDoubles distance, angle;
+            terms(SpiralSplat(magnitudes[x]), v, &distance, &angle);
+            distances[x] = distance[0];
+            angles[x] = -angle[0];
+        }
+    };
+
+    // One row from the column terms; `below` for v > 0.
+    auto writeRow = [&](std::int32_t y, bool below) {
+        std::uint8_t* row = plane.Row(y);
+        const SpiralDoubles zero = SpiralSplat(0.0), base = SpiralSplat(boundBase),
+                            share = SpiralSplat(1e-6), phase = SpiralSplat(phiTerm);
+        for (std::int32_t x = 0; x < width; x += kSpiralLanes) {
+            SpiralDoubles distance, angle;
+            std::memcpy(&distance, distances + x, sizeof distance);
+            std::memcpy(&angle, angles + x, sizeof angle);
+            // Above the centre row the angle term is sign(u) × 128 less the one below.
+            const SpiralDoubles turned =
+                (angle < zero ? SpiralSplat(-128.0) : SpiralSplat(128.0)) - angle;
+            const SpiralDoubles value = distance + (below ? angle : turned) + phase;
+            const SpiralDoubles bound = base + share * distance;
+            const SpiralDoubles low = value - bound;
+            // A value below 0 has band index 0, as the float computation's does.
+            const SpiralInts a = __builtin_convertvector(low < zero ? zero : low, SpiralInts);
+            const SpiralInts b = __builtin_convertvector(value + bound, SpiralInts);
+            std::memcpy(lows + x, &a, sizeof a);
+            std::memcpy(highs + x, &b, sizeof b);
+        }
+        const float vf = setup.V(y);
+        for (std::int32_t x = 0; x < width; ++x) {
+            const std::uint32_t code = codes[static_cast<std::uint32_t>(lows[x]) & 0xFFu];
+            const std::int32_t spread = highs[x] - lows[x];
+            row[x] = static_cast<std::uint8_t>(code);
+            if (spread != 0 && (spread != 1 || (code & 0x100u) == 0))
+                row[x] = setup.Byte(us[x], vf);
+        }
+    };
+
+    // Rows below the centre, each with its mirror above where it has one; then the rows above
+    // without one, and the centre row in full.
+    std::int32_t firstBelow = height;
+    for (std::int32_t y = 0; y < height && firstBelow == height; ++y)
+        if (setup.V(y) > 0.0f)
+            firstBelow = y;
+    auto mirrorBelow = [&](std::int32_t y) { // y above the centre
+        const std::int32_t partner = height - y;
+        return partner >= firstBelow && partner < height && setup.V(partner) == -setup.V(y);
+    };
+    for (std::int32_t y = firstBelow; y < height; ++y) {
+        const float v = setup.V(y);
+        columnTerms(v);
+        writeRow(y, true);
+        const std::int32_t above = height - y;
+        if (above < firstBelow && mirrorBelow(above))
+            writeRow(above, false);
+    }
+    for (std::int32_t y = 0; y < firstBelow; ++y) {
+        const float v = setup.V(y);
+        if (v < 0.0f && mirrorBelow(y))
+            continue;
+        if (v < 0.0f) {
+            columnTerms(-static_cast<double>(v));
+            writeRow(y, false);
+            continue;
+        }
+        std::uint8_t* row = plane.Row(y);
+        for (std::int32_t x = 0; x < width; ++x)
+            row[x] = setup.Byte(us[x], v);
+    }
+}
+
+namespace {
+
+// The parabola's settings and the float steps that define a pixel's byte.
+struct ParabolaSetup {
+    float p2 = 0;
+    float c = 0;
+    float d = 0;
+    float w = 0;
+    float h = 0;
+
+    explicit ParabolaSetup(const Plane& plane, const MaskParams& params)
+        : p2(params.Param[2]), c(3.99f * params.Param[1] + 0.01f),
+          d(static_cast<float>(ParabolaDensity(params.Param[0]))),
+          w(static_cast<float>(plane.width)), h(static_cast<float>(plane.height))
+    {
+    }
+
+    float Fy(std::int32_t y) const { return static_cast<float>(y) / h; }
+    // The value's divisor, u² + 0.1.
+    float Divisor(std::int32_t x) const
+    {
+        const float u = (static_cast<float>(x) / w - 0.5f) * c;
+        return u * u + 0.1f;
+    }
+    float Value(float fy, float divisor) const { return fy / divisor * d; }
+    // p2 × (255 − band); rounding can take it a hair below 0, which must stay 0 rather than wrap
+    // into a bright byte.
+    std::uint8_t ByteOfBand(float band) const
+    {
+        const float byte = 255.0f - (band * p2 + (1.0f - p2) * 255.0f);
+        return SaturatingCastClamped<std::uint8_t>(byte, 0, 255);
+    }
+};
+
+} // namespace
+
+void OpArtParabolaReference(const Plane& plane, const MaskParams& params)
+{
+    if (plane.IsEmpty())
+        return;
+    const auto& lookup = OpLookup();
+    const ParabolaSetup setup(plane, params);
+    for (std::int32_t y = 0; y < plane.height; ++y) {
+        std::uint8_t* row = plane.Row(y);
+        const float fy = setup.Fy(y);
+        for (std::int32_t x = 0; x < plane.width; ++x) {
+            const float value = setup.Value(fy, setup.Divisor(x));
+            row[x] = setup.ByteOfBand(lookup[OpBandIndex(value)]);
         }
     }
 }
@@ -217,23 +420,43 @@ void OpArtParabola(const Plane& plane, const MaskParams& params)
 {
     if (plane.IsEmpty())
         return;
+    const ParabolaSetup setup(plane, params);
+    // The byte depends on the band index alone: one table of 256. The value fy / (u² + 0.1) × d
+    // lies in 0..10 × d (d <= 2048), far inside the 32-bit range, so its index is its truncation's
+    // low 8 bits. Four pixels at a time, each lane the float steps of one pixel, in the same order.
+    using Floats = float __attribute__((vector_size(16)));
+    using Ints = std::int32_t __attribute__((vector_size(16)));
+    constexpr std::int32_t kLanes = 4;
+    std::array<std::uint8_t, 256> bytes{};
     const auto& lookup = OpLookup();
-    const float p1 = params.Param[1], p2 = params.Param[2];
-    const float c = 3.99f * p1 + 0.01f;
-    const float d = static_cast<float>(ParabolaDensity(params.Param[0]));
-    const float w = static_cast<float>(plane.width), h = static_cast<float>(plane.height);
+    for (int i = 0; i < 256; ++i)
+        bytes[i] = setup.ByteOfBand(lookup[i]);
+
+    thread_local std::vector<float> divisorStore;
+    thread_local std::vector<std::int32_t> indexStore;
+    const auto size = static_cast<std::size_t>(plane.width) + kLanes;
+    if (divisorStore.size() < size) {
+        divisorStore.resize(size);
+        indexStore.resize(size);
+    }
+    float* const divisors = divisorStore.data();
+    std::int32_t* const indices = indexStore.data();
+    for (std::int32_t x = 0; x < plane.width; ++x)
+        divisors[x] = setup.Divisor(x);
+    std::fill(divisors + plane.width, divisors + plane.width + kLanes, 1.0f);
+    const Floats d{setup.d, setup.d, setup.d, setup.d};
     for (std::int32_t y = 0; y < plane.height; ++y) {
         std::uint8_t* row = plane.Row(y);
-        const float fy = static_cast<float>(y) / h;
-        for (std::int32_t x = 0; x < plane.width; ++x) {
-            const float u = (static_cast<float>(x) / w - 0.5f) * c;
-            const float value = fy / (u * u + 0.1f) * d;
-            const float band = lookup[OpBandIndex(value)];
-            // p2 × (255 − band); rounding can take it a hair below 0, which must stay 0 rather
-            // than wrap into a bright byte.
-            const float byte = 255.0f - (band * p2 + (1.0f - p2) * 255.0f);
-            row[x] = SaturatingCastClamped<std::uint8_t>(byte, 0, 255);
+        const float fy = setup.Fy(y);
+        const Floats fys{fy, fy, fy, fy};
+        for (std::int32_t x = 0; x < plane.width; x += kLanes) {
+            Floats divisor;
+            std::memcpy(&divisor, divisors + x, sizeof divisor);
+            const Ints index = __builtin_convertvector(fys / divisor * d, Ints);
+            std::memcpy(indices + x, &index, sizeof index);
         }
+        for (std::int32_t x = 0; x < plane.width; ++x)
+            row[x] = bytes[static_cast<std::uint32_t>(indices[x]) & 0xFFu];
     }
 }
 
@@ -347,8 +570,8 @@ public:
     // samples from the arctangents in `angles`. Written as arithmetic without branches or
     // calls, for each function and sample in turn, so that the compiler can work on several
     // pixels at once: each step is the full computation's own or an estimate.
-    void Bytes(const double* us, double t, const double* angles, std::int32_t* bytes,
-               std::int32_t count) const
+    MASK_KERNEL_CLONES void Bytes(const double* us, double t, const double* angles,
+                                  std::int32_t* bytes, std::int32_t count) const
     {
         using namespace CoreGeometry::Function1D;
         switch (mF.type) {
@@ -370,15 +593,18 @@ public:
         }
     }
 
-    // Two pixels at a time in the compiler's vector types, lane by lane the same operations as
-    // one pixel in doubles. `count` may stop anywhere: the arrays hold whole pairs.
-    using Doubles = double __attribute__((vector_size(16)));
-    using Masks = std::int64_t __attribute__((vector_size(16)));
-    using Ints = std::int32_t __attribute__((vector_size(8)));
+    // Four pixels at a time in the compiler's vector types, lane by lane the same operations as
+    // one pixel in doubles (two registers of two lanes in the baseline build, one in the AVX2
+    // one). `count` may stop anywhere: the arrays hold whole groups of four.
+    static constexpr std::int32_t kLanes = 4;
+    using Doubles = double __attribute__((vector_size(32)));
+    using Masks = std::int64_t __attribute__((vector_size(32)));
+    using Ints = std::int32_t __attribute__((vector_size(16)));
 
-    // The bytes of two estimated function values (before the amplitude), or -1 where `use` is 0
+    // The bytes of four estimated function values (before the amplitude), or -1 where `use` is 0
     // or where `bound` (in bytes) could move the full computation's byte to another.
-    static Ints Settle(Doubles value, Doubles use, Doubles amplitude, Doubles bound)
+    [[gnu::always_inline]] static Ints Settle(Doubles value, Doubles use, Doubles amplitude,
+                                              Doubles bound)
     {
         const Doubles zero = Splat(0.0), one = Splat(1.0);
         // The clamp to 0..1 (the value is never NaN here). The full computation keeps it as a
@@ -394,18 +620,18 @@ public:
         const Ints high =
             __builtin_convertvector(Splat(255.0) < above ? Splat(255.0) : above, Ints);
         const Ints settled = (low == high) & __builtin_convertvector(use != zero, Ints);
-        return settled != 0 ? low : Ints{-1, -1};
+        return settled != 0 ? low : Ints{-1, -1, -1, -1};
     }
 
-    static Doubles Splat(double x) { return Doubles{x, x}; }
-    static Doubles Abs(Doubles x)
+    [[gnu::always_inline]] static Doubles Splat(double x) { return Doubles{x, x, x, x}; }
+    [[gnu::always_inline]] static Doubles Abs(Doubles x)
     {
-        const Masks magnitude = Masks{INT64_MAX, INT64_MAX};
+        const Masks magnitude = Masks{INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX};
         return reinterpret_cast<Doubles>(reinterpret_cast<Masks>(x) & magnitude);
     }
 
 private:
-    static Doubles Nearest(Doubles x)
+    [[gnu::always_inline]] static Doubles Nearest(Doubles x)
     {
         const Doubles shift = Splat(6755399441055744.0);
         const Doubles shifted = x + shift;
@@ -433,21 +659,23 @@ private:
     }
 
 #if defined(__SSE2__)
-    static Doubles Sqrt(Doubles x)
+    [[gnu::always_inline]] static Doubles Sqrt(Doubles x)
     {
-        return reinterpret_cast<Doubles>(_mm_sqrt_pd(reinterpret_cast<__m128d>(x)));
+        const __m128d low = _mm_sqrt_pd(__m128d{x[0], x[1]});
+        const __m128d high = _mm_sqrt_pd(__m128d{x[2], x[3]});
+        return Doubles{low[0], low[1], high[0], high[1]};
     }
 #else
-    static Doubles Sqrt(Doubles x)
+    [[gnu::always_inline]] static Doubles Sqrt(Doubles x)
     {
-        return Doubles{std::sqrt(x[0]), std::sqrt(x[1])};
+        return Doubles{std::sqrt(x[0]), std::sqrt(x[1]), std::sqrt(x[2]), std::sqrt(x[3])};
     }
 #endif
 
     // sin θ within 1e-9 + 1e-15 × (|θ| + 1): θ less its nearest multiple of π (see kPiHigh),
     // then sin of the rest by its alternating series to the 13th power on |r| <= π/2 (the first
     // term left out is below 7e-10), its sign flipped for an odd multiple.
-    static Doubles Sine(Doubles theta)
+    [[gnu::always_inline]] static Doubles Sine(Doubles theta)
     {
         constexpr double kPi = std::numbers::pi;
         const Doubles one = Splat(1.0), two = Splat(2.0);
@@ -474,7 +702,7 @@ private:
         constexpr double kSqrt2 = std::numbers::sqrt2;
         const Doubles tt = Splat(t * t);
         const Doubles wrapMargin = Splat(mSampleError * 720.0 + 1e-9);
-        for (std::int32_t i = 0; i < count; i += 2) {
+        for (std::int32_t i = 0; i < count; i += kLanes) {
             Doubles sample, use = one;
             if constexpr (Radial == RadialType_Angle) {
                 std::memcpy(&sample, angles + i, sizeof sample);
@@ -607,18 +835,18 @@ public:
     bool Supported() const { return mCells > 0; }
 
     // The bytes of a run of pixels on the row at float offset `tf`, from the columns' float
-    // offsets `ufs`; -1 where the table cannot settle one. The arrays hold whole pairs.
-    void Bytes(const float* __restrict ufs, float tf, std::int32_t* __restrict bytes,
-               std::int32_t count) const
+    // offsets `ufs`; -1 where the table cannot settle one. The arrays hold whole groups of four.
+    MASK_KERNEL_CLONES void Bytes(const float* __restrict ufs, float tf,
+                                  std::int32_t* __restrict bytes, std::int32_t count) const
     {
         const Doubles zero = RadialEstimate::Splat(0.0), one = RadialEstimate::Splat(1.0);
         const Doubles t = RadialEstimate::Splat(tf), cells = RadialEstimate::Splat(mCells);
         const Doubles amplitude = RadialEstimate::Splat(mAmplitude);
         const Doubles bound = RadialEstimate::Splat(mBound);
         const Doubles nearZero = RadialEstimate::Splat(1e-6);
-        const Masks signBit = Masks{INT64_MIN, INT64_MIN};
-        for (std::int32_t i = 0; i < count; i += 2) {
-            const Doubles u = Doubles{ufs[i], ufs[i + 1]};
+        const Masks signBit = Masks{INT64_MIN, INT64_MIN, INT64_MIN, INT64_MIN};
+        for (std::int32_t i = 0; i < count; i += RadialEstimate::kLanes) {
+            const Doubles u = Doubles{ufs[i], ufs[i + 1], ufs[i + 2], ufs[i + 3]};
             const Doubles across = RadialEstimate::Abs(u) + RadialEstimate::Abs(t);
             // |t| <= |u| + |t|, so w lies in -1..1; the centre (0 / 0) reads as w = 0.
             const Doubles quotient = zero < across ? t / across : zero;
@@ -628,10 +856,12 @@ public:
             const Doubles position = (w + one) * cells;
             const Ints cell = __builtin_convertvector(position, Ints);
             const Doubles fraction = position - __builtin_convertvector(cell, Doubles);
-            const Doubles base = Doubles{mBase[static_cast<std::size_t>(cell[0])],
-                                         mBase[static_cast<std::size_t>(cell[1])]};
-            const Doubles slope = Doubles{mSlope[static_cast<std::size_t>(cell[0])],
-                                          mSlope[static_cast<std::size_t>(cell[1])]};
+            const double* const bases = mBase.data();
+            const double* const slopes = mSlope.data();
+            const Doubles base =
+                Doubles{bases[cell[0]], bases[cell[1]], bases[cell[2]], bases[cell[3]]};
+            const Doubles slope =
+                Doubles{slopes[cell[0]], slopes[cell[1]], slopes[cell[2]], slopes[cell[3]]};
             Doubles value = base + fraction * slope;
             if (mAbs)
                 value = RadialEstimate::Abs(value);
@@ -682,11 +912,11 @@ void RadialAngleScreen(const Plane& plane, const CoreGeometry::Function1D::Evalu
     float blockUfs[kBlock];
     bool flips[kBlock];
     std::int32_t worked[kChunk];
-    double us[kChunk + 2] = {};
-    double angles[kChunk + 2] = {};
+    double us[kChunk + RadialEstimate::kLanes] = {};
+    double angles[kChunk + RadialEstimate::kLanes] = {};
     float quotients[kChunk];
-    float ufs[kChunk + 2] = {};
-    std::int32_t bytes[kChunk + 2];
+    float ufs[kChunk + RadialEstimate::kLanes] = {};
+    std::int32_t bytes[kChunk + RadialEstimate::kLanes];
     for (std::int32_t blockLeft = 0; blockLeft < plane.width; blockLeft += kBlock) {
         const std::int32_t blockCount = std::min(kBlock, plane.width - blockLeft);
         for (std::int32_t j = 0; j < blockCount; ++j) {
@@ -777,12 +1007,12 @@ void RadialFunctionScreen(const Plane& plane, const CoreGeometry::Function1D::Ev
     const auto shift = static_cast<std::int32_t>(rowOffset);
     const bool transposed = mirrored && rowOffset == static_cast<double>(shift);
     // Column by column runs, and each run's pixels go through each step together, so that the
-    // long chain of one pixel's arithmetic overlaps the next pixel's. The arrays hold a pair
-    // more than a run, as the vector pass works in pairs.
+    // long chain of one pixel's arithmetic overlaps the next pixel's. The arrays hold a group of
+    // four more than a run, as the vector pass works in fours.
     constexpr std::int32_t kChunk = 256;
     std::int32_t worked[kChunk], copied[kChunk];
-    double us[kChunk + 2] = {};
-    std::int32_t bytes[kChunk + 2];
+    double us[kChunk + RadialEstimate::kLanes] = {};
+    std::int32_t bytes[kChunk + RadialEstimate::kLanes];
     if (radialType == RadialType_Angle) {
         RadialAngleScreen(plane, f, estimate);
         return;
@@ -842,6 +1072,138 @@ void RadialFunctionScreen(const Plane& plane, const CoreGeometry::Function1D::Ev
                 row[x] = plane.Row(x + shift)[source];
             for (std::int32_t i = 0; i < nCopied; ++i)
                 row[copied[i]] = row[side - copied[i]];
+        }
+    }
+}
+
+namespace {
+
+// One graph column's outline over the plane and the alpha it blends each pixel with.
+struct GraphColumn {
+    static constexpr int kGrey = 64;  // grey 0.25
+    static constexpr int kAlpha = 64; // alpha 0.25
+
+    std::int32_t c0 = 0, columns = 0; // the pixel columns c0 .. c0 + columns − 1 (at most 2)
+    std::int32_t r0 = 0, r1 = 0;      // the rows r0 .. r1 − 1
+    double top = 0, bottom = 0;
+    float overlap[2] = {0.0f, 0.0f};
+    int full[2] = {0, 0}; // the alpha of a whole row
+
+    // False when the column covers no pixel of the plane.
+    bool Place(const Plane& plane, double x, double y0, double y1)
+    {
+        const double w = plane.width, h = plane.height;
+        const double left = std::max(x - 0.5, 0.0), right = std::min(x + 0.5, w);
+        top = std::max(std::min(y0, y1) - 0.5, 0.0);
+        bottom = std::min(std::max(y0, y1) + 0.5, h);
+        if (!(left < right && top < bottom))
+            return false;
+        c0 = static_cast<std::int32_t>(std::floor(left));
+        const auto c1 = static_cast<std::int32_t>(std::ceil(right));
+        r0 = static_cast<std::int32_t>(std::floor(top));
+        r1 = static_cast<std::int32_t>(std::ceil(bottom));
+        // A unit-wide column touches at most two pixel columns.
+        columns = std::min(c1 - c0, 2);
+        for (std::int32_t c = 0; c < 2; ++c) {
+            const double cx = static_cast<double>(c0 + c);
+            overlap[c] = c < columns
+                             ? static_cast<float>(std::min(cx + 1.0, right) - std::max(cx, left))
+                             : 0.0f;
+            full[c] = AlphaOf(overlap[c]);
+        }
+        return true;
+    }
+
+    // The alpha of pixel column c0 + c on row r (r0 <= r < r1).
+    int AlphaAt(std::int32_t c, std::int32_t r) const
+    {
+        const double ry = static_cast<double>(r);
+        const float height = static_cast<float>(std::min(ry + 1.0, bottom) - std::max(ry, top));
+        return height == 1.0f ? full[c] : AlphaOf(overlap[c] * height);
+    }
+
+    static int AlphaOf(float coverage)
+    {
+        const auto byte = static_cast<std::uint8_t>(coverage * 255.0f + 0.5f);
+        return (kAlpha * byte + 127) / 255;
+    }
+    static std::uint8_t Blend(std::uint8_t byte, int a)
+    {
+        return a == 0 ? byte
+                      : static_cast<std::uint8_t>((byte * (255 - a) + kGrey * a + 127) / 255);
+    }
+};
+
+} // namespace
+
+void GraphColumnStrokes(const Plane& plane, const double* ends, const std::uint8_t* drawn,
+                        std::int32_t begin, std::int32_t end, double from, const std::uint8_t* only)
+{
+    if (plane.IsEmpty())
+        return;
+    GraphColumn column;
+    for (std::int32_t i = begin; i < end; ++i) {
+        if (!drawn[i] || !column.Place(plane, i * 0.25, from, ends[i]))
+            continue;
+        if (only != nullptr && only[column.c0] == 0 &&
+            (column.columns < 2 || only[column.c0 + 1] == 0))
+            continue;
+        for (std::int32_t r = column.r0; r < column.r1; ++r) {
+            std::uint8_t* out = plane.Row(r) + column.c0;
+            for (std::int32_t c = 0; c < column.columns; ++c)
+                if (only == nullptr || only[column.c0 + c] != 0)
+                    out[c] = GraphColumn::Blend(out[c], column.AlphaAt(c, r));
+        }
+    }
+}
+
+void GraphColumnRuns(const Plane& plane, const double* ends, const std::uint8_t* drawn,
+                     std::int32_t count, double from, const std::uint8_t* skip, std::uint8_t base)
+{
+    if (plane.IsEmpty())
+        return;
+    // Column i covers x from i / 4 − ½ to i / 4 + ½: pixel column c is reached by i from
+    // 4c − 1 to 4c + 5 at most, taken in their order.
+    constexpr std::int32_t kMost = 8;
+    for (std::int32_t c = 0; c < plane.width; ++c) {
+        if (skip != nullptr && skip[c] != 0)
+            continue;
+        GraphColumn over[kMost];
+        std::int32_t side[kMost];
+        std::int32_t n = 0;
+        // A column's rows r0 and r1 − 1 may be partial and its rows between them are whole (the
+        // same alpha): cutting the pixel column at r0, r0 + 1, r1 − 1 and r1 of every column
+        // leaves runs on which each column blends every row alike.
+        std::int32_t cuts[4 * kMost + 2];
+        std::int32_t nCuts = 0;
+        for (std::int32_t i = std::max(0, 4 * c - 1); i < std::min(count, 4 * c + 6); ++i) {
+            GraphColumn column;
+            if (!drawn[i] || !column.Place(plane, i * 0.25, from, ends[i]))
+                continue;
+            const std::int32_t k = c - column.c0;
+            if (k < 0 || k >= column.columns)
+                continue;
+            over[n] = column;
+            side[n++] = k;
+            for (const std::int32_t r : {column.r0, column.r0 + 1, column.r1 - 1, column.r1})
+                cuts[nCuts++] = r;
+        }
+        if (n == 0)
+            continue;
+        std::sort(cuts, cuts + nCuts);
+        nCuts = static_cast<std::int32_t>(std::unique(cuts, cuts + nCuts) - cuts);
+        for (std::int32_t j = 0; j + 1 < nCuts; ++j) {
+            const std::int32_t first = cuts[j], last = cuts[j + 1];
+            if (first >= last)
+                continue;
+            std::uint8_t byte = base;
+            for (std::int32_t m = 0; m < n; ++m)
+                if (first >= over[m].r0 && first < over[m].r1)
+                    byte = GraphColumn::Blend(byte, over[m].AlphaAt(side[m], first));
+            if (byte == base)
+                continue;
+            for (std::int32_t r = first; r < last; ++r)
+                plane.Row(r)[c] = byte;
         }
     }
 }

@@ -62,6 +62,10 @@ void OpArtParabola(const Plane& plane, const MaskParams& params);
 // the two must agree on every byte.
 void OpArtSpiralReference(const Plane& plane, const MaskParams& params);
 
+// The parabola worked out pixel by pixel, one float step after another: the definition of its
+// bytes, which OpArtParabola gives four pixels at a time.
+void OpArtParabolaReference(const Plane& plane, const MaskParams& params);
+
 // The spiral's band density k (256..32768) and the parabola's d (128..2048) for a first
 // parameter p0.
 std::int32_t SpiralDensity(float p0);
@@ -137,6 +141,27 @@ RGBColor QDColorFromNormalizedValue(float v);
 // Paints `area` (QuickDraw coordinates, clipped to the world) of an 8-bit grey world in the
 // colour of mask value v. The current port and its background colour are restored.
 void QDPaintRect(GWorldPtr world, const Rect& area, float v);
+
+// The graph screen's columns blended into the mask bytes, as the context's own direct fill draws
+// a one-unit stroke with square caps along the y axis under an identity transform: column i is
+// centred at x = i / 4 and runs between the rows `from` and ends[i] (pixel space, y down, in
+// either order); its outline is the rectangle [x − ½, x + ½] × [low − ½, high + ½] cut to the
+// plane, each pixel's coverage is its horizontal overlap times its vertical overlap, rounded to
+// a byte, and grey 64 at alpha 64 is blended over the byte with that coverage. Columns whose
+// `drawn` entry is 0 are left out.
+//
+// GraphColumnStrokes blends columns begin .. end − 1 one after another, touching only the pixel
+// columns whose `only` entry is not 0 (every one when `only` is null): the definition of the
+// bytes.
+// GraphColumnRuns gives the same bytes for the pixel columns whose `skip` entry is 0 (every one
+// when `skip` is null) of a plane that is `base` throughout them: down each pixel column the
+// columns over it begin and end on a few rows, between which every row is blended alike, so
+// each run's byte is worked out once.
+void GraphColumnStrokes(const Plane& plane, const double* ends, const std::uint8_t* drawn,
+                        std::int32_t begin, std::int32_t end, double from,
+                        const std::uint8_t* only);
+void GraphColumnRuns(const Plane& plane, const double* ends, const std::uint8_t* drawn,
+                     std::int32_t count, double from, const std::uint8_t* skip, std::uint8_t base);
 
 // The grid of the Perlin and block screens.
 struct GridLayout {

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace CoreGraphics {
 
@@ -90,63 +91,6 @@ CoreGeometry::Function1D::Evaluate FunctionOf(const MaskParams& params, std::int
                     static_cast<double>(height) * 0.25 * (1.0 - p0) * (1.0 - p0) + 1.0,
                     2.0 * params.Param[1], params.AngleDegrees[0] / 360.0 * 6.2831855);
 }
-
-// The graph's columns drawn straight into the mask bytes, as the context's own direct fill draws
-// a one-unit stroke with square caps along the y axis under an identity transform: the stroke's
-// outline is the rectangle [x − ½, x + ½] × [low − ½, high + ½] (pixel rows counted down from
-// the top), each pixel's coverage is its horizontal overlap times its vertical overlap, rounded
-// to a byte, and grey 64 at alpha 64 is blended over the byte with that coverage. The same
-// arithmetic gives the same bytes, without a path, a state record and a transform per column.
-class GraphColumns {
-public:
-    explicit GraphColumns(const MaskKernels::Plane& plane) : mPlane(plane) {}
-
-    // `x` and the two ends are in pixel space (y down); the ends may come in either order.
-    void Stroke(double x, double y0, double y1) const
-    {
-        const double w = mPlane.width, h = mPlane.height;
-        const double left = std::max(x - 0.5, 0.0), right = std::min(x + 0.5, w);
-        const double top = std::max(std::min(y0, y1) - 0.5, 0.0);
-        const double bottom = std::min(std::max(y0, y1) + 0.5, h);
-        if (!(left < right && top < bottom))
-            return;
-        const auto c0 = static_cast<std::int32_t>(std::floor(left));
-        const auto c1 = static_cast<std::int32_t>(std::ceil(right));
-        const auto r0 = static_cast<std::int32_t>(std::floor(top));
-        const auto r1 = static_cast<std::int32_t>(std::ceil(bottom));
-        // A unit-wide column touches at most two pixel columns.
-        float overlap[2] = {0.0f, 0.0f};
-        const std::int32_t columns = std::min(c1 - c0, 2);
-        for (std::int32_t c = 0; c < columns; ++c) {
-            const double cx = static_cast<double>(c0 + c);
-            overlap[c] = static_cast<float>(std::min(cx + 1.0, right) - std::max(cx, left));
-        }
-        int full[2] = {AlphaOf(overlap[0]), AlphaOf(overlap[1])};
-        for (std::int32_t r = r0; r < r1; ++r) {
-            const double ry = static_cast<double>(r);
-            const float height = static_cast<float>(std::min(ry + 1.0, bottom) - std::max(ry, top));
-            std::uint8_t* out = mPlane.Row(r) + c0;
-            for (std::int32_t c = 0; c < columns; ++c) {
-                const int a = height == 1.0f ? full[c] : AlphaOf(overlap[c] * height);
-                if (a != 0)
-                    out[c] =
-                        static_cast<std::uint8_t>((out[c] * (255 - a) + kGrey * a + 127) / 255);
-            }
-        }
-    }
-
-private:
-    static constexpr int kGrey = 64;  // grey 0.25
-    static constexpr int kAlpha = 64; // alpha 0.25
-
-    static int AlphaOf(float coverage)
-    {
-        const auto byte = static_cast<std::uint8_t>(coverage * 255.0f + 0.5f);
-        return (kAlpha * byte + 127) / 255;
-    }
-
-    MaskKernels::Plane mPlane;
-};
 
 bool IsIdentity(const CGAffineTransform& t)
 {
@@ -327,21 +271,50 @@ void MaskContext::MakeFunctionScreen(int screen, const MaskParams& params)
         // middle exactly) keeps the context's stroke, which draws it as the platform does.
         const bool direct =
             !CGContextFillsThroughQPainter(context) && IsIdentity(CGContextGetCTM(context));
-        const GraphColumns columns(plane);
         const float middle = h * 0.5f;
-        for (std::int32_t i = 0; i < 4 * plane.width; ++i) {
+        const std::int32_t count = 4 * plane.width;
+        // Per column its end, whether it goes straight into the bytes, and per pixel column
+        // whether a column left to the context's stroke may touch it.
+        thread_local std::vector<double> ends;
+        thread_local std::vector<std::uint8_t> straight, stroked;
+        ends.resize(static_cast<std::size_t>(count));
+        straight.resize(static_cast<std::size_t>(count));
+        // Under another transform the context's strokes may land anywhere.
+        stroked.assign(static_cast<std::size_t>(plane.width), direct ? 0 : 1);
+        for (std::int32_t i = 0; i < count; ++i) {
             const float x = static_cast<float>(i) * 0.25f;
             const double v = f.NormalizedValueFromNormalizedValue(Clamp01(x / w));
             const auto end = static_cast<CGFloat>(SaturatingCast<std::int32_t>(h * v));
-            if (direct && end != middle) {
-                columns.Stroke(x, static_cast<double>(plane.height) - middle,
-                               static_cast<double>(plane.height) - end);
+            ends[static_cast<std::size_t>(i)] = static_cast<double>(plane.height) - end;
+            straight[static_cast<std::size_t>(i)] = direct && end != middle;
+            if (straight[static_cast<std::size_t>(i)])
                 continue;
-            }
+            // The stroke's pixels, with one more on each side for its anti-aliasing.
+            const auto first = static_cast<std::int32_t>(std::floor(x - 0.5f)) - 1;
+            for (std::int32_t c = std::max(first, 0); c <= std::min(first + 3, plane.width - 1);
+                 ++c)
+                stroked[static_cast<std::size_t>(c)] = 1;
+        }
+        // Pixel columns that a stroked column touches take every column in order, the stroked
+        // ones through the context; the rest (all 255 from the opaque mask) take their runs.
+        const double from = static_cast<double>(plane.height) - middle;
+        std::int32_t begin = 0;
+        for (std::int32_t i = 0; i < count; ++i) {
+            if (straight[static_cast<std::size_t>(i)])
+                continue;
+            MaskKernels::GraphColumnStrokes(plane, ends.data(), straight.data(), begin, i, from,
+                                            stroked.data());
+            begin = i + 1;
+            const float x = static_cast<float>(i) * 0.25f;
             CGContextMoveToPoint(context, x, middle);
-            CGContextAddLineToPoint(context, x, end);
+            CGContextAddLineToPoint(context, x, plane.height - ends[static_cast<std::size_t>(i)]);
             CGContextStrokePath(context);
         }
+        if (begin > 0)
+            MaskKernels::GraphColumnStrokes(plane, ends.data(), straight.data(), begin, count, from,
+                                            stroked.data());
+        MaskKernels::GraphColumnRuns(plane, ends.data(), straight.data(), count, from,
+                                     stroked.data(), 255);
         CGContextRestoreGState(context);
         break;
     }

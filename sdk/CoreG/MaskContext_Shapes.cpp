@@ -163,10 +163,18 @@ void MaskContext::MakeConcentricShapesMask(CGContextRef context, const rect_2D& 
     const rect_2D area = square ? SquareBox(box) : box;
     MaskVerify(MakeOpaque());
     const point_2D c = area.CenterOf();
+    // The mask starts opaque, all 255: a fill in white over it leaves every byte as it is,
+    // whatever its coverage, so the outer rings whose grey reaches white (clamped) are left
+    // out until the first that paints. They are the largest, most of the work.
+    bool white = true;
     for (int n = 8; n >= 1; --n) {
         const float v = static_cast<float>(n) / 8.0f;
+        const float grey = v * 2.0f * params.Param[1];
+        white = white && grey >= 1.0f;
+        if (white)
+            continue;
         const float rw = area.size.width * 2.0f * v, rh = area.size.height * 2.0f * v;
-        CGContextSetGrayFillColor(context, v * 2.0f * params.Param[1], 1.0f);
+        CGContextSetGrayFillColor(context, grey, 1.0f);
         CGContextFillEllipseInRect(context, CGRectMake(c.x - rw * 0.5f, c.y - rh * 0.5f, rw, rh));
     }
 }

@@ -388,6 +388,33 @@ TEST(MaskShapes, ClearedAndConcentric)
     EXPECT_TRUE(Near(ByteAt(mask, 16, 16), 32));
 }
 
+// The concentric shapes leave out their outer rings while these are white over the opaque mask:
+// that rests on a white fill leaving an all-255 mask as it was, at every coverage, on the direct
+// road and the QPainter one, turned or not, and for greys past white (clamped).
+TEST(MaskShapes, WhiteFillsLeaveAnOpaqueMaskAsItWas)
+{
+    for (const bool throughQPainter : {false, true}) {
+        for (const float angle : {0.0f, 0.5f, 2.0f}) {
+            MaskContext mask;
+            ASSERT_TRUE(mask.Construct(61, 43));
+            ASSERT_TRUE(mask.MakeOpaque());
+            CGContextRef context = mask.GetCGContext();
+            CGContextSetFillsThroughQPainter(context, throughQPainter);
+            CGContextSaveGState(context);
+            CGContextTranslateCTM(context, 30.3f, 21.7f);
+            CGContextRotateCTM(context, angle);
+            for (const float grey : {1.0f, 1.7f}) {
+                CGContextSetGrayFillColor(context, grey, 1.0f);
+                CGContextFillEllipseInRect(context, CGRectMake(-40.2f, -12.6f, 80.4f, 25.3f));
+                CGContextFillEllipseInRect(context, CGRectMake(-3.3f, -2.1f, 6.7f, 4.9f));
+            }
+            CGContextRestoreGState(context);
+            EXPECT_TRUE(AllBytes(mask, 255))
+                << "QPainter " << throughQPainter << " angle " << angle;
+        }
+    }
+}
+
 TEST(MaskShapes, TurnedByTheAngle)
 {
     // A 64 × 64 rectangle of half height, turned a quarter turn, becomes one of half width.

@@ -156,6 +156,90 @@ TEST(MaskOpArtBands, SpiralMatchesTheFloatComputationOnEveryByte)
     }
 }
 
+// The parabola runs four pixels at a time from a table of bytes per band index: every byte must
+// be the one the float computation, pixel by pixel, gives. Widths that are not whole groups of
+// four, and the densest and sparsest bands with soft and hard edges.
+TEST(MaskOpArtBands, ParabolaMatchesTheFloatComputationOnEveryByte)
+{
+    const struct {
+        int width, height;
+    } sizes[] = {{640, 480}, {1280, 720}, {301, 77}, {7, 3}, {1, 1}};
+    const struct {
+        float p0, p1, p2;
+    } settings[] = {
+        {0.4f, 0.6f, 0.8f},    {0.0f, 1.0f, 1.0f},  {1.0f, 0.0f, 0.5f},
+        {0.73f, 0.21f, 0.37f}, {0.05f, 0.5f, 0.9f}, {0.99f, 0.87f, 0.13f},
+    };
+    for (const auto& z : sizes) {
+        TestPlane fast(z.width, z.height), reference(z.width, z.height);
+        for (const auto& c : settings) {
+            const MaskParams params(c.p0, c.p1, c.p2);
+            OpArtParabola(fast.plane(), params);
+            OpArtParabolaReference(reference.plane(), params);
+            int differing = 0;
+            for (int y = 0; y < z.height; ++y)
+                for (int x = 0; x < z.width; ++x)
+                    differing += fast.at(x, y) != reference.at(x, y);
+            EXPECT_EQ(differing, 0)
+                << z.width << "x" << z.height << " p0 " << c.p0 << " p1 " << c.p1 << " p2 " << c.p2;
+            EXPECT_TRUE(fast.GuardIntact());
+        }
+    }
+}
+
+// The graph's columns written run by run down each pixel column must give the bytes of the
+// columns blended one after another: columns ending inside the plane, past its edges, on
+// fractional rows (partial rows at both ends), of no length, left out; pixel columns split
+// between the two roads.
+TEST(MaskGraphColumns, RunsMatchTheColumnByColumnBlend)
+{
+    const struct {
+        int width, height;
+        double from;
+    } planes[] = {{37, 23, 11.5}, {64, 48, 24.0}, {9, 5, 0.25}, {1, 1, 0.5}, {50, 30, 31.0}};
+    std::uint32_t seed = 2024;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<double>(seed >> 8) / 16777216.0;
+    };
+    for (const auto& z : planes) {
+        const int count = 4 * z.width;
+        std::vector<double> ends(static_cast<std::size_t>(count));
+        std::vector<std::uint8_t> drawn(static_cast<std::size_t>(count));
+        std::vector<std::uint8_t> split(static_cast<std::size_t>(z.width));
+        for (int i = 0; i < count; ++i) {
+            const double r = next();
+            // Whole rows mostly, as the screen's ends are; some fractional, some off the plane,
+            // some of no length.
+            ends[i] = r < 0.1   ? z.from
+                      : r < 0.3 ? next() * (z.height + 8) - 4
+                                : std::floor(z.height * (0.5 + 0.45 * std::sin(i * 0.3)));
+            drawn[i] = next() < 0.9;
+        }
+        for (int c = 0; c < z.width; ++c)
+            split[c] = next() < 0.3;
+        TestPlane strokes(z.width, z.height, 255), runs(z.width, z.height, 255),
+            both(z.width, z.height, 255);
+        GraphColumnStrokes(strokes.plane(), ends.data(), drawn.data(), 0, count, z.from, nullptr);
+        GraphColumnRuns(runs.plane(), ends.data(), drawn.data(), count, z.from, nullptr, 255);
+        GraphColumnStrokes(both.plane(), ends.data(), drawn.data(), 0, count, z.from, split.data());
+        GraphColumnRuns(both.plane(), ends.data(), drawn.data(), count, z.from, split.data(), 255);
+        int differing = 0, splitDiffering = 0, blended = 0;
+        for (int y = 0; y < z.height; ++y) {
+            for (int x = 0; x < z.width; ++x) {
+                differing += runs.at(x, y) != strokes.at(x, y);
+                splitDiffering += both.at(x, y) != strokes.at(x, y);
+                blended += strokes.at(x, y) != 255;
+            }
+        }
+        EXPECT_EQ(differing, 0) << z.width << "x" << z.height;
+        EXPECT_EQ(splitDiffering, 0) << z.width << "x" << z.height;
+        EXPECT_GT(blended, 0) << z.width << "x" << z.height;
+        EXPECT_TRUE(runs.GuardIntact());
+        EXPECT_TRUE(both.GuardIntact());
+    }
+}
+
 // On the middle column of an 8 × 8 parabola (u = 0) the value is 1.25 × y × d, and the byte is
 // p2 × (255 − band).
 TEST(MaskOpArtBands, ParabolaMiddleColumn)
