@@ -19,9 +19,8 @@ struct Sample {
     float red, green, blue, alpha, lum, dark;
 };
 
-Sample SampleAt(PixMapHandle hPixMap, double x, double y)
+Sample FromPacked(std::uint32_t packed)
 {
-    const std::uint32_t packed = QPixMap_SafeGetPixel_BilinearInterpolatedSample32(hPixMap, x, y);
     const float k = 0.003921569f;
     Sample s;
     s.red = static_cast<float>(packed & 0xFFu) * k;
@@ -31,6 +30,11 @@ Sample SampleAt(PixMapHandle hPixMap, double x, double y)
     s.lum = static_cast<float>((s.red + s.green + s.blue) * 0.333);
     s.dark = 1.0f - s.lum;
     return s;
+}
+
+Sample SampleAt(PixMapHandle hPixMap, double x, double y)
+{
+    return FromPacked(QPixMap_SafeGetPixel_BilinearInterpolatedSample32(hPixMap, x, y));
 }
 
 void SetFill(CGContextRef context, const color_4D& colour, float alpha)
@@ -178,16 +182,20 @@ bool LayerHalftoneImage::DrawWithExtentsRectangular(CGContextRef ctx, const rect
     };
 
     MarkPaint paint(ctx, mFillColor, mStrokeColor, mStrokeSize);
+    // The picture is checked once, and each row of marks samples along one line of it.
+    const QPixMapBilinearSampler32 sampler(mhPixMap);
     bool oddRow = false;
     for (float y = R.origin.y;;) {
         float x = R.origin.x;
         if (oddRow && kind != 12)
             x += cellW / 2;
+        const float cy = y + dotH / 2;
+        const QPixMapBilinearSampler32::RowPair pictureRows =
+            sampler.RowsAt(H * (cy - R.origin.y) / R.size.height);
         for (;;) {
             const float cx = x + dotW / 2;
-            const float cy = y + dotH / 2;
-            const Sample s = SampleAt(mhPixMap, W * (cx - R.origin.x) / R.size.width,
-                                      H * (cy - R.origin.y) / R.size.height);
+            const Sample s =
+                FromPacked(sampler.SampleAt(pictureRows, W * (cx - R.origin.x) / R.size.width));
             const float fillAlpha = std::min(mFillColor.alpha, s.alpha);
             const float strokeAlpha = std::min(mStrokeColor.alpha, s.alpha);
             const CGRect box = CGRectMake(x, y, dotW, dotH);

@@ -9,6 +9,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 using PixelARGB::Get;
@@ -46,6 +50,24 @@ struct Rows {
     bool Empty() const { return base == nullptr || width <= 0 || height <= 0; }
 };
 
+// One axis of a clamped bilinear neighbourhood: the two indices in a picture `size` long and
+// the weight of the second. Clamping first keeps the weight in 0..1: a point outside the picture
+// takes the edge value instead of extrapolating. NaN counts as 0.
+struct Axis {
+    int i0, i1;
+    double f;
+};
+
+Axis AxisAt(double v, int size)
+{
+    v = std::isnan(v) ? 0.0 : std::clamp(v, 0.0, static_cast<double>(size - 1));
+    Axis a{};
+    a.i0 = static_cast<int>(v);
+    a.i1 = a.i0 < size - 1 ? a.i0 + 1 : a.i0;
+    a.f = v - a.i0;
+    return a;
+}
+
 // The clamped bilinear neighbourhood of (x, y) in a width × height picture.
 struct Neighbourhood {
     int r0, r1, c0, c1;
@@ -54,18 +76,9 @@ struct Neighbourhood {
 
 Neighbourhood Around(double x, double y, int width, int height)
 {
-    // Clamping first keeps the weights in 0..1: a point outside the picture takes the edge value
-    // instead of extrapolating. NaN counts as 0.
-    x = std::isnan(x) ? 0.0 : std::clamp(x, 0.0, static_cast<double>(width - 1));
-    y = std::isnan(y) ? 0.0 : std::clamp(y, 0.0, static_cast<double>(height - 1));
-    Neighbourhood n{};
-    n.r0 = static_cast<int>(y);
-    n.r1 = std::min(n.r0 + 1, height - 1);
-    n.fy = y - n.r0;
-    n.c0 = static_cast<int>(x);
-    n.c1 = n.c0 < width - 1 ? n.c0 + 1 : n.c0;
-    n.fx = x - n.c0;
-    return n;
+    const Axis column = AxisAt(x, width);
+    const Axis row = AxisAt(y, height);
+    return Neighbourhood{row.i0, row.i1, column.i0, column.i1, column.f, row.f};
 }
 
 double Interpolate(double p00, double p01, double p10, double p11, double fx, double fy)
@@ -233,6 +246,68 @@ void QPixMap_ResizeRows_ARGB32_Bilinear(const unsigned char* srcBase, std::ptrdi
     }
 }
 
+namespace {
+
+#if defined(__SSE2__)
+
+// A pixel word's four bytes, lowest first (B, G, R, A), as two pairs of doubles.
+struct BytePairs {
+    __m128d low, high;
+};
+
+BytePairs PairsOf(std::uint32_t word)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bytes = _mm_cvtsi32_si128(static_cast<int>(word));
+    const __m128i ints = _mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero);
+    return BytePairs{_mm_cvtepi32_pd(ints), _mm_cvtepi32_pd(_mm_shuffle_epi32(ints, 0xEE))};
+}
+
+// Interpolate's expression, term for term, on two channels at once.
+__m128d InterpolatePair(__m128d p00, __m128d p01, __m128d p10, __m128d p11, __m128d gx, __m128d fx,
+                        __m128d gy, __m128d fy)
+{
+    return _mm_add_pd(_mm_mul_pd(_mm_add_pd(_mm_mul_pd(p00, gx), _mm_mul_pd(p01, fx)), gy),
+                      _mm_mul_pd(_mm_add_pd(_mm_mul_pd(p10, gx), _mm_mul_pd(p11, fx)), fy));
+}
+
+#endif
+
+// The four channels interpolated as Interpolate does and truncated as Byte does, two at a time
+// where the processor has two-double vectors: the same operations on the same values give the
+// same bits. Weights lie in 0..1 and bytes in 0..255, so a channel is never NaN nor below 0 and
+// Byte's saturation reduces to a limit at 255. Packed A, B, G, R from the high byte.
+std::uint32_t Sample32(const unsigned char* row0, const unsigned char* row1, int c0, int c1,
+                       double fx, double fy)
+{
+    const std::uint32_t w00 = LoadAt(row0, c0), w01 = LoadAt(row0, c1);
+    const std::uint32_t w10 = LoadAt(row1, c0), w11 = LoadAt(row1, c1);
+#if defined(__SSE2__)
+    const BytePairs p00 = PairsOf(w00), p01 = PairsOf(w01), p10 = PairsOf(w10), p11 = PairsOf(w11);
+    const __m128d gx = _mm_set1_pd(1.0 - fx), wx = _mm_set1_pd(fx);
+    const __m128d gy = _mm_set1_pd(1.0 - fy), wy = _mm_set1_pd(fy);
+    const __m128d limit = _mm_set1_pd(255.0);
+    const __m128d low =
+        _mm_min_pd(InterpolatePair(p00.low, p01.low, p10.low, p11.low, gx, wx, gy, wy), limit);
+    const __m128d high =
+        _mm_min_pd(InterpolatePair(p00.high, p01.high, p10.high, p11.high, gx, wx, gy, wy), limit);
+    // B, G, R, A as integers, then R, G, B, A, narrowed to the bytes of one word.
+    const __m128i channels = _mm_unpacklo_epi64(_mm_cvttpd_epi32(low), _mm_cvttpd_epi32(high));
+    const __m128i swapped = _mm_shuffle_epi32(channels, _MM_SHUFFLE(3, 0, 1, 2));
+    const __m128i narrow = _mm_packs_epi32(swapped, swapped);
+    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(narrow, narrow)));
+#else
+    std::uint32_t channel[4];
+    for (unsigned i = 0; i < 4; ++i)
+        channel[i] = Byte(Interpolate(Get(w00, i), Get(w01, i), Get(w10, i), Get(w11, i), fx, fy));
+    using namespace PixelARGB;
+    return (channel[kAlpha] << 24) | (channel[kBlue] << 16) | (channel[kGreen] << 8) |
+           channel[kRed];
+#endif
+}
+
+} // namespace
+
 std::uint32_t QPixMap_SafeGetPixel_BilinearInterpolatedSample32(PixMapHandle hPixMap, double x,
                                                                 double y)
 {
@@ -242,15 +317,37 @@ std::uint32_t QPixMap_SafeGetPixel_BilinearInterpolatedSample32(PixMapHandle hPi
     if (!CoreVerify(!rows.Empty()))
         return 0;
     const Neighbourhood n = Around(x, y, rows.width, rows.height);
-    const std::uint32_t p00 = LoadAt(rows.Row(n.r0), n.c0), p01 = LoadAt(rows.Row(n.r0), n.c1);
-    const std::uint32_t p10 = LoadAt(rows.Row(n.r1), n.c0), p11 = LoadAt(rows.Row(n.r1), n.c1);
-    std::uint32_t channel[4];
-    for (unsigned i = 0; i < 4; ++i)
-        channel[i] =
-            Byte(Interpolate(Get(p00, i), Get(p01, i), Get(p10, i), Get(p11, i), n.fx, n.fy));
-    using namespace PixelARGB;
-    return (channel[kAlpha] << 24) | (channel[kBlue] << 16) | (channel[kGreen] << 8) |
-           channel[kRed];
+    return Sample32(rows.Row(n.r0), rows.Row(n.r1), n.c0, n.c1, n.fx, n.fy);
+}
+
+QPixMapBilinearSampler32::QPixMapBilinearSampler32(PixMapHandle hPixMap)
+{
+    if (!CoreVerify(hPixMap) || !CoreVerify(Is32(hPixMap)))
+        return;
+    const Rows rows(hPixMap);
+    if (!CoreVerify(!rows.Empty()))
+        return;
+    mBase = rows.base;
+    mRowBytes = rows.rowBytes;
+    mWidth = rows.width;
+    mHeight = rows.height;
+}
+
+QPixMapBilinearSampler32::RowPair QPixMapBilinearSampler32::RowsAt(double y) const
+{
+    if (mBase == nullptr)
+        return RowPair{};
+    const Axis row = AxisAt(y, mHeight);
+    return RowPair{mBase + static_cast<std::ptrdiff_t>(row.i0) * mRowBytes,
+                   mBase + static_cast<std::ptrdiff_t>(row.i1) * mRowBytes, row.f};
+}
+
+std::uint32_t QPixMapBilinearSampler32::SampleAt(const RowPair& rows, double x) const
+{
+    if (rows.row0 == nullptr)
+        return 0;
+    const Axis column = AxisAt(x, mWidth);
+    return Sample32(rows.row0, rows.row1, column.i0, column.i1, column.f, rows.fy);
 }
 
 std::uint32_t QPixMap_SafeGetPixel_BilinearInterpolatedSampleGrey(PixMapHandle hPixMap, double x,

@@ -65,6 +65,26 @@ void QPixMap_ResizeRows_ARGB32_Bilinear(const unsigned char* srcBase, std::ptrdi
 // A in bits 24-31, B in 16-23, G in 8-15 and R in 0-7. 0 for an empty or non-32-bit PixMap.
 std::uint32_t QPixMap_SafeGetPixel_BilinearInterpolatedSample32(PixMapHandle hPixMap, double x,
                                                                 double y);
+// The same samples for a loop over one picture: the PixMap is checked once (an empty or
+// non-32-bit one is reported once and samples as 0), and samples along one y share its rows and
+// weight. SampleAt(RowsAt(y), x) equals the sample above at (x, y) bit for bit.
+class QPixMapBilinearSampler32 {
+public:
+    struct RowPair {
+        const unsigned char* row0 = nullptr;
+        const unsigned char* row1 = nullptr;
+        double fy = 0;
+    };
+    explicit QPixMapBilinearSampler32(PixMapHandle hPixMap);
+    RowPair RowsAt(double y) const;
+    std::uint32_t SampleAt(const RowPair& rows, double x) const;
+
+private:
+    const unsigned char* mBase = nullptr;
+    std::ptrdiff_t mRowBytes = 0;
+    int mWidth = 0;
+    int mHeight = 0;
+};
 // The same on an 8-bit PixMap: 0..255.
 std::uint32_t QPixMap_SafeGetPixel_BilinearInterpolatedSampleGrey(PixMapHandle hPixMap, double x,
                                                                   double y);

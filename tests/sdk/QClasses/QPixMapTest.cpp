@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <vector>
 
 namespace {
@@ -169,6 +171,82 @@ TEST(QPixMapSample, ThirtyTwoBitSamplesClampAtTheEdges)
     for (const Case& c : cases)
         EXPECT_EQ(QPixMap_SafeGetPixel_BilinearInterpolatedSample32(map.H(), c.x, c.y), c.packed)
             << c.x << "," << c.y;
+}
+
+// Each channel is the double-precision bilinear blend of its four bytes, truncated, whatever way
+// the channels are worked out together: random words (some all-ones, the top of every channel)
+// at random and extreme weights, on a 2 x 2 picture where (x, y) in 0..1 are the weights.
+TEST(QPixMapSample, EveryChannelIsItsOwnBlendTruncated)
+{
+    Map map(k32ARGBPixelFormat, 2, 2);
+    std::mt19937 random(29);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const double extremes[] = {0, 1, 0.5, 0x1.fffffffffffffp-1, 1e-300, 0.1};
+    const auto weight = [&] { return random() % 8 < 6 ? extremes[random() % 6] : unit(random); };
+    for (int n = 0; n < 20000; ++n) {
+        std::uint32_t words[4];
+        for (std::uint32_t& w : words)
+            w = random() % 8 == 0 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(random());
+        map.SetWord(0, 0, words[0]);
+        map.SetWord(1, 0, words[1]);
+        map.SetWord(0, 1, words[2]);
+        map.SetWord(1, 1, words[3]);
+        const double fx = weight(), fy = weight();
+        const double gx = 1.0 - fx, gy = 1.0 - fy;
+        std::uint32_t expected = 0;
+        for (unsigned i = 0; i < 4; ++i) {
+            using PixelARGB::Get;
+            const double v = (Get(words[0], i) * gx + Get(words[1], i) * fx) * gy +
+                             (Get(words[2], i) * gx + Get(words[3], i) * fx) * fy;
+            const auto byte = static_cast<std::uint32_t>(std::min(v, 255.0));
+            // Red and blue trade places in the packed sample.
+            const unsigned shift[] = {24, 0, 8, 16};
+            expected |= byte << shift[i];
+        }
+        ASSERT_EQ(QPixMap_SafeGetPixel_BilinearInterpolatedSample32(map.H(), fx, fy), expected)
+            << std::hex << words[0] << " " << words[1] << " " << words[2] << " " << words[3]
+            << std::dec << " at " << fx << "," << fy;
+    }
+}
+
+// The sampler a loop keeps over one picture must give the single sample's bits everywhere: inside,
+// on the last row and column, outside on every side, at NaN, and on pictures one pixel wide or
+// high, where the neighbour is the pixel itself. Row bytes with a tail check that rows are
+// addressed by row bytes, not by width.
+TEST(QPixMapSample, TheKeptSamplerEqualsTheSingleSample)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double coordinates[] = {-7, -0.5, 0, 0.25, 0.5, 1, 1.7, 2.999, 3, 4.5, 9, 1e300, nan};
+    struct Size {
+        int width, height;
+    };
+    for (const Size size : {Size{5, 4}, Size{1, 3}, Size{4, 1}, Size{1, 1}}) {
+        Map map(k32ARGBPixelFormat, size.width, size.height, 12);
+        std::uint32_t seed = 7;
+        for (int y = 0; y < size.height; ++y)
+            for (int x = 0; x < size.width; ++x)
+                map.SetWord(x, y, seed = seed * 1664525u + 1013904223u);
+        const QPixMapBilinearSampler32 sampler(map.H());
+        for (const double y : coordinates) {
+            const QPixMapBilinearSampler32::RowPair rows = sampler.RowsAt(y);
+            for (const double x : coordinates)
+                ASSERT_EQ(sampler.SampleAt(rows, x),
+                          QPixMap_SafeGetPixel_BilinearInterpolatedSample32(map.H(), x, y))
+                    << size.width << "x" << size.height << " at " << x << "," << y;
+        }
+    }
+
+    // A picture it cannot read is reported once, when the sampler is made, and samples as 0.
+    LogCapture log;
+    Map grey(k8IndexedGrayPixelFormat, 2, 2), empty(k32ARGBPixelFormat, 0, 0);
+    for (PixMapHandle h : {grey.H(), empty.H(), PixMapHandle{nullptr}}) {
+        const QPixMapBilinearSampler32 sampler(h);
+        EXPECT_EQ(sampler.SampleAt(sampler.RowsAt(0.5), 0.5), 0u);
+    }
+    const std::string text = log.Text();
+    EXPECT_NE(text.find("Is32(hPixMap)"), std::string::npos);
+    EXPECT_NE(text.find("!rows.Empty()"), std::string::npos);
+    EXPECT_NE(text.find("hPixMap"), std::string::npos);
 }
 
 TEST(QPixMapSample, GreySamplesClampAndTruncate)
