@@ -1,5 +1,6 @@
 // Graphics state, current path and path painting of the drawing contexts.
 #include "CoreGraphics/CGInternal.h"
+#include "CoreGraphics/CGEllipseCoverage.h"
 #include "CoreGraphics/CGPathElements.h"
 
 #include <QPen>
@@ -413,34 +414,52 @@ bool Kept(const QPointF& p)
     return std::abs(p.x()) < limit && std::abs(p.y()) < limit;
 }
 
+void BuildHeldArc(CGContext& context);
+
+// The current path, for every reader and builder of it: an arc still held (see HeldArc) goes in
+// first, so that no reader can tell it was held.
+QPainterPath& CurrentPath(CGContext& context)
+{
+    if (context.heldArc.held) [[unlikely]]
+        BuildHeldArc(context);
+    return context.path;
+}
+
 // The path's building steps, which also note when the path stops being empty.
 void PathMoveTo(CGContext& context, const QPointF& p)
 {
-    context.path.moveTo(p);
+    CurrentPath(context).moveTo(p);
     context.pathStarted = context.pathStarted || Kept(p);
 }
 
 void PathLineTo(CGContext& context, const QPointF& p)
 {
-    context.path.lineTo(p);
+    CurrentPath(context).lineTo(p);
     context.pathStarted = context.pathStarted || Kept(p);
 }
 
 void PathCubicTo(CGContext& context, const QPointF& c1, const QPointF& c2, const QPointF& p)
 {
-    context.path.cubicTo(c1, c2, p);
+    CurrentPath(context).cubicTo(c1, c2, p);
     context.pathStarted = context.pathStarted || (Kept(c1) && Kept(c2) && Kept(p));
 }
 
 void PathQuadTo(CGContext& context, const QPointF& c, const QPointF& p)
 {
-    context.path.quadTo(c, p);
+    CurrentPath(context).quadTo(c, p);
     context.pathStarted = context.pathStarted || (Kept(c) && Kept(p));
 }
 
-int PathElements(const CGContext& context)
+int PathElements(CGContext& context)
 {
-    return context.pathStarted ? int(context.path.elementCount()) : 0;
+    return context.pathStarted || context.heldArc.held ? int(CurrentPath(context).elementCount())
+                                                       : 0;
+}
+
+// Whether the current path holds nothing, without building in a held arc (which is never empty).
+bool PathEmpty(const CGContext& context)
+{
+    return !context.pathStarted && !context.heldArc.held;
 }
 
 // Empties the current path, keeping its storage.
@@ -451,7 +470,9 @@ void ResetPath(CGContext& context)
         context.path.setFillRule(Qt::OddEvenFill);
         context.pathStarted = false;
     }
+    context.heldArc.held = false;
     context.hasCurrentPoint = false;
+    context.arcMark.elements = 0;
 }
 
 // Makes room in the current path for `more` elements. The room grows at least twofold, so that
@@ -459,7 +480,7 @@ void ResetPath(CGContext& context)
 // room (as the kept storage mostly has) is left as it is.
 void ReservePath(CGContext& context, std::size_t more)
 {
-    QPainterPath& path = context.path;
+    QPainterPath& path = CurrentPath(context);
     const int needed = path.elementCount() + int(more);
     if (path.capacity() < needed)
         path.reserve(std::max(needed, 2 * path.capacity()));
@@ -504,13 +525,13 @@ void AppendPath(CGContext& context, CGPathRef path, bool skipFirstMove)
             p += 3;
             break;
         case kCGPathElementCloseSubpath:
-            context.path.closeSubpath();
+            CurrentPath(context).closeSubpath();
             break;
         }
     }
     if (PathElements(context) > 0) {
         context.hasCurrentPoint = true;
-        context.currentPoint = context.path.currentPosition();
+        context.currentPoint = CurrentPath(context).currentPosition();
     }
 }
 
@@ -538,9 +559,109 @@ void EllipsePoints(const CGContext& context, CGRect rect, QPointF (&points)[13])
     points[12] = points[0];
 }
 
+// The values that EllipsePoints' points take, where the transform only scales and moves (a
+// mapped x then depends on the user x alone, a mapped y on the user y): xs and ys as
+// AxisEllipseFromAxes reads them. False for other transforms and for values that are not finite,
+// which are left to the points.
+bool EllipseAxes(const CGContext& context, CGRect rect, double (&xs)[5], double (&ys)[5])
+{
+    const GState& state = context.state;
+    if (state.toPixelsType > QTransform::TxScale)
+        return false;
+    constexpr qreal kappa = 0.5522847498307936;
+    const qreal rx = rect.size.width / 2.0, ry = rect.size.height / 2.0;
+    const qreal cx = rect.origin.x + rx, cy = rect.origin.y + ry;
+    const qreal kx = kappa * rx, ky = kappa * ry;
+    const qreal userX[5] = {cx + rx, cx + kx, cx, cx - kx, cx - rx};
+    const qreal userY[5] = {cy + ry, cy + ky, cy, cy - ky, cy - ry};
+    // MapToPixels' sums for these types, with its type test made once for the ten values.
+    const QTransform& t = state.toPixels;
+    const QTransform::TransformationType type = state.toPixelsType;
+    for (int i = 0; i < 5; ++i) {
+        xs[i] = userX[i];
+        ys[i] = userY[i];
+    }
+    if (type == QTransform::TxScale) {
+        for (int i = 0; i < 5; ++i) {
+            xs[i] = t.m11() * xs[i] + t.dx();
+            ys[i] = t.m22() * ys[i] + t.dy();
+        }
+    } else if (type == QTransform::TxTranslate) {
+        for (int i = 0; i < 5; ++i) {
+            xs[i] += t.dx();
+            ys[i] += t.dy();
+        }
+    }
+    // A value times 0 is 0 when finite and NaN otherwise.
+    qreal unfinite = 0;
+    for (int i = 0; i < 5; ++i)
+        unfinite += xs[i] * 0 + ys[i] * 0;
+    return unfinite == 0;
+}
+
+// The box of the points that `xs` and `ys` give (see EllipseAxes).
+QRectF EllipseAxesBounds(const double (&xs)[5], const double (&ys)[5])
+{
+    qreal left = xs[0], right = left, top = ys[0], bottom = top;
+    for (int i = 1; i < 5; ++i) {
+        left = std::min(left, xs[i]);
+        right = std::max(right, xs[i]);
+        top = std::min(top, ys[i]);
+        bottom = std::max(bottom, ys[i]);
+    }
+    return QRectF(QPointF(left, top), QPointF(right, bottom));
+}
+
 QPointF ToPixels(const CGContext& context, CGFloat x, CGFloat y)
 {
     return MapToPixels(context.state, x, y);
+}
+
+// The band of an arc around `centre` of radius `r` (pixels) from `first` to `last` (pixels), of
+// `sweep` in user space under `toPixels`: its ends as unit vectors from the centre.
+ArcBand BandOf(const QPointF& centre, double r, const QPointF& first, const QPointF& last,
+               double sweep, const QTransform& toPixels)
+{
+    ArcBand band;
+    band.cx = centre.x();
+    band.cy = centre.y();
+    band.radius = r;
+    const double overR = 1 / r;
+    band.startX = (first.x() - centre.x()) * overR;
+    band.startY = (first.y() - centre.y()) * overR;
+    band.endX = (last.x() - centre.x()) * overR;
+    band.endY = (last.y() - centre.y()) * overR;
+    // A mirroring transform turns the sweep the other way.
+    band.sweep = toPixels.m11() * toPixels.m22() < 0 ? -sweep : sweep;
+    return band;
+}
+
+// Notes that the current path, empty before, now holds the arc around (x, y) of `radius` with
+// `sweep` (user space) from `first` to `last` (pixels), when the transform only scales
+// (uniformly) and moves: strokes of it can then take their coverage in closed form.
+void KeepArcMark(CGContext& context, CGFloat x, CGFloat y, CGFloat radius, double sweep,
+                 const QPointF& first, const QPointF& last)
+{
+    const QTransform& toPixels = UserToPixels(context);
+    const qreal scale = std::abs(toPixels.m11());
+    if (toPixels.type() > QTransform::TxScale || scale != std::abs(toPixels.m22()) ||
+        !(radius > 0) || !(scale > 0) || PathElements(context) < 2)
+        return;
+    ArcMark& mark = context.arcMark;
+    mark.band =
+        BandOf(MapToPixels(context.state, x, y), radius * scale, first, last, sweep, toPixels);
+    mark.elements = int(CurrentPath(context).elementCount());
+}
+
+// AppendPath, noting when the path, empty before, now holds one arc (see KeepArcMark).
+void AppendPathKeepingArc(CGContext& context, CGPathRef path)
+{
+    const bool fresh = !context.hasCurrentPoint && PathEmpty(context);
+    AppendPath(context, path, false);
+    double x, y, radius, sweep;
+    if (fresh && LoneArcOf(path, x, y, radius, sweep) && PathElements(context) >= 2)
+        KeepArcMark(context, CGFloat(x), CGFloat(y), CGFloat(radius), sweep,
+                    CurrentPath(context).elementAt(0), CurrentPath(context).currentPosition());
 }
 
 // Builds an arc in user space on a scratch path that starts at the current point, so that the
@@ -611,39 +732,124 @@ void CGContextAddQuadCurveToPoint(CGContextRef context, CGFloat cpx, CGFloat cpy
     PathQuadTo(*context, ToPixels(*context, cpx, cpy), context->currentPoint);
 }
 
+namespace {
+
+// The elements CGContextAddArc adds: the same points as a path built in user space from the
+// current point would give (see AppendArc), mapped to pixels by `toPixels` as they are made.
+void AddArcElements(CGContext& c, const QTransform& toPixels, QTransform::TransformationType type,
+                    CGFloat x, CGFloat y, CGFloat radius, CGFloat startAngle, CGFloat endAngle,
+                    bool clockwise, const QTransform& toUser, QPointF& first, QPointF& last)
+{
+    struct PixelSink final : ArcSink {
+        CGContext& context;
+        const QTransform& toPixels;
+        QTransform::TransformationType type;
+        QPointF first, last; // the arc's start and end in pixels
+        PixelSink(CGContext& c, const QTransform& t, QTransform::TransformationType k)
+            : context(c), toPixels(t), type(k)
+        {
+        }
+        QPointF At(CGPoint p) const { return MapToPixels(toPixels, type, p.x, p.y); }
+        void Move(CGPoint p) override { PathMoveTo(context, first = At(p)); }
+        void Line(CGPoint p) override { PathLineTo(context, first = At(p)); }
+        void Curve(CGPoint c1, CGPoint c2, CGPoint p) override
+        {
+            PathCubicTo(context, At(c1), At(c2), last = At(p));
+        }
+    } sink(c, toPixels, type);
+    CGPoint current{};
+    if (c.hasCurrentPoint) {
+        const QPointF p = toUser.map(c.currentPoint);
+        current = CGPointMake(CGFloat(p.x()), CGFloat(p.y()));
+    }
+    ArcElements(sink, nullptr, x, y, radius, startAngle, endAngle, clockwise,
+                c.hasCurrentPoint ? &current : nullptr, true);
+    first = sink.first;
+    last = sink.last;
+}
+
+// Builds a held arc into the (empty) path, as CGContextAddArc would have built it then.
+void BuildHeldArc(CGContext& context)
+{
+    CGContext::HeldArc& held = context.heldArc;
+    held.held = false;
+    const bool hadCurrent = context.hasCurrentPoint;
+    const QPointF currentPoint = context.currentPoint;
+    context.hasCurrentPoint = false;
+    QPointF first, last;
+    AddArcElements(context, held.toPixels, held.toPixelsType, held.x, held.y, held.radius,
+                   held.startAngle, held.endAngle, held.clockwise, QTransform(), first, last);
+    context.hasCurrentPoint = hadCurrent;
+    context.currentPoint = currentPoint;
+    context.arcMark.elements = int(context.path.elementCount());
+}
+
+// Holds the arc CGContextAddArc adds to an empty path instead of building it, when a stroke of
+// it can take the closed form (a transform that only scales, uniformly, and moves) and every
+// point of its pieces is one the path keeps (see Kept); notes it as KeepArcMark would. False
+// when it must be built now.
+bool HoldArc(CGContext& c, CGFloat x, CGFloat y, CGFloat radius, CGFloat startAngle,
+             CGFloat endAngle, bool clockwise)
+{
+    const GState& state = c.state;
+    const QTransform& toPixels = state.toPixels;
+    const qreal scale = std::abs(toPixels.m11());
+    if (state.toPixelsType > QTransform::TxScale || scale != std::abs(toPixels.m22()) ||
+        !(radius > 0) || !(scale > 0) || !(radius * scale >= kMinInnerRadius))
+        return false;
+    CGPoint firstUser, lastUser;
+    double sweep;
+    if (!ArcEnds(x, y, radius, startAngle, endAngle, clockwise, firstUser, lastUser, sweep))
+        return false;
+    const QPointF centre = MapToPixels(state, x, y);
+    const double r = radius * scale;
+    // The pieces' control points lie within 1.6 radii of the centre.
+    constexpr double limit = 1e100;
+    if (!(std::abs(centre.x()) + 2 * r < limit && std::abs(centre.y()) + 2 * r < limit))
+        return false;
+    const QPointF first = MapToPixels(state, firstUser.x, firstUser.y);
+    const QPointF last = MapToPixels(state, lastUser.x, lastUser.y);
+    ArcMark& mark = c.arcMark;
+    mark.band = BandOf(centre, r, first, last, sweep, toPixels);
+    mark.elements = 0;
+    CGContext::HeldArc& held = c.heldArc;
+    held.held = true;
+    held.x = x;
+    held.y = y;
+    held.radius = radius;
+    held.startAngle = startAngle;
+    held.endAngle = endAngle;
+    held.clockwise = clockwise;
+    held.toPixels = toPixels;
+    held.toPixelsType = state.toPixelsType;
+    c.hasCurrentPoint = true;
+    c.currentPoint = last;
+    return true;
+}
+
+} // namespace
+
 void CGContextAddArc(CGContextRef context, CGFloat x, CGFloat y, CGFloat radius, CGFloat startAngle,
                      CGFloat endAngle, int clockwise)
 {
     if (!context)
         return;
-    // The same points as a path built in user space from the current point would give (see
-    // AppendArc), mapped to pixels as they are made.
     CGContext& c = *context;
     const QTransform* toUser = PixelsToUser(c);
     if (!toUser)
         return;
-    struct PixelSink final : ArcSink {
-        CGContext& context;
-        explicit PixelSink(CGContext& c) : context(c) {}
-        QPointF At(CGPoint p) const { return MapToPixels(context.state, p.x, p.y); }
-        void Move(CGPoint p) override { PathMoveTo(context, At(p)); }
-        void Line(CGPoint p) override { PathLineTo(context, At(p)); }
-        void Curve(CGPoint c1, CGPoint c2, CGPoint p) override
-        {
-            PathCubicTo(context, At(c1), At(c2), At(p));
-        }
-    } sink(c);
-    CGPoint current{};
-    if (c.hasCurrentPoint) {
-        const QPointF p = toUser->map(c.currentPoint);
-        current = CGPointMake(CGFloat(p.x()), CGFloat(p.y()));
-    }
-    ArcElements(sink, nullptr, x, y, radius, startAngle, endAngle, clockwise != 0,
-                c.hasCurrentPoint ? &current : nullptr, true);
+    const bool fresh = !c.hasCurrentPoint && PathEmpty(c);
+    if (fresh && HoldArc(c, x, y, radius, startAngle, endAngle, clockwise != 0))
+        return;
+    QPointF first, last;
+    AddArcElements(c, c.state.toPixels, c.state.toPixelsType, x, y, radius, startAngle, endAngle,
+                   clockwise != 0, *toUser, first, last);
     if (PathElements(c) > 0) {
         c.hasCurrentPoint = true;
-        c.currentPoint = c.path.currentPosition();
+        c.currentPoint = CurrentPath(c).currentPosition();
     }
+    if (fresh)
+        KeepArcMark(c, x, y, radius, ArcSweep(startAngle, endAngle, clockwise != 0), first, last);
 }
 
 void CGContextAddArcToPoint(CGContextRef context, CGFloat x1, CGFloat y1, CGFloat x2, CGFloat y2,
@@ -667,9 +873,10 @@ void CGContextAddRect(CGContextRef context, CGRect rect)
     PathLineTo(*context, ToPixels(*context, x1, y0));
     PathLineTo(*context, ToPixels(*context, x1, y1));
     PathLineTo(*context, ToPixels(*context, x0, y1));
-    context->path.closeSubpath();
+    QPainterPath& path = CurrentPath(*context);
+    path.closeSubpath();
     context->hasCurrentPoint = true;
-    context->currentPoint = context->path.currentPosition();
+    context->currentPoint = path.currentPosition();
 }
 
 void CGContextAddEllipseInRect(CGContextRef context, CGRect rect)
@@ -681,29 +888,31 @@ void CGContextAddEllipseInRect(CGContextRef context, CGRect rect)
     PathMoveTo(*context, p[0]);
     for (int i = 1; i < 13; i += 3)
         PathCubicTo(*context, p[i], p[i + 1], p[i + 2]);
-    context->path.closeSubpath();
+    QPainterPath& path = CurrentPath(*context);
+    path.closeSubpath();
     context->hasCurrentPoint = true;
-    context->currentPoint = context->path.currentPosition();
+    context->currentPoint = path.currentPosition();
 }
 
 void CGContextAddPath(CGContextRef context, CGPathRef path)
 {
     if (!context || !path)
         return;
-    AppendPath(*context, path, false);
+    AppendPathKeepingArc(*context, path);
 }
 
 void CGContextClosePath(CGContextRef context)
 {
     if (!context || !context->hasCurrentPoint)
         return;
-    context->path.closeSubpath();
-    context->currentPoint = context->path.currentPosition();
+    QPainterPath& path = CurrentPath(*context);
+    path.closeSubpath();
+    context->currentPoint = path.currentPosition();
 }
 
 bool CGContextIsPathEmpty(CGContextRef context)
 {
-    return !context || PathElements(*context) == 0;
+    return !context || PathEmpty(*context);
 }
 
 CGRect CGContextGetPathBoundingBox(CGContextRef context)
@@ -714,7 +923,7 @@ CGRect CGContextGetPathBoundingBox(CGContextRef context)
     const QTransform toUser = UserToPixels(*context).inverted(&invertible);
     if (!invertible)
         return CGRectMake(0, 0, 0, 0);
-    const QRectF b = toUser.map(context->path).boundingRect();
+    const QRectF b = toUser.map(CurrentPath(*context)).boundingRect();
     return CGRectMake(CGFloat(b.x()), CGFloat(b.y()), CGFloat(b.width()), CGFloat(b.height()));
 }
 
@@ -726,12 +935,13 @@ namespace {
 QPainterPath TakePath(CGContext& context)
 {
     QPainterPath path;
-    if (context.pathStarted) {
-        path = std::move(context.path);
+    if (!PathEmpty(context)) {
+        path = std::move(CurrentPath(context));
         context.path = QPainterPath();
         context.pathStarted = false;
     }
     context.hasCurrentPoint = false;
+    context.arcMark.elements = 0;
     return path;
 }
 
@@ -943,6 +1153,50 @@ void BlendCoverage(CGContext& context, const CGContext::PaintColour& colour, Swe
     });
 }
 
+// Fills or strokes an ellipse along the pixel axes with coverage worked out per pixel
+// (CGEllipseCoverage.h), within `clip`; false where that road does not hold.
+bool EllipseDirect(CGContext& context, const AxisEllipse& ellipse, double halfWidth,
+                   const CGContext::PaintColour& colour, const QRect& clip)
+{
+    EllipseCoverage coverage;
+    if (!coverage.Prepare(ellipse, halfWidth))
+        return false;
+    BlendCoverage(context, colour, [&](auto&& row) { coverage.Sweep(clip, row); });
+    return true;
+}
+
+// A fill of a path that is one ellipse along the pixel axes, as the ellipse's own fill takes it.
+bool FillEllipseCoverage(CGContext& context, const QPainterPath& path,
+                         const CGContext::PaintColour& colour, const QRect& clip)
+{
+    AxisEllipse ellipse;
+    double rx, ry;
+    return AxisEllipseRadii(path, rx, ry) && EllipseCoverage::Holds(rx, ry, 0) &&
+           AxisEllipseFromPath(path, ellipse) && EllipseDirect(context, ellipse, 0, colour, clip);
+}
+
+// A stroke of a path that is one ellipse along the pixel axes, under a transform that only
+// scales and moves, evenly in both directions (the pen stays round in pixels).
+bool StrokeEllipseDirect(CGContext& context, const QPainterPath& path, const QTransform& toPixels,
+                         const QRectF& bounds)
+{
+    AxisEllipse ellipse;
+    double rx, ry;
+    if (toPixels.type() > QTransform::TxScale ||
+        std::abs(toPixels.m11()) != std::abs(toPixels.m22()) || !AxisEllipseRadii(path, rx, ry))
+        return false;
+    const GState& state = context.state;
+    const double halfWidth = state.lineWidth * std::abs(toPixels.m11()) / 2;
+    // Marks the road would refuse go on to the outliner without being read any further.
+    if (!EllipseCoverage::Holds(rx, ry, halfWidth) || !AxisEllipseFromPath(path, ellipse))
+        return false;
+    QRect clip;
+    if (!DirectClip(context, bounds, clip))
+        return false;
+    return clip.isEmpty() ||
+           EllipseDirect(context, ellipse, halfWidth, PaintColourOf(context, state.stroke), clip);
+}
+
 // Fills `path` (Qt pixel space) in one colour straight into a grey or premultiplied ARGB
 // bitmap, where nothing but the state's alpha, a pixel-aligned clip rect and the soft mask shape
 // the fill. False when the QPainter road must take it (see DirectClip).
@@ -953,6 +1207,8 @@ bool FillDirect(CGContext& context, const QPainterPath& path, Qt::FillRule rule,
     if (!DirectClip(context, bounds, clip))
         return false;
     if (clip.isEmpty())
+        return true;
+    if (FillEllipseCoverage(context, path, colour, clip))
         return true;
     CoverageRaster& raster = context.raster;
     raster.Begin(clip);
@@ -976,9 +1232,9 @@ bool FillDirect(CGContext& context, const QPainterPath& path, Qt::FillRule rule,
 // Fills the current path (left as it is, but for its fill rule).
 void FillPixels(CGContext& context, Qt::FillRule rule, const char* kind)
 {
-    if (PathElements(context) == 0)
+    if (PathEmpty(context))
         return;
-    QPainterPath& path = context.path;
+    QPainterPath& path = CurrentPath(context);
     path.setFillRule(rule);
     const QRectF bounds = path.controlPointRect();
     Record(context, kind, bounds, path.elementCount());
@@ -1027,6 +1283,31 @@ QPen StrokePen(const GState& state)
         break;
     }
     return pen;
+}
+
+// A path that is one arc (see KeepArcMark) stroked with round or butt caps under a transform that
+// only scales (uniformly) and moves: coverage in closed form, with no outline (CGArcCoverage.h).
+// False when the stroke needs the outline road.
+bool StrokeArcDirect(CGContext& context, const QTransform& toPixels)
+{
+    const GState& state = context.state;
+    const ArcMark& mark = context.arcMark;
+    const qreal scale = std::abs(toPixels.m11());
+    const bool loneArc = context.heldArc.held ||
+                         (mark.elements != 0 && mark.elements == context.path.elementCount());
+    if (!loneArc || state.cap == kCGLineCapSquare || toPixels.type() > QTransform::TxScale ||
+        scale != std::abs(toPixels.m22()))
+        return false;
+    ArcCoverage& arc = context.arcCoverage;
+    if (!arc.Prepare(mark.band, state.lineWidth * scale / 2, state.cap == kCGLineCapRound))
+        return false;
+    QRect clip;
+    if (!DirectClip(context, arc.Bounds(), clip))
+        return false;
+    if (!clip.isEmpty())
+        BlendCoverage(context, PaintColourOf(context, state.stroke),
+                      [&](auto&& row) { arc.Sweep(clip, row); });
+    return true;
 }
 
 // One straight segment along a pixel axis, under a transform that only scales and moves, with
@@ -1088,26 +1369,29 @@ bool StrokeDirect(CGContext& context, const QPainterPath& path, const QTransform
 // Strokes the current path (left as it is).
 void StrokePixels(CGContext& context)
 {
-    if (PathElements(context) == 0)
+    if (PathEmpty(context))
         return;
-    const QPainterPath& path = context.path;
+    const GState& state = context.state;
     const QTransform& toPixels = UserToPixels(context);
     // The scale (for the bounds) and the inverse (to stroke in user space) come together.
     const QTransform* toUser = PixelsToUser(context);
-    const GState& state = context.state;
+    // A held arc the closed form takes is drawn without ever being built; a width of 0 would make
+    // Qt draw a one-pixel cosmetic line: the platform draws nothing visible for it here.
+    const bool visible = state.lineWidth > 0 && state.stroke[3] > 0 && toUser;
+    if (context.heldArc.held && !context.recording && visible && StrokeArcDirect(context, toPixels))
+        return;
+    const QPainterPath& path = CurrentPath(context);
     const qreal reach =
         state.lineWidth * state.lengthScale *
             std::max<qreal>(state.join == kCGLineJoinMiter ? state.miterLimit : 1, 1.5) +
         2;
     const QRectF bounds = path.controlPointRect().adjusted(-reach, -reach, reach, reach);
     Record(context, "stroke", bounds, path.elementCount());
-    // A width of 0 would make Qt draw a one-pixel cosmetic line; the platform draws nothing
-    // visible for it here.
-    if (!(state.lineWidth > 0) || state.stroke[3] <= 0)
+    if (!visible)
         return;
-    if (!toUser)
-        return;
-    if (StrokeSegmentDirect(context, path, toPixels, bounds) ||
+    if (StrokeArcDirect(context, toPixels) ||
+        StrokeEllipseDirect(context, path, toPixels, bounds) ||
+        StrokeSegmentDirect(context, path, toPixels, bounds) ||
         StrokeDirect(context, path, toPixels, *toUser, bounds))
         return;
     const QPainterPath userPath = toUser->map(path);
@@ -1180,7 +1464,8 @@ template <class Paint>
 void WithRectPath(CGContext& context, CGRect rect, Paint&& paint)
 {
     // The rect is built in the spare path (empty, its storage kept from the last rect).
-    std::swap(context.path, context.sparePath);
+    // A held arc is built in first: the rect must not take it.
+    std::swap(CurrentPath(context), context.sparePath);
     const bool keptStarted = context.pathStarted;
     const bool keptHas = context.hasCurrentPoint;
     const QPointF keptPoint = context.currentPoint;
@@ -1228,6 +1513,58 @@ bool FillRectDirect(CGContext& context, CGRect rect)
     return true;
 }
 
+// Strokes a rect as CGContextStrokeRect's path would be stroked directly, without building the
+// path or its outline: under a transform that only scales and moves, with mitred corners, the
+// stroke is the ring between the rect grown and shrunk by half the line width (the whole grown
+// rect where the pen reaches across), and each pixel's coverage is worked out from the two rects
+// (see StrokeOutliner::SweepRectRing). False when the path road must take it (recording, the
+// QPainter road, turning transforms, other joins, corners past the miter limit, rects of no
+// area, and whatever DirectClip leaves to QPainter).
+bool StrokeRectDirect(CGContext& context, CGRect rect)
+{
+    if (context.recording || context.throughQPainter)
+        return false;
+    const GState& state = context.state;
+    const QTransform& toPixels = UserToPixels(context);
+    if (toPixels.type() > QTransform::TxScale || state.join != kCGLineJoinMiter ||
+        toPixels.m11() == 0 || toPixels.m22() == 0)
+        return false;
+    // A right angle's miter is √2 widths long: the outliner's test, squared.
+    const double limit = std::max<double>(state.miterLimit, 1.0);
+    if (!(0.5 >= (1 / limit) * (1 / limit)))
+        return false;
+    const double x0 = std::min(rect.origin.x, rect.origin.x + rect.size.width);
+    const double x1 = std::max(rect.origin.x, rect.origin.x + rect.size.width);
+    const double y0 = std::min(rect.origin.y, rect.origin.y + rect.size.height);
+    const double y1 = std::max(rect.origin.y, rect.origin.y + rect.size.height);
+    if (!(x0 < x1 && y0 < y1) || !std::isfinite(x1 - x0) || !std::isfinite(y1 - y0))
+        return false;
+    if (!(state.lineWidth > 0) || state.stroke[3] <= 0)
+        return true;
+    const double h = state.lineWidth / 2;
+    // The transform only scales and moves: each side maps on its own.
+    const double sx = toPixels.m11(), sy = toPixels.m22(), dx = toPixels.dx(), dy = toPixels.dy();
+    auto pixels = [&](double left, double top, double right, double bottom) {
+        const double ax = sx * left + dx, bx = sx * right + dx;
+        const double ay = sy * top + dy, by = sy * bottom + dy;
+        return QRectF(QPointF(std::min(ax, bx), std::min(ay, by)),
+                      QPointF(std::max(ax, bx), std::max(ay, by)));
+    };
+    const QRectF outer = pixels(x0 - h, y0 - h, x1 + h, y1 + h);
+    // The pen fills a rect no wider than itself.
+    const QRectF inner =
+        x1 - x0 > 2 * h && y1 - y0 > 2 * h ? pixels(x0 + h, y0 + h, x1 - h, y1 - h) : QRectF();
+    QRect clip;
+    if (!DirectClip(context, outer, clip))
+        return false;
+    if (clip.isEmpty())
+        return true;
+    StrokeOutliner& outliner = context.outliner;
+    BlendCoverage(context, PaintColourOf(context, state.stroke),
+                  [&](auto&& row) { outliner.SweepRectRing(clip, outer, inner, row); });
+    return true;
+}
+
 } // namespace
 
 void CGContextFillRect(CGContextRef context, CGRect rect)
@@ -1245,7 +1582,7 @@ void CGContextFillRects(CGContextRef context, const CGRect* rects, std::size_t c
 
 void CGContextStrokeRect(CGContextRef context, CGRect rect)
 {
-    if (!context)
+    if (!context || StrokeRectDirect(*context, rect))
         return;
     WithRectPath(*context, rect, [&] { CGContextStrokePath(context); });
 }
@@ -1269,22 +1606,39 @@ bool FillEllipseDirect(CGContext& context, CGRect rect)
 {
     if (context.recording || context.throughQPainter)
         return false;
+    // Under a transform that only scales and moves, the ellipse and its bounds come from the
+    // axes' values alone; the points are built only for the exact road.
+    double xs[5], ys[5];
+    const bool axes = EllipseAxes(context, rect, xs, ys);
     QPointF points[13];
-    EllipsePoints(context, rect, points);
-    qreal left = points[0].x(), right = left, top = points[0].y(), bottom = top;
-    for (const QPointF& p : points) {
-        left = std::min(left, p.x());
-        right = std::max(right, p.x());
-        top = std::min(top, p.y());
-        bottom = std::max(bottom, p.y());
+    QRectF bounds;
+    if (axes) {
+        bounds = EllipseAxesBounds(xs, ys);
+    } else {
+        EllipsePoints(context, rect, points);
+        qreal left = points[0].x(), right = left, top = points[0].y(), bottom = top;
+        for (const QPointF& p : points) {
+            left = std::min(left, p.x());
+            right = std::max(right, p.x());
+            top = std::min(top, p.y());
+            bottom = std::max(bottom, p.y());
+        }
+        bounds = QRectF(QPointF(left, top), QPointF(right, bottom));
     }
-    const QRectF bounds(QPointF(left, top), QPointF(right, bottom));
     QRect clip;
     if (!DirectClip(context, bounds, clip))
         return false;
     ResetPath(context);
     if (context.state.fill[3] <= 0 || clip.isEmpty())
         return true;
+    AxisEllipse ellipse;
+    const CGContext::PaintColour& colour = PaintColourOf(context, context.state.fill);
+    const bool found =
+        axes ? AxisEllipseFromAxes(xs, ys, ellipse) : AxisEllipseFromPoints(points, ellipse);
+    if (found && EllipseDirect(context, ellipse, 0, colour, clip))
+        return true;
+    if (axes)
+        EllipsePoints(context, rect, points);
     CoverageRaster& raster = context.raster;
     raster.Begin(clip);
     if (raster.Inside(bounds)) {
@@ -1293,8 +1647,62 @@ bool FillEllipseDirect(CGContext& context, CGRect rect)
         for (int i = 0; i < 12; i += 3)
             raster.AddCubic(points[i], points[i + 1], points[i + 2], points[i + 3]);
     }
-    BlendCoverage(context, PaintColourOf(context, context.state.fill),
-                  [&](auto&& row) { raster.Sweep(false, row); });
+    BlendCoverage(context, colour, [&](auto&& row) { raster.Sweep(false, row); });
+    return true;
+}
+
+// Strokes an ellipse as CGContextStrokeEllipseInRect's path would be stroked, without building
+// the path: the same bounds, checks and coverage as StrokePixels gives that path on the ellipse
+// road. False when the path must be built: recording, the QPainter road, a transform or a mark
+// that the ellipse road does not take, or values the path itself would treat apart (too large
+// for it, or a quarter so small that the path drops it).
+bool StrokeEllipseInRectDirect(CGContext& context, CGRect rect)
+{
+    if (context.recording || context.throughQPainter)
+        return false;
+    double xs[5], ys[5];
+    if (!EllipseAxes(context, rect, xs, ys))
+        return false;
+    constexpr double kLargest = 1e100;
+    for (int i = 0; i < 5; ++i)
+        if (!(std::abs(xs[i]) < kLargest && std::abs(ys[i]) < kLargest))
+            return false;
+    // A quarter whose four points compare equal is dropped from the path, which then is no
+    // longer read as an ellipse. The points, as EllipsePoints lays them out:
+    const QPointF points[13] = {{xs[0], ys[2]}, {xs[0], ys[1]}, {xs[1], ys[0]}, {xs[2], ys[0]},
+                                {xs[3], ys[0]}, {xs[4], ys[1]}, {xs[4], ys[2]}, {xs[4], ys[3]},
+                                {xs[3], ys[4]}, {xs[2], ys[4]}, {xs[1], ys[4]}, {xs[0], ys[3]},
+                                {xs[0], ys[2]}};
+    for (int i = 0; i < 12; i += 3)
+        if (points[i] == points[i + 1] && points[i + 1] == points[i + 2] &&
+            points[i + 2] == points[i + 3])
+            return false;
+    const QTransform* toUser = PixelsToUser(context);
+    const GState& state = context.state;
+    if (!(state.lineWidth > 0) || state.stroke[3] <= 0 || !toUser) {
+        ResetPath(context);
+        return true;
+    }
+    const QTransform& toPixels = UserToPixels(context);
+    if (std::abs(toPixels.m11()) != std::abs(toPixels.m22()))
+        return false;
+    const double halfWidth = state.lineWidth * std::abs(toPixels.m11()) / 2;
+    const double rx = std::abs(xs[0] - xs[4]) / 2, ry = std::abs(ys[0] - ys[4]) / 2;
+    AxisEllipse ellipse;
+    if (!EllipseCoverage::Holds(rx, ry, halfWidth) || !AxisEllipseFromAxes(xs, ys, ellipse))
+        return false;
+    const qreal reach =
+        state.lineWidth * state.lengthScale *
+            std::max<qreal>(state.join == kCGLineJoinMiter ? state.miterLimit : 1, 1.5) +
+        2;
+    const QRectF bounds = EllipseAxesBounds(xs, ys).adjusted(-reach, -reach, reach, reach);
+    QRect clip;
+    if (!DirectClip(context, bounds, clip))
+        return false;
+    if (!clip.isEmpty() &&
+        !EllipseDirect(context, ellipse, halfWidth, PaintColourOf(context, state.stroke), clip))
+        return false;
+    ResetPath(context);
     return true;
 }
 
@@ -1311,7 +1719,7 @@ void CGContextFillEllipseInRect(CGContextRef context, CGRect rect)
 
 void CGContextStrokeEllipseInRect(CGContextRef context, CGRect rect)
 {
-    if (!context)
+    if (!context || StrokeEllipseInRectDirect(*context, rect))
         return;
     CGContextBeginPath(context);
     CGContextAddEllipseInRect(context, rect);

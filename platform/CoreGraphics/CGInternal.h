@@ -1,6 +1,7 @@
 // Private structures of the drawing stand-in, shared by its source files only.
 #pragma once
 
+#include "CoreGraphics/CGArcCoverage.h"
 #include "CoreGraphics/CGBitmapContext.h"
 #include "CoreGraphics/CGColor.h"
 #include "CoreGraphics/CGColorSpace.h"
@@ -161,11 +162,24 @@ struct CGContext : CGDetail::RefCounted {
     std::uint64_t nextClipId = 1;
     std::uint64_t painterClipId = 0;
 
-    QPainterPath path; // Qt pixel space
-    // False while `path` holds nothing the caller added. It may then hold the lone start point
-    // that QPainterPath::clear leaves: the path is cleared rather than dropped after each use, so
-    // that the next mark's path reuses its storage. Its elements are read through PathElements.
+    // The current path, Qt pixel space. Read it through CurrentPath, which first builds in an
+    // arc still held as `heldArc`.
+    QPainterPath path;
+    // False while `path` holds nothing the caller added. It may then hold the lone start
+    // point that QPainterPath::clear leaves: the path is cleared rather than dropped after each
+    // use, so that the next mark's path reuses its storage. Its elements are read through
+    // PathElements.
     bool pathStarted = false;
+    // An arc added to an empty path, kept as what it was made from until something reads the
+    // path: a stroke the closed form takes (see StrokeArcDirect) never needs its pieces.
+    struct HeldArc {
+        bool held = false;
+        CGFloat x = 0, y = 0, radius = 0, startAngle = 0, endAngle = 0;
+        bool clockwise = false;
+        QTransform toPixels; // the user-to-pixel transform when it was added
+        QTransform::TransformationType toPixelsType = QTransform::TxNone;
+    };
+    HeldArc heldArc;
     QPainterPath sparePath; // empty: where rects are built beside the current path
     bool hasCurrentPoint = false;
     QPointF currentPoint; // Qt pixel space
@@ -188,6 +202,8 @@ struct CGContext : CGDetail::RefCounted {
     // down the QPainter road instead, the reference the direct drawing is tested against.
     CGDetail::CoverageRaster raster;
     CGDetail::StrokeOutliner outliner;
+    CGDetail::ArcCoverage arcCoverage;
+    CGDetail::ArcMark arcMark; // the current path as one arc, when it is (see CGArcCoverage.h)
     bool throughQPainter = false;
     // A bitmap context whose pixel layout the direct road draws into (grey or premultiplied
     // ARGB); set once the target is known.
@@ -316,10 +332,10 @@ inline void SetCTM(CGContext& context, const QTransform& ctm)
 
 // A user-space point in Qt pixel space: the arithmetic QTransform::map does for each type of
 // transform, term for term (so the points are the same to the bit), without a call per point.
-inline QPointF MapToPixels(const GState& state, qreal x, qreal y)
+inline QPointF MapToPixels(const QTransform& t, QTransform::TransformationType type, qreal x,
+                           qreal y)
 {
-    const QTransform& t = state.toPixels;
-    switch (state.toPixelsType) {
+    switch (type) {
     case QTransform::TxNone:
         return QPointF(x, y);
     case QTransform::TxTranslate:
@@ -332,6 +348,11 @@ inline QPointF MapToPixels(const GState& state, qreal x, qreal y)
     default:
         return t.map(QPointF(x, y));
     }
+}
+
+inline QPointF MapToPixels(const GState& state, qreal x, qreal y)
+{
+    return MapToPixels(state.toPixels, state.toPixelsType, x, y);
 }
 
 // The inverse of UserToPixels, null when it has none; worked out once per CTM.

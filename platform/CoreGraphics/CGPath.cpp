@@ -3,9 +3,11 @@
 #include "CoreGraphics/CGPathElements.h"
 
 #include <algorithm>
+#include <bit>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <new>
 #include <numbers>
 #include <vector>
@@ -18,6 +20,10 @@ struct CGPath {
     bool subpathOpen = false;
     CGPoint currentPoint = CGPointZero;
     CGPoint subpathStart = CGPointZero;
+    // The arc CGPathAddArc put into the empty path with no transform, while the path holds
+    // nothing else (`arcElements` is its element count then; 0: no such arc).
+    std::size_t arcElements = 0;
+    double arcX = 0, arcY = 0, arcRadius = 0, arcSweep = 0;
 };
 
 namespace {
@@ -98,6 +104,47 @@ struct AngleCosSin {
     double angle, cos, sin;
 };
 
+// The last values worked out for arcs, kept per thread: arcs built one after another (the marks
+// of a ring) mostly share an end with the arc before and have its sweep. A value is taken only
+// for the same argument bit for bit, so it is the one the library would give again.
+struct ArcTrigCache {
+    AngleCosSin ends[2] = {{std::numeric_limits<double>::quiet_NaN(), 1, 0},
+                           {std::numeric_limits<double>::quiet_NaN(), 1, 0}};
+    int next = 0;
+    double quarterStep = std::numeric_limits<double>::quiet_NaN();
+    double tangent = 0;
+};
+thread_local ArcTrigCache tArcTrig;
+
+bool SameBits(double a, double b)
+{
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+// cos and sin of `angle`, from the cache when one of the last two ends had it.
+AngleCosSin CosSinOf(double angle)
+{
+    ArcTrigCache& cache = tArcTrig;
+    for (const AngleCosSin& kept : cache.ends)
+        if (SameBits(kept.angle, angle))
+            return kept;
+    const AngleCosSin made{angle, std::cos(angle), std::sin(angle)};
+    cache.ends[cache.next] = made;
+    cache.next ^= 1;
+    return made;
+}
+
+// tan(quarterStep), from the cache when the last arc's pieces had the same step.
+double QuarterTangent(double quarterStep)
+{
+    ArcTrigCache& cache = tArcTrig;
+    if (!SameBits(cache.quarterStep, quarterStep)) {
+        cache.quarterStep = quarterStep;
+        cache.tangent = std::tan(quarterStep);
+    }
+    return cache.tangent;
+}
+
 // Cubic pieces of the circular arc around `centre` from `startAngle` over `sweep` radians, each
 // piece at most a quarter turn. The path's current point must already be the arc's start. The
 // last piece ends exactly at `end` (already transformed) so that callers that computed the end
@@ -123,7 +170,7 @@ void ArcCurves(Curve&& curve, const CGAffineTransform* m, Vec centre, double rad
     const int pieces =
         std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) / (kPi / 2) - 1e-6)));
     const double step = sweep / pieces;
-    const double k = 4.0 / 3.0 * std::tan(step / 4);
+    const double k = 4.0 / 3.0 * QuarterTangent(step / 4);
     double cos0, sin0;
     cosSin(startAngle, cos0, sin0);
     for (int i = 0; i < pieces; ++i) {
@@ -223,6 +270,11 @@ CGMutablePathRef CGPathCreateMutableCopy(CGPathRef path)
     copy->subpathOpen = path->subpathOpen;
     copy->currentPoint = path->currentPoint;
     copy->subpathStart = path->subpathStart;
+    copy->arcElements = path->arcElements;
+    copy->arcX = path->arcX;
+    copy->arcY = path->arcY;
+    copy->arcRadius = path->arcRadius;
+    copy->arcSweep = path->arcSweep;
     return copy;
 }
 
@@ -346,28 +398,12 @@ void CGDetail::ArcElements(ArcSink& sink, const CGAffineTransform* m, CGFloat x,
                            CGFloat radius, CGFloat startAngle, CGFloat endAngle, bool clockwise,
                            const CGPoint* current, bool subpathOpen)
 {
-    constexpr double kTurn = 2 * kPi;
     const double start = startAngle;
-    // Angles arrive as floats: a turn given as 2π in float is a little more than 2π, and an
-    // end angle one float step from the start (modulo a turn) means the same point.
-    constexpr double kSameAngle = 1e-5;
-    // The sweep in the chosen direction, as a magnitude in [0, 2π].
-    double delta = clockwise ? start - endAngle : endAngle - static_cast<double>(start);
-    if (delta >= kTurn) {
-        delta = kTurn;
-    } else {
-        delta = std::fmod(delta, kTurn);
-        if (std::fabs(delta) < kSameAngle)
-            delta = 0;
-        else if (delta < 0)
-            delta += kTurn;
-    }
-    const double sweep = clockwise ? -delta : delta;
+    const double sweep = ArcSweep(start, endAngle, clockwise);
     const double r = radius;
     const Vec centre{x, y};
     const double end = start + sweep;
-    const AngleCosSin ends[2] = {{start, std::cos(start), std::sin(start)},
-                                 {end, std::cos(end), std::sin(end)}};
+    const AngleCosSin ends[2] = {CosSinOf(start), CosSinOf(end)};
     const CGPoint first = Transformed(m, centre.x + r * ends[0].cos, centre.y + r * ends[0].sin);
     if (current == nullptr)
         sink.Move(first);
@@ -376,6 +412,20 @@ void CGDetail::ArcElements(ArcSink& sink, const CGAffineTransform* m, CGFloat x,
     ArcCurves([&](CGPoint c1, CGPoint c2, CGPoint p) { sink.Curve(c1, c2, p); }, m, centre, r,
               start, sweep, Transformed(m, centre.x + r * ends[1].cos, centre.y + r * ends[1].sin),
               ends, 2);
+}
+
+bool CGDetail::ArcEnds(CGFloat x, CGFloat y, CGFloat radius, CGFloat startAngle, CGFloat endAngle,
+                       bool clockwise, CGPoint& first, CGPoint& last, double& sweep)
+{
+    const double start = startAngle;
+    sweep = ArcSweep(start, endAngle, clockwise);
+    const double r = radius;
+    if (sweep == 0 || !std::isfinite(sweep) || !std::isfinite(r))
+        return false;
+    const AngleCosSin ends[2] = {CosSinOf(start), CosSinOf(start + sweep)};
+    first = Transformed(nullptr, x + r * ends[0].cos, y + r * ends[0].sin);
+    last = Transformed(nullptr, x + r * ends[1].cos, y + r * ends[1].sin);
+    return true;
 }
 
 void CGPathAddArc(CGMutablePathRef path, const CGAffineTransform* m, CGFloat x, CGFloat y,
@@ -390,8 +440,27 @@ void CGPathAddArc(CGMutablePathRef path, const CGAffineTransform* m, CGFloat x, 
         void Line(CGPoint p) override { AppendLine(path, p); }
         void Curve(CGPoint c1, CGPoint c2, CGPoint p) override { AppendCurve(path, c1, c2, p); }
     } sink(*path);
+    const bool fresh = !path->hasCurrentPoint && path->types.empty();
     CGDetail::ArcElements(sink, m, x, y, radius, startAngle, endAngle, clockwise,
                           path->hasCurrentPoint ? &path->currentPoint : nullptr, path->subpathOpen);
+    if (fresh && m == nullptr) {
+        path->arcElements = path->types.size();
+        path->arcX = x;
+        path->arcY = y;
+        path->arcRadius = radius;
+        path->arcSweep = CGDetail::ArcSweep(startAngle, endAngle, clockwise);
+    }
+}
+
+bool CGDetail::LoneArcOf(CGPathRef path, double& x, double& y, double& radius, double& sweep)
+{
+    if (path == nullptr || path->arcElements < 2 || path->arcElements != path->types.size())
+        return false;
+    x = path->arcX;
+    y = path->arcY;
+    radius = path->arcRadius;
+    sweep = path->arcSweep;
+    return true;
 }
 
 void CGPathAddRect(CGMutablePathRef path, const CGAffineTransform* m, CGRect rect)

@@ -25,4 +25,10 @@ void ArcElements(ArcSink& sink, const CGAffineTransform* m, CGFloat x, CGFloat y
                  CGFloat startAngle, CGFloat endAngle, bool clockwise, const CGPoint* current,
                  bool subpathOpen);
 
+// The first and last points (no transform) of the arc ArcElements makes from no current point,
+// bit for bit, and its sweep, without making its pieces. False when it makes no piece (a sweep of
+// nothing or not finite, a radius not finite).
+bool ArcEnds(CGFloat x, CGFloat y, CGFloat radius, CGFloat startAngle, CGFloat endAngle,
+             bool clockwise, CGPoint& first, CGPoint& last, double& sweep);
+
 } // namespace CGDetail

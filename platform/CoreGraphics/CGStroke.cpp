@@ -281,7 +281,7 @@ bool StrokeOutliner::EmitOutline(CoverageRaster& raster, const Run& run, const S
     mUnits.resize(std::size_t(segments));
     for (int i = 0; i < segments; ++i) {
         const Point& a = p[i];
-        const Point& b = p[(i + 1) % m];
+        const Point& b = p[i + 1 < m ? i + 1 : 0];
         const double dx = b.x - a.x, dy = b.y - a.y;
         const double length = Length(dx, dy);
         const double inverse = 1 / length;
@@ -294,10 +294,15 @@ bool StrokeOutliner::EmitOutline(CoverageRaster& raster, const Run& run, const S
     // all that the outer side encloses, and the inner ring, tangled when the pen is wider than
     // the ring, is neither built nor emitted.
     int turning = 0;
-    const bool solid = run.closed && SolidInside(run, h, turning);
+    bool solid = run.closed && SolidInside(run, h, turning);
+    // Set when a closed run's inner side takes the meeting point at every vertex (see
+    // InnerSide), and the number of vertices where the inner side took a detour.
+    bool meetEverywhere = false;
+    int detours = 0;
     auto joint = [&](int j) {
-        const Unit& a = mUnits[std::size_t((j - 1 + segments) % segments)];
-        const Unit& b = mUnits[std::size_t(j % segments)];
+        // j runs from 0 to m − 1, and segments is m or m − 1: no division to wrap the indices.
+        const Unit& a = mUnits[std::size_t(j > 0 ? j - 1 : segments - 1)];
+        const Unit& b = mUnits[std::size_t(j < segments ? j : 0)];
         const Point& v = p[j];
         const double cross = a.x * b.y - a.y * b.x;
         const double dot = a.x * b.x + a.y * b.y;
@@ -320,12 +325,14 @@ bool StrokeOutliner::EmitOutline(CoverageRaster& raster, const Run& run, const S
         // squared, as is the miter below, to spare the roots at every vertex of a curve).
         const double shorter = 0.5 * std::min(a.length, b.length);
         if (!solid) {
-            if (1 + dot > 1e-9 && h * h * std::max(0.0, (1 - dot) * k) <= shorter * shorter) {
+            if (meetEverywhere ||
+                (1 + dot > 1e-9 && h * h * std::max(0.0, (1 - dot) * k) <= shorter * shorter)) {
                 inner.push_back({v.x - s * mx, v.y - s * my, false});
             } else {
                 inner.push_back({v.x - s * nax, v.y - s * nay, false});
                 inner.push_back(v);
                 inner.push_back({v.x - s * nbx, v.y - s * nby, false});
+                ++detours;
             }
         }
         // Outer side; the vertices of flattened curves take the miter, which at their small
@@ -351,6 +358,25 @@ bool StrokeOutliner::EmitOutline(CoverageRaster& raster, const Run& run, const S
         for (int j = 0; j < m; ++j)
             if (!joint(j))
                 return false;
+        // A detour winds the pixels where the two bands overlap twice, and the converter would
+        // count them twice. A convex ring needs none where its inner offset keeps every edge, nor
+        // where the pen fills it.
+        if (detours > 0) {
+            const InnerKind kind = InnerSide(run, h, turning);
+            if (kind == InnerKind::Ring) {
+                meetEverywhere = true;
+                mLeft.clear();
+                mRight.clear();
+                for (int j = 0; j < m; ++j)
+                    joint(j);
+            } else if (kind == InnerKind::Cut) {
+                // The outer side, then the inner one the other way round (it runs with the path).
+                EmitChain(raster, turning < 0 ? mLeft : mRight, turning > 0, true);
+                EmitChain(raster, mInner, turning < 0, true);
+                return true;
+            }
+            solid = kind == InnerKind::Solid;
+        }
         if (solid) {
             EmitChain(raster, turning < 0 ? mLeft : mRight, turning > 0, true);
             return true;
@@ -400,6 +426,13 @@ bool StrokeOutliner::SolidInside(const Run& run, double half, int& turning) cons
     }
     if (std::min(right - left, bottom - top) > 2 * half)
         return false;
+    return ConvexOnce(turning);
+}
+
+// True when the closed run (whose mUnits are set) is convex and winds once; `turning` gets the
+// sign of its turns (negative: right turns).
+bool StrokeOutliner::ConvexOnce(int& turning) const
+{
     // Convex: every turn one way (or straight on); once round: the direction's y changes sign
     // twice, where a ring wound twice changes it four times.
     int sign = 0, crossings = 0;
@@ -408,7 +441,7 @@ bool StrokeOutliner::SolidInside(const Run& run, double half, int& turning) cons
     for (int i = segments - 1; i >= 0 && lastY == 0; --i)
         lastY = mUnits[std::size_t(i)].y;
     for (int i = 0; i < segments; ++i) {
-        const Unit& a = mUnits[std::size_t((i - 1 + segments) % segments)];
+        const Unit& a = mUnits[std::size_t(i > 0 ? i - 1 : segments - 1)];
         const Unit& b = mUnits[std::size_t(i)];
         const double cross = a.x * b.y - a.y * b.x;
         if (cross != 0) {
@@ -426,6 +459,62 @@ bool StrokeOutliner::SolidInside(const Run& run, double half, int& turning) cons
     }
     turning = sign;
     return sign != 0 && crossings == 2;
+}
+
+// For a closed run whose inner side took a detour somewhere (its mUnits set): the inner side a
+// convex ring that winds once can take instead. A point inside a convex ring lies as far from
+// its outline as from the nearest of its sides' lines, so what the pen leaves inside is the
+// ring with every side moved in by half the pen. That is the ring of the sides' meeting points
+// when every edge of it keeps its direction, that is when the meeting points' reaches
+// h tan(θ / 2) at both ends of every segment add up to no more than its length (Ring); else the
+// ring cut by each moved side's half plane in turn (Cut, in mInner), or nothing (Solid).
+StrokeOutliner::InnerKind StrokeOutliner::InnerSide(const Run& run, double half, int& turning)
+{
+    if (!ConvexOnce(turning))
+        return InnerKind::Tangled;
+    const int segments = int(mUnits.size());
+    auto reach = [&](int j) {
+        const Unit& a = mUnits[std::size_t(j > 0 ? j - 1 : segments - 1)];
+        const Unit& b = mUnits[std::size_t(j)];
+        const double dot = a.x * b.x + a.y * b.y;
+        return 1 + dot > 1e-9 ? half * std::sqrt(std::max(0.0, (1 - dot) / (1 + dot))) : -1;
+    };
+    const double firstReach = reach(0);
+    bool ring = firstReach >= 0;
+    double start = firstReach;
+    for (int i = 0; i < segments && ring; ++i) {
+        const double end = i + 1 < segments ? reach(i + 1) : firstReach;
+        ring = end >= 0 && start + end <= mUnits[std::size_t(i)].length;
+        start = end;
+    }
+    if (ring)
+        return InnerKind::Ring;
+    // Otherwise some inner edges vanish: the inner side is the ring cut by every side's inward
+    // half plane, moved in by half the pen, in turn. Nothing left: the pen fills the ring.
+    const Point* p = mPoints.data() + run.first;
+    mInner.assign(p, p + run.count);
+    for (int i = 0; i < segments && !mInner.empty(); ++i) {
+        const Unit& u = mUnits[std::size_t(i)];
+        // The inside lies left of a ring that turns left.
+        const double nx = turning > 0 ? -u.y : u.y, ny = turning > 0 ? u.x : -u.x;
+        const double offset = nx * p[i].x + ny * p[i].y + half;
+        auto inside = [&](const Point& q) { return nx * q.x + ny * q.y - offset; };
+        mCut.clear();
+        const std::size_t count = mInner.size();
+        for (std::size_t k = 0; k < count; ++k) {
+            const Point& a = mInner[k];
+            const Point& b = mInner[k + 1 < count ? k + 1 : 0];
+            const double fa = inside(a), fb = inside(b);
+            if (fa >= 0)
+                mCut.push_back(a);
+            if ((fa >= 0) != (fb >= 0)) {
+                const double t = fa / (fa - fb);
+                mCut.push_back({a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, false});
+            }
+        }
+        mInner.swap(mCut);
+    }
+    return mInner.size() >= 3 ? InnerKind::Cut : InnerKind::Solid;
 }
 
 void StrokeOutliner::Emit(CoverageRaster& raster, const StrokeStyle& style)

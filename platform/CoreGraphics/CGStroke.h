@@ -9,7 +9,9 @@
 // space, so a transform that scales unevenly gives an elliptical pen, as the platform draws.
 // Most runs are emitted as their two sides only (the pieces' union with the shared edges left
 // out), and a small convex ring that the pen fills as its outer side alone: the converter sums
-// area, so a pixel that an outline winds over twice would count twice.
+// area, so a pixel that an outline winds over twice would count twice. For the same reason a
+// convex ring whose inner side would fold takes the inside that its sides, moved in by half the
+// pen, leave (or none, where they leave nothing) rather than a detour through each corner.
 //
 // One outliner per context, reused stroke after stroke: its point lists grow once and stay.
 #pragma once
@@ -19,7 +21,9 @@
 #include <QPainterPath>
 #include <QTransform>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace CGDetail {
@@ -39,6 +43,16 @@ public:
                  double width);
     // Adds the outline of the prepared path, in Qt pixel space, to `raster` (after its Begin).
     void Emit(CoverageRaster& raster, const StrokeStyle& style);
+
+    // The stroke of a rectangle whose sides lie along the pixel axes and whose corners are
+    // mitred, without an outline: it is the ring between the rectangle grown by the pen
+    // (`outer`) and shrunk by it (`inner`, empty where the pen reaches across), so each pixel's
+    // coverage is its overlap with the outer rectangle less its overlap with the inner one, each
+    // the product of a horizontal and a vertical overlap. Calls row(y, x, count, coverage) as
+    // CoverageRaster::Sweep does, for the pixels of `clip` (Qt pixel space), leaving out runs of
+    // the inner rectangle's rows that nothing covers. `inner` must lie inside `outer`.
+    template <class Row>
+    void SweepRectRing(const QRect& clip, const QRectF& outer, const QRectF& inner, Row&& row);
 
 private:
     struct Point {
@@ -71,6 +85,9 @@ private:
     }
     bool EmitOutline(CoverageRaster& raster, const Run& run, const StrokeStyle& style);
     bool SolidInside(const Run& run, double half, int& turning) const;
+    bool ConvexOnce(int& turning) const;
+    enum class InnerKind { Tangled, Ring, Cut, Solid };
+    InnerKind InnerSide(const Run& run, double half, int& turning);
     void EmitPieces(CoverageRaster& raster, const Run& run, const StrokeStyle& style);
     void EmitChain(CoverageRaster& raster, const std::vector<Point>& points, bool reverse,
                    bool close);
@@ -98,6 +115,67 @@ private:
     std::vector<Point> mPiece;
     std::vector<Point> mLeft, mRight;
     std::vector<Unit> mUnits;
+    std::vector<Point> mInner, mCut; // a ring's inner side where some of its edges vanish
+    std::vector<double> mOuterColumns, mInnerColumns; // per-column overlaps of SweepRectRing
+    std::vector<std::uint8_t> mCoverage;
 };
+
+template <class Row>
+void StrokeOutliner::SweepRectRing(const QRect& clip, const QRectF& outer, const QRectF& inner,
+                                   Row&& row)
+{
+    const double left = std::max(outer.left(), double(clip.left()));
+    const double right = std::min(outer.right(), double(clip.right()) + 1);
+    const double top = std::max(outer.top(), double(clip.top()));
+    const double bottom = std::min(outer.bottom(), double(clip.bottom()) + 1);
+    if (!(left < right && top < bottom))
+        return;
+    const int x0 = int(std::floor(left)), x1 = int(std::ceil(right));
+    const int y0 = int(std::floor(top)), y1 = int(std::ceil(bottom));
+    const auto count = std::size_t(x1 - x0);
+    if (mOuterColumns.size() < count) {
+        mOuterColumns.resize(count);
+        mInnerColumns.resize(count);
+        mCoverage.resize(count);
+    }
+    // The length of [lo, hi] within pixel p (none when they do not meet).
+    auto overlap = [](int p, double lo, double hi) {
+        return std::max(0.0, std::min(double(p + 1), hi) - std::max(double(p), lo));
+    };
+    const bool hollow = !inner.isEmpty();
+    // The columns that lie wholly inside the inner rectangle: in its full rows nothing covers
+    // them.
+    int clearFirst = x1, clearLast = x0 - 1;
+    for (int x = x0; x < x1; ++x) {
+        const std::size_t i = std::size_t(x - x0);
+        mOuterColumns[i] = overlap(x, left, right);
+        mInnerColumns[i] = hollow ? overlap(x, inner.left(), inner.right()) : 0;
+        if (mInnerColumns[i] == 1) {
+            clearFirst = std::min(clearFirst, x);
+            clearLast = x;
+        }
+    }
+    // Locals, so that the byte stores below need not reload the members.
+    const double* const outerColumns = mOuterColumns.data();
+    const double* const innerColumns = mInnerColumns.data();
+    std::uint8_t* const coverage = mCoverage.data();
+    for (int y = y0; y < y1; ++y) {
+        const double outerHeight = overlap(y, top, bottom);
+        const double innerHeight = hollow ? overlap(y, inner.top(), inner.bottom()) : 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            const double area = outerColumns[i] * outerHeight - innerColumns[i] * innerHeight;
+            coverage[i] = std::uint8_t(std::clamp(area, 0.0, 1.0) * 255 + 0.5);
+        }
+        if (innerHeight == 1 && clearFirst <= clearLast) {
+            if (clearFirst > x0)
+                row(y, x0, clearFirst - x0, static_cast<const std::uint8_t*>(coverage));
+            if (clearLast + 1 < x1)
+                row(y, clearLast + 1, x1 - clearLast - 1,
+                    static_cast<const std::uint8_t*>(coverage) + (clearLast + 1 - x0));
+        } else {
+            row(y, x0, int(count), static_cast<const std::uint8_t*>(coverage));
+        }
+    }
+}
 
 } // namespace CGDetail

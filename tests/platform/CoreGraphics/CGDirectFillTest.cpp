@@ -75,6 +75,19 @@ const Case kCases[] = {
                  c, CGRectMake(2.37 * i, 1.3 * i + 0.21, 3 + 0.61 * i, 2.5 + 0.4 * i));
          }
      }},
+    {"ellipses of shape sizes across clip rects and the device's edges", kCurveLevels,
+     [](CGContextRef c) {
+         for (int i = 0; i < 48; ++i) {
+             CGContextSaveGState(c);
+             if (i % 3 == 1)
+                 CGContextClipToRect(c, CGRectMake(10 + i, 12, 25, 20));
+             CGContextSetRGBFillColor(c, 0.2, 0.015 * i, 0.8, 0.5 + 0.5 * (i % 2));
+             const double x = -3 + 2.11 * i, y = (i * 23) % 61 - 4.3 + 0.17 * i;
+             const double w = 4 + 0.5 * (i % 17), h = w * (i % 4 ? 1.34 : 1);
+             CGContextFillEllipseInRect(c, CGRectMake(x, y, w, h));
+             CGContextRestoreGState(c);
+         }
+     }},
     {"overlapping star, both rules", kLineLevels,
      [](CGContextRef c) {
          for (int rule = 0; rule < 2; ++rule) {
@@ -303,6 +316,74 @@ const Case kCases[] = {
          }
      },
      true},
+    {"strokes: ellipses of shape sizes across clip rects, the device's edges and a picture mask",
+     kStrokeLevels,
+     [](CGContextRef c) {
+         std::uint8_t bytes[kWidth * kHeight];
+         for (int i = 0; i < kWidth * kHeight; ++i)
+             bytes[i] = std::uint8_t((i * 43) % 256);
+         CGDataProviderRef provider = CGDataProviderCreateWithCopyOfData(bytes, sizeof bytes);
+         CGImageRef mask =
+             CGImageMaskCreate(kWidth, kHeight, 8, 8, kWidth, provider, nullptr, false);
+         for (int i = 0; i < 40; ++i) {
+             CGContextSaveGState(c);
+             if (i % 4 == 1)
+                 CGContextClipToRect(c, CGRectMake(5 + 2 * i, 8, 30, 25));
+             else if (i % 4 == 3)
+                 CGContextClipToMask(c, CGRectMake(0, 0, kWidth, kHeight), mask);
+             CGContextSetRGBStrokeColor(c, 0.9, 0.02 * i, 0.3, 0.6 + 0.4 * (i % 2));
+             CGContextSetLineWidth(c, i % 5 == 0 ? 3 : 1.5);
+             const double x = -4 + 2.53 * i, y = (i * 29) % 61 - 5.1 + 0.13 * i;
+             const double w = 5 + 0.9 * (i % 13), h = w * (i % 3 ? 1.34 : 1);
+             CGContextStrokeEllipseInRect(c, CGRectMake(x, y, w, h));
+             CGContextRestoreGState(c);
+         }
+         CGImageRelease(mask);
+         CGDataProviderRelease(provider);
+     },
+     true},
+    {"strokes: rects, hexagons and rounded rects, thin pens to nearly filling, each join",
+     kStrokeLevels,
+     [](CGContextRef c) {
+         // Closed convex marks stroked as the ring between their two sides; rects with mitred
+         // corners take their own road. Widths run from a hairline to past the mark's width.
+         const CGLineJoin joins[] = {kCGLineJoinMiter, kCGLineJoinBevel, kCGLineJoinRound};
+         for (int i = 0; i < 45; ++i) {
+             const double x = 2.3 + 10.6 * (i % 9), y = 2.4 + 11.7 * (i / 9);
+             const double size = 3.1 + 0.37 * (i % 7);
+             const double width = 0.15 + 0.26 * size * (i % 5);
+             CGContextSetRGBStrokeColor(c, 0.9, 0.02 * i, 0.3, 0.4 + 0.3 * (i % 3));
+             CGContextSetLineWidth(c, width);
+             CGContextSetLineJoin(c, joins[(i / 3) % 3]);
+             if (i % 3 == 0) {
+                 CGContextStrokeRect(c, CGRectMake(x + 0.5, y + 0.3, size, size * 0.75));
+                 continue;
+             }
+             CGContextBeginPath(c);
+             if (i % 3 == 1) {
+                 const double cx = x + size / 2 + 0.5, cy = y + size / 2 + 0.5;
+                 for (int k = 0; k < 6; ++k) {
+                     const double a = std::numbers::pi / 3 * k + 0.2 * (i % 2);
+                     if (k == 0)
+                         CGContextMoveToPoint(c, cx + size / 2 * std::cos(a),
+                                              cy + size / 2 * std::sin(a));
+                     else
+                         CGContextAddLineToPoint(c, cx + size / 2 * std::cos(a),
+                                                 cy + size / 2 * std::sin(a));
+                 }
+             } else {
+                 const double r = size / 4;
+                 CGContextMoveToPoint(c, x + size, y + size / 2);
+                 CGContextAddArcToPoint(c, x + size, y + size, x, y + size, r);
+                 CGContextAddArcToPoint(c, x, y + size, x, y, r);
+                 CGContextAddArcToPoint(c, x, y, x + size, y, r);
+                 CGContextAddArcToPoint(c, x + size, y, x + size, y + size, r);
+             }
+             CGContextClosePath(c);
+             CGContextStrokePath(c);
+         }
+     },
+     true},
     {"strokes: an uneven scale gives an elliptical pen", kStrokeLevels,
      [](CGContextRef c) {
          CGContextSaveGState(c);
@@ -366,6 +447,72 @@ TEST(CGDirectFill, MatchesTheQPainterRoadWithinEdgeTolerance)
     }
 }
 
+namespace {
+
+// A picture mask the size of the device, of bytes that vary from pixel to pixel.
+CGImageRef PatternedMask(int width, int height)
+{
+    std::vector<std::uint8_t> bytes(std::size_t(width) * std::size_t(height));
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = std::uint8_t((i * 29) % 256);
+    CGDataProviderRef provider = CGDataProviderCreateWithCopyOfData(bytes.data(), bytes.size());
+    CGImageRef mask = CGImageMaskCreate(std::size_t(width), std::size_t(height), 8, 8,
+                                        std::size_t(width), provider, nullptr, false);
+    CGDataProviderRelease(provider);
+    return mask;
+}
+
+// Draws `draw(context, ownRoad, setting)` on a patterned background once through a mark's own
+// road and once through the path road, for each of `settings` (setting 1 under a clip rect across
+// the marks, setting 2 under a picture mask, the others as `draw` sets them), in grey and ARGB,
+// and compares the bytes: equal where `levels` is 0; else within `levels`, and off at all only
+// where the two roads' roundings tie (at most one byte in 50 of those drawn).
+void CompareOwnRoadWithPathRoad(int width, int height, int settings,
+                                const std::function<void(CGContextRef, bool, int)>& draw,
+                                int levels = 0)
+{
+    CGImageRef mask = PatternedMask(width, height);
+    auto background = [](std::size_t x, std::size_t y) {
+        return std::uint8_t(std::uint8_t((x * 3 + y * 11) % 256) | 0x0F);
+    };
+    for (bool grey : {false, true})
+        for (int setting = 0; setting < settings; ++setting) {
+            SCOPED_TRACE(std::string(grey ? "grey" : "argb") + ", setting " +
+                         std::to_string(setting));
+            const std::size_t rowBytes = grey ? std::size_t(width) : std::size_t(width) * 4;
+            Pixels own(rowBytes, std::size_t(height)), path(rowBytes, std::size_t(height));
+            for (std::size_t y = 0; y < std::size_t(height); ++y)
+                for (std::size_t x = 0; x < rowBytes; ++x)
+                    own.row(y)[x] = path.row(y)[x] = background(x, y);
+            CGContextRef a = grey ? MakeGrey(own, width) : MakeARGB(own, width);
+            CGContextRef b = grey ? MakeGrey(path, width) : MakeARGB(path, width);
+            for (CGContextRef c : {a, b}) {
+                if (setting == 1)
+                    CGContextClipToRect(c, CGRectMake(6, 5, 27, 17));
+                else if (setting == 2)
+                    CGContextClipToMask(c, CGRectMake(0, 0, width, height), mask);
+            }
+            draw(a, true, setting);
+            draw(b, false, setting);
+            CGContextRelease(a);
+            CGContextRelease(b);
+            int changed = 0, moved = 0;
+            for (std::size_t y = 0; y < std::size_t(height); ++y)
+                for (std::size_t x = 0; x < rowBytes; ++x) {
+                    const int d = std::abs(int(own.row(y)[x]) - int(path.row(y)[x]));
+                    ASSERT_LE(d, levels) << "at " << x << ", " << y;
+                    moved += d;
+                    changed += own.row(y)[x] != background(x, y);
+                }
+            EXPECT_GT(changed, 0);
+            EXPECT_LE(moved, changed / 50);
+            EXPECT_TRUE(own.guardsIntact());
+        }
+    CGImageRelease(mask);
+}
+
+} // namespace
+
 // Rects and ellipses filled on their own take shorter roads than the same shapes added to the
 // path and filled (no path, no clip test per piece of the outline when the mark lies inside the
 // clip); the bytes must be the same, for marks inside, across the device's edges and across a
@@ -373,18 +520,8 @@ TEST(CGDirectFill, MatchesTheQPainterRoadWithinEdgeTolerance)
 TEST(CGDirectFill, RectAndEllipseFillsMatchTheirPathFills)
 {
     constexpr int width = 41, height = 29;
-    std::uint8_t maskBytes[width * height];
-    for (int i = 0; i < width * height; ++i)
-        maskBytes[i] = std::uint8_t((i * 29) % 256);
-    CGDataProviderRef provider = CGDataProviderCreateWithCopyOfData(maskBytes, sizeof maskBytes);
-    CGImageRef mask = CGImageMaskCreate(width, height, 8, 8, width, provider, nullptr, false);
-    CGDataProviderRelease(provider);
     auto draw = [&](CGContextRef c, bool ownRoad, int setting) {
-        if (setting == 1)
-            CGContextClipToRect(c, CGRectMake(6, 5, 27, 17));
-        else if (setting == 2)
-            CGContextClipToMask(c, CGRectMake(0, 0, width, height), mask);
-        else if (setting == 3)
+        if (setting == 3)
             CGContextScaleCTM(c, 1.5, -0.75);
         for (int i = 0; i < 60; ++i) {
             CGContextSetRGBFillColor(c, 0.2, 0.01 * i, 0.9, 0.3 + 0.01 * i);
@@ -404,32 +541,93 @@ TEST(CGDirectFill, RectAndEllipseFillsMatchTheirPathFills)
                 CGContextFillPath(c);
             }
         }
-    };
-    for (bool grey : {false, true})
-        for (int setting = 0; setting < 4; ++setting) {
-            SCOPED_TRACE(std::string(grey ? "grey" : "argb") + ", setting " +
-                         std::to_string(setting));
-            const std::size_t rowBytes = grey ? width : width * 4;
-            Pixels own(rowBytes, height), path(rowBytes, height);
-            for (std::size_t y = 0; y < height; ++y)
-                for (std::size_t x = 0; x < rowBytes; ++x)
-                    own.row(y)[x] = path.row(y)[x] = std::uint8_t((x * 3 + y * 11) % 256) | 0x0F;
-            CGContextRef a = grey ? MakeGrey(own, width) : MakeARGB(own, width);
-            CGContextRef b = grey ? MakeGrey(path, width) : MakeARGB(path, width);
-            draw(a, true, setting);
-            draw(b, false, setting);
-            CGContextRelease(a);
-            CGContextRelease(b);
-            int changed = 0;
-            for (std::size_t y = 0; y < height; ++y)
-                for (std::size_t x = 0; x < rowBytes; ++x) {
-                    ASSERT_EQ(int(own.row(y)[x]), int(path.row(y)[x])) << "at " << x << ", " << y;
-                    changed += own.row(y)[x] != (std::uint8_t((x * 3 + y * 11) % 256) | 0x0F);
-                }
-            EXPECT_GT(changed, 0);
-            EXPECT_TRUE(own.guardsIntact());
+        // Ellipses large enough for their coverage to be worked out per pixel.
+        for (int i = 0; i < 16; ++i) {
+            CGContextSetRGBFillColor(c, 0.8, 0.05 * i, 0.1, 0.4 + 0.03 * i);
+            const CGRect r = CGRectMake(-4.1 + 2.7 * i, -3.3 + 1.9 * i, 2.2 + 0.9 * (i % 9),
+                                        1.9 + 1.1 * (i % 5));
+            if (ownRoad) {
+                CGContextFillEllipseInRect(c, r);
+            } else {
+                CGContextBeginPath(c);
+                CGContextAddEllipseInRect(c, r);
+                CGContextFillPath(c);
+            }
         }
-    CGImageRelease(mask);
+    };
+    CompareOwnRoadWithPathRoad(width, height, 4, draw);
+}
+
+// A rect stroked on its own (mitred corners, under a scale and move) takes the ring between the
+// rect grown and shrunk by half the pen, with no outline; its coverage must be what the outline of
+// the same rect added to the path gives, at widths from a hairline to wider than the rect, across
+// the device's edges, a clip rect's and under a picture mask, flipped and unevenly scaled, in
+// grey and ARGB, and with the join, miter limit and transform that send it back to the path.
+TEST(CGDirectFill, RectStrokesMatchTheirPathStrokes)
+{
+    constexpr int width = 43, height = 31;
+    auto draw = [&](CGContextRef c, bool ownRoad, int setting) {
+        if (setting == 3)
+            CGContextScaleCTM(c, 1.5, -0.75);
+        else if (setting == 4)
+            CGContextSetMiterLimit(c, 1.4); // a right angle's miter is past it: bevelled
+        else if (setting == 5)
+            CGContextRotateCTM(c, 0.3);
+        else if (setting == 6)
+            CGContextSetLineJoin(c, kCGLineJoinBevel);
+        for (int i = 0; i < 60; ++i) {
+            CGContextSetRGBStrokeColor(c, 0.2, 0.01 * i, 0.9, 0.3 + 0.01 * i);
+            const CGRect r =
+                CGRectMake(-3.3 + 0.77 * i, -2.6 + 0.53 * i * (i % 2 ? 1 : -1),
+                           (i % 4 == 3 ? -1 : 1) * (1.2 + 0.31 * (i % 13)), 0.9 + 0.47 * (i % 7));
+            CGContextSetLineWidth(c, 0.1 + 0.23 * (i % 17));
+            if (ownRoad) {
+                CGContextStrokeRect(c, r);
+            } else {
+                CGContextBeginPath(c);
+                CGContextAddRect(c, r);
+                CGContextStrokePath(c);
+            }
+        }
+    };
+    CompareOwnRoadWithPathRoad(width, height, 7, draw, 1);
+}
+
+// An ellipse stroked on its own takes the ellipse road without building its path; its bytes must
+// be those of the same ellipse added to the path and stroked, bit for bit: dots from under a pixel
+// to past the road's reach, negative sizes, pens from a hairline to wider than the dot, across the
+// device's edges, a clip rect's and under a picture mask, flipped and scaled evenly (the road), and
+// scaled unevenly, turned, zero-width or clear (the path's other roads), in grey and ARGB. Each
+// stroke leaves the current path empty.
+TEST(CGDirectFill, EllipseStrokesMatchTheirPathStrokes)
+{
+    constexpr int width = 47, height = 33;
+    auto draw = [&](CGContextRef c, bool ownRoad, int setting) {
+        if (setting == 3)
+            CGContextScaleCTM(c, 1.5, -1.5);
+        else if (setting == 4)
+            CGContextScaleCTM(c, 1.5, 0.75);
+        else if (setting == 5)
+            CGContextRotateCTM(c, 0.3);
+        for (int i = 0; i < 72; ++i) {
+            CGContextSetRGBStrokeColor(c, 0.2, 0.01 * i, 0.9, i % 23 == 5 ? 0 : 0.3 + 0.01 * i);
+            const double size = i % 9 == 8 ? 90 + 7.0 * i : 0.4 + 0.37 * (i % 19);
+            const CGRect r =
+                CGRectMake(-3.3 + 0.67 * i, -2.6 + 0.49 * i * (i % 2 ? 1 : -1),
+                           (i % 4 == 3 ? -1 : 1) * size, size * (0.6 + 0.13 * (i % 5)));
+            CGContextSetLineWidth(c, i % 31 == 7 ? 0 : 0.1 + 0.29 * (i % 11));
+            if (ownRoad) {
+                CGContextStrokeEllipseInRect(c, r);
+            } else {
+                CGContextBeginPath(c);
+                CGContextAddEllipseInRect(c, r);
+                CGContextStrokePath(c);
+            }
+            if (ownRoad && !CGContextIsPathEmpty(c))
+                ADD_FAILURE() << "the path is not empty after ellipse " << i;
+        }
+    };
+    CompareOwnRoadWithPathRoad(width, height, 6, draw);
 }
 
 // The direct road takes a colour's bytes from its components itself; the QPainter road takes
@@ -508,7 +706,7 @@ TEST(CGDirectFill, PathsInsideTheClipCoverAsPathsAtItsEdges)
 
 // A rect fill takes no part in the current path: a path begun before it is still there, whole,
 // to be filled after it, on either road.
-TEST(CGDirectFill, RectFillsLeaveTheCurrentPathAsItWas)
+TEST(CGDirectFill, RectFillsAndStrokesLeaveTheCurrentPathAsItWas)
 {
     constexpr int width = 40, height = 20;
     for (bool throughQPainter : {false, true}) {
@@ -522,6 +720,9 @@ TEST(CGDirectFill, RectFillsLeaveTheCurrentPathAsItWas)
         CGContextAddLineToPoint(c, 38, 2);
         CGContextAddLineToPoint(c, 38, 18);
         CGContextFillRect(c, CGRectMake(1, 1, 4, 4));
+        CGContextSetRGBStrokeColor(c, 1, 0, 0, 1);
+        CGContextSetLineWidth(c, 2);
+        CGContextStrokeRect(c, CGRectMake(8, 10, 6, 6));
         const CGRect box = CGContextGetPathBoundingBox(c);
         EXPECT_EQ(box.origin.x, 20);
         EXPECT_EQ(box.size.width, 18);
@@ -534,6 +735,9 @@ TEST(CGDirectFill, RectFillsLeaveTheCurrentPathAsItWas)
         EXPECT_EQ(pixels.word(std::size_t(height - 3), 2), 0xFF0000FFu);
         EXPECT_EQ(pixels.word(std::size_t(height - 3), 36), 0xFF0000FFu);
         EXPECT_EQ(pixels.word(std::size_t(height - 17), 22), 0u);
+        // The stroked rect's left side (x 7..9) and its untouched inside.
+        EXPECT_EQ(pixels.word(std::size_t(height - 13), 7), 0xFFFF0000u);
+        EXPECT_EQ(pixels.word(std::size_t(height - 14), 11), 0u);
         EXPECT_TRUE(pixels.guardsIntact());
     }
 }
@@ -938,5 +1142,115 @@ TEST(CGDirectFill, StrokesCoverTheAreaWithinHalfThePenOfTheirPath)
         const double h = width / 2;
         const double exact = 2 * h * length + pi * h * h;
         EXPECT_NEAR(area, exact, 0.05 + 0.005 * exact) << "round-capped dash, width " << width;
+    }
+    // Convex rings with mitred corners. Where the inner side keeps every edge, the stroke is the
+    // band of half widths either side of the perimeter P: 2 P h. Where the pen fills the ring,
+    // it is the outer side: A + P h + h² Σ tan(θ / 2) over the turns θ. A turned thin rect whose
+    // box is wider than the pen, and a pentagon whose short side's corners turn unequally, are
+    // told apart by the whole ring, not corner by corner: a detour through a corner would wind
+    // the bands' overlap there twice.
+    struct Ring {
+        const char* name;
+        std::vector<std::pair<double, double>> points;
+        double angle, width;
+        bool filled;
+    };
+    const std::vector<std::pair<double, double>> thin = {{0, 0}, {9, 0}, {9, 1.2}, {0, 1.2}};
+    const std::vector<std::pair<double, double>> pentagon = {
+        {0, 0}, {9, 0}, {9, 4}, {7.6, 5.2}, {0, 6}};
+    const Ring rings[] = {
+        {"turned thin rect, narrow pen", thin, 0.4, 0.9, false},
+        {"turned thin rect, pen across it", thin, 0.4, 2.0, true},
+        {"turned sliver, pen across it", {{0, 0}, {12, 0}, {12, 0.3}, {0, 0.3}}, 0.3, 1.5, true},
+        {"turned long rect, pen far across it",
+         {{0, 0}, {12, 0}, {12, 0.6}, {0, 0.6}},
+         0.7,
+         3.0,
+         true},
+        {"pentagon, short side's inner edge kept", pentagon, 0.2, 4.4, false},
+        {"pentagon, thin pen", pentagon, 0.2, 1.0, false},
+    };
+    for (const Ring& ring : rings) {
+        const std::size_t n = ring.points.size();
+        std::vector<std::pair<double, double>> turned;
+        for (const auto& [x, y] : ring.points)
+            turned.emplace_back(9.5 + x * std::cos(ring.angle) - y * std::sin(ring.angle),
+                                8.5 + x * std::sin(ring.angle) + y * std::cos(ring.angle));
+        const double area = covered(ring.width, [&](CGContextRef c) {
+            CGContextMoveToPoint(c, turned[0].first, turned[0].second);
+            for (std::size_t i = 1; i < n; ++i)
+                CGContextAddLineToPoint(c, turned[i].first, turned[i].second);
+            CGContextClosePath(c);
+            CGContextStrokePath(c);
+        });
+        double perimeter = 0, inside = 0, tangents = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto& [ax, ay] = ring.points[i];
+            const auto& [bx, by] = ring.points[(i + 1) % n];
+            const auto& [cx, cy] = ring.points[(i + 2) % n];
+            perimeter += std::hypot(bx - ax, by - ay);
+            inside += (ax * by - bx * ay) / 2;
+            const double turn = std::abs(std::atan2((bx - ax) * (cy - by) - (by - ay) * (cx - bx),
+                                                    (bx - ax) * (cx - bx) + (by - ay) * (cy - by)));
+            tangents += std::tan(turn / 2);
+        }
+        const double h = ring.width / 2;
+        const double exact =
+            ring.filled ? std::abs(inside) + perimeter * h + h * h * tangents : 2 * perimeter * h;
+        // Straight edges only: the coverage bytes' rounding is all the error there is.
+        EXPECT_NEAR(area, exact, 0.03 + 0.0005 * exact) << ring.name;
+    }
+    // With round joins the stroke is every point within half the pen of the outline, counted
+    // here on a grid of twentieths of a pixel. The pentagon under the widest pen, and the
+    // hexagon, keep a hole that some of their sides, moved in by half the pen, no longer reach;
+    // both ways round.
+    const std::vector<std::pair<double, double>> hexagon = {
+        {5.526, 4.476}, {5.479, 3.974}, {0.896, 0.654}, {0.49, 1.842}, {4.004, 5.5}, {4.353, 5.54}};
+    struct RoundRing {
+        const char* name;
+        const std::vector<std::pair<double, double>>* points;
+        double width;
+        bool reversed;
+    };
+    const RoundRing roundRings[] = {
+        {"pentagon, thin pen", &pentagon, 1.0, false},
+        {"pentagon, short side's inner edge kept", &pentagon, 4.4, true},
+        {"pentagon, short side's inner edge gone", &pentagon, 5.2, false},
+        {"pentagon, short side's inner edge gone, reversed", &pentagon, 5.2, true},
+        {"hexagon with two short sides, their inner edges gone", &hexagon, 1.0, false},
+        {"hexagon with two short sides, their inner edges gone, reversed", &hexagon, 1.0, true},
+    };
+    for (const RoundRing& ring : roundRings) {
+        std::vector<std::pair<double, double>> points;
+        for (const auto& [x, y] : *ring.points)
+            points.emplace_back(9.5 + x, 8.5 + y);
+        if (ring.reversed)
+            std::reverse(points.begin(), points.end());
+        const std::size_t n = points.size();
+        const double area = covered(ring.width, [&](CGContextRef c) {
+            CGContextSetLineJoin(c, kCGLineJoinRound);
+            CGContextMoveToPoint(c, points[0].first, points[0].second);
+            for (std::size_t i = 1; i < n; ++i)
+                CGContextAddLineToPoint(c, points[i].first, points[i].second);
+            CGContextClosePath(c);
+            CGContextStrokePath(c);
+        });
+        const double h = ring.width / 2, step = 0.05;
+        long within = 0;
+        for (double y = step / 2; y < size; y += step)
+            for (double x = step / 2; x < size; x += step) {
+                double nearest = size;
+                for (std::size_t i = 0; i < n; ++i) {
+                    const auto& [ax, ay] = points[i];
+                    const auto& [bx, by] = points[(i + 1) % n];
+                    const double dx = bx - ax, dy = by - ay;
+                    const double t =
+                        std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+                    nearest = std::min(nearest, std::hypot(x - ax - t * dx, y - ay - t * dy));
+                }
+                within += nearest <= h;
+            }
+        const double exact = double(within) * step * step;
+        EXPECT_NEAR(area, exact, 0.05 + 0.002 * exact) << ring.name;
     }
 }

@@ -1,0 +1,558 @@
+#include "CGEllipseCoverage.h"
+
+#include "CGEdgeCoverage.h"
+
+#include <array>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace CGDetail {
+
+namespace {
+
+// Where the road holds (see the header), as measured for circles and ellipses of 0.4 to 25
+// pixels, aspects 1 to 3, pens 1 to 4 pixels wide, against coverage counted on a fine grid and
+// against the exact road: within it a stroke's pixel stays within about 12 levels of 255 of its
+// true area (the outliner's chords are within 10 to 30) and its total within 0.5 % of the
+// band's area from 1.3 pixels of radius on; a fill's pixel within about 12 levels of the exact
+// road, its total within 1 % of the exact road's.
+//
+// A filled edge must bend no tighter than this many pixels of radius: the bend left within a
+// pixel grows as 1 / R, and its correction holds to second order only.
+constexpr double kMinFillBend = 0.8;
+// A pen's hole must keep this much of its minor radius and its bend: the inner side's pixels
+// see both sides of the hole below it.
+constexpr double kMinHole = 0.7, kMinHoleBend = 0.3;
+// A ring whose hole is taken by areas keeps its outer side by distance where that side bends no
+// tighter than this (the outer side's error on a dot darkens it past the tolerance below).
+constexpr double kMinRingBend = 1.2;
+// The most a stroke by areas may be stretched, the pen's reach included (measured to keep within
+// the tolerance up to 2.3, to miss it from 2.4 on).
+constexpr double kMaxGrownAspect = 2.3;
+// The first-order distance drifts from the true one as pixels lie farther from the ellipse
+// (the pen's half width and the pixel's reach, h + 0.7) and as the ellipse departs from a
+// circle (for which it is exact), against the radius of the edge it draws:
+// (h + 0.7)² (aspect − 1) must stay within kDrift of that radius. A fill's pixels lie within
+// 0.7 of the edge, where the distance drifts least (measured to an aspect of 3).
+constexpr double kDrift = 0.6, kFillDrift = 2;
+
+// Four pixels at a time: GCC's vector types, which the compiler maps to SSE where there is SSE
+// and to plain lanes elsewhere.
+using Floats = float __attribute__((vector_size(16)));
+using Ints = std::int32_t __attribute__((vector_size(16)));
+
+inline Floats Splat(float v)
+{
+    return Floats{v, v, v, v};
+}
+
+inline Floats Sqrt(Floats v)
+{
+#if defined(__SSE2__)
+    return Floats(_mm_sqrt_ps(__m128(v)));
+#else
+    return Floats{std::sqrt(v[0]), std::sqrt(v[1]), std::sqrt(v[2]), std::sqrt(v[3])};
+#endif
+}
+
+inline Floats Min(Floats a, Floats b)
+{
+    return a < b ? a : b;
+}
+
+inline Floats Max(Floats a, Floats b)
+{
+    return a > b ? a : b;
+}
+
+inline Floats Abs(Floats a)
+{
+    return a < 0 ? -a : a;
+}
+
+// EdgeCoverage on four pixels whose normals share `ia` = 1 / a and `iab2` = 1 / (2 a b) (a, b as
+// EdgeCoverage takes them from the normal).
+inline Floats EdgeCoverages(Floats d, Floats a, Floats b, Floats ia, Floats iab2)
+{
+    const Floats u = Min(Abs(d), Splat(0.5f) * (a + b));
+    const Floats ramp = Max(Splat(0.0f), u - Splat(0.5f) * (a - b));
+    const Floats g = u * ia - ramp * ramp * iab2;
+    return d <= 0 ? Splat(0.5f) + g : Splat(0.5f) - g;
+}
+
+// The mean gap, as a share of the radius, between a circle and the chords that cut each of its
+// quarters in n: n (θ − sin θ) / π with θ = π / 2n. Tabled for the piece counts of marks.
+double ChordGap(int n)
+{
+    constexpr double pi = 3.14159265358979323846;
+    auto gap = [&](int pieces) {
+        const double theta = pi / (2 * pieces);
+        return pieces * (theta - std::sin(theta)) / pi;
+    };
+    constexpr int kTabled = 64;
+    static const auto table = [&] {
+        std::array<double, kTabled + 1> gaps{};
+        for (int pieces = 1; pieces <= kTabled; ++pieces)
+            gaps[std::size_t(pieces)] = gap(pieces);
+        return gaps;
+    }();
+    return n <= kTabled ? table[std::size_t(n)] : gap(n);
+}
+
+// H(s) = (s √(1 − s²) + asin s) / 2 for s in [0, 1]: the area of the unit disc between the
+// vertical axis and x = s, above the horizontal one. Tabled (its error under linear
+// interpolation is about h^1.5 / 11 next to s = 1, a ten-thousandth of a level per pixel).
+constexpr int kHalfSteps = 256;
+float HalfSegment(float s)
+{
+    static const auto table = [] {
+        std::array<float, kHalfSteps + 2> h{};
+        for (int i = 0; i <= kHalfSteps; ++i) {
+            const double t = double(i) / kHalfSteps;
+            h[std::size_t(i)] = float((t * std::sqrt(1 - t * t) + std::asin(t)) / 2);
+        }
+        h[kHalfSteps + 1] = h[kHalfSteps];
+        return h;
+    }();
+    const float sign = s < 0 ? -1.0f : 1.0f;
+    const float at = std::min(std::abs(s), 1.0f) * kHalfSteps;
+    const int i = int(at);
+    const float f = at - float(i);
+    return sign * (table[std::size_t(i)] + f * (table[std::size_t(i) + 1] - table[std::size_t(i)]));
+}
+
+// The area of the unit disc where x ≥ p and y ≥ q, for p, q ≥ 0.
+float Corner(float p, float q)
+{
+    if (p * p + q * q >= 1)
+        return 0;
+    const float end = std::sqrt(1 - q * q);
+    return HalfSegment(end) - HalfSegment(p) - q * (end - p);
+}
+
+// The area of the unit disc where x ≤ p and y ≤ q (p, q in [−1, 1]), from the corner beyond
+// (p, q) by the disc's symmetries; `below` holds π/2 + 2 H: the area where x ≤ p, or y ≤ q.
+float Quadrant(float p, float q, float belowP, float belowQ)
+{
+    constexpr float pi = 3.14159265f;
+    if (p >= 0 && q >= 0)
+        return belowP + belowQ - pi + Corner(p, q);
+    if (p < 0 && q >= 0)
+        return belowP - Corner(-p, q);
+    if (p >= 0)
+        return belowQ - Corner(p, -q);
+    return Corner(-p, -q);
+}
+
+// The perimeter of an ellipse (Ramanujan's second form: exact for circles, within 4e-4 % to
+// an aspect of 3).
+double Perimeter(double a, double b)
+{
+    constexpr double pi = 3.14159265358979323846;
+    const double t = (a - b) * (a - b) / ((a + b) * (a + b));
+    return pi * (a + b) * (1 + 3 * t / (10 + std::sqrt(4 - 3 * t)));
+}
+
+} // namespace
+
+bool AxisEllipseFromPoints(const QPointF (&p)[13], AxisEllipse& ellipse)
+{
+    // The corners of the quarters sit on the axes: p0 and p6 at the ends of one, p3 and p9 at
+    // the ends of the other, and each control point shares its x or y with the corner it leaves
+    // or reaches. A transform that only scales and moves keeps these equalities exactly (equal
+    // coordinates map to equal coordinates), so they are tested exactly.
+    if (p[12] != p[0] || p[0].y() != p[6].y() || p[3].x() != p[9].x())
+        return false;
+    if (p[1].x() != p[0].x() || p[11].x() != p[0].x() || p[5].x() != p[6].x() ||
+        p[7].x() != p[6].x() || p[2].y() != p[3].y() || p[4].y() != p[3].y() ||
+        p[8].y() != p[9].y() || p[10].y() != p[9].y())
+        return false;
+    const double cx = (p[0].x() + p[6].x()) / 2, cy = (p[3].y() + p[9].y()) / 2;
+    const double rx = std::abs(p[0].x() - p[6].x()) / 2, ry = std::abs(p[3].y() - p[9].y()) / 2;
+    if (!(rx > 0 && ry > 0 && std::isfinite(rx) && std::isfinite(ry)))
+        return false;
+    // The centre and the control points' reach (kappa of the radius), to within rounding: a
+    // CGPath keeps its points as floats, a part in 10⁷ of their size.
+    constexpr double kappa = 0.5522847498307936;
+    const double slack = 1e-6 * (rx + ry + std::abs(cx) + std::abs(cy));
+    auto near = [&](double a, double b) { return std::abs(a - b) <= slack; };
+    if (!near(p[0].y(), cy) || !near(p[3].x(), cx))
+        return false;
+    const double sx = p[0].x() > p[6].x() ? 1 : -1; // the side p0 lies on
+    const double sy = p[3].y() > p[9].y() ? 1 : -1; // the side p3 lies on
+    if (!near(p[1].y(), cy + sy * kappa * ry) || !near(p[2].x(), cx + sx * kappa * rx) ||
+        !near(p[4].x(), cx - sx * kappa * rx) || !near(p[5].y(), cy + sy * kappa * ry) ||
+        !near(p[7].y(), cy - sy * kappa * ry) || !near(p[8].x(), cx - sx * kappa * rx) ||
+        !near(p[10].x(), cx + sx * kappa * rx) || !near(p[11].y(), cy - sy * kappa * ry))
+        return false;
+    ellipse = {cx, cy, rx, ry};
+    return true;
+}
+
+bool AxisEllipseFromAxes(const double (&xs)[5], const double (&ys)[5], AxisEllipse& ellipse)
+{
+    // The exact equalities of AxisEllipseFromPoints hold by construction here; what is left are
+    // its own sums and tolerance tests, in its order, on the same values.
+    const double cx = (xs[0] + xs[4]) / 2, cy = (ys[0] + ys[4]) / 2;
+    const double rx = std::abs(xs[0] - xs[4]) / 2, ry = std::abs(ys[0] - ys[4]) / 2;
+    if (!(rx > 0 && ry > 0 && std::isfinite(rx) && std::isfinite(ry)))
+        return false;
+    constexpr double kappa = 0.5522847498307936;
+    const double slack = 1e-6 * (rx + ry + std::abs(cx) + std::abs(cy));
+    auto near = [&](double a, double b) { return std::abs(a - b) <= slack; };
+    if (!near(ys[2], cy) || !near(xs[2], cx))
+        return false;
+    const double sx = xs[0] > xs[4] ? 1 : -1;
+    const double sy = ys[0] > ys[4] ? 1 : -1;
+    if (!near(ys[1], cy + sy * kappa * ry) || !near(xs[1], cx + sx * kappa * rx) ||
+        !near(xs[3], cx - sx * kappa * rx) || !near(ys[3], cy - sy * kappa * ry))
+        return false;
+    ellipse = {cx, cy, rx, ry};
+    return true;
+}
+
+bool AxisEllipseRadii(const QPainterPath& path, double& rx, double& ry)
+{
+    const int n = path.elementCount();
+    if (n != 13 && n != 14)
+        return false;
+    const QPainterPath::Element p0 = path.elementAt(0), p3 = path.elementAt(3),
+                                p6 = path.elementAt(6), p9 = path.elementAt(9);
+    rx = std::abs(p0.x - p6.x) / 2;
+    ry = std::abs(p3.y - p9.y) / 2;
+    return p0.isMoveTo() && p3.type == QPainterPath::CurveToDataElement &&
+           p6.type == QPainterPath::CurveToDataElement &&
+           p9.type == QPainterPath::CurveToDataElement;
+}
+
+bool AxisEllipseFromPath(const QPainterPath& path, AxisEllipse& ellipse)
+{
+    const int n = path.elementCount();
+    if (n != 13 && n != 14)
+        return false;
+    QPointF points[13];
+    for (int i = 0; i < 13; ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        const QPainterPath::ElementType expected =
+            i == 0 ? QPainterPath::MoveToElement
+                   : (i % 3 == 1 ? QPainterPath::CurveToElement : QPainterPath::CurveToDataElement);
+        if (e.type != expected)
+            return false;
+        points[i] = e;
+    }
+    if (n == 14 && !(path.elementAt(13).isLineTo() && QPointF(path.elementAt(13)) == points[0]))
+        return false;
+    return AxisEllipseFromPoints(points, ellipse);
+}
+
+EllipseCoverage::Road EllipseCoverage::RoadFor(double rx, double ry, double halfWidth)
+{
+    const double major = std::max(rx, ry), minor = std::min(rx, ry);
+    if (!(minor > 0) || !(halfWidth >= 0) || !(major * (1 + halfWidth / minor) <= kMaxReach))
+        return Road::None;
+    // The ellipse's tightest bend, at the ends of its major axis.
+    const double bend = minor * minor / major;
+    const double reach = halfWidth + 0.7;
+    const double drift = reach * reach * (major / minor - 1);
+    // A stroke by areas takes the ellipse grown by the pen as an ellipse; the grown ellipse of a
+    // thin dot is rather a slot with round ends, which that misses by more than the tolerance.
+    const bool small =
+        major + halfWidth <= kTinyReach &&
+        (halfWidth == 0 || major + halfWidth <= kMaxGrownAspect * (minor + halfWidth));
+    if (halfWidth == 0) {
+        if (bend >= kMinFillBend && drift <= kFillDrift * bend)
+            return Road::Distance;
+        return small ? Road::Areas : Road::None;
+    }
+    // The outer side bends as the ellipse less the half width.
+    const bool outer = bend + halfWidth >= kMinFillBend && drift <= kDrift * (bend + halfWidth);
+    if (halfWidth >= minor)
+        return outer ? Road::Distance : small ? Road::Areas : Road::None;
+    // The inner side's pixels see both sides of a thin hole, and an inner side that would bend
+    // tighter than the ellipse allows turns back on itself (the hole is then no longer the
+    // offset): those are left to the exact road. A small hole whose side is a true offset is
+    // taken by areas.
+    if (minor - halfWidth >= kMinHole && bend - halfWidth >= kMinHoleBend && drift <= kDrift * bend)
+        return Road::Distance;
+    if (halfWidth > bend || major - halfWidth > kTinyReach)
+        return Road::None;
+    const bool ring = outer && bend + halfWidth >= kMinRingBend;
+    return ring ? Road::DistanceLessTinyHole : small ? Road::Areas : Road::None;
+}
+
+bool EllipseCoverage::Holds(double rx, double ry, double halfWidth)
+{
+    return RoadFor(rx, ry, halfWidth) != Road::None;
+}
+
+void EllipseCoverage::AddAreas(double cx, double cy, double a, double b, float sign)
+{
+    // A pixel's share is the disc's area in the pixel's square mapped onto the unit disc, by
+    // inclusion and exclusion of the areas below and left of its four corners.
+    float xs[kTinyBox + 1], ys[kTinyBox + 1], belowX[kTinyBox + 1], belowY[kTinyBox + 1];
+    constexpr float quarter = 3.14159265f / 2;
+    for (int i = 0; i <= mGridW; ++i) {
+        xs[i] = float(std::clamp((mGridX + i - cx) / a, -1.0, 1.0));
+        belowX[i] = quarter + 2 * HalfSegment(xs[i]);
+    }
+    for (int j = 0; j <= mGridH; ++j) {
+        ys[j] = float(std::clamp((mGridY + j - cy) / b, -1.0, 1.0));
+        belowY[j] = quarter + 2 * HalfSegment(ys[j]);
+    }
+    const float scale = sign * float(a * b);
+    float above[kTinyBox + 1];
+    for (int i = 0; i <= mGridW; ++i)
+        above[i] = Quadrant(xs[i], ys[0], belowX[i], belowY[0]);
+    for (int j = 0; j < mGridH; ++j) {
+        float below[kTinyBox + 1];
+        for (int i = 0; i <= mGridW; ++i)
+            below[i] = Quadrant(xs[i], ys[j + 1], belowX[i], belowY[j + 1]);
+        for (int i = 0; i < mGridW; ++i)
+            mGrid[j * kTinyBox + i] += scale * (below[i + 1] - below[i] - above[i + 1] + above[i]);
+        std::memcpy(above, below, sizeof above);
+    }
+}
+
+bool EllipseCoverage::Prepare(const AxisEllipse& e, double halfWidth)
+{
+    mRoad = RoadFor(e.rx, e.ry, halfWidth);
+    if (mRoad == Road::None)
+        return false;
+    const double minor = std::min(e.rx, e.ry);
+    mStroke = halfWidth > 0;
+    mInner = mStroke && halfWidth < minor;
+    // A fill takes the darkness the flattened outline gives the ellipse: the exact road cuts
+    // each quarter in n chords (as CoverageRaster cuts a cubic: n = ⌊√(4 L)⌋ + 1 for a control
+    // polygon L long), which leave out n (θ − sin θ) / π of the ellipse's radius on average
+    // (θ = π / 2n, the chords' angle where the ellipse is seen as a stretched circle): the
+    // ellipse shrunk by that much covers what the chords cover, to within a small fraction of
+    // a level per pixel, and keeps the marks' look.
+    double scale = 1;
+    if (!mStroke) {
+        constexpr double kappa = 0.5522847498307936;
+        const double length =
+            kappa * (e.rx + e.ry) + (1 - kappa) * std::sqrt(e.rx * e.rx + e.ry * e.ry);
+        scale = 1 - ChordGap(std::clamp(int(std::sqrt(4.0 * length)) + 1, 1, 1024));
+    }
+    mCx = e.cx;
+    mCy = e.cy;
+    mRx = e.rx * scale;
+    mRy = e.ry * scale;
+    mHalf = halfWidth;
+    // The figure lies within the ellipse scaled by 1 + h / minor: the ellipse holds the disc of
+    // its minor radius, so the pen's disc lies within the ellipse scaled by h / minor, and the
+    // sum of two scaled copies of a convex figure is the copy scaled by the sum. Likewise a
+    // point of the ellipse scaled by 1 − h / minor lies at least h inside it.
+    mOuterScale = 1 + halfWidth / minor;
+    mHoleScale = mInner ? 1 - halfWidth / minor : 0;
+    mOuterX = mRx * mOuterScale;
+    mOuterY = mRy * mOuterScale;
+    if (mRoad == Road::Distance)
+        return true;
+
+    // The offsets of the ellipse, taken as ellipses of semi-axes a ± h scaled to the offsets'
+    // own areas A ± h P + π h² (the hole's where its side bends no tighter than the pen, which
+    // RoadFor asks of it).
+    constexpr double pi = 3.14159265358979323846;
+    const double perimeter = Perimeter(mRx, mRy), area = pi * mRx * mRy;
+    auto offset = [&](double sign, double& a, double& b) {
+        a = mRx + sign * mHalf;
+        b = mRy + sign * mHalf;
+        const double wanted = area + sign * mHalf * perimeter + pi * mHalf * mHalf;
+        if (!(a > 0 && b > 0 && wanted > 0))
+            return false;
+        const double stretch = std::sqrt(wanted / (pi * a * b));
+        a *= stretch;
+        b *= stretch;
+        return true;
+    };
+    // The grid holds the pixels that the first ellipse drawn reaches into (the hole lies within
+    // the grown ellipse).
+    auto frame = [&](double a, double b) {
+        mGridX = int(std::floor(mCx - a));
+        mGridY = int(std::floor(mCy - b));
+        mGridW = std::min(int(std::ceil(mCx + a)) - mGridX, kTinyBox);
+        mGridH = std::min(int(std::ceil(mCy + b)) - mGridY, kTinyBox);
+    };
+    std::fill(std::begin(mGrid), std::end(mGrid), 0.0f);
+    double a, b;
+    if (mRoad == Road::Areas) {
+        if (!mStroke) {
+            frame(mRx, mRy);
+            AddAreas(mCx, mCy, mRx, mRy, 1);
+        } else if (offset(1, a, b)) {
+            frame(a, b);
+            AddAreas(mCx, mCy, a, b, 1);
+        } else {
+            mGridW = mGridH = 0;
+        }
+    } else {
+        // Every pixel near the hole is worked out: none lies wholly in it.
+        mHoleScale = 0;
+        mGridW = mGridH = 0;
+        if (mInner && offset(-1, a, b)) {
+            frame(a, b);
+            AddAreas(mCx, mCy, a, b, -1);
+        }
+        return true;
+    }
+    if (mInner && offset(-1, a, b))
+        AddAreas(mCx, mCy, a, b, -1);
+    return true;
+}
+
+void EllipseCoverage::Columns(int y, double scale, bool touching, int& first, int& end) const
+{
+    const double a = mRx * scale, b = mRy * scale;
+    const double y0 = y - mCy, y1 = y0 + 1;
+    // Touching: the band's nearest point to the centre's row; inside: its farthest.
+    const double dy = touching ? (y0 > 0   ? y0
+                                  : y1 < 0 ? -y1
+                                           : 0.0)
+                               : std::max(std::abs(y0), std::abs(y1));
+    if (!(dy < b)) {
+        first = end = 0;
+        return;
+    }
+    const double t = dy / b;
+    const double half = a * std::sqrt(1 - t * t);
+    // Floors and ceilings as ints without a library call (the figure lies within ±2^21).
+    const double low = mCx - half, high = mCx + half;
+    const int lowInt = int(low), highInt = int(high);
+    if (touching) {
+        first = lowInt - (low < lowInt);
+        end = highInt + (high > highInt);
+    } else {
+        first = lowInt + (low > lowInt);
+        end = highInt - (high < highInt);
+    }
+}
+
+template <bool Circle, int Figure>
+void EllipseCoverage::CoverPixels(const float* us, const float* vs, int count,
+                                  std::uint8_t* out) const
+{
+    const float iax = float(1 / mRx), iay = float(1 / mRy);
+    const float iab2 = float(1 / (mRx * mRy * mRx * mRy));
+    const float minor = float(std::min(mRx, mRy));
+    const Floats half = Splat(float(mHalf));
+    const Floats one = Splat(1.0f), zero = Splat(0.0f);
+    // A circle's edges bend alike everywhere: the ellipse's, its outer and its inner side's.
+    const float radius = float(mRx);
+    const Floats circleBend = Splat(float(1 / mRx)), circleOuter = Splat(float(1 / (mRx + mHalf)));
+    const Floats circleInner = Splat(float(Figure == 2 ? 1 / (mRx - mHalf) : 0));
+    const float gridU = float(mCx - 0.5 - mGridX + 1.5), gridV = float(mCy - 0.5 - mGridY + 1.5);
+    for (int i = 0; i < count; i += 4) {
+        Floats u, v;
+        std::memcpy(&u, us + i, sizeof u);
+        std::memcpy(&v, vs + i, sizeof v);
+        // The signed distance d to the ellipse, the unit normal's sizes nx, ny there, and the
+        // ellipse's curvature at the edge point nearest the pixel. The pixel at the very centre
+        // has no direction of its own: any normal serves there, and the ellipse lies at least
+        // the minor radius away.
+        Floats d, nx, ny, kappa;
+        if constexpr (Circle) {
+            const Floats r2 = u * u + v * v;
+            const auto off = r2 > Splat(1e-30f);
+            const Floats r = Sqrt(r2);
+            const Floats inv = one / (off ? r : one);
+            d = off ? r - Splat(radius) : Splat(-radius);
+            nx = off ? Abs(u * inv) : one;
+            ny = off ? Abs(v * inv) : zero;
+            kappa = circleBend;
+        } else {
+            const Floats qx = u * iax, gx = qx * iax;
+            const Floats qy = v * iay, gy = qy * iay;
+            const Floats rho = Sqrt(qx * qx + qy * qy);
+            const Floats g2 = gx * gx + gy * gy;
+            const auto off = g2 > Splat(1e-30f);
+            const Floats inv = one / Sqrt(off ? g2 : one);
+            const Floats s = off ? rho * inv : Splat(minor); // ρ / |grad ρ|
+            d = (rho - one) * s;
+            nx = off ? Abs(gx * inv) : one;
+            ny = off ? Abs(gy * inv) : zero;
+            kappa = s * s * s * Splat(iab2);
+        }
+        const Floats a = Max(nx, ny);
+        const Floats b = Max(Min(nx, ny), Splat(kEdgeRampFloor));
+        const Floats iabFull = one / (a * b);
+        const Floats ia = b * iabFull, iab = Splat(0.5f) * iabFull;
+        // The bend within the pixel: the mean gap between the edge and its tangent over a run of
+        // L across the pixel is L² / (24 R). L is 1 / a where the edge crosses the pixel from
+        // side to side, and shrinks to nothing as it cuts a corner.
+        const Floats rampEnd = Splat(0.5f) * (a + b);
+        auto bend = [&](Floats distance, Floats curvature) {
+            const Floats run = Min(ia, Max(zero, rampEnd - Abs(distance)) * iabFull);
+            return run * run * curvature * Splat(1.0f / 24);
+        };
+        Floats coverage;
+        if constexpr (Figure == 0) {
+            coverage = EdgeCoverages(d + bend(d, kappa), a, b, ia, iab);
+        } else {
+            // The sides bend as the ellipse with its radius of curvature grown or shrunk by h.
+            Floats outer = circleOuter, inner = circleInner;
+            if constexpr (!Circle && (Figure == 1 || Figure == 3)) {
+                outer = kappa / (one + half * kappa);
+            } else if constexpr (!Circle) {
+                const Floats grown = one + half * kappa, shrunk = one - half * kappa;
+                const Floats both = kappa / (grown * shrunk);
+                outer = both * shrunk;
+                inner = both * grown;
+            }
+            const Floats dOuter = d - half;
+            coverage = EdgeCoverages(dOuter + bend(dOuter, outer), a, b, ia, iab);
+            if constexpr (Figure == 2) {
+                const Floats dInner = d + half;
+                coverage -= EdgeCoverages(dInner + bend(dInner, inner), a, b, ia, iab);
+            }
+        }
+        if constexpr (Figure == 3) {
+            // Less the small hole's share of each pixel, from the grid around it. The offsets are
+            // whole numbers to within rounding; any left of or above the grid come out negative.
+            for (int lane = 0; lane < 4; ++lane) {
+                const int x = int(us[i + lane] + gridU) - 1;
+                const int y = int(vs[i + lane] + gridV) - 1;
+                if (x >= 0 && x < mGridW && y >= 0 && y < mGridH)
+                    coverage[lane] += mGrid[y * kTinyBox + x];
+            }
+        }
+        coverage = Min(Max(coverage, zero), one);
+        const Ints bytes = __builtin_convertvector(coverage * 255.0f + 0.5f, Ints);
+        out[i] = std::uint8_t(bytes[0]);
+        out[i + 1] = std::uint8_t(bytes[1]);
+        out[i + 2] = std::uint8_t(bytes[2]);
+        out[i + 3] = std::uint8_t(bytes[3]);
+    }
+}
+
+void EllipseCoverage::CoverLanes(float* us, float* vs, int count, std::uint8_t* out) const
+{
+    // The lanes past the end hold the centre, which every figure handles.
+    for (int i = count; i % 4 != 0; ++i)
+        us[i] = vs[i] = 0;
+    if (mRoad == Road::DistanceLessTinyHole) {
+        if (mRx == mRy)
+            return CoverPixels<true, 3>(us, vs, count, out);
+        return CoverPixels<false, 3>(us, vs, count, out);
+    }
+    const int figure = !mStroke ? 0 : mInner ? 2 : 1;
+    const bool circle = mRx == mRy;
+    switch (figure + 3 * circle) {
+    case 0:
+        return CoverPixels<false, 0>(us, vs, count, out);
+    case 1:
+        return CoverPixels<false, 1>(us, vs, count, out);
+    case 2:
+        return CoverPixels<false, 2>(us, vs, count, out);
+    case 3:
+        return CoverPixels<true, 0>(us, vs, count, out);
+    case 4:
+        return CoverPixels<true, 1>(us, vs, count, out);
+    default:
+        return CoverPixels<true, 2>(us, vs, count, out);
+    }
+}
+
+} // namespace CGDetail

@@ -1,0 +1,243 @@
+// Ellipses along the pixel axes, filled or stroked, with each pixel's coverage worked out from
+// the figure in closed form instead of from a flattened outline: no edges, no cells, no sweep.
+//
+// A pixel near the edge takes the area of its square inside the edge taken as straight across it
+// (EdgeCoverage, CGEdgeCoverage.h), at the pixel's signed distance to the ellipse with the
+// normal there. The distance is the first-order one, f / |grad f| for f = ρ − 1 with
+// ρ = |((x − cx) / rx, (y − cy) / ry)|, which is exact for circles and close to the edge of an
+// ellipse. The straight edge leaves out the figure's bend within the pixel, which would darken
+// every edge pixel of a convex figure by about L² / (24 R) of a pixel (L the edge's run across
+// the pixel, R its radius of curvature): the edge is moved in by that much, so that marks keep
+// their darkness. A fill keeps the darkness the flattened outline of the exact road gives it
+// (whose chords fall inside the curve): the ellipse is shrunk by the chords' mean gap. Pixels
+// wholly inside or outside are found per row from the ellipse's extent and take 255 or nothing
+// without any of that work.
+//
+// A stroke is the band within half the pen's width of the ellipse: where the pen leaves a hole,
+// the coverage inside the outer side less that inside the inner side (both measured from the
+// distance to the ellipse itself, since the offsets of an ellipse are not ellipses); where the
+// pen covers the whole inside, the outer side alone.
+//
+// The road holds where the edge bends little within a pixel and the first-order distance stays
+// close over the pixels near the edges. Figures too small for it (dots of about a pixel, and a
+// stroke's hole of under a pixel) take instead each pixel's exact share of the ellipse's area,
+// worked out in closed form at the pixel's corners, since such a figure covers a few pixels
+// only: a small dot's fill, the ellipse grown by the pen where the pen covers a small inside,
+// and the hole, which is taken out of the outer side's coverage. The grown ellipse and the hole
+// are the ellipse's offsets taken as ellipses with the offsets' own areas (exact for circles),
+// so that the band keeps its darkness. Prepare says where neither road holds (eccentric
+// ellipses, pens wider than the ellipse's sharpest bend), and the exact road takes those.
+#pragma once
+
+#include <QPainterPath>
+#include <QPointF>
+#include <QRect>
+#include <QRectF>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace CGDetail {
+
+// An ellipse whose axes lie along the pixel axes (Qt pixel space).
+struct AxisEllipse {
+    double cx = 0, cy = 0; // centre
+    double rx = 0, ry = 0; // semi-axes, > 0
+};
+
+// The ellipse drawn by a move and four quarter cubics with the kappa control points, as
+// CGContextAddEllipseInRect and CGPathAddEllipseInRect build it (13 points, the last the first),
+// when those points, in pixel space, lie along the pixel axes: true with the ellipse.
+bool AxisEllipseFromPoints(const QPointF (&points)[13], AxisEllipse& ellipse);
+// The same for points that a transform which only scales and moves has mapped, given by the
+// values they take: xs at the user x of cx + rx, cx + kappa·rx, cx, cx − kappa·rx, cx − rx, and ys
+// likewise. Every point's x (y) is then one of these, and the result is bit for bit that of
+// AxisEllipseFromPoints on the 13 points, for finite values (callers take that road otherwise).
+bool AxisEllipseFromAxes(const double (&xs)[5], const double (&ys)[5], AxisEllipse& ellipse);
+// The same for a whole path: one such subpath and nothing else (closed, with or without a line
+// back to its start).
+bool AxisEllipseFromPath(const QPainterPath& path, AxisEllipse& ellipse);
+// The semi-axes such a path would have (from the ends of its axes alone); false when it is not
+// a move and four cubics.
+bool AxisEllipseRadii(const QPainterPath& path, double& rx, double& ry);
+
+class EllipseCoverage {
+public:
+    // Prepares the fill (halfWidth 0) or the stroke (pen halfWidth pixels to either side) of
+    // `ellipse`. False where neither the straight-edge road nor, for dots, the road by areas
+    // keeps within the stated bound of the exact coverage: the exact road must draw it.
+    bool Prepare(const AxisEllipse& ellipse, double halfWidth);
+    // Whether Prepare would take an ellipse of these semi-axes and pen, without the ellipse: a
+    // mark it would refuse need not be read as an ellipse at all.
+    static bool Holds(double rx, double ry, double halfWidth);
+    // What the figure may cover (Qt pixel space).
+    QRectF Bounds() const { return QRectF(mCx - mOuterX, mCy - mOuterY, 2 * mOuterX, 2 * mOuterY); }
+    // Calls row(y, x, count, coverage) with runs of coverage bytes (0..255) for the pixels of
+    // `clip` the figure touches, row by row from the top; a stroke's row may come in two runs,
+    // either side of its hole.
+    template <class Row>
+    void Sweep(const QRect& clip, Row&& row) const;
+
+    // The figures the road takes reach no further than this from their centre (pixels). Beyond
+    // it, the exact road's outline, four cubics, strays from the ellipse by more than the
+    // road's tolerance (2.7e-4 of the radius: a third of a level per pixel of radius), and a
+    // pixel's offsets, worked out in floats, lose their thousandths.
+    static constexpr double kMaxReach = 128;
+    // The most edge pixels worked out together; a whole row fits (at most 2 kMaxReach + 2).
+    static constexpr int kBatch = 512;
+    static_assert(kBatch >= 2 * kMaxReach + 4);
+    // Figures whose pixels take their exact share of area reach no further than this from their
+    // centre, so that they lie within kTinyBox pixels each way.
+    static constexpr double kTinyReach = 3;
+    static constexpr int kTinyBox = 8;
+    static_assert(kTinyBox >= 2 * kTinyReach + 2);
+
+private:
+    // How a figure is drawn: by its distance (the outer side less a hole by distance too, or
+    // less a small hole by areas), or wholly by areas.
+    enum class Road { None, Distance, DistanceLessTinyHole, Areas };
+    static Road RoadFor(double rx, double ry, double halfWidth);
+    // Adds `sign` times each pixel's share of the ellipse (cx, cy, a, b) to the grid.
+    void AddAreas(double cx, double cy, double a, double b, float sign);
+    // The whole figure from the grid.
+    template <class Row>
+    void SweepGrid(const QRect& clip, Row&& row) const;
+
+    // Coverage bytes of `count` pixels whose centres lie at (us[i], vs[i]) from the ellipse's
+    // centre, into out[0 .. count − 1]. The arrays must have room for count rounded up to four
+    // (the lanes past count are worked out and thrown away).
+    void CoverLanes(float* us, float* vs, int count, std::uint8_t* out) const;
+    // The same for one kind of figure: the fill (0), the outer side alone (1), the ring (2).
+    template <bool Circle, int Figure>
+    void CoverPixels(const float* us, const float* vs, int count, std::uint8_t* out) const;
+    // The columns [first, end) of row band [y, y + 1] that reach into the ellipse scaled by
+    // `scale` about its centre (`touching`), or that lie wholly inside it (not `touching`).
+    void Columns(int y, double scale, bool touching, int& first, int& end) const;
+
+    double mCx = 0, mCy = 0, mRx = 0, mRy = 0;
+    double mHalf = 0;
+    double mOuterX = 0, mOuterY = 0; // semi-axes of an ellipse that holds the whole figure
+    double mOuterScale = 1;          // ... as a scale of the ellipse
+    double mHoleScale = 0;           // the ellipse scaled by this lies in the hole (0: no hole)
+    bool mStroke = false, mInner = false;
+    Road mRoad = Road::None;
+    // The pixels [mGridX, mGridX + mGridW) x [mGridY, mGridY + mGridH) of a figure drawn by
+    // areas, or of a small hole: coverage 0..1 (rows kTinyBox apart).
+    int mGridX = 0, mGridY = 0, mGridW = 0, mGridH = 0;
+    float mGrid[kTinyBox * kTinyBox] = {};
+};
+
+template <class Row>
+void EllipseCoverage::SweepGrid(const QRect& clip, Row&& row) const
+{
+    const int top = std::max(clip.top(), mGridY);
+    const int bottom = std::min(clip.bottom() + 1, mGridY + mGridH);
+    const int left = std::max(clip.left(), mGridX);
+    const int right = std::min(clip.right() + 1, mGridX + mGridW);
+    // A grid wholly beside the clip hands out nothing (the run bounds below start crossed only
+    // when there are columns to look at).
+    if (left >= right)
+        return;
+    std::uint8_t bytes[kTinyBox];
+    for (int y = top; y < bottom; ++y) {
+        const float* cells = mGrid + (y - mGridY) * kTinyBox - mGridX;
+        int from = right, to = left;
+        for (int x = left; x < right; ++x) {
+            const float c = std::clamp(cells[x], 0.0f, 1.0f);
+            bytes[x - left] = std::uint8_t(c * 255.0f + 0.5f);
+            if (bytes[x - left] != 0) {
+                from = std::min(from, x);
+                to = x + 1;
+            }
+        }
+        if (from < to)
+            row(y, from, to - from, static_cast<const std::uint8_t*>(bytes + (from - left)));
+    }
+}
+
+template <class Row>
+void EllipseCoverage::Sweep(const QRect& clip, Row&& row) const
+{
+    // Edge pixels are gathered over several rows and worked out together, so that the work on
+    // one pixel overlaps the work on the next (a row of a small mark has a few edge pixels at
+    // either end only); the rows are handed out once their bytes are known.
+    if (mRoad == Road::Areas)
+        return SweepGrid(clip, row);
+    struct Plan {
+        int y, from, to;          // the row's pixels, clipped
+        int middleFrom, middleTo; // covered whole (fills) or the hole (strokes)
+        int first;                // its first edge pixel among the lanes
+    };
+    constexpr int kRows = 64;
+    Plan plans[kRows];
+    int planned = 0;
+    alignas(16) float us[kBatch + 4], vs[kBatch + 4];
+    alignas(16) std::uint8_t bytes[kBatch + 4], assembled[kBatch];
+    int lanes = 0;
+    auto gather = [&](int y, int from, int to) {
+        const float v = float(y + 0.5 - mCy);
+        for (int x = from; x < to; ++x, ++lanes) {
+            us[lanes] = float(x + 0.5 - mCx);
+            vs[lanes] = v;
+        }
+    };
+    // Hands out a planned row: its edge bytes from `edges`, its middle whole or left out.
+    auto handOut = [&](const Plan& p, const std::uint8_t* edges) {
+        const int left = p.middleFrom - p.from, middle = p.middleTo - p.middleFrom;
+        const int rightCount = p.to - p.middleTo;
+        if (middle == 0 || (mStroke && middle > 0)) {
+            if (middle == 0 && left + rightCount > 0) {
+                row(p.y, p.from, left + rightCount, edges);
+                return;
+            }
+            if (left > 0)
+                row(p.y, p.from, left, edges);
+            if (rightCount > 0)
+                row(p.y, p.middleTo, rightCount, edges + left);
+            return;
+        }
+        std::memcpy(assembled, edges, std::size_t(left));
+        std::memset(assembled + left, 255, std::size_t(middle));
+        std::memcpy(assembled + left + middle, edges + left, std::size_t(rightCount));
+        row(p.y, p.from, p.to - p.from, static_cast<const std::uint8_t*>(assembled));
+    };
+    auto flush = [&] {
+        CoverLanes(us, vs, lanes, bytes);
+        for (int i = 0; i < planned; ++i)
+            handOut(plans[i], bytes + plans[i].first);
+        planned = 0;
+        lanes = 0;
+    };
+    const int top = std::max(clip.top(), int(std::floor(mCy - mOuterY)));
+    const int bottom = std::min(clip.bottom(), int(std::ceil(mCy + mOuterY)) - 1);
+    const int left = clip.left(), right = clip.right() + 1;
+    for (int y = top; y <= bottom; ++y) {
+        int from, to;
+        Columns(y, mOuterScale, true, from, to);
+        from = std::max(from, left);
+        to = std::min(to, right);
+        if (from >= to)
+            continue;
+        int middleFrom = to, middleTo = to;
+        if (!mStroke)
+            Columns(y, 1, false, middleFrom, middleTo);
+        else if (mHoleScale > 0)
+            Columns(y, mHoleScale, false, middleFrom, middleTo);
+        if (middleFrom >= middleTo)
+            middleFrom = middleTo = to;
+        middleFrom = std::clamp(middleFrom, from, to);
+        middleTo = std::clamp(middleTo, middleFrom, to);
+        const int edges = (middleFrom - from) + (to - middleTo);
+        if (lanes + edges > kBatch || planned == kRows)
+            flush();
+        plans[planned++] = {y, from, to, middleFrom, middleTo, lanes};
+        gather(y, from, middleFrom);
+        gather(y, middleTo, to);
+    }
+    if (planned > 0)
+        flush();
+}
+
+} // namespace CGDetail

@@ -1,0 +1,384 @@
+// Ellipses filled and stroked with coverage worked out per pixel, against the exact road (the
+// outline flattened and scan-converted, CGRaster.h and CGStroke.h). The two differ at edges:
+// the exact road cuts curves into chords (fills to a twentieth of a pixel, strokes to a tenth,
+// up to 13 and 26 levels of 255 off the true edge on a pixel), the per-pixel road takes each
+// edge as straight across a pixel with a correction for its bend (within about 10 levels of
+// the true edge where it applies); dots too small for that take each pixel's exact share of the
+// ellipse's area (a small hole, or the ellipse grown by the pen, taken as an ellipse of the
+// offset's own area). Stated tolerances: fills within kFillLevels of the exact road on any
+// pixel and kFillMean on average over the pixels drawn (marks of a pixel or two
+// are all edge), strokes within kStrokeLevels and kStrokeMean. Darkness: a fill covers what
+// the exact road's chords cover, a stroke the band's true area (which the outliner's chords
+// fall short of by up to 3 % on the smallest marks), within 0.06 px² and 1.5 %.
+#include "CoreGraphics/CGEllipseCoverage.h"
+#include "CoreGraphics/CGInternal.h"
+#include "CoreGraphics/CGPath.h"
+#include "CoreGraphics/CGRecordingContext.h"
+#include "CoreGraphics/CGRaster.h"
+#include "CoreGraphics/CGStroke.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+struct Grid {
+    int width, height;
+    std::vector<int> bytes;
+    Grid(int w, int h) : width(w), height(h), bytes(std::size_t(w * h), 0) {}
+    auto writer()
+    {
+        return [this](int y, int x, int count, const std::uint8_t* c) {
+            for (int i = 0; i < count; ++i)
+                bytes[std::size_t(y * width + x + i)] = c[i];
+        };
+    }
+    double area() const
+    {
+        double a = 0;
+        for (int b : bytes)
+            a += b / 255.0;
+        return a;
+    }
+};
+
+QPainterPath EllipsePath(double cx, double cy, double rx, double ry)
+{
+    constexpr double kappa = 0.5522847498307936;
+    QPainterPath p;
+    p.moveTo(cx + rx, cy);
+    p.cubicTo(cx + rx, cy + kappa * ry, cx + kappa * rx, cy + ry, cx, cy + ry);
+    p.cubicTo(cx - kappa * rx, cy + ry, cx - rx, cy + kappa * ry, cx - rx, cy);
+    p.cubicTo(cx - rx, cy - kappa * ry, cx - kappa * rx, cy - ry, cx, cy - ry);
+    p.cubicTo(cx + kappa * rx, cy - ry, cx + rx, cy - kappa * ry, cx + rx, cy);
+    p.closeSubpath();
+    return p;
+}
+
+// The exact road: the ellipse's four cubics scan-converted, or their stroke outlined and
+// scan-converted.
+Grid ExactRoad(const QRect& clip, double cx, double cy, double rx, double ry, double h)
+{
+    Grid grid(clip.right() + 1, clip.bottom() + 1);
+    CGDetail::CoverageRaster raster;
+    raster.Begin(clip);
+    const QPainterPath path = EllipsePath(cx, cy, rx, ry);
+    if (h == 0) {
+        raster.AddPath(path);
+    } else {
+        CGDetail::StrokeOutliner outliner;
+        EXPECT_TRUE(outliner.Prepare(path, QTransform(), QTransform(), 2 * h));
+        CGDetail::StrokeStyle style;
+        style.width = 2 * h;
+        outliner.Emit(raster, style);
+    }
+    raster.Sweep(false, grid.writer());
+    return grid;
+}
+
+} // namespace
+
+namespace {
+
+constexpr int kFillLevels = 12, kStrokeLevels = 34;
+constexpr double kFillMean = 4, kStrokeMean = 12;
+
+// The band's true area: the ring 2 h P where the pen leaves a hole (its inner side a true
+// offset), the ellipse grown by the pen where it covers the inside (Steiner: A + h P + π h²).
+double BandArea(double rx, double ry, double h)
+{
+    constexpr double pi = 3.14159265358979323846;
+    const double perimeter = pi * (3 * (rx + ry) - std::sqrt((3 * rx + ry) * (rx + 3 * ry)));
+    if (h == 0)
+        return pi * rx * ry;
+    return h < std::min(rx, ry) ? 2 * h * perimeter : pi * rx * ry + h * perimeter + pi * h * h;
+}
+
+} // namespace
+
+TEST(CGEllipseCoverage, CoversAsTheExactRoadWithinItsEdgeTolerance)
+{
+    struct Mark {
+        double rx, ry, h;
+    };
+    // Halftone dots at their smallest and largest, marks of the shape and generator sizes, a
+    // large disc; pens that leave a hole and pens that cover the inside.
+    const Mark marks[] = {
+        {0.8, 0.8, 0},
+        {1.1, 1.47, 0},
+        {1.6, 2.15, 0},
+        {5.3, 3.1, 0},
+        {4, 12, 0},
+        {31.7, 31.7, 0},
+        {60, 127.5, 0},
+        {0.4, 0.5, 0.5},
+        {0.5, 0.67, 0.5},
+        {1.3, 1.3, 0.5},
+        {1.6, 2.15, 0.5},
+        {7.5, 7.5, 0.5},
+        {2.5, 3.35, 1},
+        {10, 20, 1},
+        {1, 1, 2},
+        {12.2, 12.2, 2},
+        // Dots too small for the distance, which take their pixels' shares of area: fills, pens
+        // covering a small inside, small holes inside a ring by distance or by areas.
+        {0.3, 0.3, 0},
+        {0.5, 0.67, 0},
+        {0.7, 0.7, 0},
+        {0.8, 1.07, 0},
+        {1.0, 2.0, 0},
+        {1.2, 1.6, 0},
+        {0.2, 0.25, 0.5},
+        {0.5, 1.0, 1},
+        {0.6, 0.6, 0.5},
+        {0.8, 1.07, 0.5},
+        {1.1, 1.1, 0.5},
+        {0.4, 0.4, 0.3},
+        {0.55, 0.55, 0.3},
+        {2.2, 2.2, 2},
+    };
+    constexpr int size = 80;
+    const QRect clip(0, 0, size, size);
+    for (const Mark& m : marks)
+        for (int k = 0; k < 5; ++k) {
+            const double cx = 40 + 0.137 * k, cy = 40.5 - 0.219 * k;
+            SCOPED_TRACE(testing::Message() << m.rx << " x " << m.ry << ", half width " << m.h
+                                            << ", at " << cx << ", " << cy);
+            CGDetail::EllipseCoverage coverage;
+            ASSERT_TRUE(coverage.Prepare({cx, cy, m.rx, m.ry}, m.h));
+            Grid fast(size, size);
+            coverage.Sweep(clip, fast.writer());
+            const Grid exact = ExactRoad(clip, cx, cy, m.rx, m.ry, m.h);
+            int worst = 0, drawn = 0;
+            double total = 0;
+            for (std::size_t i = 0; i < fast.bytes.size(); ++i) {
+                const int d = std::abs(fast.bytes[i] - exact.bytes[i]);
+                worst = std::max(worst, d);
+                total += d;
+                drawn += fast.bytes[i] || exact.bytes[i];
+            }
+            const bool fill = m.h == 0;
+            EXPECT_LE(worst, fill ? kFillLevels : kStrokeLevels);
+            EXPECT_LE(total / drawn, fill ? kFillMean : kStrokeMean);
+            const double darkness = fill ? exact.area() : BandArea(m.rx, m.ry, m.h);
+            EXPECT_NEAR(fast.area(), darkness, 0.06 + 0.015 * darkness);
+
+            // Cut by a clip through the mark: the same bytes inside, nothing outside.
+            const QRect cut(int(cx) - 1, int(cy) + 1, 9, 7);
+            Grid clipped(size, size);
+            coverage.Sweep(cut, clipped.writer());
+            for (int y = 0; y < size; ++y)
+                for (int x = 0; x < size; ++x) {
+                    const std::size_t i = std::size_t(y * size + x);
+                    ASSERT_EQ(clipped.bytes[i], cut.contains(x, y) ? fast.bytes[i] : 0)
+                        << "at " << x << ", " << y;
+                }
+        }
+}
+
+// Dots drawn by their pixels' shares of area split their darkness between pixels by where their
+// centre sits: over a grid of sub-pixel centres, every pixel stays within the tolerance of the
+// exact road, and the dot keeps its darkness.
+TEST(CGEllipseCoverage, SmallDotsSplitTheirAreaAsTheExactRoadAtAnyCentre)
+{
+    struct Mark {
+        double rx, ry, h;
+    };
+    const Mark marks[] = {
+        {0.25, 0.25, 0}, {0.45, 0.6, 0},   {0.75, 0.75, 0},  {0.6, 1.2, 0},    {1.3, 1.74, 0},
+        {0.3, 0.4, 0.5}, {0.7, 0.7, 0.5},  {0.75, 1.0, 0.5}, {1.05, 1.4, 0.5}, {0.35, 0.35, 0.3},
+        {0.4, 1.2, 0.5}, {0.35, 1.0, 0.5}, {0.9, 1.5, 0.5},  {1.6, 2.0, 1.25},
+    };
+    constexpr int size = 16;
+    const QRect clip(0, 0, size, size);
+    for (const Mark& m : marks)
+        for (int i = 0; i < 6; ++i)
+            for (int j = 0; j < 6; ++j) {
+                const double cx = 8 + 0.1 * i, cy = 8 + 0.1 * j;
+                SCOPED_TRACE(testing::Message() << m.rx << " x " << m.ry << ", half width " << m.h
+                                                << ", at " << cx << ", " << cy);
+                CGDetail::EllipseCoverage coverage;
+                ASSERT_TRUE(coverage.Prepare({cx, cy, m.rx, m.ry}, m.h));
+                Grid fast(size, size);
+                coverage.Sweep(clip, fast.writer());
+                const Grid exact = ExactRoad(clip, cx, cy, m.rx, m.ry, m.h);
+                int worst = 0;
+                for (std::size_t k = 0; k < fast.bytes.size(); ++k)
+                    worst = std::max(worst, std::abs(fast.bytes[k] - exact.bytes[k]));
+                EXPECT_LE(worst, m.h == 0 ? kFillLevels : kStrokeLevels);
+                const double darkness = m.h == 0 ? exact.area() : BandArea(m.rx, m.ry, m.h);
+                EXPECT_NEAR(fast.area(), darkness, 0.06 + 0.015 * darkness);
+            }
+}
+
+TEST(CGEllipseCoverage, LeavesToTheExactRoadWhatItCannotHold)
+{
+    struct Refused {
+        const char* why;
+        double rx, ry, h;
+    };
+    const Refused refused[] = {
+        {"a fill bending tighter than its pixels, too long for areas", 1.0, 3.5, 0},
+        {"a thin hole whose side bends tighter than the pen", 0.6, 0.9, 0.5},
+        {"a small hole in a ring, the hole too long for areas", 10, 13, 7.5},
+        {"an inner side that turns back on itself", 3, 10, 1},
+        {"a wide pen on an eccentric ellipse", 5, 15, 2},
+        {"a wide pen covering a small eccentric ellipse, too large for areas", 0.5, 2.5, 1},
+        {"a pen on a thin dot, whose band is no ellipse", 0.3, 2.5, 0.5},
+        {"a thin pen on a thin dot", 0.3, 1.0, 0.2},
+        {"no size", 0, 3, 0},
+        {"no size to stroke", 3, 0, 1},
+        {"a negative pen", 3, 3, -1},
+        {"not a number", std::nan(""), 3, 0},
+        {"a disc whose cubics stray from it by more than the tolerance", 130, 130, 0},
+        {"a pen reaching too far", 100, 120, 20},
+        {"beyond any device", 1e30, 1e30, 0},
+    };
+    for (const Refused& r : refused) {
+        CGDetail::EllipseCoverage coverage;
+        EXPECT_FALSE(coverage.Prepare({10, 10, r.rx, r.ry}, r.h)) << r.why;
+    }
+}
+
+// The current path is read as an ellipse along the pixel axes from its points alone, however it
+// came there: added by the context or from a CGPath, under the context's own flip, a scale with
+// a flip, a rect of negative size; and nothing else is: turned, sheared, a point moved by a
+// thousandth of a pixel, two ellipses, an ellipse with a line after it.
+TEST(CGEllipseCoverage, ReadsEllipsesFromTheirPointsAlone)
+{
+    struct Case {
+        const char* name;
+        CGAffineTransform ctm;
+        CGRect rect;
+        bool fromPath;
+        bool ellipse;
+        double cx, cy, rx, ry; // expected, in pixels (y down, the context 40 high)
+    };
+    const Case cases[] = {
+        {"added", CGAffineTransformIdentity, CGRectMake(3, 4, 10, 6), false, true, 8, 33, 5, 3},
+        {"from a path", CGAffineTransformIdentity, CGRectMake(3, 4, 10, 6), true, true, 8, 33, 5,
+         3},
+        {"scaled and flipped", CGAffineTransformMake(1.5, 0, 0, -0.5, 2, 30),
+         CGRectMake(2, 8, 4, 12), false, true, 8, 17, 3, 3},
+        {"negative size", CGAffineTransformIdentity, CGRectMake(13, 10, -10, -6), true, true, 8, 33,
+         5, 3},
+        {"turned", CGAffineTransformMakeRotation(0.3), CGRectMake(3, 4, 10, 6), false, false, 0, 0,
+         0, 0},
+        {"sheared", CGAffineTransformMake(1, 0, 0.2, 1, 0, 0), CGRectMake(3, 4, 10, 6), false,
+         false, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CGContextRef context = CGRecordingContextCreate(60, 40);
+        CGContextConcatCTM(context, c.ctm);
+        if (c.fromPath) {
+            CGMutablePathRef path = CGPathCreateMutable();
+            CGPathAddEllipseInRect(path, nullptr, c.rect);
+            CGContextAddPath(context, path);
+            CGPathRelease(path);
+        } else {
+            CGContextAddEllipseInRect(context, c.rect);
+        }
+        CGDetail::AxisEllipse e;
+        ASSERT_EQ(CGDetail::AxisEllipseFromPath(context->path, e), c.ellipse);
+        if (c.ellipse) {
+            EXPECT_NEAR(e.cx, c.cx, 1e-9);
+            EXPECT_NEAR(e.cy, c.cy, 1e-9);
+            EXPECT_NEAR(e.rx, c.rx, 1e-9);
+            EXPECT_NEAR(e.ry, c.ry, 1e-9);
+        }
+        CGContextRelease(context);
+    }
+
+    const QPainterPath ellipse = EllipsePath(20.3, 10.7, 6.1, 4.4);
+    CGDetail::AxisEllipse e;
+    EXPECT_TRUE(CGDetail::AxisEllipseFromPath(ellipse, e));
+    for (int i = 1; i < 12; ++i) {
+        QPainterPath moved = ellipse;
+        const QPointF p = moved.elementAt(i);
+        moved.setElementPositionAt(i, p.x() + (i % 2 ? 1e-3 : 0), p.y() + (i % 2 ? 0 : 1e-3));
+        EXPECT_FALSE(CGDetail::AxisEllipseFromPath(moved, e)) << "point " << i << " moved";
+    }
+    QPainterPath two = ellipse;
+    two.addPath(EllipsePath(40, 20, 3, 3));
+    EXPECT_FALSE(CGDetail::AxisEllipseFromPath(two, e));
+    QPainterPath tail = ellipse;
+    tail.lineTo(30, 30);
+    EXPECT_FALSE(CGDetail::AxisEllipseFromPath(tail, e));
+}
+
+// The values of the 13 points under a transform that only scales and moves give the ellipse
+// without the points: bit for bit what the points give, and refused where they are refused.
+TEST(CGEllipseCoverage, ReadsEllipsesFromTheirAxesAsFromTheirPoints)
+{
+    constexpr double kappa = 0.5522847498307936;
+    struct Case {
+        double cx, cy, rx, ry, sx, sy, dx, dy; // user ellipse, then the transform
+    };
+    const Case cases[] = {
+        {8, 33, 5, 3, 1, 1, 0, 0},
+        {0.3, 0.7, 0.2, 0.15, 1.5, -1.5, 2, 480},
+        {-4.65, 29.28, -0.3, 0.18, 1, 1, 0, 0},
+        {1e6, -1e6, 1e-3, 2e-3, 1, 1, -1e6, 1e6},
+        {3, 4, 1e-9, 1e-9, 1, 1, 1e9, 0},
+        {112.6, 131.6, 109.5, 108.4, 0.75, -2, 0.1, 3},
+        {5, 5, 0, 2, 1, 1, 0, 0},
+        {5, 5, 2, 2, 0, 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const double ux[5] = {c.cx + c.rx, c.cx + kappa * c.rx, c.cx, c.cx - kappa * c.rx,
+                              c.cx - c.rx};
+        const double uy[5] = {c.cy + c.ry, c.cy + kappa * c.ry, c.cy, c.cy - kappa * c.ry,
+                              c.cy - c.ry};
+        double xs[5], ys[5];
+        for (int i = 0; i < 5; ++i) {
+            xs[i] = c.sx * ux[i] + c.dx;
+            ys[i] = c.sy * uy[i] + c.dy;
+        }
+        const QPointF points[13] = {{xs[0], ys[2]}, {xs[0], ys[1]}, {xs[1], ys[0]}, {xs[2], ys[0]},
+                                    {xs[3], ys[0]}, {xs[4], ys[1]}, {xs[4], ys[2]}, {xs[4], ys[3]},
+                                    {xs[3], ys[4]}, {xs[2], ys[4]}, {xs[1], ys[4]}, {xs[0], ys[3]},
+                                    {xs[0], ys[2]}};
+        CGDetail::AxisEllipse fromPoints{-1, -1, -1, -1}, fromAxes{-1, -1, -1, -1};
+        const bool byPoints = CGDetail::AxisEllipseFromPoints(points, fromPoints);
+        ASSERT_EQ(CGDetail::AxisEllipseFromAxes(xs, ys, fromAxes), byPoints)
+            << c.cx << ", " << c.rx;
+        EXPECT_EQ(std::memcmp(&fromPoints, &fromAxes, sizeof fromAxes), 0) << c.cx << ", " << c.rx;
+    }
+}
+
+// Whatever road a mark takes, the rows it hands out lie within the clip, and a mark wholly beside
+// the clip hands out none (a dot left of the clip once handed out a run before the clip's left
+// edge, written before the start of its row).
+TEST(CGEllipseCoverage, HandsOutRowsWithinTheClipAlone)
+{
+    struct Mark {
+        double rx, ry, h;
+    };
+    const Mark marks[] = {
+        {0.3, 0.18, 0.075}, {0.9, 1.2, 0}, {6, 4, 0}, {6, 4, 0.8}, {1.4, 1.5, 0.9}};
+    const QRect clip(10, 10, 20, 15);
+    const QPointF centres[] = {{3, 17},   {40, 17},   {20, 2},  {20, 33},
+                               {9.6, 17}, {20, 25.3}, {20, 17}, {-4.65, 29.28}};
+    for (const Mark& m : marks)
+        for (const QPointF& c : centres) {
+            CGDetail::EllipseCoverage coverage;
+            ASSERT_TRUE(coverage.Prepare({c.x(), c.y(), m.rx, m.ry}, m.h)) << m.rx << ", " << m.h;
+            const double reachX = m.rx + m.h + 1, reachY = m.ry + m.h + 1;
+            const bool beside = c.x() + reachX < clip.left() || c.x() - reachX > clip.right() + 1 ||
+                                c.y() + reachY < clip.top() || c.y() - reachY > clip.bottom() + 1;
+            int rows = 0;
+            coverage.Sweep(clip, [&](int y, int x, int count, const std::uint8_t*) {
+                ++rows;
+                EXPECT_TRUE(count > 0 && clip.contains(x, y) && clip.contains(x + count - 1, y))
+                    << "row " << y << " from " << x << " count " << count << " for mark " << m.rx
+                    << " at " << c.x() << ", " << c.y();
+            });
+            if (beside) {
+                EXPECT_EQ(rows, 0) << m.rx << " at " << c.x() << ", " << c.y();
+            }
+        }
+}
