@@ -8,6 +8,16 @@
 #include <emmintrin.h>
 #endif
 
+// The per-pixel work is built twice, for the baseline and for AVX2, and the processor's own is
+// picked when the program loads: the three-operand encoding saves the copies between registers,
+// and since AVX2 alone brings no fused multiply-add, every operation rounds as in the baseline
+// build and the bytes are the same.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define ELLIPSE_LANE_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define ELLIPSE_LANE_CLONES
+#endif
+
 namespace CGDetail {
 
 namespace {
@@ -123,27 +133,44 @@ float HalfSegment(float s)
     return sign * (table[std::size_t(i)] + f * (table[std::size_t(i) + 1] - table[std::size_t(i)]));
 }
 
-// The area of the unit disc where x ≥ p and y ≥ q, for p, q ≥ 0.
-float Corner(float p, float q)
+// The area of the unit disc where x ≥ p and y ≥ q, for p, q ≥ 0, given hp = H(p), the line
+// y = q's end e = √(1 − q²) and he = H(e): a grid's corners share these along their column and
+// row, so that a corner costs no root and no table look-up.
+inline float Corner(float p, float q, float hp, float end, float he)
 {
     if (p * p + q * q >= 1)
         return 0;
-    const float end = std::sqrt(1 - q * q);
-    return HalfSegment(end) - HalfSegment(p) - q * (end - p);
+    return he - hp - q * (end - p);
+}
+
+// What a grid's line x = s (or y = s) gives its corners, for s in [−1, 1]: H(|s|) and
+// π/2 + 2 H(s), the area of the unit disc where x ≤ s; as a row, the end of the line y = s inside
+// the disc and H there.
+struct GridLine {
+    float s, h, below, end, hEnd;
+};
+
+GridLine LineAt(float s)
+{
+    constexpr float quarter = 3.14159265f / 2;
+    const float h = HalfSegment(s);
+    const float end = std::sqrt(1 - s * s);
+    return {s, std::abs(h), quarter + 2 * h, end, HalfSegment(end)};
 }
 
 // The area of the unit disc where x ≤ p and y ≤ q (p, q in [−1, 1]), from the corner beyond
-// (p, q) by the disc's symmetries; `below` holds π/2 + 2 H: the area where x ≤ p, or y ≤ q.
-float Quadrant(float p, float q, float belowP, float belowQ)
+// (p, q) by the disc's symmetries (H is odd, so H(|s|) = |H(s)|).
+float Quadrant(const GridLine& x, const GridLine& y)
 {
     constexpr float pi = 3.14159265f;
+    const float p = x.s, q = y.s;
     if (p >= 0 && q >= 0)
-        return belowP + belowQ - pi + Corner(p, q);
+        return x.below + y.below - pi + Corner(p, q, x.h, y.end, y.hEnd);
     if (p < 0 && q >= 0)
-        return belowP - Corner(-p, q);
+        return x.below - Corner(-p, q, x.h, y.end, y.hEnd);
     if (p >= 0)
-        return belowQ - Corner(p, -q);
-    return Corner(-p, -q);
+        return y.below - Corner(p, -q, x.h, y.end, y.hEnd);
+    return Corner(-p, -q, x.h, y.end, y.hEnd);
 }
 
 // The perimeter of an ellipse (Ramanujan's second form: exact for circles, within 4e-4 % to
@@ -291,24 +318,19 @@ void EllipseCoverage::AddAreas(double cx, double cy, double a, double b, float s
 {
     // A pixel's share is the disc's area in the pixel's square mapped onto the unit disc, by
     // inclusion and exclusion of the areas below and left of its four corners.
-    float xs[kTinyBox + 1], ys[kTinyBox + 1], belowX[kTinyBox + 1], belowY[kTinyBox + 1];
-    constexpr float quarter = 3.14159265f / 2;
-    for (int i = 0; i <= mGridW; ++i) {
-        xs[i] = float(std::clamp((mGridX + i - cx) / a, -1.0, 1.0));
-        belowX[i] = quarter + 2 * HalfSegment(xs[i]);
-    }
-    for (int j = 0; j <= mGridH; ++j) {
-        ys[j] = float(std::clamp((mGridY + j - cy) / b, -1.0, 1.0));
-        belowY[j] = quarter + 2 * HalfSegment(ys[j]);
-    }
+    GridLine columns[kTinyBox + 1], rows[kTinyBox + 1];
+    for (int i = 0; i <= mGridW; ++i)
+        columns[i] = LineAt(float(std::clamp((mGridX + i - cx) / a, -1.0, 1.0)));
+    for (int j = 0; j <= mGridH; ++j)
+        rows[j] = LineAt(float(std::clamp((mGridY + j - cy) / b, -1.0, 1.0)));
     const float scale = sign * float(a * b);
     float above[kTinyBox + 1];
     for (int i = 0; i <= mGridW; ++i)
-        above[i] = Quadrant(xs[i], ys[0], belowX[i], belowY[0]);
+        above[i] = Quadrant(columns[i], rows[0]);
     for (int j = 0; j < mGridH; ++j) {
         float below[kTinyBox + 1];
         for (int i = 0; i <= mGridW; ++i)
-            below[i] = Quadrant(xs[i], ys[j + 1], belowX[i], belowY[j + 1]);
+            below[i] = Quadrant(columns[i], rows[j + 1]);
         for (int i = 0; i < mGridW; ++i)
             mGrid[j * kTinyBox + i] += scale * (below[i + 1] - below[i] - above[i + 1] + above[i]);
         std::memcpy(above, below, sizeof above);
@@ -431,8 +453,8 @@ void EllipseCoverage::Columns(int y, double scale, bool touching, int& first, in
 }
 
 template <bool Circle, int Figure>
-void EllipseCoverage::CoverPixels(const float* us, const float* vs, int count,
-                                  std::uint8_t* out) const
+__attribute__((always_inline)) inline void
+EllipseCoverage::CoverPixels(const float* us, const float* vs, int count, std::uint8_t* out) const
 {
     const float iax = float(1 / mRx), iay = float(1 / mRy);
     const float iab2 = float(1 / (mRx * mRy * mRx * mRy));
@@ -527,7 +549,8 @@ void EllipseCoverage::CoverPixels(const float* us, const float* vs, int count,
     }
 }
 
-void EllipseCoverage::CoverLanes(float* us, float* vs, int count, std::uint8_t* out) const
+ELLIPSE_LANE_CLONES void EllipseCoverage::CoverLanes(float* us, float* vs, int count,
+                                                     std::uint8_t* out) const
 {
     // The lanes past the end hold the centre, which every figure handles.
     for (int i = count; i % 4 != 0; ++i)

@@ -124,9 +124,10 @@ private:
     bool mStroke = false, mInner = false;
     Road mRoad = Road::None;
     // The pixels [mGridX, mGridX + mGridW) x [mGridY, mGridY + mGridH) of a figure drawn by
-    // areas, or of a small hole: coverage 0..1 (rows kTinyBox apart).
+    // areas, or of a small hole: coverage 0..1 (rows kTinyBox apart). Prepare clears the grid
+    // for the roads that read it; the others leave it as it is.
     int mGridX = 0, mGridY = 0, mGridW = 0, mGridH = 0;
-    float mGrid[kTinyBox * kTinyBox] = {};
+    float mGrid[kTinyBox * kTinyBox];
 };
 
 template <class Row>

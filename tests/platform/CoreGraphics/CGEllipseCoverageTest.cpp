@@ -382,3 +382,29 @@ TEST(CGEllipseCoverage, HandsOutRowsWithinTheClipAlone)
             }
         }
 }
+
+// One coverage prepared mark after mark, as a run of marks may keep it, draws each as a fresh one
+// would: nothing of a figure drawn by areas, or of a small hole, is left over for the next.
+TEST(CGEllipseCoverage, DrawsEachMarkAsAFreshOneWhenPreparedAgain)
+{
+    struct Mark {
+        double cx, cy, rx, ry, h;
+    };
+    // By areas, by distance less a small hole, by distance, by areas again at another centre.
+    const Mark marks[] = {{8.3, 8.6, 0.6, 0.6, 0.5},  {8.1, 8.2, 1.0, 1.0, 0.5},
+                          {8.5, 7.9, 3.2, 2.4, 0},    {7.7, 8.4, 0.45, 0.6, 0},
+                          {8.0, 8.0, 0.75, 1.0, 0.5}, {8.9, 8.1, 1.3, 1.74, 0}};
+    constexpr int size = 16;
+    const QRect clip(0, 0, size, size);
+    CGDetail::EllipseCoverage kept;
+    for (const Mark& m : marks) {
+        SCOPED_TRACE(testing::Message() << m.rx << " x " << m.ry << ", half width " << m.h);
+        CGDetail::EllipseCoverage fresh;
+        ASSERT_TRUE(fresh.Prepare({m.cx, m.cy, m.rx, m.ry}, m.h));
+        ASSERT_TRUE(kept.Prepare({m.cx, m.cy, m.rx, m.ry}, m.h));
+        Grid expected(size, size), drawn(size, size);
+        fresh.Sweep(clip, expected.writer());
+        kept.Sweep(clip, drawn.writer());
+        EXPECT_EQ(drawn.bytes, expected.bytes);
+    }
+}
