@@ -362,6 +362,11 @@ bool EllipseCoverage::Prepare(const AxisEllipse& e, double halfWidth)
     mCy = e.cy;
     mRx = e.rx * scale;
     mRy = e.ry * scale;
+    // A mark laid out as a circle comes here with semi-axes that differ by the rounding of its
+    // ends in pixels (a few parts in 10¹⁴): it takes the circle's sums, which are fewer, and
+    // whose floats part from the ellipse's by a part in 10⁷ (a level where a pixel's coverage
+    // lies that close to a rounding step).
+    mRound = std::abs(mRx - mRy) <= kRoundAxes * std::max(mRx, mRy);
     mHalf = halfWidth;
     // The figure lies within the ellipse scaled by 1 + h / minor: the ellipse holds the disc of
     // its minor radius, so the pen's disc lies within the ellipse scaled by h / minor, and the
@@ -556,13 +561,12 @@ ELLIPSE_LANE_CLONES void EllipseCoverage::CoverLanes(float* us, float* vs, int c
     for (int i = count; i % 4 != 0; ++i)
         us[i] = vs[i] = 0;
     if (mRoad == Road::DistanceLessTinyHole) {
-        if (mRx == mRy)
+        if (mRound)
             return CoverPixels<true, 3>(us, vs, count, out);
         return CoverPixels<false, 3>(us, vs, count, out);
     }
     const int figure = !mStroke ? 0 : mInner ? 2 : 1;
-    const bool circle = mRx == mRy;
-    switch (figure + 3 * circle) {
+    switch (figure + 3 * mRound) {
     case 0:
         return CoverPixels<false, 0>(us, vs, count, out);
     case 1:

@@ -91,6 +91,9 @@ public:
     // Figures whose pixels take their exact share of area reach no further than this from their
     // centre, so that they lie within kTinyBox pixels each way.
     static constexpr double kTinyReach = 3;
+    // Semi-axes within this share of each other are drawn as a circle's (within a level of the
+    // ellipse's bytes).
+    static constexpr double kRoundAxes = 1e-9;
     static constexpr int kTinyBox = 8;
     static_assert(kTinyBox >= 2 * kTinyReach + 2);
 
@@ -122,6 +125,7 @@ private:
     double mOuterScale = 1;          // ... as a scale of the ellipse
     double mHoleScale = 0;           // the ellipse scaled by this lies in the hole (0: no hole)
     bool mStroke = false, mInner = false;
+    bool mRound = false; // drawn as a circle of radius mRx
     Road mRoad = Road::None;
     // The pixels [mGridX, mGridX + mGridW) x [mGridY, mGridY + mGridH) of a figure drawn by
     // areas, or of a small hole: coverage 0..1 (rows kTinyBox apart). Prepare clears the grid

@@ -408,3 +408,37 @@ TEST(CGEllipseCoverage, DrawsEachMarkAsAFreshOneWhenPreparedAgain)
         EXPECT_EQ(drawn.bytes, expected.bytes);
     }
 }
+
+// A circle laid out in user space reaches pixels with semi-axes a few roundings apart; it takes
+// the circle's sums, and stays within a level on any pixel of the ellipse's sums on the same
+// figure (here an ellipse stretched by a hair more than the circle's share, which moves no edge
+// by a millionth of a pixel): the two differ in their floats' last places only.
+TEST(CGEllipseCoverage, NearCirclesDrawWithinALevelOfTheEllipseSums)
+{
+    struct Mark {
+        double r, h;
+    };
+    // Halftone dots and rings, a ring with a small hole, a generator disc and ring.
+    const Mark marks[] = {{0.9, 0},   {1.6, 0},   {1.6, 0.5}, {1.3, 0.25},
+                          {1.0, 0.5}, {2.4, 1.2}, {30.3, 0},  {30.3, 0.05}};
+    constexpr double round = 0.5 * CGDetail::EllipseCoverage::kRoundAxes;
+    constexpr double stretched = 4 * CGDetail::EllipseCoverage::kRoundAxes;
+    constexpr int size = 80;
+    const QRect clip(0, 0, size, size);
+    for (const Mark& m : marks)
+        for (int k = 0; k < 8; ++k) {
+            const double cx = 40 + 0.137 * k, cy = 40.5 - 0.219 * k;
+            SCOPED_TRACE(testing::Message()
+                         << m.r << ", half width " << m.h << ", at " << cx << ", " << cy);
+            CGDetail::EllipseCoverage circle, ellipse;
+            ASSERT_TRUE(circle.Prepare({cx, cy, m.r, m.r * (1 + round)}, m.h));
+            ASSERT_TRUE(ellipse.Prepare({cx, cy, m.r * (1 + stretched), m.r}, m.h));
+            Grid fromCircle(size, size), fromEllipse(size, size);
+            circle.Sweep(clip, fromCircle.writer());
+            ellipse.Sweep(clip, fromEllipse.writer());
+            int worst = 0;
+            for (std::size_t i = 0; i < fromCircle.bytes.size(); ++i)
+                worst = std::max(worst, std::abs(fromCircle.bytes[i] - fromEllipse.bytes[i]));
+            EXPECT_LE(worst, 1);
+        }
+}
