@@ -1122,6 +1122,8 @@ void BlendCoverage(CGContext& context, const CGContext::PaintColour& colour, Swe
 #if defined(__SSE2__)
     const __m128i sourceLanes =
         _mm_unpacklo_epi8(_mm_set1_epi32(std::int32_t(source)), _mm_setzero_si128());
+    const __m128i sourceFour = _mm_set1_epi32(std::int32_t(source));
+    const bool opaque = (source >> 24) == 255;
 #endif
     // Without branches on coverage either: a byte times 255 and a byte times 0 come out of
     // ByteMul exactly as the byte and 0, so no coverage leaves the pixel as it is and full
@@ -1143,8 +1145,20 @@ void BlendCoverage(CGContext& context, const CGContext::PaintColour& colour, Swe
         }
         int i = 0;
 #if defined(__SSE2__)
-        for (; i + 4 <= count; i += 4)
+        // Four pixels that nothing covers stay as they are, and four that an opaque colour
+        // covers whole become it: the same bytes the blend gives them, without the work. Strokes
+        // leave runs of the first, fills of the second.
+        for (; i + 4 <= count; i += 4) {
+            std::uint32_t four;
+            std::memcpy(&four, coverage + i, 4);
+            if (four == 0)
+                continue;
+            if (four == 0xffffffffU && opaque) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), sourceFour);
+                continue;
+            }
             BlendFourPixels<false>(out + i, sourceLanes, coverage + i, nullptr);
+        }
 #endif
         for (; i < count; ++i) {
             const std::uint32_t s = ByteMul(source, coverage[i]);
@@ -1360,7 +1374,9 @@ bool StrokeDirect(CGContext& context, const QPainterPath& path, const QTransform
     style.miterLimit = std::max<qreal>(state.miterLimit, 1.0);
     CoverageRaster& raster = context.raster;
     raster.Begin(clip);
-    outliner.Emit(raster, style);
+    // `bounds` holds the outline: the path's control points grown by the longest reach of any
+    // of its pieces from them, and two pixels more.
+    outliner.Emit(raster, style, raster.Inside(bounds));
     BlendCoverage(context, PaintColourOf(context, state.stroke),
                   [&](auto&& row) { raster.Sweep(false, row); });
     return true;

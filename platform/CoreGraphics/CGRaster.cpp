@@ -45,11 +45,9 @@ void CoverageRaster::Begin(const QRect& clip)
         if (mCells.size() < cells)
             mCells.assign(cells, 0);
     }
-    if (mCoverage.size() < std::size_t(stride)) {
+    if (mCoverage.size() < std::size_t(stride))
         mCoverage.resize(std::size_t(stride));
-        mSums.resize(std::size_t(stride));
-    }
-    mMinX = mMinY = 0;
+    mMinX = mMinY = kNoCell;
     mMaxX = mMaxY = -1;
     mCutRight = false;
 }
@@ -230,6 +228,12 @@ void CoverageRaster::AddLine(double x0, double y0, double x1, double y1)
     }
 }
 
+void CoverageRaster::AddLineInside(double x0, double y0, double x1, double y1)
+{
+    const double left = mClip.left(), top = mClip.top();
+    AccumulateLine<true>(x0 - left, y0 - top, x1 - left, y1 - top);
+}
+
 void CoverageRaster::AddClampedLine(double x0, double y0, double x1, double y1)
 {
     const double right = double(mClip.right()) + 1;
@@ -273,18 +277,20 @@ inline void CoverageRaster::AccumulateLine(double x0, double y0, double x1, doub
     const double xLimit = mClip.width();
     // One row's cells: the row's part `d` of the line's height (in fixed-point units) shared
     // between the cells from x to xNext by the area left of the line in each.
+    // Inside, x lies within the clip's columns, so that the cells never need clamping to the
+    // row's last one.
     auto share = [maxCell](std::int32_t* cells, double x, double xNext, double d) {
         const auto whole = std::int32_t(d);
         const double xa = std::min(x, xNext), xb = std::max(x, xNext);
-        const int ia = std::min(FloorOf(xa), maxCell);
+        const int ia = Inside ? FloorOf(xa) : std::min(FloorOf(xa), maxCell);
         const double xaFloor = ia;
-        const int ib = std::min(CeilOf(xb), maxCell);
+        const int ib = Inside ? CeilOf(xb) : std::min(CeilOf(xb), maxCell);
         if (ib <= ia + 1) {
             // Within one column (the common case for the short edges of small marks).
             const double m = 0.5 * (x + xNext) - xaFloor;
             const auto right = std::int32_t(d * m);
             cells[ia] += whole - right;
-            if (ia < maxCell)
+            if (Inside || ia < maxCell)
                 cells[ia + 1] += right;
             return;
         }
@@ -311,7 +317,10 @@ inline void CoverageRaster::AccumulateLine(double x0, double y0, double x1, doub
         cells[ib - 1] += upToLastButOne - previous;
         cells[ib] += whole - upToLastButOne;
     };
-    std::int32_t* cells = mCells.data() + std::size_t(rowFirst) * std::size_t(mStride);
+    // A local stride: the stores into the cells could otherwise be the members' for all the
+    // compiler knows.
+    const std::size_t stride = std::size_t(mStride);
+    std::int32_t* cells = mCells.data() + std::size_t(rowFirst) * stride;
     double x, xStart;
     if (rowEnd == rowFirst + 1 && y0 >= rowFirst && y1 <= rowEnd) {
         // A line within one row needs no walk (most edges of small marks are).
@@ -324,34 +333,32 @@ inline void CoverageRaster::AccumulateLine(double x0, double y0, double x1, doub
         if (!Inside)
             x = std::clamp(x, 0.0, xLimit);
         xStart = x;
-        for (int row = rowFirst; row < rowEnd; ++row, cells += mStride) {
-            const double dy = std::min(double(row + 1), y1) - std::max(double(row), y0);
+        // One row of the walk, `dy` of the line's height.
+        auto walk = [&](double dy) {
             // Clamped so that rounding in the walk never strays past the clip's sides.
             double xNext = x + dxdy * dy;
             if (!Inside)
                 xNext = std::clamp(xNext, 0.0, xLimit);
             share(cells, x, xNext, dy * direction);
             x = xNext;
-        }
+            cells += stride;
+        };
+        // The first and last rows take the parts of the height in them; every row between
+        // takes all of its height, 1, which the walk needs no bounds to work out.
+        walk(std::min(double(rowFirst + 1), y1) - std::max(double(rowFirst), y0));
+        for (int row = rowFirst + 1; row < rowEnd - 1; ++row)
+            walk(1.0);
+        if (rowEnd - 1 > rowFirst)
+            walk(std::min(double(rowEnd), y1) - double(rowEnd - 1));
     }
     // The walk moves one way in x, so its two ends bound every cell it wrote (the right bound
     // may take one cell more, whose coverage is then 0).
     const int first = std::min(FloorOf(std::min(xStart, x)), maxCell);
     const int last = std::min(FloorOf(std::max(xStart, x)) + 1, maxCell);
-    if (mMaxY < mMinY) {
-        mMinY = rowFirst;
-        mMaxY = rowEnd - 1;
-    } else {
-        mMinY = std::min(mMinY, rowFirst);
-        mMaxY = std::max(mMaxY, rowEnd - 1);
-    }
-    if (mMaxX < mMinX) {
-        mMinX = first;
-        mMaxX = last;
-    } else {
-        mMinX = std::min(mMinX, first);
-        mMaxX = std::max(mMaxX, last);
-    }
+    mMinY = std::min(mMinY, rowFirst);
+    mMaxY = std::max(mMaxY, rowEnd - 1);
+    mMinX = std::min(mMinX, first);
+    mMaxX = std::max(mMaxX, last);
 }
 
 } // namespace CGDetail

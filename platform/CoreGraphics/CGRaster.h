@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -57,6 +59,10 @@ public:
     // (see Inside): the same coverage, without a test against the clip per piece.
     void AddPathInside(const QPainterPath& path);
     void AddLine(double x0, double y0, double x1, double y1);
+    // The same for a line whose ends lie inside the clip by kInsideMargin at least (see Inside),
+    // as the outline of a stroke well within the picture does: the same coverage, without the
+    // test against the clip.
+    void AddLineInside(double x0, double y0, double x1, double y1);
     // A cubic from a to d with control points b and c, flattened as AddPath flattens curves.
     void AddCubic(const QPointF& a, const QPointF& b, const QPointF& c, const QPointF& d);
     // The same for a run of `count` cubics (points[0] to points[3], points[3] to points[6]...)
@@ -102,21 +108,77 @@ private:
     QRect mClip;
     int mStride = 0;
     std::vector<std::int32_t> mCells; // (clip rows) × (clip width + 2): signed area per cell
-    std::vector<std::int32_t> mSums;  // one row's running sums
     std::vector<std::uint8_t> mCoverage;
-    std::vector<float> mColumns;                      // per-column overlap of SweepRect
-    int mMinX = 0, mMaxX = -1, mMinY = 0, mMaxY = -1; // touched cells, clip-relative
-    bool mCutRight = false;                           // part of the outline lay right of the clip
+    std::vector<float> mColumns; // per-column overlap of SweepRect
+    // Touched cells, clip-relative; none touched: the minima above every cell and the maxima
+    // below, so that each line only widens them.
+    static constexpr int kNoCell = std::numeric_limits<int>::max();
+    int mMinX = kNoCell, mMaxX = -1, mMinY = kNoCell, mMaxY = -1;
+    bool mCutRight = false; // part of the outline lay right of the clip
 };
 
 namespace RasterDetail {
 
-// One row of the sweep: the running sum of `count` cells as coverage bytes, the cells zeroed.
-// The running sum is a chain of integer adds, taken four cells at a time where the processor
-// allows; the folding and the conversion to bytes, free of that chain, are a separate pass the
-// compiler vectorises.
+// The coverage byte of a running sum: its magnitude clamped to a whole pixel (nonzero) or
+// folded about it (even-odd), to 0..255 rounded.
 template <bool EvenOdd>
-inline void SweepRow(std::int32_t* cells, int count, std::int32_t* sums, std::uint8_t* coverage)
+inline std::uint8_t CoverageByte(std::int32_t sum)
+{
+    std::int32_t a = sum < 0 ? -sum : sum;
+    if constexpr (EvenOdd) {
+        a &= 2 * kCoverageOne - 1;
+        a = a > kCoverageOne ? 2 * kCoverageOne - a : a;
+    } else {
+        a = std::min(a, kCoverageOne);
+    }
+    return std::uint8_t((a * 255 + kCoverageOne / 2) >> kCoverageShift);
+}
+
+// One row of the sweep, plainly: the running sum of `count` cells as coverage bytes, the cells
+// zeroed. The reference for SweepRow.
+template <bool EvenOdd>
+inline void SweepRowPlain(std::int32_t* cells, int count, std::uint8_t* coverage)
+{
+    std::int32_t sum = 0;
+    for (int i = 0; i < count; ++i) {
+        sum += cells[i];
+        cells[i] = 0;
+        coverage[i] = CoverageByte<EvenOdd>(sum);
+    }
+}
+
+#if defined(__SSE2__)
+// CoverageByte of four running sums at once, as the four bytes of the result in lane order.
+template <bool EvenOdd>
+inline std::int32_t CoverageBytes(__m128i sums)
+{
+    const __m128i one = _mm_set1_epi32(kCoverageOne);
+    const __m128i sign = _mm_srai_epi32(sums, 31);
+    __m128i a = _mm_sub_epi32(_mm_xor_si128(sums, sign), sign);
+    // Lane by lane a > one ? b : a.
+    auto above = [&](__m128i b) {
+        const __m128i over = _mm_cmpgt_epi32(a, one);
+        return _mm_or_si128(_mm_andnot_si128(over, a), _mm_and_si128(over, b));
+    };
+    if constexpr (EvenOdd) {
+        a = _mm_and_si128(a, _mm_set1_epi32(2 * kCoverageOne - 1));
+        a = above(_mm_sub_epi32(_mm_set1_epi32(2 * kCoverageOne), a));
+    } else {
+        a = above(one);
+    }
+    // a × 255, rounded to the byte: at most 255, so the packs below keep every lane.
+    a = _mm_sub_epi32(_mm_slli_epi32(a, 8), a);
+    a = _mm_srli_epi32(_mm_add_epi32(a, _mm_set1_epi32(kCoverageOne / 2)), kCoverageShift);
+    a = _mm_packs_epi32(a, a);
+    return _mm_cvtsi128_si32(_mm_packus_epi16(a, a));
+}
+#endif
+
+// One row of the sweep: the same bytes as SweepRowPlain. The running sum is a chain of integer
+// adds, taken four cells at a time where the processor allows, and each block of four sums
+// becomes its four bytes at once.
+template <bool EvenOdd>
+inline void SweepRow(std::int32_t* cells, int count, std::uint8_t* coverage)
 {
     std::int32_t sum = 0;
     int i = 0;
@@ -131,7 +193,8 @@ inline void SweepRow(std::int32_t* cells, int count, std::int32_t* sums, std::ui
         x = _mm_add_epi32(x, _mm_slli_si128(x, 4));
         x = _mm_add_epi32(x, _mm_slli_si128(x, 8));
         x = _mm_add_epi32(x, before);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + i), x);
+        const std::int32_t bytes = CoverageBytes<EvenOdd>(x);
+        std::memcpy(coverage + i, &bytes, 4);
         before = _mm_shuffle_epi32(x, _MM_SHUFFLE(3, 3, 3, 3));
     }
     sum = _mm_cvtsi128_si32(before);
@@ -139,17 +202,7 @@ inline void SweepRow(std::int32_t* cells, int count, std::int32_t* sums, std::ui
     for (; i < count; ++i) {
         sum += cells[i];
         cells[i] = 0;
-        sums[i] = sum;
-    }
-    for (i = 0; i < count; ++i) {
-        std::int32_t a = sums[i] < 0 ? -sums[i] : sums[i];
-        if constexpr (EvenOdd) {
-            a &= 2 * kCoverageOne - 1;
-            a = a > kCoverageOne ? 2 * kCoverageOne - a : a;
-        } else {
-            a = std::min(a, kCoverageOne);
-        }
-        coverage[i] = std::uint8_t((a * 255 + kCoverageOne / 2) >> kCoverageShift);
+        coverage[i] = CoverageByte<EvenOdd>(sum);
     }
 }
 
@@ -169,7 +222,6 @@ void CoverageRaster::Sweep(bool evenOdd, Row&& row)
     const int touchedEnd = mMaxX + 1;
     // Locals, so that the byte stores below need not reload the members.
     std::int32_t* const base = mCells.data();
-    std::int32_t* const sums = mSums.data();
     std::uint8_t* const coverage = mCoverage.data();
     const std::size_t stride = std::size_t(mStride);
     const int top = mClip.top(), left = mClip.left() + first;
@@ -178,16 +230,16 @@ void CoverageRaster::Sweep(bool evenOdd, Row&& row)
         // Cells left of `first` hold nothing, so the running sum starts there.
         if (count > 0) {
             if (evenOdd)
-                RasterDetail::SweepRow<true>(cells + first, count, sums, coverage);
+                RasterDetail::SweepRow<true>(cells + first, count, coverage);
             else
-                RasterDetail::SweepRow<false>(cells + first, count, sums, coverage);
+                RasterDetail::SweepRow<false>(cells + first, count, coverage);
         }
         for (int x = std::max(last + 1, first); x < touchedEnd; ++x)
             cells[x] = 0;
         if (count > 0)
             row(top + y, left, count, static_cast<const std::uint8_t*>(coverage));
     }
-    mMinX = mMinY = 0;
+    mMinX = mMinY = kNoCell;
     mMaxX = mMaxY = -1;
     mCutRight = false;
 }

@@ -226,17 +226,24 @@ void StrokeOutliner::EmitPolygon(CoverageRaster& raster, const Point* points, in
     const QTransform& t = mToPixels;
     auto pixelX = [&](const Point& p) { return t.m11() * p.x + t.m21() * p.y + t.dx(); };
     auto pixelY = [&](const Point& p) { return t.m12() * p.x + t.m22() * p.y + t.dy(); };
+    const bool inside = mInside;
+    auto addLine = [&](double x0, double y0, double x1, double y1) {
+        if (inside)
+            raster.AddLineInside(x0, y0, x1, y1);
+        else
+            raster.AddLine(x0, y0, x1, y1);
+    };
     const Point& start = points[reverse ? count - 1 : 0];
     double px = pixelX(start), py = pixelY(start);
     const double x0 = px, y0 = py;
     for (int k = 1; k < count; ++k) {
         const Point& p = points[reverse ? count - 1 - k : k];
         const double qx = pixelX(p), qy = pixelY(p);
-        raster.AddLine(px, py, qx, qy);
+        addLine(px, py, qx, qy);
         px = qx;
         py = qy;
     }
-    raster.AddLine(px, py, x0, y0);
+    addLine(px, py, x0, y0);
 }
 
 void StrokeOutliner::EmitChain(CoverageRaster& raster, const std::vector<Point>& points,
@@ -249,17 +256,24 @@ void StrokeOutliner::EmitChain(CoverageRaster& raster, const std::vector<Point>&
     auto at = [&](int k) { return points[std::size_t(reverse ? count - 1 - k : k)]; };
     auto pixelX = [&](const Point& p) { return t.m11() * p.x + t.m21() * p.y + t.dx(); };
     auto pixelY = [&](const Point& p) { return t.m12() * p.x + t.m22() * p.y + t.dy(); };
+    const bool inside = mInside;
+    auto addLine = [&](double x0, double y0, double x1, double y1) {
+        if (inside)
+            raster.AddLineInside(x0, y0, x1, y1);
+        else
+            raster.AddLine(x0, y0, x1, y1);
+    };
     double px = pixelX(at(0)), py = pixelY(at(0));
     const double x0 = px, y0 = py;
     for (int k = 1; k < count; ++k) {
         const Point& p = at(k);
         const double qx = pixelX(p), qy = pixelY(p);
-        raster.AddLine(px, py, qx, qy);
+        addLine(px, py, qx, qy);
         px = qx;
         py = qy;
     }
     if (close)
-        raster.AddLine(px, py, x0, y0);
+        addLine(px, py, x0, y0);
 }
 
 // The outline of a run as its two sides: the left offset forward and the right one back, joined
@@ -517,8 +531,9 @@ StrokeOutliner::InnerKind StrokeOutliner::InnerSide(const Run& run, double half,
     return mInner.size() >= 3 ? InnerKind::Cut : InnerKind::Solid;
 }
 
-void StrokeOutliner::Emit(CoverageRaster& raster, const StrokeStyle& style)
+void StrokeOutliner::Emit(CoverageRaster& raster, const StrokeStyle& style, bool inside)
 {
+    mInside = inside;
     for (const Run& run : mRuns)
         if (!EmitOutline(raster, run, style))
             EmitPieces(raster, run, style);

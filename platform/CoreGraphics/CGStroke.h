@@ -42,7 +42,9 @@ public:
     bool Prepare(const QPainterPath& path, const QTransform& toUser, const QTransform& toPixels,
                  double width);
     // Adds the outline of the prepared path, in Qt pixel space, to `raster` (after its Begin).
-    void Emit(CoverageRaster& raster, const StrokeStyle& style);
+    // `inside`: the outline lies inside the raster's clip by its margin (CoverageRaster::Inside
+    // of bounds that hold it), so that its lines need no test against the clip.
+    void Emit(CoverageRaster& raster, const StrokeStyle& style, bool inside = false);
 
     // The stroke of a rectangle whose sides lie along the pixel axes and whose corners are
     // mitred, without an outline: it is the ring between the rectangle grown by the pen
@@ -109,6 +111,7 @@ private:
     double mTurnOut = 1;   // and how far out its inner points lie, over the radius
     double mTurnHalf = -1; // the mPixelHalf that was worked out for
     int mTurnSteps = 0;
+    bool mInside = false; // the outline being emitted lies inside the clip (see Emit)
     std::vector<Point> mPoints;
     std::vector<Run> mRuns;
     int mRunStart = 0; // first point of the run being prepared

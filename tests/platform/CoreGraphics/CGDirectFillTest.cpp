@@ -1041,14 +1041,57 @@ TEST(CGDirectFill, CoverageIsTheAreaUnderEachPixelForEitherFillRule)
     }
 }
 
+TEST(CGDirectFill, SweptRowsAreThePlainRowsBytes)
+{
+    // The sweep takes each row's running sum and its coverage bytes four cells at a time. Over
+    // rows of every width from 1 to 255, of cells that wind up and down by up to a few whole
+    // pixels (so that the sums cross zero, pass a pixel and fold), both fill rules must give the
+    // plain row's bytes, leave every cell zeroed and write nothing past the row.
+    constexpr std::uint8_t kGuardByte = 0xA5;
+    std::uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (int count = 1; count <= 255; ++count)
+        for (bool evenOdd : {false, true}) {
+            SCOPED_TRACE(std::to_string(count) + (evenOdd ? " even-odd" : " nonzero"));
+            std::vector<std::int32_t> cells(static_cast<std::size_t>(count));
+            for (std::int32_t& cell : cells)
+                cell = std::int32_t(next() % (6 * CGDetail::kCoverageOne)) -
+                       3 * CGDetail::kCoverageOne;
+            std::vector<std::int32_t> plainCells = cells;
+            std::vector<std::uint8_t> swept(std::size_t(count) + 16, kGuardByte),
+                plain(std::size_t(count), 0);
+            if (evenOdd) {
+                CGDetail::RasterDetail::SweepRow<true>(cells.data(), count, swept.data());
+                CGDetail::RasterDetail::SweepRowPlain<true>(plainCells.data(), count, plain.data());
+            } else {
+                CGDetail::RasterDetail::SweepRow<false>(cells.data(), count, swept.data());
+                CGDetail::RasterDetail::SweepRowPlain<false>(plainCells.data(), count,
+                                                             plain.data());
+            }
+            for (int i = 0; i < count; ++i) {
+                ASSERT_EQ(int(swept[std::size_t(i)]), int(plain[std::size_t(i)])) << "at " << i;
+                ASSERT_EQ(cells[std::size_t(i)], 0) << "at " << i;
+            }
+            for (std::size_t i = std::size_t(count); i < swept.size(); ++i)
+                ASSERT_EQ(swept[i], kGuardByte) << "past the row at " << i;
+        }
+}
+
 TEST(CGDirectFill, WideRowsBlendAsPixelByPixel)
 {
     // Rows of ARGB pixels are blended a block of pixels at a time, with the row's last few pixels
-    // one at a time. A rect 13 pixels wide filled in one go must leave exactly the bytes of the
-    // same rect filled as 13 one-pixel columns (rows of one pixel each), over a background of
-    // assorted pixels (some of them not validly premultiplied), in opaque and translucent colours,
-    // with and without a picture mask.
+    // one at a time; blocks that nothing covers are left as they are and blocks an opaque colour
+    // covers whole take it. A shape 13 pixels wide filled in one go must leave exactly the bytes
+    // of the same shape filled as 13 one-pixel columns (rows of one pixel each), over a
+    // background of assorted pixels (some of them not validly premultiplied), in opaque and
+    // translucent colours, with and without a picture mask: a rect, and a frame (even-odd, with a
+    // hole of five columns) whose rows run full, empty and full again. The frame's edges lie on
+    // quarter pixels, where the rect road's and the outline road's coverage are both exact.
     constexpr int width = 20, height = 7, left = 3, across = 13;
+    constexpr double holeLeft = 7, holeRight = 12;
     auto background = [](Pixels& pixels) {
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
@@ -1068,33 +1111,45 @@ TEST(CGDirectFill, WideRowsBlendAsPixelByPixel)
     CGDataProviderRef provider = CGDataProviderCreateWithCopyOfData(maskBytes, sizeof maskBytes);
     CGImageRef mask = CGImageMaskCreate(width, height, 8, 8, width, provider, nullptr, false);
     CGDataProviderRelease(provider);
-    for (const Colour& colour : {Colour{0.9, 0.4, 0.1, 1, 1}, Colour{0.9, 0.4, 0.1, 0.6, 0.8},
-                                 Colour{0.2, 0.7, 1, 0.3, 1}})
-        for (bool masked : {false, true}) {
-            SCOPED_TRACE(std::to_string(colour.a * colour.alpha) + (masked ? ", masked" : ""));
-            Pixels whole(width * 4, height), columns(width * 4, height);
-            background(whole);
-            background(columns);
-            auto fill = [&](Pixels& pixels, int x, int w) {
-                CGContextRef c = MakeARGB(pixels, width);
-                if (masked)
-                    CGContextClipToMask(c, CGRectMake(0, 0, width, height), mask);
-                CGContextSetRGBFillColor(c, colour.r, colour.g, colour.b, colour.a);
-                CGContextSetAlpha(c, colour.alpha);
-                CGContextAddRect(c, CGRectMake(x, 0.3, w, 5.3));
-                CGContextFillPath(c);
-                CGContextRelease(c);
-            };
-            fill(whole, left, across);
-            for (int x = left; x < left + across; ++x)
-                fill(columns, x, 1);
-            for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x)
-                    ASSERT_EQ(whole.word(std::size_t(y), std::size_t(x)),
-                              columns.word(std::size_t(y), std::size_t(x)))
-                        << "at " << x << ", " << y;
-            EXPECT_TRUE(whole.guardsIntact());
-        }
+    for (bool frame : {false, true})
+        for (const Colour& colour : {Colour{0.9, 0.4, 0.1, 1, 1}, Colour{0.9, 0.4, 0.1, 0.6, 0.8},
+                                     Colour{0.2, 0.7, 1, 0.3, 1}})
+            for (bool masked : {false, true}) {
+                SCOPED_TRACE(std::string(frame ? "frame, " : "rect, ") +
+                             std::to_string(colour.a * colour.alpha) + (masked ? ", masked" : ""));
+                Pixels whole(width * 4, height), columns(width * 4, height);
+                background(whole);
+                background(columns);
+                auto fill = [&](Pixels& pixels, int x, int w) {
+                    CGContextRef c = MakeARGB(pixels, width);
+                    if (masked)
+                        CGContextClipToMask(c, CGRectMake(0, 0, width, height), mask);
+                    CGContextSetRGBFillColor(c, colour.r, colour.g, colour.b, colour.a);
+                    CGContextSetAlpha(c, colour.alpha);
+                    if (!frame) {
+                        CGContextAddRect(c, CGRectMake(x, 0.3, w, 5.3));
+                        CGContextFillPath(c);
+                    } else {
+                        CGContextAddRect(c, CGRectMake(x, 0.5, w, 5.25));
+                        const double holeFrom = std::max<double>(x, holeLeft),
+                                     holeTo = std::min<double>(x + w, holeRight);
+                        if (holeFrom < holeTo)
+                            CGContextAddRect(c,
+                                             CGRectMake(holeFrom, 1.25, holeTo - holeFrom, 3.25));
+                        CGContextEOFillPath(c);
+                    }
+                    CGContextRelease(c);
+                };
+                fill(whole, left, across);
+                for (int x = left; x < left + across; ++x)
+                    fill(columns, x, 1);
+                for (int y = 0; y < height; ++y)
+                    for (int x = 0; x < width; ++x)
+                        ASSERT_EQ(whole.word(std::size_t(y), std::size_t(x)),
+                                  columns.word(std::size_t(y), std::size_t(x)))
+                            << "at " << x << ", " << y;
+                EXPECT_TRUE(whole.guardsIntact());
+            }
     CGImageRelease(mask);
 }
 // A stroke covers what lies within half its width of its path, as area. A dot narrower than the
