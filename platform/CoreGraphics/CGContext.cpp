@@ -2,6 +2,7 @@
 #include "CoreGraphics/CGInternal.h"
 #include "CoreGraphics/CGEllipseCoverage.h"
 #include "CoreGraphics/CGPathElements.h"
+#include "CoreGraphics/CGRoundRectCoverage.h"
 
 #include <QPen>
 
@@ -1724,6 +1725,68 @@ void CGContextStrokeEllipseInRect(CGContextRef context, CGRect rect)
     CGContextBeginPath(context);
     CGContextAddEllipseInRect(context, rect);
     CGContextStrokePath(context);
+}
+
+bool CGContextPaintRoundRectDirect(CGContextRef context, CGAffineTransform place, CGRect rect,
+                                   CGFloat radius, CGPathDrawingMode mode, CGFloat lineWidth)
+{
+    if (!context || context->recording || context->throughQPainter ||
+        (mode != kCGPathFill && mode != kCGPathStroke && mode != kCGPathFillStroke))
+        return false;
+    const double x = rect.origin.x, y = rect.origin.y, w = rect.size.width, h = rect.size.height;
+    const double r = radius, half = double(lineWidth) / 2;
+    if (!(r > 0) || !(w >= 2 * r) || !(h >= 2 * r) || !std::isfinite(x + y + w + h + half))
+        return false;
+    // The CTM that concatenating `place` gives, as CGContextConcatCTM makes it.
+    const QTransform toPixels = QTransform(place.a, place.b, place.c, place.d, place.tx, place.ty) *
+                                context->state.ctm * context->flip;
+    if (toPixels.type() > QTransform::TxScale)
+        return false;
+    const double sx = toPixels.m11(), sy = toPixels.m22(), ax = std::abs(sx), ay = std::abs(sy);
+    if (!(ax > 0) || !(ay > 0))
+        return false;
+    // The user rect grown by `grow` on every side with corners of radius r + grow, in pixels.
+    auto figure = [&](double grow) {
+        const double x0 = sx * (x - grow) + toPixels.dx(), x1 = sx * (x + w + grow) + toPixels.dx();
+        const double y0 = sy * (y - grow) + toPixels.dy(), y1 = sy * (y + h + grow) + toPixels.dy();
+        AxisRoundRect f;
+        f.left = std::min(x0, x1);
+        f.right = std::max(x0, x1);
+        f.top = std::min(y0, y1);
+        f.bottom = std::max(y0, y1);
+        f.rx = std::min(ax * std::max(r + grow, 0.0), (f.right - f.left) / 2);
+        f.ry = std::min(ay * std::max(r + grow, 0.0), (f.bottom - f.top) / 2);
+        return f;
+    };
+    const GState& state = context->state;
+    const bool fill = mode != kCGPathStroke && state.fill[3] > 0;
+    const bool stroke = mode != kCGPathFill && lineWidth > 0 && state.stroke[3] > 0;
+    const AxisRoundRect shape = figure(0);
+    const AxisRoundRect outer = stroke ? figure(half) : shape;
+    RoundRectCoverage fillCoverage, strokeCoverage;
+    if (fill && !fillCoverage.PrepareFill(shape))
+        return false;
+    // The pen leaves a hole while it is narrower than the rect both ways.
+    const bool hole = 2 * half < w && 2 * half < h;
+    const AxisRoundRect inner = figure(-half);
+    if (stroke && !strokeCoverage.PrepareBand(outer, hole ? &inner : nullptr))
+        return false;
+    QRect clip;
+    if (!DirectClip(
+            *context,
+            QRectF(outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top),
+            clip))
+        return false;
+    ResetPath(*context);
+    if (clip.isEmpty())
+        return true;
+    if (fill)
+        BlendCoverage(*context, PaintColourOf(*context, state.fill),
+                      [&](auto&& row) { fillCoverage.Sweep(clip, row); });
+    if (stroke)
+        BlendCoverage(*context, PaintColourOf(*context, state.stroke),
+                      [&](auto&& row) { strokeCoverage.Sweep(clip, row); });
+    return true;
 }
 
 void CGContextStrokeLineSegments(CGContextRef context, const CGPoint* points, std::size_t count)
