@@ -88,23 +88,26 @@ void AddFigure(const AxisRoundRect& f, double sign, int y, int x0, int count, do
             const double high = horizontal == 0 ? f.left + f.rx : f.right;
             const int first = std::max(x0, int(std::floor(low)));
             const int end = std::min(x0 + count, int(std::ceil(high)));
+            if (first >= end)
+                continue;
+            // The notch's area left of each column boundary (outward from the centre) at the
+            // row's two edges: a pixel's share is the difference of its two boundaries'.
             const double cx = horizontal == 0 ? high : low;
-            for (int x = first; x < end; ++x) {
-                double u0, u1;
-                if (horizontal == 0) {
-                    u0 = Unit((cx - (x + 1)) * overRx);
-                    u1 = Unit((cx - x) * overRx);
-                } else {
-                    u0 = Unit((x - cx) * overRx);
-                    u1 = Unit((x + 1 - cx) * overRx);
+            double previous0 = 0, previous1 = 0;
+            for (int x = first; x <= end; ++x) {
+                const double u =
+                    horizontal == 0 ? Unit((cx - x) * overRx) : Unit((x - cx) * overRx);
+                const double g0 = precise ? Outside<true>(u, v0) : Outside<false>(u, v0);
+                const double g1 = precise ? Outside<true>(u, v1) : Outside<false>(u, v1);
+                if (x > first) {
+                    // Left corners grow outward to the left: the boundary on the pixel's left
+                    // holds more of the notch.
+                    const double share = horizontal == 0 ? (previous1 - previous0) - (g1 - g0)
+                                                         : (g1 - g0) - (previous1 - previous0);
+                    cov[x - 1 - x0] -= area * share;
                 }
-                if (!(u1 > u0))
-                    continue;
-                const double notch = precise ? Outside<true>(u1, v1) - Outside<true>(u0, v1) -
-                                                   Outside<true>(u1, v0) + Outside<true>(u0, v0)
-                                             : Outside<false>(u1, v1) - Outside<false>(u0, v1) -
-                                                   Outside<false>(u1, v0) + Outside<false>(u0, v0);
-                cov[x - x0] -= area * notch;
+                previous0 = g0;
+                previous1 = g1;
             }
         }
     }
@@ -115,6 +118,124 @@ void AddFigure(const AxisRoundRect& f, double sign, int y, int x0, int count, do
 double OutsideQuarterDisc(double u, double v)
 {
     return Outside<true>(Unit(u), Unit(v));
+}
+
+bool AxisRoundRectFromPath(const QPainterPath& path, AxisRoundRect& shape)
+{
+    // A move, four corners of a cubic or more each, the sides between them and the close.
+    constexpr int kMostElements = 64, kMostCurves = 16;
+    const int n = path.elementCount();
+    if (n < 13 || n > kMostElements || !path.elementAt(0).isMoveTo())
+        return false;
+    struct Curve {
+        QPointF p0, c1, c2, p3;
+        int corner;
+    };
+    Curve curves[kMostCurves];
+    int curveCount = 0;
+    QPointF from[4], to[4]; // each corner's ends
+    int corners = 0;
+    bool inCorner = false;
+    const QPointF start = path.elementAt(0);
+    QPointF at = start;
+    double left = at.x(), right = left, top = at.y(), bottom = top, sides = 0;
+    QPointF lines[kMostElements][2];
+    int lineCount = 0;
+    for (int i = 1; i < n;) {
+        const QPainterPath::Element e = path.elementAt(i);
+        QPointF p = e;
+        if (e.isLineTo()) {
+            ++i;
+            if (p == at)
+                continue;
+            if (p.x() != at.x() && p.y() != at.y())
+                return false;
+            sides += std::abs(p.x() - at.x()) + std::abs(p.y() - at.y());
+            lines[lineCount][0] = at;
+            lines[lineCount++][1] = p;
+            inCorner = false;
+        } else if (e.isCurveTo()) {
+            if (i + 2 >= n || path.elementAt(i + 1).type != QPainterPath::CurveToDataElement ||
+                path.elementAt(i + 2).type != QPainterPath::CurveToDataElement ||
+                curveCount == kMostCurves)
+                return false;
+            p = path.elementAt(i + 2);
+            if (!inCorner) {
+                if (corners == 4)
+                    return false;
+                from[corners++] = at;
+                inCorner = true;
+            }
+            to[corners - 1] = p;
+            curves[curveCount++] = {at, path.elementAt(i), path.elementAt(i + 1), p, corners - 1};
+            i += 3;
+        } else {
+            return false;
+        }
+        at = p;
+        left = std::min(left, p.x());
+        right = std::max(right, p.x());
+        top = std::min(top, p.y());
+        bottom = std::max(bottom, p.y());
+    }
+    if (corners != 4 || at != start)
+        return false;
+    const double eps = 1e-4;
+    const double rx = std::abs(to[0].x() - from[0].x()), ry = std::abs(to[0].y() - from[0].y());
+    const double width = right - left, height = bottom - top;
+    if (!(rx > eps && ry > eps && 2 * rx <= width + eps && 2 * ry <= height + eps))
+        return false;
+    auto near = [&](double a, double b) { return std::abs(a - b) <= eps; };
+    bool seen[4] = {};
+    double cxs[4], cys[4];
+    for (int k = 0; k < 4; ++k) {
+        if (!near(std::abs(to[k].x() - from[k].x()), rx) ||
+            !near(std::abs(to[k].y() - from[k].y()), ry))
+            return false;
+        // The corner's box has one vertex at a vertex of the rectangle.
+        const double x0 = std::min(from[k].x(), to[k].x()), y0 = std::min(from[k].y(), to[k].y());
+        const bool atLeft = near(x0, left), atRight = near(x0 + rx, right);
+        const bool atTop = near(y0, top), atBottom = near(y0 + ry, bottom);
+        if (atLeft == atRight || atTop == atBottom)
+            return false;
+        const int vertex = (atRight ? 1 : 0) + (atBottom ? 2 : 0);
+        if (seen[vertex])
+            return false;
+        seen[vertex] = true;
+        cxs[k] = atLeft ? left + rx : right - rx;
+        cys[k] = atTop ? top + ry : bottom - ry;
+    }
+    // Each cubic keeps to its quarter ellipse: its points at a third and two thirds lie on it,
+    // and its control points within the corner's box.
+    for (int i = 0; i < curveCount; ++i) {
+        const Curve& c = curves[i];
+        const double cx = cxs[c.corner], cy = cys[c.corner];
+        for (const QPointF& q : {c.c1, c.c2})
+            if (std::abs(q.x() - cx) > rx + eps || std::abs(q.y() - cy) > ry + eps)
+                return false;
+        for (double t : {1.0 / 3, 2.0 / 3}) {
+            const double a = (1 - t) * (1 - t) * (1 - t), b = 3 * (1 - t) * (1 - t) * t;
+            const double d = 3 * (1 - t) * t * t, e = t * t * t;
+            const double x = a * c.p0.x() + b * c.c1.x() + d * c.c2.x() + e * c.p3.x();
+            const double y = a * c.p0.y() + b * c.c1.y() + d * c.c2.y() + e * c.p3.y();
+            const double rho = std::hypot((x - cx) / rx, (y - cy) / ry);
+            if (!(std::abs(rho - 1) <= 1e-3))
+                return false;
+        }
+    }
+    // The sides lie on the rectangle and go round it once.
+    for (int i = 0; i < lineCount; ++i) {
+        const QPointF& a = lines[i][0];
+        const QPointF& b = lines[i][1];
+        const bool onSide = (a.x() == b.x() && (near(a.x(), left) || near(a.x(), right))) ||
+                            (a.y() == b.y() && (near(a.y(), top) || near(a.y(), bottom)));
+        if (!onSide)
+            return false;
+    }
+    if (!near(sides, 2 * (width - 2 * rx) + 2 * (height - 2 * ry)))
+        return false;
+    shape = {left, top, right, bottom, std::min(rx, width / 2), std::min(ry, height / 2)};
+    return true;
 }
 
 bool RoundRectCoverage::Valid(const AxisRoundRect& shape)

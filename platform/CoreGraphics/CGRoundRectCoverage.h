@@ -23,6 +23,7 @@
 
 #include "CoreGraphics/CGContext.h"
 
+#include <QPainterPath>
 #include <QRect>
 #include <QRectF>
 
@@ -42,6 +43,13 @@ struct AxisRoundRect {
 
 // The area of the part of the box [0, u] x [0, v] (0 <= u, v <= 1) outside the unit disc.
 double OutsideQuarterDisc(double u, double v);
+
+// True, with the figure, when `path` (Qt pixel space) is one closed subpath that goes once round
+// a rectangle along the pixel axes: straight pieces along its sides and, at each of its four
+// corners, cubics that keep to one quarter ellipse (within a thousandth of its radii), all four of
+// the same radii; as CGPathAddArcToPoint corners build it under a transform that only scales and
+// moves. Points may stray from the figure by float rounding (a ten-thousandth of a pixel).
+bool AxisRoundRectFromPath(const QPainterPath& path, AxisRoundRect& shape);
 
 class RoundRectCoverage {
 public:

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -227,6 +228,7 @@ TEST(CGRoundRectCoverage, MatchesThePathRoadWithinTheCornersAntiAliasing)
             CGContextRelease(a);
             CGContextRelease(b);
             int worst = 0;
+            double moved = 0, changed = 0;
             for (std::size_t y = 0; y < std::size_t(height); ++y)
                 for (std::size_t x = 0; x < rowBytes; ++x) {
                     const int d = std::abs(int(own.row(y)[x]) - int(path.row(y)[x]));
@@ -266,4 +268,105 @@ TEST(CGRoundRectCoverage, LeavesToThePathWhatItDoesNotDraw)
         for (std::size_t x = 0; x < 16; ++x)
             EXPECT_EQ(A(pixels.word(y, x)) != 0, x >= 3 && x < 11 && y >= 16 - 11 && y < 16 - 3)
                 << x << ", " << y;
+}
+
+// Paths are read as round rects only when they are one: corners of quarter ellipses of one size
+// at the four vertices of a rectangle, joined by its sides, going round once.
+TEST(CGRoundRectCoverage, ReadsRoundRectPathsAndNothingElse)
+{
+    auto build = [](auto&& add) {
+        CGMutablePathRef p = CGPathCreateMutable();
+        add(p);
+        QPainterPath q;
+        CGPathApply(p, &q, [](void* info, const CGPathElement* e) {
+            auto& path = *static_cast<QPainterPath*>(info);
+            const CGPoint* pt = e->points;
+            switch (e->type) {
+            case kCGPathElementMoveToPoint:
+                path.moveTo(pt[0].x, pt[0].y);
+                break;
+            case kCGPathElementAddLineToPoint:
+                path.lineTo(pt[0].x, pt[0].y);
+                break;
+            case kCGPathElementAddQuadCurveToPoint:
+                path.quadTo(pt[0].x, pt[0].y, pt[1].x, pt[1].y);
+                break;
+            case kCGPathElementAddCurveToPoint:
+                path.cubicTo(pt[0].x, pt[0].y, pt[1].x, pt[1].y, pt[2].x, pt[2].y);
+                break;
+            case kCGPathElementCloseSubpath:
+                path.closeSubpath();
+                break;
+            }
+        });
+        CGPathRelease(p);
+        return q;
+    };
+    // The figure as shapes build it: from the bottom side, lines and arcs to points.
+    auto shape = [](CGMutablePathRef p, CGFloat x0, CGFloat y0, CGFloat x1, CGFloat y1, CGFloat r) {
+        CGPathMoveToPoint(p, nullptr, x0 + r, y0);
+        CGPathAddLineToPoint(p, nullptr, x1 - r, y0);
+        CGPathAddArcToPoint(p, nullptr, x1, y0, x1, y0 + r, r);
+        CGPathAddArcToPoint(p, nullptr, x1, y1, x1 - r, y1, r);
+        CGPathAddLineToPoint(p, nullptr, x0 + r, y1);
+        CGPathAddArcToPoint(p, nullptr, x0, y1, x0, y1 - r, r);
+        CGPathAddArcToPoint(p, nullptr, x0, y0, x1, y0, r);
+        CGPathCloseSubpath(p);
+    };
+    AxisRoundRect f;
+    ASSERT_TRUE(CGDetail::AxisRoundRectFromPath(
+        build([&](CGMutablePathRef p) { shape(p, 1.5, 2, 9.5, 7, 1.25); }), f));
+    EXPECT_NEAR(f.left, 1.5, 1e-5);
+    EXPECT_NEAR(f.top, 2, 1e-5);
+    EXPECT_NEAR(f.right, 9.5, 1e-5);
+    EXPECT_NEAR(f.bottom, 7, 1e-5);
+    EXPECT_NEAR(f.rx, 1.25, 1e-5);
+    EXPECT_NEAR(f.ry, 1.25, 1e-5);
+    // The unit-oval figure, round both ways.
+    EXPECT_TRUE(CGDetail::AxisRoundRectFromPath(build([](CGMutablePathRef p) {
+                                                    CGPathMoveToPoint(p, nullptr, 4, 2);
+                                                    CGPathAddArcToPoint(p, nullptr, 4, 4, 2, 4, 1);
+                                                    CGPathAddArcToPoint(p, nullptr, 0, 4, 0, 2, 1);
+                                                    CGPathAddArcToPoint(p, nullptr, 0, 0, 2, 0, 1);
+                                                    CGPathAddArcToPoint(p, nullptr, 4, 0, 4, 2, 1);
+                                                    CGPathCloseSubpath(p);
+                                                }),
+                                                f));
+    const std::function<void(CGMutablePathRef)> refused[] = {
+        // An ellipse: no sides, and its quarters do not meet a rectangle's vertices as corners.
+        [](CGMutablePathRef p) { CGPathAddEllipseInRect(p, nullptr, CGRectMake(0, 0, 6, 4)); },
+        // A plain rect.
+        [](CGMutablePathRef p) { CGPathAddRect(p, nullptr, CGRectMake(0, 0, 6, 4)); },
+        // Corners of two sizes.
+        [](CGMutablePathRef p) {
+            CGPathMoveToPoint(p, nullptr, 2, 0);
+            CGPathAddArcToPoint(p, nullptr, 8, 0, 8, 2, 1);
+            CGPathAddArcToPoint(p, nullptr, 8, 6, 6, 6, 2);
+            CGPathAddArcToPoint(p, nullptr, 0, 6, 0, 4, 1);
+            CGPathAddArcToPoint(p, nullptr, 0, 0, 2, 0, 1);
+            CGPathCloseSubpath(p);
+        },
+        // Ovals larger than the rect: the arcs double back along the sides.
+        [](CGMutablePathRef p) {
+            CGPathMoveToPoint(p, nullptr, 1.5, 0.75);
+            CGPathAddArcToPoint(p, nullptr, 1.5, 1.5, 0.75, 1.5, 1);
+            CGPathAddArcToPoint(p, nullptr, 0, 1.5, 0, 0.75, 1);
+            CGPathAddArcToPoint(p, nullptr, 0, 0, 0.75, 0, 1);
+            CGPathAddArcToPoint(p, nullptr, 1.5, 0, 1.5, 0.75, 1);
+            CGPathCloseSubpath(p);
+        },
+        // A round rect and something more.
+        [&](CGMutablePathRef p) {
+            shape(p, 0, 0, 8, 6, 1);
+            CGPathAddRect(p, nullptr, CGRectMake(1, 1, 2, 2));
+        },
+        // Left open halfway.
+        [](CGMutablePathRef p) {
+            CGPathMoveToPoint(p, nullptr, 2, 0);
+            CGPathAddArcToPoint(p, nullptr, 8, 0, 8, 2, 1);
+            CGPathAddArcToPoint(p, nullptr, 8, 6, 6, 6, 1);
+        },
+    };
+    for (std::size_t i = 0; i < std::size(refused); ++i)
+        EXPECT_FALSE(CGDetail::AxisRoundRectFromPath(build(refused[i]), f)) << i;
 }
