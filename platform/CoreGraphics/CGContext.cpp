@@ -1737,18 +1737,21 @@ bool CGContextPaintRoundRectDirect(CGContextRef context, CGAffineTransform place
     const double r = radius, half = double(lineWidth) / 2;
     if (!(r > 0) || !(w >= 2 * r) || !(h >= 2 * r) || !std::isfinite(x + y + w + h + half))
         return false;
-    // The CTM that concatenating `place` gives, as CGContextConcatCTM makes it.
-    const QTransform toPixels = QTransform(place.a, place.b, place.c, place.d, place.tx, place.ty) *
-                                context->state.ctm * context->flip;
-    if (toPixels.type() > QTransform::TxScale)
+    // The transform to pixels that concatenating `place` to the CTM gives; both only scale and
+    // move, so its terms are the products of theirs.
+    const GState& state = context->state;
+    if (place.b != 0 || place.c != 0 || state.toPixelsType > QTransform::TxScale)
         return false;
-    const double sx = toPixels.m11(), sy = toPixels.m22(), ax = std::abs(sx), ay = std::abs(sy);
-    if (!(ax > 0) || !(ay > 0))
+    const QTransform& t = state.toPixels;
+    const double sx = double(place.a) * t.m11(), sy = double(place.d) * t.m22();
+    const double dx = double(place.tx) * t.m11() + t.dx(), dy = double(place.ty) * t.m22() + t.dy();
+    const double ax = std::abs(sx), ay = std::abs(sy);
+    if (!(ax > 0) || !(ay > 0) || !std::isfinite(ax + ay + dx + dy))
         return false;
     // The user rect grown by `grow` on every side with corners of radius r + grow, in pixels.
     auto figure = [&](double grow) {
-        const double x0 = sx * (x - grow) + toPixels.dx(), x1 = sx * (x + w + grow) + toPixels.dx();
-        const double y0 = sy * (y - grow) + toPixels.dy(), y1 = sy * (y + h + grow) + toPixels.dy();
+        const double x0 = sx * (x - grow) + dx, x1 = sx * (x + w + grow) + dx;
+        const double y0 = sy * (y - grow) + dy, y1 = sy * (y + h + grow) + dy;
         AxisRoundRect f;
         f.left = std::min(x0, x1);
         f.right = std::max(x0, x1);
@@ -1758,7 +1761,6 @@ bool CGContextPaintRoundRectDirect(CGContextRef context, CGAffineTransform place
         f.ry = std::min(ay * std::max(r + grow, 0.0), (f.bottom - f.top) / 2);
         return f;
     };
-    const GState& state = context->state;
     const bool fill = mode != kCGPathStroke && state.fill[3] > 0;
     const bool stroke = mode != kCGPathFill && lineWidth > 0 && state.stroke[3] > 0;
     const AxisRoundRect shape = figure(0);
@@ -1768,9 +1770,11 @@ bool CGContextPaintRoundRectDirect(CGContextRef context, CGAffineTransform place
         return false;
     // The pen leaves a hole while it is narrower than the rect both ways.
     const bool hole = 2 * half < w && 2 * half < h;
-    const AxisRoundRect inner = figure(-half);
-    if (stroke && !strokeCoverage.PrepareBand(outer, hole ? &inner : nullptr))
-        return false;
+    if (stroke) {
+        const AxisRoundRect inner = hole ? figure(-half) : AxisRoundRect();
+        if (!strokeCoverage.PrepareBand(outer, hole ? &inner : nullptr))
+            return false;
+    }
     QRect clip;
     if (!DirectClip(
             *context,

@@ -6,8 +6,8 @@ namespace {
 
 constexpr double kHalfPi = 1.5707963267948966;
 
-// asin(x) for 0 <= x <= 1 as π/2 − √(1 − x) P(x), a polynomial fit within 2e-8 of it: a
-// corner pixel's share takes four of these, and the library's asin costs several times more.
+// asin(x) for 0 <= x <= 1 as π/2 − √(1 − x) P(x), a polynomial fit within 2e-8 of it: every
+// point of a corner's grid takes one, and the library's asin costs several times more.
 inline double QuickAsin(double x)
 {
     double p = -0.0012624911;
@@ -30,11 +30,12 @@ inline double Outside(double u, double v)
         return 0;
     // The circle leaves the box through its top side at (s, v) and its right side at (u, t); the
     // disc's part of the box is the rectangle left of s, the sector between the two points and
-    // the triangles they make with the origin.
+    // the triangles they make with the origin. The sector's angle has the sine of the two unit
+    // vectors' cross product, so one asin does.
     const double s = std::sqrt(std::max(0.0, 1 - v * v));
     const double t = std::sqrt(std::max(0.0, 1 - u * u));
-    const double sector =
-        Precise ? std::asin(u) + std::asin(v) - kHalfPi : QuickAsin(u) + QuickAsin(v) - kHalfPi;
+    const double sine = std::clamp(u * v - s * t, 0.0, 1.0);
+    const double sector = Precise ? std::asin(sine) : QuickAsin(sine);
     return u * v - 0.5 * (v * s + u * t + sector);
 }
 
