@@ -1198,6 +1198,56 @@ bool StrokeEllipseDirect(CGContext& context, const QPainterPath& path, const QTr
            EllipseDirect(context, ellipse, halfWidth, PaintColourOf(context, state.stroke), clip);
 }
 
+// A fill of a path that is one round rect along the pixel axes (see AxisRoundRectFromPath), in
+// closed form.
+bool FillRoundRectCoverage(CGContext& context, const QPainterPath& path,
+                           const CGContext::PaintColour& colour, const QRect& clip)
+{
+    AxisRoundRect shape;
+    RoundRectCoverage coverage;
+    if (!AxisRoundRectFromPath(path, shape) || !coverage.PrepareFill(shape))
+        return false;
+    BlendCoverage(context, colour, [&](auto&& row) { coverage.Sweep(clip, row); });
+    return true;
+}
+
+// A stroke of a path that is one round rect along the pixel axes, under a transform that only
+// scales and moves, whose corners are circles in user space, where the pen is round: the band
+// between the figure grown and shrunk by half the pen, in closed form. The path comes back to its
+// start, so the outline joins it there and no cap shows.
+bool StrokeRoundRectDirect(CGContext& context, const QPainterPath& path, const QTransform& toPixels,
+                           const QRectF& bounds)
+{
+    const GState& state = context.state;
+    AxisRoundRect shape;
+    if (toPixels.type() > QTransform::TxScale || !AxisRoundRectFromPath(path, shape))
+        return false;
+    const double ax = std::abs(toPixels.m11()), ay = std::abs(toPixels.m22());
+    if (!(std::abs(shape.rx * ay - shape.ry * ax) <= 1e-6 * shape.rx * ay))
+        return false;
+    const double hx = state.lineWidth * ax / 2, hy = state.lineWidth * ay / 2;
+    const double width = shape.right - shape.left, height = shape.bottom - shape.top;
+    const AxisRoundRect outer{shape.left - hx,   shape.top - hy, shape.right + hx,
+                              shape.bottom + hy, shape.rx + hx,  shape.ry + hy};
+    const bool hole = 2 * hx < width && 2 * hy < height;
+    const AxisRoundRect inner{shape.left + hx,
+                              shape.top + hy,
+                              shape.right - hx,
+                              shape.bottom - hy,
+                              std::min(std::max(shape.rx - hx, 0.0), width / 2 - hx),
+                              std::min(std::max(shape.ry - hy, 0.0), height / 2 - hy)};
+    RoundRectCoverage coverage;
+    if (!coverage.PrepareBand(outer, hole ? &inner : nullptr))
+        return false;
+    QRect clip;
+    if (!DirectClip(context, bounds, clip))
+        return false;
+    if (!clip.isEmpty())
+        BlendCoverage(context, PaintColourOf(context, state.stroke),
+                      [&](auto&& row) { coverage.Sweep(clip, row); });
+    return true;
+}
+
 // Fills `path` (Qt pixel space) in one colour straight into a grey or premultiplied ARGB
 // bitmap, where nothing but the state's alpha, a pixel-aligned clip rect and the soft mask shape
 // the fill. False when the QPainter road must take it (see DirectClip).
@@ -1209,7 +1259,8 @@ bool FillDirect(CGContext& context, const QPainterPath& path, Qt::FillRule rule,
         return false;
     if (clip.isEmpty())
         return true;
-    if (FillEllipseCoverage(context, path, colour, clip))
+    if (FillEllipseCoverage(context, path, colour, clip) ||
+        FillRoundRectCoverage(context, path, colour, clip))
         return true;
     CoverageRaster& raster = context.raster;
     raster.Begin(clip);
@@ -1392,6 +1443,7 @@ void StrokePixels(CGContext& context)
         return;
     if (StrokeArcDirect(context, toPixels) ||
         StrokeEllipseDirect(context, path, toPixels, bounds) ||
+        StrokeRoundRectDirect(context, path, toPixels, bounds) ||
         StrokeSegmentDirect(context, path, toPixels, bounds) ||
         StrokeDirect(context, path, toPixels, *toUser, bounds))
         return;
