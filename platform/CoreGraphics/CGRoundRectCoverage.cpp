@@ -55,7 +55,10 @@ inline double Unit(double x)
 constexpr double kQuickArea = 4096;
 
 // Adds `sign` times the coverage of `f` to cov[0 .. count − 1], pixels [x0, x0 + count) of row y.
-void AddFigure(const AxisRoundRect& f, double sign, int y, int x0, int count, double* cov)
+// Where the figure's corners are gridded, their notches come from the grids.
+template <class Corners>
+void AddFigure(const AxisRoundRect& f, const Corners& corners, double sign, int y, int x0,
+               int count, double* cov)
 {
     const double oy = Overlap(y, f.top, f.bottom);
     if (oy <= 0)
@@ -66,6 +69,21 @@ void AddFigure(const AxisRoundRect& f, double sign, int y, int x0, int count, do
         cov[x - x0] += sign * oy * Overlap(x, f.left, f.right);
     if (!(f.rx > 0 && f.ry > 0))
         return;
+    if (corners.gridded) {
+        const double area = sign * f.rx * f.ry;
+        for (const auto& c : corners.grid) {
+            const int j = y - c.y0;
+            if (j < 0 || j >= c.ny)
+                continue;
+            const int first = std::max(x0, c.x0), end = std::min(x0 + count, c.x0 + c.nx);
+            const double* top = c.g + j * (c.nx + 1) - c.x0;
+            const double* bottom = top + (c.nx + 1);
+            const double scale = area * c.sign;
+            for (int x = first; x < end; ++x)
+                cov[x - x0] -= scale * ((bottom[x + 1] - bottom[x]) - (top[x + 1] - top[x]));
+        }
+        return;
+    }
     const double overRx = 1 / f.rx, overRy = 1 / f.ry;
     const double area = sign * f.rx * f.ry;
     const bool precise = f.rx * f.ry > kQuickArea;
@@ -250,6 +268,43 @@ bool RoundRectCoverage::Valid(const AxisRoundRect& shape)
            shape.ry <= (shape.bottom - shape.top) / 2;
 }
 
+void RoundRectCoverage::Grid(const AxisRoundRect& f, Corners& corners)
+{
+    corners.gridded = false;
+    if (!(f.rx > 0 && f.ry > 0))
+        return;
+    const double overRx = 1 / f.rx, overRy = 1 / f.ry;
+    const bool precise = f.rx * f.ry > kQuickArea;
+    for (int k = 0; k < 4; ++k) {
+        const bool right = k & 1, bottom = k & 2;
+        const double low = right ? f.right - f.rx : f.left;
+        const double high = right ? f.right : f.left + f.rx;
+        const double lowY = bottom ? f.bottom - f.ry : f.top;
+        const double highY = bottom ? f.bottom : f.top + f.ry;
+        CornerGrid& c = corners.grid[k];
+        c.x0 = int(std::floor(low));
+        c.nx = int(std::ceil(high)) - c.x0;
+        c.y0 = int(std::floor(lowY));
+        c.ny = int(std::ceil(highY)) - c.y0;
+        if (c.nx > kGridCells || c.ny > kGridCells)
+            return;
+        // Measured outward from the ellipse's centre: against x and y for the left and top
+        // corners.
+        const double cx = right ? low : high, cy = bottom ? lowY : highY;
+        c.sign = right == bottom ? 1 : -1;
+        for (int j = 0; j <= c.ny; ++j) {
+            const double v =
+                bottom ? Unit((c.y0 + j - cy) * overRy) : Unit((cy - (c.y0 + j)) * overRy);
+            for (int i = 0; i <= c.nx; ++i) {
+                const double u =
+                    right ? Unit((c.x0 + i - cx) * overRx) : Unit((cx - (c.x0 + i)) * overRx);
+                c.g[j * (c.nx + 1) + i] = precise ? Outside<true>(u, v) : Outside<false>(u, v);
+            }
+        }
+    }
+    corners.gridded = true;
+}
+
 bool RoundRectCoverage::PrepareFill(const AxisRoundRect& shape)
 {
     return PrepareBand(shape, nullptr);
@@ -261,8 +316,11 @@ bool RoundRectCoverage::PrepareBand(const AxisRoundRect& outer, const AxisRoundR
         return false;
     mOuter = outer;
     mHasInner = inner != nullptr;
-    if (inner)
+    Grid(mOuter, mOuterCorners);
+    if (inner) {
         mInner = *inner;
+        Grid(mInner, mInnerCorners);
+    }
     mLeft = int(std::floor(outer.left));
     mTop = int(std::floor(outer.top));
     mRight = int(std::ceil(outer.right));
@@ -274,9 +332,9 @@ void RoundRectCoverage::CoverRow(int y, int x, int count, std::uint8_t* out) con
 {
     double cov[kChunk];
     std::fill(cov, cov + count, 0.0);
-    AddFigure(mOuter, 1, y, x, count, cov);
+    AddFigure(mOuter, mOuterCorners, 1, y, x, count, cov);
     if (mHasInner)
-        AddFigure(mInner, -1, y, x, count, cov);
+        AddFigure(mInner, mInnerCorners, -1, y, x, count, cov);
     for (int i = 0; i < count; ++i)
         out[i] = std::uint8_t(std::clamp(cov[i], 0.0, 1.0) * 255 + 0.5);
 }

@@ -78,11 +78,27 @@ public:
     static constexpr int kChunk = 256;
 
 private:
+    // Corners across at most this many pixels each way have their notch's area at every pixel
+    // corner worked out once, when the figure is prepared; larger ones row by row.
+    static constexpr int kGridCells = 6;
+    struct CornerGrid {
+        int x0 = 0, y0 = 0; // the first pixel the corner's box touches
+        int nx = 0, ny = 0; // how many pixels it touches each way
+        double sign = 0;    // + where the notch grows with x and y, − where with one of them
+        double g[(kGridCells + 1) * (kGridCells + 1)];
+    };
+    struct Corners {
+        bool gridded = false;
+        CornerGrid grid[4];
+    };
+
     // Coverage bytes of pixels [x, x + count) of row y (count <= kChunk).
     void CoverRow(int y, int x, int count, std::uint8_t* out) const;
     static bool Valid(const AxisRoundRect& shape);
+    static void Grid(const AxisRoundRect& shape, Corners& corners);
 
     AxisRoundRect mOuter, mInner;
+    Corners mOuterCorners, mInnerCorners;
     bool mHasInner = false;
     // The whole pixels the figure touches: [mLeft, mRight) x [mTop, mBottom).
     int mLeft = 0, mTop = 0, mRight = 0, mBottom = 0;
