@@ -237,7 +237,8 @@ bool AxisRoundRectFromPath(const QPainterPath& path, AxisRoundRect& shape)
             const double d = 3 * (1 - t) * t * t, e = t * t * t;
             const double x = a * c.p0.x() + b * c.c1.x() + d * c.c2.x() + e * c.p3.x();
             const double y = a * c.p0.y() + b * c.c1.y() + d * c.c2.y() + e * c.p3.y();
-            const double rho = std::hypot((x - cx) / rx, (y - cy) / ry);
+            const double a2 = (x - cx) / rx, b2 = (y - cy) / ry;
+            const double rho = std::sqrt(a2 * a2 + b2 * b2);
             if (!(std::abs(rho - 1) <= 1e-3))
                 return false;
         }
