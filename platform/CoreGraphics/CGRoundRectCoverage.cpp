@@ -87,8 +87,8 @@ void AddFigure(const AxisRoundRect& f, const Corners& corners, double sign, int 
     const double overRx = 1 / f.rx, overRy = 1 / f.ry;
     const double area = sign * f.rx * f.ry;
     const bool precise = f.rx * f.ry > kQuickArea;
-    // Each corner's box, and the row's and each column's span in it measured outward from the
-    // ellipse's centre, in units of the semi-axes: [v0, v1] and [u0, u1].
+    // Each corner's box, the row's span [v0, v1] in it and each column boundary's place u in it,
+    // measured outward from the ellipse's centre in units of the semi-axes.
     for (int vertical = 0; vertical < 2; ++vertical) {
         double v0, v1;
         if (vertical == 0) {
