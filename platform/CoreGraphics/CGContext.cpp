@@ -1198,14 +1198,25 @@ bool StrokeEllipseDirect(CGContext& context, const QPainterPath& path, const QTr
            EllipseDirect(context, ellipse, halfWidth, PaintColourOf(context, state.stroke), clip);
 }
 
+// Round rects read back from paths are taken in closed form up to this size (pixels each way):
+// the outline road fills the long runs of larger ones faster than their pixels' areas are worked
+// out one by one.
+constexpr double kMostAcrossRead = 12;
+
+bool SmallRoundRect(const QRectF& box)
+{
+    return box.width() <= kMostAcrossRead && box.height() <= kMostAcrossRead;
+}
+
 // A fill of a path that is one round rect along the pixel axes (see AxisRoundRectFromPath), in
 // closed form.
-bool FillRoundRectCoverage(CGContext& context, const QPainterPath& path,
+bool FillRoundRectCoverage(CGContext& context, const QPainterPath& path, const QRectF& bounds,
                            const CGContext::PaintColour& colour, const QRect& clip)
 {
     AxisRoundRect shape;
     RoundRectCoverage coverage;
-    if (!AxisRoundRectFromPath(path, shape) || !coverage.PrepareFill(shape))
+    if (!SmallRoundRect(bounds) || !AxisRoundRectFromPath(path, shape) ||
+        !coverage.PrepareFill(shape))
         return false;
     BlendCoverage(context, colour, [&](auto&& row) { coverage.Sweep(clip, row); });
     return true;
@@ -1220,7 +1231,8 @@ bool StrokeRoundRectDirect(CGContext& context, const QPainterPath& path, const Q
 {
     const GState& state = context.state;
     AxisRoundRect shape;
-    if (toPixels.type() > QTransform::TxScale || !AxisRoundRectFromPath(path, shape))
+    if (toPixels.type() > QTransform::TxScale || !SmallRoundRect(path.controlPointRect()) ||
+        !AxisRoundRectFromPath(path, shape))
         return false;
     const double ax = std::abs(toPixels.m11()), ay = std::abs(toPixels.m22());
     if (!(std::abs(shape.rx * ay - shape.ry * ax) <= 1e-6 * shape.rx * ay))
@@ -1260,7 +1272,7 @@ bool FillDirect(CGContext& context, const QPainterPath& path, Qt::FillRule rule,
     if (clip.isEmpty())
         return true;
     if (FillEllipseCoverage(context, path, colour, clip) ||
-        FillRoundRectCoverage(context, path, colour, clip))
+        FillRoundRectCoverage(context, path, bounds, colour, clip))
         return true;
     CoverageRaster& raster = context.raster;
     raster.Begin(clip);
