@@ -2,6 +2,7 @@
 #include "CoreGraphics/CGInternal.h"
 #include "CoreGraphics/CGEllipseCoverage.h"
 #include "CoreGraphics/CGPathElements.h"
+#include "CoreGraphics/CGRoundRectCoverage.h"
 
 #include <QPen>
 
@@ -1211,6 +1212,68 @@ bool StrokeEllipseDirect(CGContext& context, const QPainterPath& path, const QTr
            EllipseDirect(context, ellipse, halfWidth, PaintColourOf(context, state.stroke), clip);
 }
 
+// Round rects read back from paths are taken in closed form up to this size (pixels each way):
+// the outline road fills the long runs of larger ones faster than their pixels' areas are worked
+// out one by one.
+constexpr double kMostAcrossRead = 12;
+
+bool SmallRoundRect(const QRectF& box)
+{
+    return box.width() <= kMostAcrossRead && box.height() <= kMostAcrossRead;
+}
+
+// A fill of a path that is one round rect along the pixel axes (see AxisRoundRectFromPath), in
+// closed form.
+bool FillRoundRectCoverage(CGContext& context, const QPainterPath& path, const QRectF& bounds,
+                           const CGContext::PaintColour& colour, const QRect& clip)
+{
+    AxisRoundRect shape;
+    RoundRectCoverage coverage;
+    if (!SmallRoundRect(bounds) || !AxisRoundRectFromPath(path, shape) ||
+        !coverage.PrepareFill(shape))
+        return false;
+    BlendCoverage(context, colour, [&](auto&& row) { coverage.Sweep(clip, row); });
+    return true;
+}
+
+// A stroke of a path that is one round rect along the pixel axes, under a transform that only
+// scales and moves, whose corners are circles in user space, where the pen is round: the band
+// between the figure grown and shrunk by half the pen, in closed form. The path comes back to its
+// start, so the outline joins it there and no cap shows.
+bool StrokeRoundRectDirect(CGContext& context, const QPainterPath& path, const QTransform& toPixels,
+                           const QRectF& bounds)
+{
+    const GState& state = context.state;
+    AxisRoundRect shape;
+    if (toPixels.type() > QTransform::TxScale || !SmallRoundRect(path.controlPointRect()) ||
+        !AxisRoundRectFromPath(path, shape))
+        return false;
+    const double ax = std::abs(toPixels.m11()), ay = std::abs(toPixels.m22());
+    if (!(std::abs(shape.rx * ay - shape.ry * ax) <= 1e-6 * shape.rx * ay))
+        return false;
+    const double hx = state.lineWidth * ax / 2, hy = state.lineWidth * ay / 2;
+    const double width = shape.right - shape.left, height = shape.bottom - shape.top;
+    const AxisRoundRect outer{shape.left - hx,   shape.top - hy, shape.right + hx,
+                              shape.bottom + hy, shape.rx + hx,  shape.ry + hy};
+    const bool hole = 2 * hx < width && 2 * hy < height;
+    const AxisRoundRect inner{shape.left + hx,
+                              shape.top + hy,
+                              shape.right - hx,
+                              shape.bottom - hy,
+                              std::min(std::max(shape.rx - hx, 0.0), width / 2 - hx),
+                              std::min(std::max(shape.ry - hy, 0.0), height / 2 - hy)};
+    RoundRectCoverage coverage;
+    if (!coverage.PrepareBand(outer, hole ? &inner : nullptr))
+        return false;
+    QRect clip;
+    if (!DirectClip(context, bounds, clip))
+        return false;
+    if (!clip.isEmpty())
+        BlendCoverage(context, PaintColourOf(context, state.stroke),
+                      [&](auto&& row) { coverage.Sweep(clip, row); });
+    return true;
+}
+
 // Fills `path` (Qt pixel space) in one colour straight into a grey or premultiplied ARGB
 // bitmap, where nothing but the state's alpha, a pixel-aligned clip rect and the soft mask shape
 // the fill. False when the QPainter road must take it (see DirectClip).
@@ -1222,7 +1285,8 @@ bool FillDirect(CGContext& context, const QPainterPath& path, Qt::FillRule rule,
         return false;
     if (clip.isEmpty())
         return true;
-    if (FillEllipseCoverage(context, path, colour, clip))
+    if (FillEllipseCoverage(context, path, colour, clip) ||
+        FillRoundRectCoverage(context, path, bounds, colour, clip))
         return true;
     CoverageRaster& raster = context.raster;
     raster.Begin(clip);
@@ -1407,6 +1471,7 @@ void StrokePixels(CGContext& context)
         return;
     if (StrokeArcDirect(context, toPixels) ||
         StrokeEllipseDirect(context, path, toPixels, bounds) ||
+        StrokeRoundRectDirect(context, path, toPixels, bounds) ||
         StrokeSegmentDirect(context, path, toPixels, bounds) ||
         StrokeDirect(context, path, toPixels, *toUser, bounds))
         return;
@@ -1740,6 +1805,72 @@ void CGContextStrokeEllipseInRect(CGContextRef context, CGRect rect)
     CGContextBeginPath(context);
     CGContextAddEllipseInRect(context, rect);
     CGContextStrokePath(context);
+}
+
+bool CGContextPaintRoundRectDirect(CGContextRef context, CGAffineTransform place, CGRect rect,
+                                   CGFloat radius, CGPathDrawingMode mode, CGFloat lineWidth)
+{
+    if (!context || context->recording || context->throughQPainter ||
+        (mode != kCGPathFill && mode != kCGPathStroke && mode != kCGPathFillStroke))
+        return false;
+    const double x = rect.origin.x, y = rect.origin.y, w = rect.size.width, h = rect.size.height;
+    const double r = radius, half = double(lineWidth) / 2;
+    if (!(r > 0) || !(w >= 2 * r) || !(h >= 2 * r) || !std::isfinite(x + y + w + h + half))
+        return false;
+    // The transform to pixels that concatenating `place` to the CTM gives; both only scale and
+    // move, so its terms are the products of theirs.
+    const GState& state = context->state;
+    if (place.b != 0 || place.c != 0 || state.toPixelsType > QTransform::TxScale)
+        return false;
+    const QTransform& t = state.toPixels;
+    const double sx = double(place.a) * t.m11(), sy = double(place.d) * t.m22();
+    const double dx = double(place.tx) * t.m11() + t.dx(), dy = double(place.ty) * t.m22() + t.dy();
+    const double ax = std::abs(sx), ay = std::abs(sy);
+    if (!(ax > 0) || !(ay > 0) || !std::isfinite(ax + ay + dx + dy))
+        return false;
+    // The user rect grown by `grow` on every side with corners of radius r + grow, in pixels.
+    auto figure = [&](double grow) {
+        const double x0 = sx * (x - grow) + dx, x1 = sx * (x + w + grow) + dx;
+        const double y0 = sy * (y - grow) + dy, y1 = sy * (y + h + grow) + dy;
+        AxisRoundRect f;
+        f.left = std::min(x0, x1);
+        f.right = std::max(x0, x1);
+        f.top = std::min(y0, y1);
+        f.bottom = std::max(y0, y1);
+        f.rx = std::min(ax * std::max(r + grow, 0.0), (f.right - f.left) / 2);
+        f.ry = std::min(ay * std::max(r + grow, 0.0), (f.bottom - f.top) / 2);
+        return f;
+    };
+    const bool fill = mode != kCGPathStroke && state.fill[3] > 0;
+    const bool stroke = mode != kCGPathFill && lineWidth > 0 && state.stroke[3] > 0;
+    const AxisRoundRect shape = figure(0);
+    const AxisRoundRect outer = stroke ? figure(half) : shape;
+    RoundRectCoverage fillCoverage, strokeCoverage;
+    if (fill && !fillCoverage.PrepareFill(shape))
+        return false;
+    // The pen leaves a hole while it is narrower than the rect both ways.
+    const bool hole = 2 * half < w && 2 * half < h;
+    if (stroke) {
+        const AxisRoundRect inner = hole ? figure(-half) : AxisRoundRect();
+        if (!strokeCoverage.PrepareBand(outer, hole ? &inner : nullptr))
+            return false;
+    }
+    QRect clip;
+    if (!DirectClip(
+            *context,
+            QRectF(outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top),
+            clip))
+        return false;
+    ResetPath(*context);
+    if (clip.isEmpty())
+        return true;
+    if (fill)
+        BlendCoverage(*context, PaintColourOf(*context, state.fill),
+                      [&](auto&& row) { fillCoverage.Sweep(clip, row); });
+    if (stroke)
+        BlendCoverage(*context, PaintColourOf(*context, state.stroke),
+                      [&](auto&& row) { strokeCoverage.Sweep(clip, row); });
+    return true;
 }
 
 void CGContextStrokeLineSegments(CGContextRef context, const CGPoint* points, std::size_t count)

@@ -1,6 +1,7 @@
 #include "CoreG/RoundRectPath.h"
 
 #include "CoreX/CoreMachDebug.h"
+#include "CoreGraphics/CGRoundRectCoverage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,15 +55,31 @@ bool RoundRectPath::Place(CGContextRef context, const CGPoint& point) const
     CGContextSaveGState(context);
     // One concatenation of the move and the oval scale together gives the CTM that a move
     // followed by a scale gives, to the bit: the product's terms are the same products.
+    CGContextConcatCTM(context, Placement(point));
+    return true;
+}
+
+CGAffineTransform RoundRectPath::Placement(const CGPoint& point) const
+{
     const CGFloat sx = mRounded ? mOvalWidth : 1;
     const CGFloat sy = mRounded ? mOvalHeight : 1;
-    CGContextConcatCTM(context, CGAffineTransformMake(sx, 0, 0, sy, point.x + mRect.origin.x,
-                                                      point.y + mRect.origin.y));
-    return true;
+    return CGAffineTransformMake(sx, 0, 0, sy, point.x + mRect.origin.x, point.y + mRect.origin.y);
+}
+
+bool RoundRectPath::PaintDirect(CGContextRef context, const CGPoint& point, CGPathDrawingMode mode,
+                                CGFloat width) const
+{
+    // The path's own figure, in oval units: the rect's size and corners of one oval.
+    return mRounded && mPath &&
+           CGContextPaintRoundRectDirect(context, Placement(point),
+                                         CGRectMake(0, 0, mWidthInOvals, mHeightInOvals), 1, mode,
+                                         width);
 }
 
 void RoundRectPath::Draw(CGContextRef context, const CGPoint& point, CGFloat strokeWidth) const
 {
+    if (PaintDirect(context, point, strokeWidth > 0 ? kCGPathFillStroke : kCGPathFill, strokeWidth))
+        return;
     if (!Place(context, point))
         return;
     CGContextBeginPath(context);
@@ -78,6 +95,8 @@ void RoundRectPath::Draw(CGContextRef context, const CGPoint& point, CGFloat str
 
 void RoundRectPath::Stroke(CGContextRef context, CGFloat width, const CGPoint& point) const
 {
+    if (PaintDirect(context, point, kCGPathStroke, width))
+        return;
     if (!Place(context, point))
         return;
     CGContextBeginPath(context);

@@ -25,8 +25,15 @@ public:
 
 private:
     CGPathRef CreatePath() const;
+    // The move and oval scale that place the path at `point` plus the rect's origin.
+    CGAffineTransform Placement(const CGPoint& point) const;
     // Saves the state and moves user space to the shape's placement; false without a path.
     bool Place(CGContextRef context, const CGPoint& point) const;
+    // Paints the rounded shape in closed form where the context takes it (the same bytes as the
+    // path within the corners' anti-aliasing); false, having done nothing, where the path must be
+    // drawn.
+    bool PaintDirect(CGContextRef context, const CGPoint& point, CGPathDrawingMode mode,
+                     CGFloat width) const;
 
     CGPathRef mPath = nullptr;
     CGRect mRect;

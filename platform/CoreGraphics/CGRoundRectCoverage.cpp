@@ -1,0 +1,343 @@
+#include "CoreGraphics/CGRoundRectCoverage.h"
+
+namespace CGDetail {
+
+namespace {
+
+constexpr double kHalfPi = 1.5707963267948966;
+
+// asin(x) for 0 <= x <= 1 as π/2 − √(1 − x) P(x), a polynomial fit within 2e-8 of it: every
+// point of a corner's grid takes one, and the library's asin costs several times more.
+inline double QuickAsin(double x)
+{
+    double p = -0.0012624911;
+    p = p * x + 0.0066700901;
+    p = p * x - 0.0170881256;
+    p = p * x + 0.0308918810;
+    p = p * x - 0.0501743046;
+    p = p * x + 0.0889789874;
+    p = p * x - 0.2145988016;
+    p = p * x + 1.5707963050;
+    return kHalfPi - std::sqrt(1 - x) * p;
+}
+
+// OutsideQuarterDisc with `Precise` taking the library's asin (for large corners, whose pixels
+// each hold a small share of the unit disc, so that the fit's error would show).
+template <bool Precise>
+inline double Outside(double u, double v)
+{
+    if (u * u + v * v <= 1)
+        return 0;
+    // The circle leaves the box through its top side at (s, v) and its right side at (u, t); the
+    // disc's part of the box is the rectangle left of s, the sector between the two points and
+    // the triangles they make with the origin. The sector's angle has the sine of the two unit
+    // vectors' cross product, so one asin does.
+    const double s = std::sqrt(std::max(0.0, 1 - v * v));
+    const double t = std::sqrt(std::max(0.0, 1 - u * u));
+    const double sine = std::clamp(u * v - s * t, 0.0, 1.0);
+    const double sector = Precise ? std::asin(sine) : QuickAsin(sine);
+    return u * v - 0.5 * (v * s + u * t + sector);
+}
+
+// How much of [a, a + 1] lies within [low, high].
+inline double Overlap(double a, double low, double high)
+{
+    return std::max(0.0, std::min(a + 1, high) - std::max(a, low));
+}
+
+inline double Unit(double x)
+{
+    return std::clamp(x, 0.0, 1.0);
+}
+
+// Corner pixels whose share of the unit disc is at least this small keep the fit's error
+// under a hundredth of a level.
+constexpr double kQuickArea = 4096;
+
+// Adds `sign` times the coverage of `f` to cov[0 .. count − 1], pixels [x0, x0 + count) of row y.
+// Where the figure's corners are gridded, their notches come from the grids.
+template <class Corners>
+void AddFigure(const AxisRoundRect& f, const Corners& corners, double sign, int y, int x0,
+               int count, double* cov)
+{
+    const double oy = Overlap(y, f.top, f.bottom);
+    if (oy <= 0)
+        return;
+    const int from = std::max(x0, int(std::floor(f.left)));
+    const int to = std::min(x0 + count, int(std::ceil(f.right)));
+    for (int x = from; x < to; ++x)
+        cov[x - x0] += sign * oy * Overlap(x, f.left, f.right);
+    if (!(f.rx > 0 && f.ry > 0))
+        return;
+    if (corners.gridded) {
+        const double area = sign * f.rx * f.ry;
+        for (const auto& c : corners.grid) {
+            const int j = y - c.y0;
+            if (j < 0 || j >= c.ny)
+                continue;
+            const int first = std::max(x0, c.x0), end = std::min(x0 + count, c.x0 + c.nx);
+            const double* top = c.g + j * (c.nx + 1) - c.x0;
+            const double* bottom = top + (c.nx + 1);
+            const double scale = area * c.sign;
+            for (int x = first; x < end; ++x)
+                cov[x - x0] -= scale * ((bottom[x + 1] - bottom[x]) - (top[x + 1] - top[x]));
+        }
+        return;
+    }
+    const double overRx = 1 / f.rx, overRy = 1 / f.ry;
+    const double area = sign * f.rx * f.ry;
+    const bool precise = f.rx * f.ry > kQuickArea;
+    // Each corner's box, the row's span [v0, v1] in it and each column boundary's place u in it,
+    // measured outward from the ellipse's centre in units of the semi-axes.
+    for (int vertical = 0; vertical < 2; ++vertical) {
+        double v0, v1;
+        if (vertical == 0) {
+            const double cy = f.top + f.ry;
+            v0 = Unit((cy - (y + 1)) * overRy);
+            v1 = Unit((cy - y) * overRy);
+        } else {
+            const double cy = f.bottom - f.ry;
+            v0 = Unit((y - cy) * overRy);
+            v1 = Unit((y + 1 - cy) * overRy);
+        }
+        if (!(v1 > v0))
+            continue;
+        for (int horizontal = 0; horizontal < 2; ++horizontal) {
+            const double low = horizontal == 0 ? f.left : f.right - f.rx;
+            const double high = horizontal == 0 ? f.left + f.rx : f.right;
+            const int first = std::max(x0, int(std::floor(low)));
+            const int end = std::min(x0 + count, int(std::ceil(high)));
+            if (first >= end)
+                continue;
+            // The notch's area left of each column boundary (outward from the centre) at the
+            // row's two edges: a pixel's share is the difference of its two boundaries'.
+            const double cx = horizontal == 0 ? high : low;
+            double previous0 = 0, previous1 = 0;
+            for (int x = first; x <= end; ++x) {
+                const double u =
+                    horizontal == 0 ? Unit((cx - x) * overRx) : Unit((x - cx) * overRx);
+                const double g0 = precise ? Outside<true>(u, v0) : Outside<false>(u, v0);
+                const double g1 = precise ? Outside<true>(u, v1) : Outside<false>(u, v1);
+                if (x > first) {
+                    // Left corners grow outward to the left: the boundary on the pixel's left
+                    // holds more of the notch.
+                    const double share = horizontal == 0 ? (previous1 - previous0) - (g1 - g0)
+                                                         : (g1 - g0) - (previous1 - previous0);
+                    cov[x - 1 - x0] -= area * share;
+                }
+                previous0 = g0;
+                previous1 = g1;
+            }
+        }
+    }
+}
+
+} // namespace
+
+double OutsideQuarterDisc(double u, double v)
+{
+    return Outside<true>(Unit(u), Unit(v));
+}
+
+bool AxisRoundRectFromPath(const QPainterPath& path, AxisRoundRect& shape)
+{
+    // A move, four corners of a cubic or more each, the sides between them and the close.
+    constexpr int kMostElements = 64, kMostCurves = 16;
+    const int n = path.elementCount();
+    if (n < 13 || n > kMostElements || !path.elementAt(0).isMoveTo())
+        return false;
+    struct Curve {
+        QPointF p0, c1, c2, p3;
+        int corner;
+    };
+    Curve curves[kMostCurves];
+    int curveCount = 0;
+    QPointF from[4], to[4]; // each corner's ends
+    int corners = 0;
+    bool inCorner = false;
+    const QPointF start = path.elementAt(0);
+    QPointF at = start;
+    double left = at.x(), right = left, top = at.y(), bottom = top, sides = 0;
+    QPointF lines[kMostElements][2];
+    int lineCount = 0;
+    for (int i = 1; i < n;) {
+        const QPainterPath::Element e = path.elementAt(i);
+        QPointF p = e;
+        if (e.isLineTo()) {
+            ++i;
+            if (p == at)
+                continue;
+            if (p.x() != at.x() && p.y() != at.y())
+                return false;
+            sides += std::abs(p.x() - at.x()) + std::abs(p.y() - at.y());
+            lines[lineCount][0] = at;
+            lines[lineCount++][1] = p;
+            inCorner = false;
+        } else if (e.isCurveTo()) {
+            if (i + 2 >= n || path.elementAt(i + 1).type != QPainterPath::CurveToDataElement ||
+                path.elementAt(i + 2).type != QPainterPath::CurveToDataElement ||
+                curveCount == kMostCurves)
+                return false;
+            p = path.elementAt(i + 2);
+            if (!inCorner) {
+                if (corners == 4)
+                    return false;
+                from[corners++] = at;
+                inCorner = true;
+            }
+            to[corners - 1] = p;
+            curves[curveCount++] = {at, path.elementAt(i), path.elementAt(i + 1), p, corners - 1};
+            i += 3;
+        } else {
+            return false;
+        }
+        at = p;
+        left = std::min(left, p.x());
+        right = std::max(right, p.x());
+        top = std::min(top, p.y());
+        bottom = std::max(bottom, p.y());
+    }
+    if (corners != 4 || at != start)
+        return false;
+    const double eps = 1e-4;
+    const double rx = std::abs(to[0].x() - from[0].x()), ry = std::abs(to[0].y() - from[0].y());
+    const double width = right - left, height = bottom - top;
+    if (!(rx > eps && ry > eps && 2 * rx <= width + eps && 2 * ry <= height + eps))
+        return false;
+    auto near = [&](double a, double b) { return std::abs(a - b) <= eps; };
+    bool seen[4] = {};
+    double cxs[4], cys[4];
+    for (int k = 0; k < 4; ++k) {
+        if (!near(std::abs(to[k].x() - from[k].x()), rx) ||
+            !near(std::abs(to[k].y() - from[k].y()), ry))
+            return false;
+        // The corner's box has one vertex at a vertex of the rectangle.
+        const double x0 = std::min(from[k].x(), to[k].x()), y0 = std::min(from[k].y(), to[k].y());
+        const bool atLeft = near(x0, left), atRight = near(x0 + rx, right);
+        const bool atTop = near(y0, top), atBottom = near(y0 + ry, bottom);
+        if (atLeft == atRight || atTop == atBottom)
+            return false;
+        const int vertex = (atRight ? 1 : 0) + (atBottom ? 2 : 0);
+        if (seen[vertex])
+            return false;
+        seen[vertex] = true;
+        cxs[k] = atLeft ? left + rx : right - rx;
+        cys[k] = atTop ? top + ry : bottom - ry;
+    }
+    // Each cubic keeps to its quarter ellipse: its points at a third and two thirds lie on it,
+    // and its control points within the corner's box.
+    for (int i = 0; i < curveCount; ++i) {
+        const Curve& c = curves[i];
+        const double cx = cxs[c.corner], cy = cys[c.corner];
+        for (const QPointF& q : {c.c1, c.c2})
+            if (std::abs(q.x() - cx) > rx + eps || std::abs(q.y() - cy) > ry + eps)
+                return false;
+        for (double t : {1.0 / 3, 2.0 / 3}) {
+            const double a = (1 - t) * (1 - t) * (1 - t), b = 3 * (1 - t) * (1 - t) * t;
+            const double d = 3 * (1 - t) * t * t, e = t * t * t;
+            const double x = a * c.p0.x() + b * c.c1.x() + d * c.c2.x() + e * c.p3.x();
+            const double y = a * c.p0.y() + b * c.c1.y() + d * c.c2.y() + e * c.p3.y();
+            const double a2 = (x - cx) / rx, b2 = (y - cy) / ry;
+            const double rho = std::sqrt(a2 * a2 + b2 * b2);
+            if (!(std::abs(rho - 1) <= 1e-3))
+                return false;
+        }
+    }
+    // The sides lie on the rectangle and go round it once.
+    for (int i = 0; i < lineCount; ++i) {
+        const QPointF& a = lines[i][0];
+        const QPointF& b = lines[i][1];
+        const bool onSide = (a.x() == b.x() && (near(a.x(), left) || near(a.x(), right))) ||
+                            (a.y() == b.y() && (near(a.y(), top) || near(a.y(), bottom)));
+        if (!onSide)
+            return false;
+    }
+    if (!near(sides, 2 * (width - 2 * rx) + 2 * (height - 2 * ry)))
+        return false;
+    shape = {left, top, right, bottom, std::min(rx, width / 2), std::min(ry, height / 2)};
+    return true;
+}
+
+bool RoundRectCoverage::Valid(const AxisRoundRect& shape)
+{
+    const double values[] = {shape.left, shape.top, shape.right, shape.bottom, shape.rx, shape.ry};
+    for (double value : values)
+        if (!(std::abs(value) < kMaxReach))
+            return false;
+    return shape.left <= shape.right && shape.top <= shape.bottom && shape.rx >= 0 &&
+           shape.ry >= 0 && shape.rx <= (shape.right - shape.left) / 2 &&
+           shape.ry <= (shape.bottom - shape.top) / 2;
+}
+
+void RoundRectCoverage::Grid(const AxisRoundRect& f, Corners& corners)
+{
+    corners.gridded = false;
+    if (!(f.rx > 0 && f.ry > 0))
+        return;
+    const double overRx = 1 / f.rx, overRy = 1 / f.ry;
+    const bool precise = f.rx * f.ry > kQuickArea;
+    for (int k = 0; k < 4; ++k) {
+        const bool right = k & 1, bottom = k & 2;
+        const double low = right ? f.right - f.rx : f.left;
+        const double high = right ? f.right : f.left + f.rx;
+        const double lowY = bottom ? f.bottom - f.ry : f.top;
+        const double highY = bottom ? f.bottom : f.top + f.ry;
+        CornerGrid& c = corners.grid[k];
+        c.x0 = int(std::floor(low));
+        c.nx = int(std::ceil(high)) - c.x0;
+        c.y0 = int(std::floor(lowY));
+        c.ny = int(std::ceil(highY)) - c.y0;
+        if (c.nx > kGridCells || c.ny > kGridCells)
+            return;
+        // Measured outward from the ellipse's centre: against x and y for the left and top
+        // corners.
+        const double cx = right ? low : high, cy = bottom ? lowY : highY;
+        c.sign = right == bottom ? 1 : -1;
+        for (int j = 0; j <= c.ny; ++j) {
+            const double v =
+                bottom ? Unit((c.y0 + j - cy) * overRy) : Unit((cy - (c.y0 + j)) * overRy);
+            for (int i = 0; i <= c.nx; ++i) {
+                const double u =
+                    right ? Unit((c.x0 + i - cx) * overRx) : Unit((cx - (c.x0 + i)) * overRx);
+                c.g[j * (c.nx + 1) + i] = precise ? Outside<true>(u, v) : Outside<false>(u, v);
+            }
+        }
+    }
+    corners.gridded = true;
+}
+
+bool RoundRectCoverage::PrepareFill(const AxisRoundRect& shape)
+{
+    return PrepareBand(shape, nullptr);
+}
+
+bool RoundRectCoverage::PrepareBand(const AxisRoundRect& outer, const AxisRoundRect* inner)
+{
+    if (!Valid(outer) || (inner && !Valid(*inner)))
+        return false;
+    mOuter = outer;
+    mHasInner = inner != nullptr;
+    Grid(mOuter, mOuterCorners);
+    if (inner) {
+        mInner = *inner;
+        Grid(mInner, mInnerCorners);
+    }
+    mLeft = int(std::floor(outer.left));
+    mTop = int(std::floor(outer.top));
+    mRight = int(std::ceil(outer.right));
+    mBottom = int(std::ceil(outer.bottom));
+    return true;
+}
+
+void RoundRectCoverage::CoverRow(int y, int x, int count, std::uint8_t* out) const
+{
+    double cov[kChunk];
+    std::fill(cov, cov + count, 0.0);
+    AddFigure(mOuter, mOuterCorners, 1, y, x, count, cov);
+    if (mHasInner)
+        AddFigure(mInner, mInnerCorners, -1, y, x, count, cov);
+    for (int i = 0; i < count; ++i)
+        out[i] = std::uint8_t(std::clamp(cov[i], 0.0, 1.0) * 255 + 0.5);
+}
+
+} // namespace CGDetail

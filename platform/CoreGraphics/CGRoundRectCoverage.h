@@ -1,0 +1,157 @@
+// Rectangles along the pixel axes with quarter-ellipse corners, filled or stroked, with each
+// pixel's coverage worked out as the exact area of its square inside the figure: no outline, no
+// flattening, no sweep of edges.
+//
+// Such a figure is its rectangle less four corner notches (the part of each corner's box outside
+// its quarter ellipse), so a pixel's coverage is the overlap of its square with the rectangle (a
+// product of two overlaps along the axes) less its overlap with the notches, which only pixels
+// across a corner's box have. Scaled to the unit circle, the notch's area in a box [0, u] x [0, v]
+// measured outward from the ellipse's centre has a closed form (OutsideQuarterDisc), and a
+// pixel's share is the four-corner difference of it.
+//
+// A round rectangle is a rectangle grown by a disc, so a pen of half width h stroking one whose
+// corners are circles of radius r (in the space it is stroked in) covers the band between the
+// rectangle grown by h (corners r + h) and shrunk by h (corners r − h, square corners once the
+// pen is wider than the corner, nothing once it is wider than the figure): a band is the outer
+// figure's coverage less the inner one's. A transform that only scales and moves keeps all of
+// that, the circles turning into ellipses, which is how a pen in a scaled space is drawn too.
+//
+// Against the outline road, which flattens the same corners into chords, coverage differs only
+// at the corners' pixels, by the chords' gap (a fraction of a level for the marks halftone screens
+// draw).
+#pragma once
+
+#include "CoreGraphics/CGContext.h"
+
+#include <QPainterPath>
+#include <QRect>
+#include <QRectF>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace CGDetail {
+
+// A rectangle along the pixel axes with quarter-ellipse corners (Qt pixel space): the corner
+// semi-axes are 0 <= rx <= (right − left) / 2 and 0 <= ry <= (bottom − top) / 2; a zero gives
+// square corners.
+struct AxisRoundRect {
+    double left = 0, top = 0, right = 0, bottom = 0;
+    double rx = 0, ry = 0;
+};
+
+// The area of the part of the box [0, u] x [0, v] (0 <= u, v <= 1) outside the unit disc.
+double OutsideQuarterDisc(double u, double v);
+
+// True, with the figure, when `path` (Qt pixel space) is one closed subpath that goes once round
+// a rectangle along the pixel axes: straight pieces along its sides and, at each of its four
+// corners, cubics that keep to one quarter ellipse (within a thousandth of its radii), all four of
+// the same radii; as CGPathAddArcToPoint corners build it under a transform that only scales and
+// moves. Points may stray from the figure by float rounding (a ten-thousandth of a pixel).
+bool AxisRoundRectFromPath(const QPainterPath& path, AxisRoundRect& shape);
+
+class RoundRectCoverage {
+public:
+    // Prepares the fill of `shape`. False for figures the road does not take (sizes that are
+    // not finite, corners larger than half the figure, figures beyond kMaxReach).
+    bool PrepareFill(const AxisRoundRect& shape);
+    // Prepares the band inside `outer` and outside `inner` (which lies within `outer`); without
+    // `inner`, all of `outer`.
+    bool PrepareBand(const AxisRoundRect& outer, const AxisRoundRect* inner);
+    // What the figure may cover (Qt pixel space).
+    QRectF Bounds() const
+    {
+        return QRectF(mOuter.left, mOuter.top, mOuter.right - mOuter.left,
+                      mOuter.bottom - mOuter.top);
+    }
+    // Calls row(y, x, count, coverage) with runs of coverage bytes (0..255) for the pixels of
+    // `clip` the figure touches, row by row from the top; long stretches of nothing (a stroke's
+    // hole) are left out of the runs.
+    template <class Row>
+    void Sweep(const QRect& clip, Row&& row) const;
+
+    // Figures reach no further than this from the origin (pixels), so that a pixel's offsets
+    // keep their fractions.
+    static constexpr double kMaxReach = 1 << 20;
+    // The most pixels of a row worked out together.
+    static constexpr int kChunk = 256;
+
+private:
+    // Corners across at most this many pixels each way have their notch's area at every pixel
+    // corner worked out once, when the figure is prepared; larger ones row by row.
+    static constexpr int kGridCells = 6;
+    struct CornerGrid {
+        int x0 = 0, y0 = 0; // the first pixel the corner's box touches
+        int nx = 0, ny = 0; // how many pixels it touches each way
+        double sign = 0;    // + where the notch grows with x and y, − where with one of them
+        double g[(kGridCells + 1) * (kGridCells + 1)];
+    };
+    struct Corners {
+        bool gridded = false;
+        CornerGrid grid[4];
+    };
+
+    // Coverage bytes of pixels [x, x + count) of row y (count <= kChunk).
+    void CoverRow(int y, int x, int count, std::uint8_t* out) const;
+    static bool Valid(const AxisRoundRect& shape);
+    static void Grid(const AxisRoundRect& shape, Corners& corners);
+
+    AxisRoundRect mOuter, mInner;
+    Corners mOuterCorners, mInnerCorners;
+    bool mHasInner = false;
+    // The whole pixels the figure touches: [mLeft, mRight) x [mTop, mBottom).
+    int mLeft = 0, mTop = 0, mRight = 0, mBottom = 0;
+};
+
+template <class Row>
+void RoundRectCoverage::Sweep(const QRect& clip, Row&& row) const
+{
+    const int top = std::max(clip.top(), mTop);
+    const int bottom = std::min(clip.bottom() + 1, mBottom);
+    const int left = std::max(clip.left(), mLeft);
+    const int right = std::min(clip.right() + 1, mRight);
+    if (left >= right)
+        return;
+    // Stretches of this many uncovered pixels and more split a run: blending them would leave the
+    // pixels as they are, at a cost.
+    constexpr int kGap = 8;
+    alignas(16) std::uint8_t bytes[kChunk];
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; x += kChunk) {
+            const int count = std::min(kChunk, right - x);
+            CoverRow(y, x, count, bytes);
+            int i = 0;
+            while (i < count) {
+                while (i < count && bytes[i] == 0)
+                    ++i;
+                if (i == count)
+                    break;
+                const int start = i;
+                int end = ++i;
+                while (i < count && i - end < kGap) {
+                    if (bytes[i] != 0)
+                        end = i + 1;
+                    ++i;
+                }
+                row(y, x + start, end - start, static_cast<const std::uint8_t*>(bytes + start));
+                i = end;
+            }
+        }
+}
+
+} // namespace CGDetail
+
+// Paints the round rectangle that a move to the middle of the right side of `rect`, four
+// CGPathAddArcToPoint corners of `radius` and a close build, in the user space that `place`
+// concatenated to the CTM gives, without building the path and without changing the state: filled
+// (kCGPathFill), stroked with a pen `lineWidth` wide in that space (kCGPathStroke), or both, fill
+// first (kCGPathFillStroke), in the state's colours. The current path is emptied, as beginning the
+// path and painting it would. The bytes are those of that path filled and stroked, within the
+// corners' anti-aliasing (see CGDetail::RoundRectCoverage).
+//
+// False, having done nothing, where the path must be built: recording and QPainter contexts,
+// transforms that turn, clips and soft masks that the direct road leaves to QPainter, other modes,
+// and rects narrower or lower than two radii (whose arcs double back).
+bool CGContextPaintRoundRectDirect(CGContextRef context, CGAffineTransform place, CGRect rect,
+                                   CGFloat radius, CGPathDrawingMode mode, CGFloat lineWidth);
