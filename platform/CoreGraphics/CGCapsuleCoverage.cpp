@@ -93,6 +93,7 @@ bool CapsuleCoverage::Columns(const QRect& clip, int& x0, int& y0, int& y1, int&
         mLeftCap.resize(std::size_t(count));
         mRightCap.resize(std::size_t(count));
         mCoverage.resize(std::size_t(count));
+        mShares.resize(std::size_t(count));
     }
     const auto rows = std::size_t(y1 - y0);
     if (mRowSides.size() < rows + 1)
@@ -100,12 +101,18 @@ bool CapsuleCoverage::Columns(const QRect& clip, int& x0, int& y0, int& y1, int&
     mTop = y0;
     for (std::size_t j = 0; j <= rows; ++j)
         mRowSides[j] = RowSideAt(y0 + int(j));
-    for (int x = x0; x < x1; ++x) {
-        const std::size_t i = std::size_t(x - x0);
-        mOverlaps[i] = Overlap(x, mLeft, mRight);
-        CapColumn(x, mLeft, -1, mLeftCap[i]);
-        CapColumn(x, mRight, 1, mRightCap[i]);
-    }
+    for (int x = x0; x < x1; ++x)
+        mOverlaps[std::size_t(x - x0)] = Overlap(x, mLeft, mRight);
+    // Only the columns that reach into a cap take its areas.
+    auto capColumns = [&](double from, double to, double end, double side, CapRange& range,
+                          std::vector<Column>& columns) {
+        range.first = std::clamp(int(std::floor(from)), x0, x1) - x0;
+        range.end = std::clamp(int(std::ceil(to)), x0, x1) - x0;
+        for (int i = range.first; i < range.end; ++i)
+            CapColumn(x0 + i, end, side, columns[std::size_t(i)]);
+    };
+    capColumns(mLeft - mHalf, mLeft, mLeft, -1, mLeftRange, mLeftCap);
+    capColumns(mRight, mRight + mHalf, mRight, 1, mRightRange, mRightCap);
     return true;
 }
 
@@ -115,11 +122,15 @@ const std::uint8_t* CapsuleCoverage::CoverRow(int y, int count)
     const RowSide& q0 = mRowSides[std::size_t(y - mTop)];
     const RowSide& q1 = mRowSides[std::size_t(y - mTop + 1)];
     const double area = mHalf * mHalf;
-    for (std::size_t i = 0; i < std::size_t(count); ++i) {
-        const double share = mOverlaps[i] * height +
-                             area * (CapArea(mLeftCap[i], q0, q1) + CapArea(mRightCap[i], q0, q1));
-        mCoverage[i] = std::uint8_t(std::clamp(share, 0.0, 1.0) * 255 + 0.5);
-    }
+    double* const shares = mShares.data();
+    for (std::size_t i = 0; i < std::size_t(count); ++i)
+        shares[i] = mOverlaps[i] * height;
+    for (int i = mLeftRange.first; i < mLeftRange.end; ++i)
+        shares[i] += area * CapArea(mLeftCap[std::size_t(i)], q0, q1);
+    for (int i = mRightRange.first; i < mRightRange.end; ++i)
+        shares[i] += area * CapArea(mRightCap[std::size_t(i)], q0, q1);
+    for (std::size_t i = 0; i < std::size_t(count); ++i)
+        mCoverage[i] = std::uint8_t(std::clamp(shares[i], 0.0, 1.0) * 255 + 0.5);
     return mCoverage.data();
 }
 

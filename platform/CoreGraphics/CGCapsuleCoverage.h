@@ -96,7 +96,11 @@ private:
     std::vector<Column> mLeftCap, mRightCap;
     std::vector<RowSide> mRowSides; // the rows' sides, from the first row's top
     int mTop = 0;                   // the first row
-    std::vector<double> mOverlaps;
+    struct CapRange {
+        int first = 0, end = 0; // the columns, from the first one, that reach into a cap
+    };
+    CapRange mLeftRange, mRightRange;
+    std::vector<double> mOverlaps, mShares;
     std::vector<std::uint8_t> mCoverage;
 };
 
