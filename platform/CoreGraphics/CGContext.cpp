@@ -1873,11 +1873,51 @@ bool CGContextPaintRoundRectDirect(CGContextRef context, CGAffineTransform place
     return true;
 }
 
+namespace {
+
+// Strokes one segment that lies along a pixel row, with round caps, as the outline road would
+// (the same pixels, the caps' edges within a few levels: see CGCapsuleCoverage.h), without
+// building the path or its outline: under a transform that only scales and moves, evenly in both
+// directions, the pen stays round in pixels and the mark is a capsule. False when the path road
+// must take it (recording, the QPainter road, other caps or transforms, segments off the rows or
+// of no length, and whatever DirectClip leaves to QPainter).
+bool StrokeCapsuleDirect(CGContext& context, const CGPoint& a, const CGPoint& b)
+{
+    if (context.recording || context.throughQPainter)
+        return false;
+    const GState& state = context.state;
+    const QTransform& toPixels = UserToPixels(context);
+    if (state.cap != kCGLineCapRound || toPixels.type() > QTransform::TxScale ||
+        std::abs(toPixels.m11()) != std::abs(toPixels.m22()))
+        return false;
+    const QPointF from = ToPixels(context, a.x, a.y), to = ToPixels(context, b.x, b.y);
+    if (from.y() != to.y())
+        return false;
+    // An invisible stroke draws nothing, whatever its segment.
+    if (!(state.lineWidth > 0 && state.stroke[3] > 0 && PixelsToUser(context)))
+        return true;
+    CapsuleCoverage& capsule = context.capsuleCoverage;
+    if (!capsule.Prepare(from.x(), to.x(), from.y(),
+                         state.lineWidth * std::abs(toPixels.m11()) / 2))
+        return false;
+    QRect clip;
+    if (!DirectClip(context, capsule.Bounds(), clip))
+        return false;
+    if (!clip.isEmpty())
+        BlendCoverage(context, PaintColourOf(context, state.stroke),
+                      [&](auto&& row) { capsule.Sweep(clip, row); });
+    return true;
+}
+
+} // namespace
+
 void CGContextStrokeLineSegments(CGContextRef context, const CGPoint* points, std::size_t count)
 {
     if (!context || !points)
         return;
     CGContextBeginPath(context);
+    if (count == 2 && StrokeCapsuleDirect(*context, points[0], points[1]))
+        return;
     for (std::size_t i = 0; i + 1 < count; i += 2) {
         CGContextMoveToPoint(context, points[i].x, points[i].y);
         CGContextAddLineToPoint(context, points[i + 1].x, points[i + 1].y);

@@ -3,6 +3,7 @@
 
 #include "CoreGraphics/CGArcCoverage.h"
 #include "CoreGraphics/CGBitmapContext.h"
+#include "CoreGraphics/CGCapsuleCoverage.h"
 #include "CoreGraphics/CGColor.h"
 #include "CoreGraphics/CGColorSpace.h"
 #include "CoreGraphics/CGContext.h"
@@ -203,6 +204,7 @@ struct CGContext : CGDetail::RefCounted {
     CGDetail::CoverageRaster raster;
     CGDetail::StrokeOutliner outliner;
     CGDetail::ArcCoverage arcCoverage;
+    CGDetail::CapsuleCoverage capsuleCoverage; // round-capped segments along a pixel row
     CGDetail::ArcMark arcMark; // the current path as one arc, when it is (see CGArcCoverage.h)
     bool throughQPainter = false;
     // A bitmap context whose pixel layout the direct road draws into (grey or premultiplied

@@ -1,0 +1,117 @@
+// Strokes of one straight segment along a pixel row with round caps, drawn without an outline:
+// the mark is a capsule, the rectangle the pen sweeps between the ends plus a disc round each
+// end, and each pixel's coverage is the area of its square inside it, worked out in closed form.
+//
+// The rectangle and the two half discs beyond the end lines do not overlap, so a pixel's share is
+// the sum of three areas: its overlap with the rectangle (the product of a horizontal and a
+// vertical overlap, as a rectangle fill takes it), and its overlap with each half disc, by
+// inclusion and exclusion of the disc's areas below and left of the corners of the pixel's square
+// cut at the end line. The one approximation is the disc's segment area, read from a table with
+// linear steps (within about 1e-4 of a pixel for the pens of a few pixels that marks use). The
+// outline road, which the platform's stroker stands for, draws the caps as polygons that keep the
+// discs' areas: the two differ by a few levels at the caps' edges, nowhere else.
+#pragma once
+
+#include <QRect>
+#include <QRectF>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace CGDetail {
+
+class CapsuleCoverage {
+public:
+    // Sets up the stroke of the segment from (x0, y) to (x1, y) (Qt pixel space) by a pen of half
+    // width `half` pixels with round caps. False when the segment has no length, the pen no width,
+    // or a value is not finite.
+    bool Prepare(double x0, double x1, double y, double half);
+    // The mark's box (Qt pixel space).
+    QRectF Bounds() const
+    {
+        return QRectF(QPointF(mLeft - mHalf, mY - mHalf), QPointF(mRight + mHalf, mY + mHalf));
+    }
+    // Calls row(y, x, count, coverage) for each row of the mark within `clip`.
+    template <class Row>
+    void Sweep(const QRect& clip, Row&& row);
+
+private:
+    // The disc's area over x in [0, t] for y >= 0 (t in [-1, 1]), by table.
+    static double HalfSegment(double t);
+
+    // One side of a pixel's square in a cap's unit disc: the coordinate and its HalfSegment.
+    struct Side {
+        double at, half;
+    };
+    // A horizontal side also keeps where the disc's chord along it ends and that end's
+    // HalfSegment.
+    struct RowSide {
+        double at, half, end, endHalf;
+    };
+    struct Column {
+        double overlap; // with the rectangle's x extent
+        Side s0, s1;    // the pixel's sides in the cap's unit disc, cut at the end line
+        bool cap;       // whether the pixel reaches into the cap at all
+    };
+    // The area of the unit disc where x >= |p| and y >= |q|.
+    static double Corner(const Side& p, const RowSide& q)
+    {
+        const double x = std::abs(p.at), y = std::abs(q.at);
+        if (x * x + y * y >= 1)
+            return 0;
+        return q.endHalf - std::abs(p.half) - y * (q.end - x);
+    }
+    // The area of the unit disc where x <= p and y <= q, from the corner beyond (p, q) by the
+    // disc's symmetries (the area where x <= t is pi / 2 + 2 HalfSegment(t)).
+    static double Quadrant(const Side& p, const RowSide& q)
+    {
+        constexpr double kHalfPi = 1.5707963267948966;
+        if (p.at >= 0 && q.at >= 0)
+            return 2 * (p.half + q.half) + Corner(p, q);
+        if (p.at < 0 && q.at >= 0)
+            return kHalfPi + 2 * p.half - Corner(p, q);
+        if (p.at >= 0)
+            return kHalfPi + 2 * q.half - Corner(p, q);
+        return Corner(p, q);
+    }
+    static double CapArea(const Column& c, const RowSide& q0, const RowSide& q1)
+    {
+        if (!c.cap)
+            return 0;
+        return Quadrant(c.s1, q1) - Quadrant(c.s0, q1) - Quadrant(c.s1, q0) + Quadrant(c.s0, q0);
+    }
+    // Sets up column x for the cap whose end line lies at `end`, the cap lying beyond it on the
+    // side `side` (-1 left, +1 right).
+    void CapColumn(int x, double end, double side, Column& column) const;
+    RowSide RowSideAt(double y) const;
+    // Sets up the columns of the mark's pixels within `clip`: the first column, the rows (y0 to
+    // y1, y1 excluded) and the pixels per row; false when none lie within it.
+    bool Columns(const QRect& clip, int& x0, int& y0, int& y1, int& count);
+    // The coverage of `count` pixels of row y from the first column.
+    const std::uint8_t* CoverRow(int y, int count);
+
+    double mLeft = 0, mRight = 0, mY = 0, mHalf = 0;
+    std::vector<Column> mLeftCap, mRightCap;
+    std::vector<RowSide> mRowSides; // the rows' sides, from the first row's top
+    int mTop = 0;                   // the first row
+    struct CapRange {
+        int first = 0, end = 0; // the columns, from the first one, that reach into a cap
+    };
+    CapRange mLeftRange, mRightRange;
+    std::vector<double> mOverlaps, mShares;
+    std::vector<std::uint8_t> mCoverage;
+};
+
+template <class Row>
+void CapsuleCoverage::Sweep(const QRect& clip, Row&& row)
+{
+    int x0, y0, y1, count;
+    if (!Columns(clip, x0, y0, y1, count))
+        return;
+    for (int y = y0; y < y1; ++y)
+        row(y, x0, count, CoverRow(y, count));
+}
+
+} // namespace CGDetail
