@@ -101,22 +101,6 @@ TEST(CGCapsuleCoverage, EachPixelIsTheCapsulesAreaInIt)
     EXPECT_FALSE(capsule.Prepare(3, 5, INFINITY, 1));
 }
 
-namespace {
-
-CGImageRef PatternedMask(int width, int height)
-{
-    std::vector<std::uint8_t> bytes(std::size_t(width) * std::size_t(height));
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = std::uint8_t((i * 29) % 256);
-    CGDataProviderRef provider = CGDataProviderCreateWithCopyOfData(bytes.data(), bytes.size());
-    CGImageRef mask = CGImageMaskCreate(std::size_t(width), std::size_t(height), 8, 8,
-                                        std::size_t(width), provider, nullptr, false);
-    CGDataProviderRelease(provider);
-    return mask;
-}
-
-} // namespace
-
 // CGContextStrokeLineSegments with one round-capped segment along the rows takes the closed form;
 // the same segment added to the path and stroked takes the outline. Both must draw the same marks
 // (within the tolerance above at the caps), across the device's edges, a clip rect's and under a
@@ -155,37 +139,20 @@ TEST(CGCapsuleCoverage, SegmentStrokesMatchTheirPathStrokes)
         }
     };
     CGImageRef mask = PatternedMask(width, height);
-    auto background = [](std::size_t x, std::size_t y) {
-        return std::uint8_t(std::uint8_t((x * 3 + y * 11) % 256) | 0x0F);
-    };
     for (bool grey : {false, true})
         for (int setting = 0; setting < 8; ++setting) {
             SCOPED_TRACE(std::string(grey ? "grey" : "argb") + ", setting " +
                          std::to_string(setting));
-            const std::size_t rowBytes = grey ? std::size_t(width) : std::size_t(width) * 4;
-            Pixels own(rowBytes, std::size_t(height)), path(rowBytes, std::size_t(height));
-            for (std::size_t y = 0; y < std::size_t(height); ++y)
-                for (std::size_t x = 0; x < rowBytes; ++x)
-                    own.row(y)[x] = path.row(y)[x] = background(x, y);
-            CGContextRef a = grey ? MakeGrey(own, width) : MakeARGB(own, width);
-            CGContextRef b = grey ? MakeGrey(path, width) : MakeARGB(path, width);
-            for (CGContextRef c : {a, b}) {
-                if (setting == 1)
-                    CGContextClipToRect(c, CGRectMake(6, 5, 27, 17));
-                else if (setting == 2)
-                    CGContextClipToMask(c, CGRectMake(0, 0, width, height), mask);
-            }
-            draw(a, true, setting);
-            draw(b, false, setting);
-            CGContextRelease(a);
-            CGContextRelease(b);
+            TwoRoads roads = DrawThroughBothRoads(width, height, grey, setting, mask, draw);
+            Pixels &own = roads.own, &path = roads.path;
+            const std::size_t rowBytes = roads.rowBytes;
             // Settings 4 to 7 are not the closed form's: the same road, the same bytes.
             const int levels = setting < 4 ? kEdgeLevels : 0;
             long inkOwn = 0, inkPath = 0;
             int changed = 0;
             for (std::size_t y = 0; y < std::size_t(height); ++y)
                 for (std::size_t x = 0; x < rowBytes; ++x) {
-                    const int o = own.row(y)[x], p = path.row(y)[x], g = background(x, y);
+                    const int o = own.row(y)[x], p = path.row(y)[x], g = PatternedByte(x, y);
                     ASSERT_LE(std::abs(o - p), levels) << "at " << x << ", " << y;
                     inkOwn += std::abs(o - g);
                     inkPath += std::abs(p - g);

@@ -449,19 +449,6 @@ TEST(CGDirectFill, MatchesTheQPainterRoadWithinEdgeTolerance)
 
 namespace {
 
-// A picture mask the size of the device, of bytes that vary from pixel to pixel.
-CGImageRef PatternedMask(int width, int height)
-{
-    std::vector<std::uint8_t> bytes(std::size_t(width) * std::size_t(height));
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = std::uint8_t((i * 29) % 256);
-    CGDataProviderRef provider = CGDataProviderCreateWithCopyOfData(bytes.data(), bytes.size());
-    CGImageRef mask = CGImageMaskCreate(std::size_t(width), std::size_t(height), 8, 8,
-                                        std::size_t(width), provider, nullptr, false);
-    CGDataProviderRelease(provider);
-    return mask;
-}
-
 // Draws `draw(context, ownRoad, setting)` on a patterned background once through a mark's own
 // road and once through the path road, for each of `settings` (setting 1 under a clip rect across
 // the marks, setting 2 under a picture mask, the others as `draw` sets them), in grey and ARGB,
@@ -472,37 +459,20 @@ void CompareOwnRoadWithPathRoad(int width, int height, int settings,
                                 int levels = 0)
 {
     CGImageRef mask = PatternedMask(width, height);
-    auto background = [](std::size_t x, std::size_t y) {
-        return std::uint8_t(std::uint8_t((x * 3 + y * 11) % 256) | 0x0F);
-    };
     for (bool grey : {false, true})
         for (int setting = 0; setting < settings; ++setting) {
             SCOPED_TRACE(std::string(grey ? "grey" : "argb") + ", setting " +
                          std::to_string(setting));
-            const std::size_t rowBytes = grey ? std::size_t(width) : std::size_t(width) * 4;
-            Pixels own(rowBytes, std::size_t(height)), path(rowBytes, std::size_t(height));
-            for (std::size_t y = 0; y < std::size_t(height); ++y)
-                for (std::size_t x = 0; x < rowBytes; ++x)
-                    own.row(y)[x] = path.row(y)[x] = background(x, y);
-            CGContextRef a = grey ? MakeGrey(own, width) : MakeARGB(own, width);
-            CGContextRef b = grey ? MakeGrey(path, width) : MakeARGB(path, width);
-            for (CGContextRef c : {a, b}) {
-                if (setting == 1)
-                    CGContextClipToRect(c, CGRectMake(6, 5, 27, 17));
-                else if (setting == 2)
-                    CGContextClipToMask(c, CGRectMake(0, 0, width, height), mask);
-            }
-            draw(a, true, setting);
-            draw(b, false, setting);
-            CGContextRelease(a);
-            CGContextRelease(b);
+            TwoRoads roads = DrawThroughBothRoads(width, height, grey, setting, mask, draw);
+            Pixels &own = roads.own, &path = roads.path;
+            const std::size_t rowBytes = roads.rowBytes;
             int changed = 0, moved = 0;
             for (std::size_t y = 0; y < std::size_t(height); ++y)
                 for (std::size_t x = 0; x < rowBytes; ++x) {
                     const int d = std::abs(int(own.row(y)[x]) - int(path.row(y)[x]));
                     ASSERT_LE(d, levels) << "at " << x << ", " << y;
                     moved += d;
-                    changed += own.row(y)[x] != background(x, y);
+                    changed += own.row(y)[x] != PatternedByte(x, y);
                 }
             EXPECT_GT(changed, 0);
             EXPECT_LE(moved, changed / 50);

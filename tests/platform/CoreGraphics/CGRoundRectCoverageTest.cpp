@@ -200,71 +200,54 @@ constexpr int kEdgeLevels = 6;
 TEST(CGRoundRectCoverage, MatchesThePathRoadWithinTheCornersAntiAliasing)
 {
     constexpr int width = 47, height = 33;
-    std::vector<std::uint8_t> maskBytes(std::size_t(width) * height);
-    for (std::size_t i = 0; i < maskBytes.size(); ++i)
-        maskBytes[i] = std::uint8_t((i * 29) % 256);
-    CGDataProviderRef provider =
-        CGDataProviderCreateWithCopyOfData(maskBytes.data(), maskBytes.size());
-    CGImageRef mask = CGImageMaskCreate(width, height, 8, 8, width, provider, nullptr, false);
-    CGDataProviderRelease(provider);
+    CGImageRef mask = PatternedMask(width, height);
     const std::vector<Mark> marks = Marks();
+    int taken = 0;
+    auto draw = [&](CGContextRef c, bool ownRoad, int setting) {
+        if (setting == 3)
+            CGContextScaleCTM(c, 1.5, -0.75), CGContextTranslateCTM(c, 0, -40);
+        else if (setting == 4)
+            CGContextRotateCTM(c, 0.2);
+        else if (setting == 5)
+            CGContextClipToRect(c, CGRectMake(6.5, 5, 27, 17)); // not pixel-aligned
+        if (!ownRoad)
+            CGContextRotateCTM(c, 1e-6f);
+        for (std::size_t i = 0; i < marks.size(); ++i) {
+            const Mark& m = marks[i];
+            CGContextSetRGBFillColor(c, 0.9, 0.01f * float(i), 0.2, 0.5f + 0.005f * float(i));
+            CGContextSetRGBStrokeColor(c, 0.1, 0.3, 0.01f * float(i), 0.9f - 0.01f * float(i));
+            if (!ownRoad) {
+                PaintThroughPath(c, m);
+            } else if (i % 2 == 1 && setting < 4) {
+                // Shapes' own paths, read back as round rects.
+                CGContextSaveGState(c);
+                CGContextConcatCTM(c, m.place);
+                CGContextBeginPath(c);
+                AddShapePath(c, m);
+                CGContextSetLineWidth(c, m.lineWidth);
+                CGContextDrawPath(c, m.mode);
+                CGContextRestoreGState(c);
+                ++taken;
+            } else if (CGContextPaintRoundRectDirect(c, m.place, m.rect, m.radius, m.mode,
+                                                     m.lineWidth)) {
+                ++taken;
+            } else {
+                PaintThroughPath(c, m);
+            }
+        }
+    };
     for (bool grey : {false, true})
         for (int setting = 0; setting < 6; ++setting) {
             SCOPED_TRACE(std::string(grey ? "grey" : "argb") + ", setting " +
                          std::to_string(setting));
-            const std::size_t rowBytes = grey ? std::size_t(width) : std::size_t(width) * 4;
-            Pixels own(rowBytes, height), path(rowBytes, height);
-            for (std::size_t y = 0; y < std::size_t(height); ++y)
-                for (std::size_t x = 0; x < rowBytes; ++x)
-                    own.row(y)[x] = path.row(y)[x] = std::uint8_t(((x * 3 + y * 11) % 256) | 15);
-            CGContextRef a = grey ? MakeGrey(own, width) : MakeARGB(own, width);
-            CGContextRef b = grey ? MakeGrey(path, width) : MakeARGB(path, width);
-            for (CGContextRef c : {a, b}) {
-                if (setting == 1)
-                    CGContextClipToRect(c, CGRectMake(6, 5, 27, 17));
-                else if (setting == 2)
-                    CGContextClipToMask(c, CGRectMake(0, 0, width, height), mask);
-                else if (setting == 3)
-                    CGContextScaleCTM(c, 1.5, -0.75), CGContextTranslateCTM(c, 0, -40);
-                else if (setting == 4)
-                    CGContextRotateCTM(c, 0.2);
-                else if (setting == 5)
-                    CGContextClipToRect(c, CGRectMake(6.5, 5, 27, 17)); // not pixel-aligned
-            }
-            CGContextRotateCTM(b, 1e-6f);
-            int taken = 0;
-            for (std::size_t i = 0; i < marks.size(); ++i) {
-                const Mark& m = marks[i];
-                for (CGContextRef c : {a, b}) {
-                    CGContextSetRGBFillColor(c, 0.9, 0.01f * float(i), 0.2,
-                                             0.5f + 0.005f * float(i));
-                    CGContextSetRGBStrokeColor(c, 0.1, 0.3, 0.01f * float(i),
-                                               0.9f - 0.01f * float(i));
-                }
-                if (i % 2 == 1 && setting < 4) {
-                    // Shapes' own paths, read back as round rects.
-                    CGContextSaveGState(a);
-                    CGContextConcatCTM(a, m.place);
-                    CGContextBeginPath(a);
-                    AddShapePath(a, m);
-                    CGContextSetLineWidth(a, m.lineWidth);
-                    CGContextDrawPath(a, m.mode);
-                    CGContextRestoreGState(a);
-                    ++taken;
-                } else if (CGContextPaintRoundRectDirect(a, m.place, m.rect, m.radius, m.mode,
-                                                         m.lineWidth)) {
-                    ++taken;
-                } else {
-                    PaintThroughPath(a, m);
-                }
-                PaintThroughPath(b, m);
-            }
+            taken = 0;
+            TwoRoads roads = DrawThroughBothRoads(width, height, grey, setting, mask, draw);
+            Pixels &own = roads.own, &path = roads.path;
+            const std::size_t rowBytes = roads.rowBytes;
             if (setting >= 4)
                 EXPECT_EQ(taken, 0);
             else
                 EXPECT_EQ(taken, int(marks.size()));
-            CGContextRelease(a);
-            CGContextRelease(b);
             int worst = 0;
             double moved = 0, changed = 0;
             for (std::size_t y = 0; y < std::size_t(height); ++y)
@@ -272,7 +255,7 @@ TEST(CGRoundRectCoverage, MatchesThePathRoadWithinTheCornersAntiAliasing)
                     const int d = std::abs(int(own.row(y)[x]) - int(path.row(y)[x]));
                     worst = std::max(worst, d);
                     moved += d;
-                    changed += own.row(y)[x] != (((x * 3 + y * 11) % 256) | 15);
+                    changed += own.row(y)[x] != PatternedByte(x, y);
                 }
             EXPECT_LE(worst, kEdgeLevels);
             EXPECT_GT(changed, 0);

@@ -3,9 +3,13 @@
 #pragma once
 
 #include "CoreGraphics/CGBitmapContext.h"
+#include "CoreGraphics/CGDataProvider.h"
+#include "CoreGraphics/CGImage.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -80,6 +84,64 @@ inline CGContextRef MakeGrey(Pixels& pixels, std::size_t width)
                                            space, kCGImageAlphaNone);
     CGColorSpaceRelease(space);
     return c;
+}
+
+// The background that comparisons of two roads draw on: bytes that vary from pixel to pixel,
+// none of them 0.
+inline std::uint8_t PatternedByte(std::size_t x, std::size_t y)
+{
+    return std::uint8_t(((x * 3 + y * 11) % 256) | 0x0F);
+}
+
+// A picture mask of `width` x `height` of bytes that vary from pixel to pixel (the caller
+// releases it).
+inline CGImageRef PatternedMask(int width, int height)
+{
+    std::vector<std::uint8_t> bytes(std::size_t(width) * std::size_t(height));
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = std::uint8_t((i * 29) % 256);
+    CGDataProviderRef provider = CGDataProviderCreateWithCopyOfData(bytes.data(), bytes.size());
+    CGImageRef mask = CGImageMaskCreate(std::size_t(width), std::size_t(height), 8, 8,
+                                        std::size_t(width), provider, nullptr, false);
+    CGDataProviderRelease(provider);
+    return mask;
+}
+
+// One drawing made through a mark's own road and through the path road, on the patterned
+// background, for the caller to compare.
+struct TwoRoads {
+    std::size_t rowBytes;
+    Pixels own, path;
+};
+
+// Draws draw(context, ownRoad, setting) into a grey or an ARGB picture of `width` x `height`,
+// once with ownRoad and once without. Under setting 1 both contexts are clipped to a rect across
+// the marks, under setting 2 to `mask` (the device's size); other settings are the drawing's own.
+inline TwoRoads DrawThroughBothRoads(std::size_t width, std::size_t height, bool grey, int setting,
+                                     CGImageRef mask,
+                                     const std::function<void(CGContextRef, bool, int)>& draw)
+{
+    // Test pictures are small: with the sides bounded the compiler sees that the buffers' sizes
+    // cannot wrap round (and does not warn that they might).
+    constexpr std::size_t kMaxSide = 4096;
+    width = std::min(width, kMaxSide);
+    height = std::min(height, kMaxSide);
+    const std::size_t rowBytes = grey ? width : width * 4;
+    TwoRoads roads{rowBytes, Pixels(rowBytes, height), Pixels(rowBytes, height)};
+    for (std::size_t y = 0; y < height; ++y)
+        for (std::size_t x = 0; x < rowBytes; ++x)
+            roads.own.row(y)[x] = roads.path.row(y)[x] = PatternedByte(x, y);
+    for (const bool ownRoad : {true, false}) {
+        Pixels& pixels = ownRoad ? roads.own : roads.path;
+        CGContextRef c = grey ? MakeGrey(pixels, width) : MakeARGB(pixels, width);
+        if (setting == 1)
+            CGContextClipToRect(c, CGRectMake(6, 5, 27, 17));
+        else if (setting == 2)
+            CGContextClipToMask(c, CGRectMake(0, 0, CGFloat(width), CGFloat(height)), mask);
+        draw(c, ownRoad, setting);
+        CGContextRelease(c);
+    }
+    return roads;
 }
 
 // A one-page PDF of `width` x `height` points whose content stream is `content`, with a correct
