@@ -9,6 +9,10 @@ namespace CGDetail {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
+// Steps between consecutive points shorter than this, in pixels each way, are roundings, not
+// segments: far below what a pixel's coverage can show, and above the float roundings of
+// coordinates up to about a thousand pixels.
+constexpr double kRoundingPixels = 1e-4;
 // Largest chord depth, in pixels, of the steps of round joins and caps (see Prepare).
 constexpr double kArcTolerance = 0.1;
 
@@ -79,6 +83,7 @@ bool StrokeOutliner::Prepare(const QPainterPath& path, const QTransform& toUser,
     const double scale =
         std::max(Length(toPixels.m11(), toPixels.m12()), Length(toPixels.m21(), toPixels.m22()));
     mPixelHalf = mHalf * scale;
+    mRounding = scale > 0 ? kRoundingPixels / scale : 0;
     // Chords of a circle of radius r stray at most r (1 − cos(θ / 2)) inside it. Arcs of round
     // joins and caps take steps that keep that to a tenth of a pixel, and set their inner points
     // out (see EmitArc), so that the polygon straddles the circle and keeps the disc's area.

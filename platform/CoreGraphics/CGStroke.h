@@ -75,10 +75,17 @@ private:
     {
         if (!std::isfinite(x) || !std::isfinite(y))
             return;
-        // Consecutive equal points within a run give no direction.
+        // Consecutive points within a rounding of each other give no direction of their own:
+        // such a step (left where two arcs worked out apart meet) would turn a cap or a join
+        // round. The run keeps its first point; elsewhere the later point stands, so that a run
+        // which comes back to its start ends on it exactly.
         if (int(mPoints.size()) > mRunStart) {
             Point& last = mPoints.back();
-            if (last.x == x && last.y == y) {
+            if (std::abs(last.x - x) <= mRounding && std::abs(last.y - y) <= mRounding) {
+                if (int(mPoints.size()) - 1 > mRunStart) {
+                    last.x = x;
+                    last.y = y;
+                }
                 last.corner = last.corner || corner;
                 return;
             }
@@ -104,6 +111,7 @@ private:
     QTransform mToPixels;
     double mHalf = 0.5;                     // half the line width, user space
     double mPixelHalf = 0.5;                // the same in pixels (largest scale)
+    double mRounding = 0;                   // kRoundingPixels in user space
     double mArcStep = 1, mCosArcStep = 0.5; // angle between points of round joins and caps
     double mFlatTurnScale = 1;              // curves' pieces per radian of turn (Prepare)
     double mArcHalf = -1;                   // the mPixelHalf these were worked out for

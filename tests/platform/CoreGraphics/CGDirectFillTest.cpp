@@ -1279,3 +1279,55 @@ TEST(CGDirectFill, StrokesCoverTheAreaWithinHalfThePenOfTheirPath)
         EXPECT_NEAR(area, exact, 0.05 + 0.002 * exact) << ring.name;
     }
 }
+
+// A step back of a rounding's length (where two arcs worked out apart meet, float arithmetic
+// leaves steps of a ten-millionth of a pixel) has no direction of its own: the stroke of a path
+// with one, at a corner, at the end of an open path or where a closed one comes back to its
+// start, is the stroke of the path without it, whatever the join and the pen (it used to turn
+// the end's cap or the closing join round: marks up to 255 levels off).
+TEST(CGDirectFill, StrokesPassOverStepsOfARoundingsLength)
+{
+    constexpr int size = 32;
+    const std::vector<std::pair<double, double>> shape = {{3, 2},  {9, 1}, {12, 5},
+                                                          {10, 9}, {4, 8}, {1.5, 5}};
+    const std::size_t n = shape.size();
+    for (const bool closed : {true, false})
+        for (const CGLineJoin join : {kCGLineJoinMiter, kCGLineJoinRound, kCGLineJoinBevel})
+            for (const double width : {0.7, 1.9, 4.13})
+                for (const double scale : {1.0, 1.2})
+                    for (std::size_t at = 0; at < n; ++at) {
+                        SCOPED_TRACE(std::string(closed ? "closed" : "open") + ", join " +
+                                     std::to_string(int(join)) + ", width " +
+                                     std::to_string(width) + ", scale " + std::to_string(scale) +
+                                     ", step at " + std::to_string(at));
+                        Pixels plain(size * 4, size), stepped(size * 4, size);
+                        for (const bool step : {false, true}) {
+                            CGContextRef c = MakeARGB(step ? stepped : plain, size);
+                            CGContextConcatCTM(c,
+                                               CGAffineTransformMake(scale, 0, 0, scale, 6.3, 5.6));
+                            CGContextSetLineJoin(c, join);
+                            CGContextSetLineWidth(c, width);
+                            CGContextSetRGBStrokeColor(c, 0, 0, 0, 1);
+                            CGContextMoveToPoint(c, shape[0].first, shape[0].second);
+                            for (std::size_t i = 1; i < (closed ? n + 1 : n); ++i) {
+                                const auto& p = shape[i % n];
+                                const auto& q = shape[i - 1];
+                                CGContextAddLineToPoint(c, p.first, p.second);
+                                if (step && i % n == at) {
+                                    const double dx = p.first - q.first, dy = p.second - q.second;
+                                    const double back = 1.4e-7 / std::hypot(dx, dy);
+                                    CGContextAddLineToPoint(c, p.first - dx * back,
+                                                            p.second - dy * back);
+                                }
+                            }
+                            if (closed)
+                                CGContextClosePath(c);
+                            CGContextStrokePath(c);
+                            CGContextRelease(c);
+                        }
+                        for (std::size_t y = 0; y < size; ++y)
+                            for (std::size_t x = 0; x < size; ++x)
+                                ASSERT_LE(std::abs(A(plain.word(y, x)) - A(stepped.word(y, x))), 1)
+                                    << "at " << x << ", " << y;
+                    }
+}
