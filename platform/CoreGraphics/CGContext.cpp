@@ -1911,8 +1911,7 @@ bool CGContextPaintPolygonDirect(CGContextRef context, const CGPoint* points, in
     const QRectF box(QPointF(left, top), QPointF(right, bottom));
     const bool fill = mode != kCGPathStroke && state.fill[3] > 0;
     const QTransform* toUser = PixelsToUser(c);
-    const bool stroke =
-        mode != kCGPathFill && state.lineWidth > 0 && state.stroke[3] > 0 && toUser;
+    const bool stroke = mode != kCGPathFill && state.lineWidth > 0 && state.stroke[3] > 0 && toUser;
     QRect fillClip, strokeClip;
     if (fill && !DirectClip(c, box, fillClip))
         return false;
