@@ -1,6 +1,7 @@
 #include "engine/LayerHalftoneImage.h"
 
 #include "CoreG/RoundRectPath.h"
+#include "CoreGraphics/CGStroke.h"
 #include "QClasses/QPixMap.h"
 
 #include <algorithm>
@@ -58,34 +59,38 @@ bool IsUsableRect(const rect_2D& r)
            std::isfinite(r.size.height) && r.size.width > 0 && r.size.height > 0;
 }
 
-// A hexagon of side s whose first corner is at (x, y), flat side down.
-void AddHexagon(CGContextRef context, float x, float y, float s)
+// The corners of a hexagon of side s whose first corner is at (x, y), flat side down.
+void HexagonCorners(float x, float y, float s, CGPoint corners[6])
 {
     static const double cos30 = std::cos(3.14159265358979323846 / 6.0);
     const auto h = static_cast<float>(s * cos30);
-    CGContextBeginPath(context);
-    CGContextMoveToPoint(context, x, y);
-    CGContextAddLineToPoint(context, x + s, y);
-    CGContextAddLineToPoint(context, x + 1.5f * s, y + h);
-    CGContextAddLineToPoint(context, x + s, y + 2 * h);
-    CGContextAddLineToPoint(context, x, y + 2 * h);
-    CGContextAddLineToPoint(context, x - 0.5f * s, y + h);
-    CGContextClosePath(context);
+    corners[0] = CGPointMake(x, y);
+    corners[1] = CGPointMake(x + s, y);
+    corners[2] = CGPointMake(x + 1.5f * s, y + h);
+    corners[3] = CGPointMake(x + s, y + 2 * h);
+    corners[4] = CGPointMake(x, y + 2 * h);
+    corners[5] = CGPointMake(x - 0.5f * s, y + h);
 }
 
-// The hexagon filled, then stroked at `width` when that is above 0. Filling and stroking one
-// path draws what filling a path and stroking a second, identical one drew, with half the path
-// building.
+// The hexagon filled, then stroked at `width` when that is above 0. Painted from its corners
+// where the context can (the bytes of the path), else through the path, which fills and strokes
+// as one path draws what filling a path and stroking a second, identical one drew.
 template <class Paint>
 void FillStrokeHexagon(CGContextRef context, Paint& paint, float x, float y, float s, float width)
 {
-    AddHexagon(context, x, y, s);
-    if (width > 0) {
+    CGPoint corners[6];
+    HexagonCorners(x, y, s, corners);
+    if (width > 0)
         paint.LineWidth(width);
-        CGContextDrawPath(context, kCGPathFillStroke);
-    } else {
-        CGContextFillPath(context);
-    }
+    const CGPathDrawingMode mode = width > 0 ? kCGPathFillStroke : kCGPathFill;
+    if (CGContextPaintPolygonDirect(context, corners, 6, mode))
+        return;
+    CGContextBeginPath(context);
+    CGContextMoveToPoint(context, corners[0].x, corners[0].y);
+    for (int i = 1; i < 6; ++i)
+        CGContextAddLineToPoint(context, corners[i].x, corners[i].y);
+    CGContextClosePath(context);
+    CGContextDrawPath(context, mode);
 }
 
 // The colours and the line width the screen last set on the context, so that a mark sets only

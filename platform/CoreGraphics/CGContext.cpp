@@ -1873,6 +1873,90 @@ bool CGContextPaintRoundRectDirect(CGContextRef context, CGAffineTransform place
     return true;
 }
 
+bool CGContextPaintPolygonDirect(CGContextRef context, const CGPoint* points, int count,
+                                 CGPathDrawingMode mode)
+{
+    if (!context || context->recording || context->throughQPainter || !points || count < 3 ||
+        count > kMaxDirectPolygon ||
+        (mode != kCGPathFill && mode != kCGPathStroke && mode != kCGPathFillStroke))
+        return false;
+    CGContext& c = *context;
+    const GState& state = c.state;
+    QPointF pixels[kMaxDirectPolygon];
+    bool alongAxes = true;
+    for (int i = 0; i < count; ++i) {
+        pixels[i] = ToPixels(c, points[i].x, points[i].y);
+        if (!Kept(pixels[i]))
+            return false;
+    }
+    // The path drops a line to (nearly) where it already is and moves a (nearly) closing point
+    // onto the start: such polygons are not the path's lines.
+    for (int i = 0; i < count; ++i) {
+        const QPointF& a = pixels[i];
+        const QPointF& b = pixels[i + 1 < count ? i + 1 : 0];
+        if (a == b)
+            return false;
+        alongAxes = alongAxes && (a.x() == b.x() || a.y() == b.y());
+    }
+    if (alongAxes)
+        return false;
+    double left = pixels[0].x(), right = left, top = pixels[0].y(), bottom = top;
+    for (int i = 1; i < count; ++i) {
+        left = std::min(left, pixels[i].x());
+        right = std::max(right, pixels[i].x());
+        top = std::min(top, pixels[i].y());
+        bottom = std::max(bottom, pixels[i].y());
+    }
+    // The path's control point rect, and the bounds and clips that filling and stroking it give.
+    const QRectF box(QPointF(left, top), QPointF(right, bottom));
+    const bool fill = mode != kCGPathStroke && state.fill[3] > 0;
+    const QTransform* toUser = PixelsToUser(c);
+    const bool stroke = mode != kCGPathFill && state.lineWidth > 0 && state.stroke[3] > 0 && toUser;
+    QRect fillClip, strokeClip;
+    if (fill && !DirectClip(c, box, fillClip))
+        return false;
+    const qreal reach =
+        state.lineWidth * state.lengthScale *
+            std::max<qreal>(state.join == kCGLineJoinMiter ? state.miterLimit : 1, 1.5) +
+        2;
+    const QRectF strokeBounds = box.adjusted(-reach, -reach, reach, reach);
+    if (stroke) {
+        if (!DirectClip(c, strokeBounds, strokeClip))
+            return false;
+        if (!strokeClip.isEmpty() &&
+            !c.outliner.PreparePolygon(pixels, count, *toUser, UserToPixels(c), state.lineWidth))
+            return false;
+    }
+    ResetPath(c);
+    CoverageRaster& raster = c.raster;
+    if (fill && !fillClip.isEmpty()) {
+        raster.Begin(fillClip);
+        const bool inside = raster.Inside(box);
+        for (int i = 0; i < count; ++i) {
+            const QPointF& a = pixels[i];
+            const QPointF& b = pixels[i + 1 < count ? i + 1 : 0];
+            if (inside)
+                raster.AddLineInside(a.x(), a.y(), b.x(), b.y());
+            else
+                raster.AddLine(a.x(), a.y(), b.x(), b.y());
+        }
+        BlendCoverage(c, PaintColourOf(c, state.fill),
+                      [&](auto&& row) { raster.Sweep(false, row); });
+    }
+    if (stroke && !strokeClip.isEmpty()) {
+        StrokeStyle style;
+        style.width = state.lineWidth;
+        style.cap = state.cap == kCGLineCapRound ? 1 : state.cap == kCGLineCapSquare ? 2 : 0;
+        style.join = state.join == kCGLineJoinRound ? 1 : state.join == kCGLineJoinBevel ? 2 : 0;
+        style.miterLimit = std::max<qreal>(state.miterLimit, 1.0);
+        raster.Begin(strokeClip);
+        c.outliner.Emit(raster, style, raster.Inside(strokeBounds));
+        BlendCoverage(c, PaintColourOf(c, state.stroke),
+                      [&](auto&& row) { raster.Sweep(false, row); });
+    }
+    return true;
+}
+
 namespace {
 
 // Strokes one segment that lies along a pixel row, with round caps, as the outline road would

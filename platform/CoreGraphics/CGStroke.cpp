@@ -75,8 +75,7 @@ int FlatCurvePieces(const QPointF& a, const QPointF& b, const QPointF& c, const 
 
 } // namespace
 
-bool StrokeOutliner::Prepare(const QPainterPath& path, const QTransform& toUser,
-                             const QTransform& toPixels, double width)
+void StrokeOutliner::SetPen(const QTransform& toPixels, double width)
 {
     mToPixels = toPixels;
     mHalf = width / 2;
@@ -84,42 +83,64 @@ bool StrokeOutliner::Prepare(const QPainterPath& path, const QTransform& toUser,
         std::max(Length(toPixels.m11(), toPixels.m12()), Length(toPixels.m21(), toPixels.m22()));
     mPixelHalf = mHalf * scale;
     mRounding = scale > 0 ? kRoundingPixels / scale : 0;
-    // Chords of a circle of radius r stray at most r (1 − cos(θ / 2)) inside it. Arcs of round
-    // joins and caps take steps that keep that to a tenth of a pixel, and set their inner points
-    // out (see EmitArc), so that the polygon straddles the circle and keeps the disc's area.
-    if (mPixelHalf != mArcHalf) {
-        mArcStep =
-            mPixelHalf > kArcTolerance ? 2 * std::acos(1 - kArcTolerance / mPixelHalf) : kPi / 2;
-        mCosArcStep = std::cos(mArcStep);
+    // The round joins' and caps' step waits for Emit, which knows whether any are drawn.
+    if (mPixelHalf != mFlatHalf) {
         mFlatTurnScale = FlatTurnScale(mPixelHalf);
-        mArcHalf = mPixelHalf;
+        mFlatHalf = mPixelHalf;
     }
-    const double flatTurnScale = mFlatTurnScale;
     mPoints.clear();
     mRuns.clear();
-
     mRunStart = 0;
-    // Closes the current run; false for a subpath of no length.
-    auto finishRun = [&]() {
-        int count = int(mPoints.size()) - mRunStart;
-        if (count == 0)
-            return true;
-        if (count < 2)
-            return false;
-        bool closed = false;
-        const Point& a = mPoints[std::size_t(mRunStart)];
-        const Point& b = mPoints.back();
-        // A subpath that comes back to its start is joined there rather than capped, as the
-        // reference stroker treats it; it needs three corners to be a ring.
-        if (count >= 4 && a.x == b.x && a.y == b.y) {
-            mPoints[std::size_t(mRunStart)].corner = true;
-            mPoints.pop_back();
-            --count;
-            closed = true;
-        }
-        mRuns.push_back({mRunStart, count, closed});
+}
+
+// Closes the current run; false for a subpath of no length.
+bool StrokeOutliner::FinishRun()
+{
+    int count = int(mPoints.size()) - mRunStart;
+    if (count == 0)
         return true;
+    if (count < 2)
+        return false;
+    bool closed = false;
+    const Point& a = mPoints[std::size_t(mRunStart)];
+    const Point& b = mPoints.back();
+    // A subpath that comes back to its start is joined there rather than capped, as the
+    // reference stroker treats it; it needs three corners to be a ring.
+    if (count >= 4 && a.x == b.x && a.y == b.y) {
+        mPoints[std::size_t(mRunStart)].corner = true;
+        mPoints.pop_back();
+        --count;
+        closed = true;
+    }
+    mRuns.push_back({mRunStart, count, closed});
+    return true;
+}
+
+bool StrokeOutliner::PreparePolygon(const QPointF* points, int count, const QTransform& toUser,
+                                    const QTransform& toPixels, double width)
+{
+    SetPen(toPixels, width);
+    if (count <= 0)
+        return true;
+    // The points taken back to user space as Prepare takes a path's, the closing side included
+    // where the last point is not the first.
+    auto user = [&](const QPointF& p) {
+        AddPoint(toUser.m11() * p.x() + toUser.m21() * p.y() + toUser.dx(),
+                 toUser.m12() * p.x() + toUser.m22() * p.y() + toUser.dy(), true);
     };
+    for (int i = 0; i < count; ++i)
+        user(points[i]);
+    if (points[count - 1] != points[0])
+        user(points[0]);
+    return FinishRun();
+}
+
+bool StrokeOutliner::Prepare(const QPainterPath& path, const QTransform& toUser,
+                             const QTransform& toPixels, double width)
+{
+    SetPen(toPixels, width);
+    const double flatTurnScale = mFlatTurnScale;
+    auto finishRun = [&]() { return FinishRun(); };
     auto user = [&](const QPointF& p, bool corner) {
         AddPoint(toUser.m11() * p.x() + toUser.m21() * p.y() + toUser.dx(),
                  toUser.m12() * p.x() + toUser.m22() * p.y() + toUser.dy(), corner);
@@ -539,6 +560,17 @@ StrokeOutliner::InnerKind StrokeOutliner::InnerSide(const Run& run, double half,
 void StrokeOutliner::Emit(CoverageRaster& raster, const StrokeStyle& style, bool inside)
 {
     mInside = inside;
+    // Chords of a circle of radius r stray at most r (1 − cos(θ / 2)) inside it. Arcs of round
+    // joins and caps take steps that keep that to a tenth of a pixel, and set their inner points
+    // out (see EmitArc), so that the polygon straddles the circle and keeps the disc's area.
+    // Mitred and bevelled strokes with butt or square caps draw no arc: strokes whose width
+    // changes from mark to mark then spare the trigonometry.
+    if ((style.join == 1 || style.cap == 1) && mPixelHalf != mArcHalf) {
+        mArcStep =
+            mPixelHalf > kArcTolerance ? 2 * std::acos(1 - kArcTolerance / mPixelHalf) : kPi / 2;
+        mCosArcStep = std::cos(mArcStep);
+        mArcHalf = mPixelHalf;
+    }
     for (const Run& run : mRuns)
         if (!EmitOutline(raster, run, style))
             EmitPieces(raster, run, style);

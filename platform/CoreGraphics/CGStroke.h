@@ -16,6 +16,7 @@
 // One outliner per context, reused stroke after stroke: its point lists grow once and stay.
 #pragma once
 
+#include "CoreGraphics/CGContext.h"
 #include "CoreGraphics/CGRaster.h"
 
 #include <QPainterPath>
@@ -41,6 +42,11 @@ public:
     // subpath of no length, whose marks (dots, or nothing) are left to the general stroker.
     bool Prepare(const QPainterPath& path, const QTransform& toUser, const QTransform& toPixels,
                  double width);
+    // The same for the closed polygon of `count` points (Qt pixel space), as Prepare takes the
+    // path that moves to the first, lines to the others and closes: Emit then gives that path's
+    // outline, the same lines in the same order, without the path.
+    bool PreparePolygon(const QPointF* points, int count, const QTransform& toUser,
+                        const QTransform& toPixels, double width);
     // Adds the outline of the prepared path, in Qt pixel space, to `raster` (after its Begin).
     // `inside`: the outline lies inside the raster's clip by its margin (CoverageRaster::Inside
     // of bounds that hold it), so that its lines need no test against the clip.
@@ -70,6 +76,9 @@ private:
         double x, y, length; // direction of a segment and its length
     };
 
+    // Takes the pen and empties the runs: the start of either Prepare.
+    void SetPen(const QTransform& toPixels, double width);
+    bool FinishRun();
     // Appends a point to the run being prepared (inline: it is called for every point).
     void AddPoint(double x, double y, bool corner)
     {
@@ -113,8 +122,9 @@ private:
     double mPixelHalf = 0.5;                // the same in pixels (largest scale)
     double mRounding = 0;                   // kRoundingPixels in user space
     double mArcStep = 1, mCosArcStep = 0.5; // angle between points of round joins and caps
+    double mArcHalf = -1;                   // the mPixelHalf these were worked out for (Emit)
     double mFlatTurnScale = 1;              // curves' pieces per radian of turn (Prepare)
-    double mArcHalf = -1;                   // the mPixelHalf these were worked out for
+    double mFlatHalf = -1;                  // the mPixelHalf that was worked out for
     double mTurnSweep = 0, mTurnCos = 1, mTurnSin = 0; // the last arc's sweep and step turn
     double mTurnOut = 1;   // and how far out its inner points lie, over the radius
     double mTurnHalf = -1; // the mPixelHalf that was worked out for
@@ -190,3 +200,19 @@ void StrokeOutliner::SweepRectRing(const QRect& clip, const QRectF& outer, const
 }
 
 } // namespace CGDetail
+
+// Paints the convex polygon of `count` points (user space) that a move to the first, lines to
+// the others and a close build, without building the path: filled (kCGPathFill), stroked at the
+// state's line width and joins (kCGPathStroke), or both, fill first (kCGPathFillStroke), in the
+// state's colours. The current path is emptied, as beginning the path and painting it would.
+// The bytes are those of that path filled and stroked: the fill's lines and the stroke's outline
+// are the path road's own, taken from the points rather than from the path.
+//
+// False, having done nothing, where the path must be built: recording and QPainter contexts,
+// clips and soft masks that the direct road leaves to QPainter, other modes, polygons of fewer
+// than three or more than kMaxDirectPolygon points, with points beyond the path's range or
+// sides of no length, and polygons whose sides all lie along the pixel axes (rectangles, which
+// the path road draws by roads of their own).
+constexpr int kMaxDirectPolygon = 16;
+bool CGContextPaintPolygonDirect(CGContextRef context, const CGPoint* points, int count,
+                                 CGPathDrawingMode mode);

@@ -1,0 +1,177 @@
+// Convex polygons painted from their points (CGContextPaintPolygonDirect) against the same
+// polygons built as paths and painted: the direct road hands the raster the path road's own lines
+// and outline, so the bytes must be identical, not merely close.
+#include "CoreGraphics/CGStroke.h"
+#include "CGTestSupport.h"
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace CGTest;
+
+struct Polygon {
+    std::vector<CGPoint> points;
+    CGPathDrawingMode mode;
+    float lineWidth;
+    CGLineJoin join;
+};
+
+// A hexagon of side s, flat side down, its first corner at (x, y), as halftone screens draw it.
+std::vector<CGPoint> Hexagon(float x, float y, float s)
+{
+    const auto h = static_cast<float>(s * std::cos(3.14159265358979323846 / 6.0));
+    return {CGPointMake(x, y),
+            CGPointMake(x + s, y),
+            CGPointMake(x + 1.5f * s, y + h),
+            CGPointMake(x + s, y + 2 * h),
+            CGPointMake(x, y + 2 * h),
+            CGPointMake(x - 0.5f * s, y + h)};
+}
+
+std::vector<Polygon> Polygons()
+{
+    std::vector<Polygon> polygons;
+    // Small hexagons over the picture and across each of its edges, filled, stroked with the
+    // thin pens of the screens, and stroked with pens wider than themselves (the pen fills them).
+    const float corners[][2] = {{10.3f, 7.6f},  {-0.7f, 12.2f}, {20.1f, -1.3f},
+                                {45.4f, 20.5f}, {30.2f, 31.1f}, {3.5f, 25.25f}};
+    const float widths[] = {0, 1, 0.35f, 2.5f, 6};
+    int k = 0;
+    for (const auto& at : corners)
+        for (float width : widths) {
+            const float s = 1.2f + 0.4f * float(k % 4);
+            const CGPathDrawingMode mode = width == 0     ? kCGPathFill
+                                           : (k % 3 == 0) ? kCGPathStroke
+                                                          : kCGPathFillStroke;
+            polygons.push_back(
+                {Hexagon(at[0] + float(k % 5) * 0.13f, at[1], s), mode, width, kCGLineJoinMiter});
+            ++k;
+        }
+    // A large hexagon, whose inner side keeps every edge, and one wound the other way.
+    polygons.push_back({Hexagon(12.5f, 6.25f, 9), kCGPathFillStroke, 1.5f, kCGLineJoinMiter});
+    std::vector<CGPoint> reversed = Hexagon(20, 8, 5);
+    std::reverse(reversed.begin(), reversed.end());
+    polygons.push_back({reversed, kCGPathFillStroke, 1, kCGLineJoinMiter});
+    // A sharp triangle whose tip's miter runs past the limit (bevelled there), thin and wide.
+    const std::vector<CGPoint> sharp = {CGPointMake(5, 5), CGPointMake(40, 9),
+                                        CGPointMake(5, 8.5f)};
+    polygons.push_back({sharp, kCGPathFillStroke, 1, kCGLineJoinMiter});
+    polygons.push_back({sharp, kCGPathStroke, 4, kCGLineJoinMiter});
+    // Other joins, between mitred marks of other widths.
+    polygons.push_back({Hexagon(25, 15, 3), kCGPathStroke, 1.75f, kCGLineJoinRound});
+    polygons.push_back({Hexagon(33, 10, 2.5f), kCGPathFillStroke, 1.25f, kCGLineJoinBevel});
+    polygons.push_back({Hexagon(8, 18, 2), kCGPathStroke, 1.75f, kCGLineJoinMiter});
+    return polygons;
+}
+
+void PaintThroughPath(CGContextRef c, const Polygon& p)
+{
+    CGContextBeginPath(c);
+    CGContextMoveToPoint(c, p.points[0].x, p.points[0].y);
+    for (std::size_t i = 1; i < p.points.size(); ++i)
+        CGContextAddLineToPoint(c, p.points[i].x, p.points[i].y);
+    CGContextClosePath(c);
+    CGContextDrawPath(c, p.mode);
+}
+
+} // namespace
+
+// Over grey and ARGB pictures, with no clip, a pixel-aligned clip rect, a picture mask, a
+// transform that scales unevenly and flips, one that turns, and a clip rect off the pixel grid
+// (which the direct road leaves to the path).
+TEST(CGPolygonDirect, PaintsThePathsBytes)
+{
+    constexpr int width = 47, height = 33;
+    std::vector<std::uint8_t> maskBytes(std::size_t(width) * height);
+    for (std::size_t i = 0; i < maskBytes.size(); ++i)
+        maskBytes[i] = std::uint8_t((i * 37) % 256);
+    CGDataProviderRef provider =
+        CGDataProviderCreateWithCopyOfData(maskBytes.data(), maskBytes.size());
+    CGImageRef mask = CGImageMaskCreate(width, height, 8, 8, width, provider, nullptr, false);
+    CGDataProviderRelease(provider);
+    const std::vector<Polygon> polygons = Polygons();
+    for (bool grey : {false, true})
+        for (int setting = 0; setting < 6; ++setting) {
+            SCOPED_TRACE(std::string(grey ? "grey" : "argb") + ", setting " +
+                         std::to_string(setting));
+            const std::size_t rowBytes = grey ? std::size_t(width) : std::size_t(width) * 4;
+            Pixels own(rowBytes, height), path(rowBytes, height);
+            for (std::size_t y = 0; y < std::size_t(height); ++y)
+                for (std::size_t x = 0; x < rowBytes; ++x)
+                    own.row(y)[x] = path.row(y)[x] = std::uint8_t(((x * 5 + y * 13) % 256) | 7);
+            CGContextRef a = grey ? MakeGrey(own, width) : MakeARGB(own, width);
+            CGContextRef b = grey ? MakeGrey(path, width) : MakeARGB(path, width);
+            for (CGContextRef c : {a, b}) {
+                if (setting == 1)
+                    CGContextClipToRect(c, CGRectMake(6, 5, 27, 17));
+                else if (setting == 2)
+                    CGContextClipToMask(c, CGRectMake(0, 0, width, height), mask);
+                else if (setting == 3)
+                    CGContextScaleCTM(c, 1.25, -0.75), CGContextTranslateCTM(c, 0, -40);
+                else if (setting == 4)
+                    CGContextRotateCTM(c, 0.2);
+                else if (setting == 5)
+                    CGContextClipToRect(c, CGRectMake(6.5, 5, 27, 17));
+            }
+            int taken = 0;
+            for (std::size_t i = 0; i < polygons.size(); ++i) {
+                const Polygon& p = polygons[i];
+                for (CGContextRef c : {a, b}) {
+                    CGContextSetRGBFillColor(c, 0.8f, 0.01f * float(i), 0.3f,
+                                             0.45f + 0.01f * float(i));
+                    CGContextSetRGBStrokeColor(c, 0.1f, 0.6f, 0.02f * float(i),
+                                               0.95f - 0.01f * float(i));
+                    CGContextSetLineWidth(c, p.lineWidth);
+                    CGContextSetLineJoin(c, p.join);
+                }
+                if (CGContextPaintPolygonDirect(a, p.points.data(), int(p.points.size()), p.mode))
+                    ++taken;
+                else
+                    PaintThroughPath(a, p);
+                PaintThroughPath(b, p);
+            }
+            EXPECT_EQ(taken, setting == 5 ? 0 : int(polygons.size()));
+            CGContextRelease(a);
+            CGContextRelease(b);
+            int differing = 0, changed = 0;
+            for (std::size_t y = 0; y < std::size_t(height); ++y)
+                for (std::size_t x = 0; x < rowBytes; ++x) {
+                    differing += own.row(y)[x] != path.row(y)[x];
+                    changed += own.row(y)[x] != (((x * 5 + y * 13) % 256) | 7);
+                }
+            EXPECT_EQ(differing, 0);
+            EXPECT_GT(changed, 0);
+            EXPECT_TRUE(own.guardsIntact());
+        }
+    CGImageRelease(mask);
+}
+
+// What the path would draw otherwise than from the polygon's lines is left to it, untouched:
+// too few or too many points, sides of no length, rectangles along the axes, even-odd modes.
+TEST(CGPolygonDirect, LeavesToThePathWhatItDoesNotDraw)
+{
+    Pixels pixels(16 * 4, 16);
+    CGContextRef c = MakeARGB(pixels, 16);
+    CGContextSetRGBFillColor(c, 1, 0, 0, 1);
+    const std::vector<CGPoint> hexagon = Hexagon(5, 5, 3);
+    const std::vector<CGPoint> rect = {CGPointMake(2, 2), CGPointMake(9, 2), CGPointMake(9, 7),
+                                       CGPointMake(2, 7)};
+    const std::vector<CGPoint> repeated = {CGPointMake(2, 2), CGPointMake(9, 3), CGPointMake(9, 3),
+                                           CGPointMake(4, 8)};
+    const std::vector<CGPoint> many(kMaxDirectPolygon + 1, CGPointMake(3, 3));
+    EXPECT_FALSE(CGContextPaintPolygonDirect(c, hexagon.data(), 2, kCGPathFill));
+    EXPECT_FALSE(CGContextPaintPolygonDirect(c, many.data(), int(many.size()), kCGPathFill));
+    EXPECT_FALSE(CGContextPaintPolygonDirect(c, rect.data(), 4, kCGPathFillStroke));
+    EXPECT_FALSE(CGContextPaintPolygonDirect(c, repeated.data(), 4, kCGPathFill));
+    EXPECT_FALSE(CGContextPaintPolygonDirect(c, hexagon.data(), 6, kCGPathEOFill));
+    EXPECT_FALSE(CGContextPaintPolygonDirect(nullptr, hexagon.data(), 6, kCGPathFill));
+    for (std::size_t y = 0; y < 16; ++y)
+        for (std::size_t x = 0; x < 16 * 4; ++x)
+            EXPECT_EQ(pixels.row(y)[x], 0) << x << ", " << y;
+    EXPECT_TRUE(CGContextPaintPolygonDirect(c, hexagon.data(), 6, kCGPathFill));
+    CGContextRelease(c);
+}
