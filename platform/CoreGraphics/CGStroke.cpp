@@ -73,6 +73,16 @@ int FlatCurvePieces(const QPointF& a, const QPointF& b, const QPointF& c, const 
     return std::max(1, int(std::ceil(pieces)));
 }
 
+// Adds one edge of an outline (pixels) to the raster; `inside`: the outline lies inside the
+// clip, so that the edge needs no clip test.
+void AddEdge(CoverageRaster& raster, bool inside, double x0, double y0, double x1, double y1)
+{
+    if (inside)
+        raster.AddLineInside(x0, y0, x1, y1);
+    else
+        raster.AddLine(x0, y0, x1, y1);
+}
+
 } // namespace
 
 void StrokeOutliner::SetPen(const QTransform& toPixels, double width)
@@ -253,23 +263,17 @@ void StrokeOutliner::EmitPolygon(CoverageRaster& raster, const Point* points, in
     auto pixelX = [&](const Point& p) { return t.m11() * p.x + t.m21() * p.y + t.dx(); };
     auto pixelY = [&](const Point& p) { return t.m12() * p.x + t.m22() * p.y + t.dy(); };
     const bool inside = mInside;
-    auto addLine = [&](double x0, double y0, double x1, double y1) {
-        if (inside)
-            raster.AddLineInside(x0, y0, x1, y1);
-        else
-            raster.AddLine(x0, y0, x1, y1);
-    };
     const Point& start = points[reverse ? count - 1 : 0];
     double px = pixelX(start), py = pixelY(start);
     const double x0 = px, y0 = py;
     for (int k = 1; k < count; ++k) {
         const Point& p = points[reverse ? count - 1 - k : k];
         const double qx = pixelX(p), qy = pixelY(p);
-        addLine(px, py, qx, qy);
+        AddEdge(raster, inside, px, py, qx, qy);
         px = qx;
         py = qy;
     }
-    addLine(px, py, x0, y0);
+    AddEdge(raster, inside, px, py, x0, y0);
 }
 
 void StrokeOutliner::EmitChain(CoverageRaster& raster, const std::vector<Point>& points,
@@ -283,23 +287,17 @@ void StrokeOutliner::EmitChain(CoverageRaster& raster, const std::vector<Point>&
     auto pixelX = [&](const Point& p) { return t.m11() * p.x + t.m21() * p.y + t.dx(); };
     auto pixelY = [&](const Point& p) { return t.m12() * p.x + t.m22() * p.y + t.dy(); };
     const bool inside = mInside;
-    auto addLine = [&](double x0, double y0, double x1, double y1) {
-        if (inside)
-            raster.AddLineInside(x0, y0, x1, y1);
-        else
-            raster.AddLine(x0, y0, x1, y1);
-    };
     double px = pixelX(at(0)), py = pixelY(at(0));
     const double x0 = px, y0 = py;
     for (int k = 1; k < count; ++k) {
         const Point& p = at(k);
         const double qx = pixelX(p), qy = pixelY(p);
-        addLine(px, py, qx, qy);
+        AddEdge(raster, inside, px, py, qx, qy);
         px = qx;
         py = qy;
     }
     if (close)
-        addLine(px, py, x0, y0);
+        AddEdge(raster, inside, px, py, x0, y0);
 }
 
 // The outline of a run as its two sides: the left offset forward and the right one back, joined

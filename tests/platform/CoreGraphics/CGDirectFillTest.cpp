@@ -126,12 +126,7 @@ const Case kCases[] = {
      }},
     {"ellipses under a picture mask", kCurveLevels,
      [](CGContextRef c) {
-         std::uint8_t bytes[kWidth * kHeight];
-         for (int i = 0; i < kWidth * kHeight; ++i)
-             bytes[i] = std::uint8_t((i * 37) % 256);
-         CGDataProviderRef provider = CGDataProviderCreateWithCopyOfData(bytes, sizeof bytes);
-         CGImageRef mask =
-             CGImageMaskCreate(kWidth, kHeight, 8, 8, kWidth, provider, nullptr, false);
+         CGImageRef mask = PatternedMask(kWidth, kHeight, 37);
          CGContextSaveGState(c);
          CGContextClipToMask(c, CGRectMake(0, 0, kWidth, kHeight), mask);
          for (int i = 0; i < 30; ++i) {
@@ -140,17 +135,11 @@ const Case kCases[] = {
          }
          CGContextRestoreGState(c);
          CGImageRelease(mask);
-         CGDataProviderRelease(provider);
      }},
     {"small rects at fractions, scaled, flipped, under changing clips and a picture mask",
      kLineLevels,
      [](CGContextRef c) {
-         std::uint8_t bytes[kWidth * kHeight];
-         for (int i = 0; i < kWidth * kHeight; ++i)
-             bytes[i] = std::uint8_t((i * 41) % 256);
-         CGDataProviderRef provider = CGDataProviderCreateWithCopyOfData(bytes, sizeof bytes);
-         CGImageRef mask =
-             CGImageMaskCreate(kWidth, kHeight, 8, 8, kWidth, provider, nullptr, false);
+         CGImageRef mask = PatternedMask(kWidth, kHeight, 41);
          for (int i = 0; i < 120; ++i) {
              const int band = i / 30;
              CGContextSaveGState(c);
@@ -174,7 +163,6 @@ const Case kCases[] = {
              CGContextFillRect(c, CGRectMake(2 + (i % 40) * 2.37, 55.3 - band * 3.1, 1.3, 1.6));
          }
          CGImageRelease(mask);
-         CGDataProviderRelease(provider);
      }},
     {"axis-aligned strokes as column runs, both caps", kLineLevels,
      [](CGContextRef c) {
@@ -319,12 +307,7 @@ const Case kCases[] = {
     {"strokes: ellipses of shape sizes across clip rects, the device's edges and a picture mask",
      kStrokeLevels,
      [](CGContextRef c) {
-         std::uint8_t bytes[kWidth * kHeight];
-         for (int i = 0; i < kWidth * kHeight; ++i)
-             bytes[i] = std::uint8_t((i * 43) % 256);
-         CGDataProviderRef provider = CGDataProviderCreateWithCopyOfData(bytes, sizeof bytes);
-         CGImageRef mask =
-             CGImageMaskCreate(kWidth, kHeight, 8, 8, kWidth, provider, nullptr, false);
+         CGImageRef mask = PatternedMask(kWidth, kHeight, 43);
          for (int i = 0; i < 40; ++i) {
              CGContextSaveGState(c);
              if (i % 4 == 1)
@@ -339,7 +322,6 @@ const Case kCases[] = {
              CGContextRestoreGState(c);
          }
          CGImageRelease(mask);
-         CGDataProviderRelease(provider);
      },
      true},
     {"strokes: rects, hexagons and rounded rects, thin pens to nearly filling, each join",
@@ -1075,12 +1057,7 @@ TEST(CGDirectFill, WideRowsBlendAsPixelByPixel)
     struct Colour {
         CGFloat r, g, b, a, alpha;
     };
-    std::uint8_t maskBytes[width * height];
-    for (int i = 0; i < width * height; ++i)
-        maskBytes[i] = std::uint8_t((i * 53) % 256);
-    CGDataProviderRef provider = CGDataProviderCreateWithCopyOfData(maskBytes, sizeof maskBytes);
-    CGImageRef mask = CGImageMaskCreate(width, height, 8, 8, width, provider, nullptr, false);
-    CGDataProviderRelease(provider);
+    CGImageRef mask = PatternedMask(width, height, 53);
     for (bool frame : {false, true})
         for (const Colour& colour : {Colour{0.9, 0.4, 0.1, 1, 1}, Colour{0.9, 0.4, 0.1, 0.6, 0.8},
                                      Colour{0.2, 0.7, 1, 0.3, 1}})

@@ -93,13 +93,13 @@ inline std::uint8_t PatternedByte(std::size_t x, std::size_t y)
     return std::uint8_t(((x * 3 + y * 11) % 256) | 0x0F);
 }
 
-// A picture mask of `width` x `height` of bytes that vary from pixel to pixel (the caller
-// releases it).
-inline CGImageRef PatternedMask(int width, int height)
+// A picture mask of `width` x `height` whose bytes step by `step` from pixel to pixel (the
+// caller releases it).
+inline CGImageRef PatternedMask(int width, int height, int step = 29)
 {
     std::vector<std::uint8_t> bytes(std::size_t(width) * std::size_t(height));
     for (std::size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = std::uint8_t((i * 29) % 256);
+        bytes[i] = std::uint8_t((i * std::size_t(step)) % 256);
     CGDataProviderRef provider = CGDataProviderCreateWithCopyOfData(bytes.data(), bytes.size());
     CGImageRef mask = CGImageMaskCreate(std::size_t(width), std::size_t(height), 8, 8,
                                         std::size_t(width), provider, nullptr, false);
