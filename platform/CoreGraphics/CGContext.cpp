@@ -1168,6 +1168,21 @@ void BlendCoverage(CGContext& context, const CGContext::PaintColour& colour, Swe
     });
 }
 
+// Blends `figure`'s coverage (its Sweep(clip, row)) in the colour `rgba` over the pixels of
+// `bounds` that the clip lets through. False, with nothing drawn, where the direct clip leaves
+// the figure to QPainter.
+template <class Figure>
+bool BlendFigure(CGContext& context, const QRectF& bounds, Figure& figure, const CGFloat (&rgba)[4])
+{
+    QRect clip;
+    if (!DirectClip(context, bounds, clip))
+        return false;
+    if (!clip.isEmpty())
+        BlendCoverage(context, PaintColourOf(context, rgba),
+                      [&](auto&& row) { figure.Sweep(clip, row); });
+    return true;
+}
+
 // Fills or strokes an ellipse along the pixel axes with coverage worked out per pixel
 // (CGEllipseCoverage.h), within `clip`; false where that road does not hold.
 bool EllipseDirect(CGContext& context, const AxisEllipse& ellipse, double halfWidth,
@@ -1251,27 +1266,10 @@ bool StrokeRoundRectDirect(CGContext& context, const QPainterPath& path, const Q
     const double ax = std::abs(toPixels.m11()), ay = std::abs(toPixels.m22());
     if (!(std::abs(shape.rx * ay - shape.ry * ax) <= 1e-6 * shape.rx * ay))
         return false;
-    const double hx = state.lineWidth * ax / 2, hy = state.lineWidth * ay / 2;
-    const double width = shape.right - shape.left, height = shape.bottom - shape.top;
-    const AxisRoundRect outer{shape.left - hx,   shape.top - hy, shape.right + hx,
-                              shape.bottom + hy, shape.rx + hx,  shape.ry + hy};
-    const bool hole = 2 * hx < width && 2 * hy < height;
-    const AxisRoundRect inner{shape.left + hx,
-                              shape.top + hy,
-                              shape.right - hx,
-                              shape.bottom - hy,
-                              std::min(std::max(shape.rx - hx, 0.0), width / 2 - hx),
-                              std::min(std::max(shape.ry - hy, 0.0), height / 2 - hy)};
     RoundRectCoverage coverage;
-    if (!coverage.PrepareBand(outer, hole ? &inner : nullptr))
+    if (!coverage.PrepareStroke(shape, state.lineWidth * ax / 2, state.lineWidth * ay / 2))
         return false;
-    QRect clip;
-    if (!DirectClip(context, bounds, clip))
-        return false;
-    if (!clip.isEmpty())
-        BlendCoverage(context, PaintColourOf(context, state.stroke),
-                      [&](auto&& row) { coverage.Sweep(clip, row); });
-    return true;
+    return BlendFigure(context, bounds, coverage, state.stroke);
 }
 
 // Fills `path` (Qt pixel space) in one colour straight into a grey or premultiplied ARGB
@@ -1379,13 +1377,7 @@ bool StrokeArcDirect(CGContext& context, const QTransform& toPixels)
     ArcCoverage& arc = context.arcCoverage;
     if (!arc.Prepare(mark.band, state.lineWidth * scale / 2, state.cap == kCGLineCapRound))
         return false;
-    QRect clip;
-    if (!DirectClip(context, arc.Bounds(), clip))
-        return false;
-    if (!clip.isEmpty())
-        BlendCoverage(context, PaintColourOf(context, state.stroke),
-                      [&](auto&& row) { arc.Sweep(clip, row); });
-    return true;
+    return BlendFigure(context, arc.Bounds(), arc, state.stroke);
 }
 
 // One straight segment along a pixel axis, under a transform that only scales and moves, with
@@ -1828,38 +1820,25 @@ bool CGContextPaintRoundRectDirect(CGContextRef context, CGAffineTransform place
     const double ax = std::abs(sx), ay = std::abs(sy);
     if (!(ax > 0) || !(ay > 0) || !std::isfinite(ax + ay + dx + dy))
         return false;
-    // The user rect grown by `grow` on every side with corners of radius r + grow, in pixels.
-    auto figure = [&](double grow) {
-        const double x0 = sx * (x - grow) + dx, x1 = sx * (x + w + grow) + dx;
-        const double y0 = sy * (y - grow) + dy, y1 = sy * (y + h + grow) + dy;
-        AxisRoundRect f;
-        f.left = std::min(x0, x1);
-        f.right = std::max(x0, x1);
-        f.top = std::min(y0, y1);
-        f.bottom = std::max(y0, y1);
-        f.rx = std::min(ax * std::max(r + grow, 0.0), (f.right - f.left) / 2);
-        f.ry = std::min(ay * std::max(r + grow, 0.0), (f.bottom - f.top) / 2);
-        return f;
-    };
+    // The user rect in pixels, its corners of radius r.
+    const double x0 = sx * x + dx, x1 = sx * (x + w) + dx;
+    const double y0 = sy * y + dy, y1 = sy * (y + h) + dy;
+    AxisRoundRect shape;
+    shape.left = std::min(x0, x1);
+    shape.right = std::max(x0, x1);
+    shape.top = std::min(y0, y1);
+    shape.bottom = std::max(y0, y1);
+    shape.rx = std::min(ax * r, (shape.right - shape.left) / 2);
+    shape.ry = std::min(ay * r, (shape.bottom - shape.top) / 2);
     const bool fill = mode != kCGPathStroke && state.fill[3] > 0;
     const bool stroke = mode != kCGPathFill && lineWidth > 0 && state.stroke[3] > 0;
-    const AxisRoundRect shape = figure(0);
-    const AxisRoundRect outer = stroke ? figure(half) : shape;
     RoundRectCoverage fillCoverage, strokeCoverage;
     if (fill && !fillCoverage.PrepareFill(shape))
         return false;
-    // The pen leaves a hole while it is narrower than the rect both ways.
-    const bool hole = 2 * half < w && 2 * half < h;
-    if (stroke) {
-        const AxisRoundRect inner = hole ? figure(-half) : AxisRoundRect();
-        if (!strokeCoverage.PrepareBand(outer, hole ? &inner : nullptr))
-            return false;
-    }
+    if (stroke && !strokeCoverage.PrepareStroke(shape, ax * half, ay * half))
+        return false;
     QRect clip;
-    if (!DirectClip(
-            *context,
-            QRectF(outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top),
-            clip))
+    if (!DirectClip(*context, stroke ? strokeCoverage.Bounds() : fillCoverage.Bounds(), clip))
         return false;
     ResetPath(*context);
     if (clip.isEmpty())
@@ -1984,13 +1963,7 @@ bool StrokeCapsuleDirect(CGContext& context, const CGPoint& a, const CGPoint& b)
     if (!capsule.Prepare(from.x(), to.x(), from.y(),
                          state.lineWidth * std::abs(toPixels.m11()) / 2))
         return false;
-    QRect clip;
-    if (!DirectClip(context, capsule.Bounds(), clip))
-        return false;
-    if (!clip.isEmpty())
-        BlendCoverage(context, PaintColourOf(context, state.stroke),
-                      [&](auto&& row) { capsule.Sweep(clip, row); });
-    return true;
+    return BlendFigure(context, capsule.Bounds(), capsule, state.stroke);
 }
 
 } // namespace

@@ -306,6 +306,22 @@ void RoundRectCoverage::Grid(const AxisRoundRect& f, Corners& corners)
     corners.gridded = true;
 }
 
+AxisRoundRect Grown(const AxisRoundRect& shape, double hx, double hy)
+{
+    AxisRoundRect grown{shape.left - hx, shape.top - hy, shape.right + hx, shape.bottom + hy, 0, 0};
+    grown.rx = std::min(std::max(shape.rx + hx, 0.0), (grown.right - grown.left) / 2);
+    grown.ry = std::min(std::max(shape.ry + hy, 0.0), (grown.bottom - grown.top) / 2);
+    return grown;
+}
+
+bool RoundRectCoverage::PrepareStroke(const AxisRoundRect& shape, double hx, double hy)
+{
+    // The pen leaves a hole while it is narrower than the figure both ways.
+    const bool hole = 2 * hx < shape.right - shape.left && 2 * hy < shape.bottom - shape.top;
+    const AxisRoundRect inner = Grown(shape, -hx, -hy);
+    return PrepareBand(Grown(shape, hx, hy), hole ? &inner : nullptr);
+}
+
 bool RoundRectCoverage::PrepareFill(const AxisRoundRect& shape)
 {
     return PrepareBand(shape, nullptr);

@@ -51,6 +51,10 @@ double OutsideQuarterDisc(double u, double v);
 // moves. Points may stray from the figure by float rounding (a ten-thousandth of a pixel).
 bool AxisRoundRectFromPath(const QPainterPath& path, AxisRoundRect& shape);
 
+// `shape` grown by hx and hy pixels on every side (shrunk by negative ones), its corners with it
+// (kept within half the figure and not below 0): a side of a pen's band.
+AxisRoundRect Grown(const AxisRoundRect& shape, double hx, double hy);
+
 class RoundRectCoverage {
 public:
     // Prepares the fill of `shape`. False for figures the road does not take (sizes that are
@@ -59,6 +63,10 @@ public:
     // Prepares the band inside `outer` and outside `inner` (which lies within `outer`); without
     // `inner`, all of `outer`.
     bool PrepareBand(const AxisRoundRect& outer, const AxisRoundRect* inner);
+    // Prepares the stroke of `shape` with a pen of half widths hx and hy (pixels): the figure
+    // grown by them less the figure shrunk by them, or the grown figure alone where the pen
+    // covers the inside.
+    bool PrepareStroke(const AxisRoundRect& shape, double hx, double hy);
     // What the figure may cover (Qt pixel space).
     QRectF Bounds() const
     {
