@@ -1010,6 +1010,19 @@ inline void BlendFourPixels(std::uint32_t* out, __m128i sourceLanes, const std::
     const __m128i sum = _mm_add_epi32(_mm_packus_epi16(sLow, sHigh), _mm_packus_epi16(dLow, dHigh));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), sum);
 }
+
+// BlendFourPixels<false> where all four coverages are 255: ByteMul(x, 255) is x, so the source
+// goes in as it is, over the pixels scaled by `inverse` (255 − sα in every lane). Same bytes,
+// half the work: what the insides of translucent marks take.
+inline void BlendFourPixelsWhole(std::uint32_t* out, __m128i sourceFour, __m128i inverse)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
+    const __m128i dLow = ByteMulLanes(_mm_unpacklo_epi8(d, zero), inverse);
+    const __m128i dHigh = ByteMulLanes(_mm_unpackhi_epi8(d, zero), inverse);
+    const __m128i sum = _mm_add_epi32(sourceFour, _mm_packus_epi16(dLow, dHigh));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), sum);
+}
 #endif
 
 // True, with its bounds, when the path is one rectangle along the pixel axes (four sides, the
@@ -1125,6 +1138,8 @@ void BlendCoverage(CGContext& context, const CGContext::PaintColour& colour, Swe
         _mm_unpacklo_epi8(_mm_set1_epi32(std::int32_t(source)), _mm_setzero_si128());
     const __m128i sourceFour = _mm_set1_epi32(std::int32_t(source));
     const bool opaque = (source >> 24) == 255;
+    const __m128i inverse = _mm_set1_epi16(std::int16_t(255 - (source >> 24)));
+    const int rowPixels = context.target.width();
 #endif
     // Without branches on coverage either: a byte times 255 and a byte times 0 come out of
     // ByteMul exactly as the byte and 0, so no coverage leaves the pixel as it is and full
@@ -1146,19 +1161,32 @@ void BlendCoverage(CGContext& context, const CGContext::PaintColour& colour, Swe
         }
         int i = 0;
 #if defined(__SSE2__)
-        // Four pixels that nothing covers stay as they are, and four that an opaque colour
-        // covers whole become it: the same bytes the blend gives them, without the work. Strokes
-        // leave runs of the first, fills of the second.
+        // Four pixels that nothing covers stay as they are, four that an opaque colour covers
+        // whole become it, and four that a translucent one covers whole skip the coverage
+        // product: the same bytes the blend gives them, without the work. Strokes leave runs of
+        // the first, fills of the others.
         for (; i + 4 <= count; i += 4) {
             std::uint32_t four;
             std::memcpy(&four, coverage + i, 4);
             if (four == 0)
                 continue;
-            if (four == 0xffffffffU && opaque) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), sourceFour);
+            if (four == 0xffffffffU) {
+                if (opaque)
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), sourceFour);
+                else
+                    BlendFourPixelsWhole(out + i, sourceFour, inverse);
                 continue;
             }
             BlendFourPixels<false>(out + i, sourceLanes, coverage + i, nullptr);
+        }
+        // The last one to three pixels go as four where the row has room for them, the missing
+        // coverages 0, which leave a pixel's bytes as they are: the runs of small marks are
+        // short, and most of their pixels would otherwise go one at a time.
+        if (i < count && x + i + 4 <= rowPixels) {
+            std::uint8_t padded[4] = {0, 0, 0, 0};
+            std::memcpy(padded, coverage + i, std::size_t(count - i));
+            BlendFourPixels<false>(out + i, sourceLanes, padded, nullptr);
+            return;
         }
 #endif
         for (; i < count; ++i) {

@@ -9,8 +9,8 @@
 #endif
 
 // The per-pixel work is built twice, for the baseline and for AVX2, and the processor's own is
-// picked when the program loads: the three-operand encoding saves the copies between registers,
-// and since AVX2 alone brings no fused multiply-add, every operation rounds as in the baseline
+// picked when the program loads: AVX2 works out a lane of eight pixels in one register, and
+// since AVX2 alone brings no fused multiply-add, every operation rounds as in the baseline
 // build and the bytes are the same.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define ELLIPSE_LANE_CLONES __attribute__((target_clones("avx2", "default")))
@@ -48,43 +48,58 @@ constexpr double kMaxGrownAspect = 2.3;
 // 0.7 of the edge, where the distance drifts least (measured to an aspect of 3).
 constexpr double kDrift = 0.6, kFillDrift = 2;
 
-// Four pixels at a time: GCC's vector types, which the compiler maps to SSE where there is SSE
-// and to plain lanes elsewhere.
-using Floats = float __attribute__((vector_size(16)));
-using Ints = std::int32_t __attribute__((vector_size(16)));
+// Eight pixels at a time: GCC's vector types, which the compiler maps to two SSE registers in
+// the baseline build, to one AVX register in the AVX2 build, and to plain lanes elsewhere; every
+// operation is lane by lane, so the bytes are the same whichever.
+// The lane helpers take and give such vectors by value; they live in this file alone, so the
+// way the baseline build passes them (not as AVX would) never meets another file's.
+#pragma GCC diagnostic ignored "-Wpsabi"
+constexpr int kLanes = 8;
+using Floats = float __attribute__((vector_size(4 * kLanes)));
+using Ints = std::int32_t __attribute__((vector_size(4 * kLanes)));
 
 inline Floats Splat(float v)
 {
-    return Floats{v, v, v, v};
+    return Floats{} + v;
 }
 
-inline Floats Sqrt(Floats v)
+inline Floats Sqrt(const Floats& v)
 {
 #if defined(__SSE2__)
-    return Floats(_mm_sqrt_ps(__m128(v)));
+    // A root of each half, as the baseline build's registers hold them.
+    using Half = float __attribute__((vector_size(16)));
+    const Half low = __builtin_shufflevector(v, v, 0, 1, 2, 3);
+    const Half high = __builtin_shufflevector(v, v, 4, 5, 6, 7);
+    const Half lowRoot = Half(_mm_sqrt_ps(__m128(low)));
+    const Half highRoot = Half(_mm_sqrt_ps(__m128(high)));
+    return __builtin_shufflevector(lowRoot, highRoot, 0, 1, 2, 3, 4, 5, 6, 7);
 #else
-    return Floats{std::sqrt(v[0]), std::sqrt(v[1]), std::sqrt(v[2]), std::sqrt(v[3])};
+    Floats r;
+    for (int i = 0; i < kLanes; ++i)
+        r[i] = std::sqrt(v[i]);
+    return r;
 #endif
 }
 
-inline Floats Min(Floats a, Floats b)
+inline Floats Min(const Floats& a, const Floats& b)
 {
     return a < b ? a : b;
 }
 
-inline Floats Max(Floats a, Floats b)
+inline Floats Max(const Floats& a, const Floats& b)
 {
     return a > b ? a : b;
 }
 
-inline Floats Abs(Floats a)
+inline Floats Abs(const Floats& a)
 {
     return a < 0 ? -a : a;
 }
 
-// EdgeCoverage on four pixels whose normals share `ia` = 1 / a and `iab2` = 1 / (2 a b) (a, b as
-// EdgeCoverage takes them from the normal).
-inline Floats EdgeCoverages(Floats d, Floats a, Floats b, Floats ia, Floats iab2)
+// EdgeCoverage on a lane of pixels whose normals share `ia` = 1 / a and `iab2` = 1 / (2 a b) (a, b
+// as EdgeCoverage takes them from the normal).
+inline Floats EdgeCoverages(const Floats& d, const Floats& a, const Floats& b, const Floats& ia,
+                            const Floats& iab2)
 {
     const Floats u = Min(Abs(d), Splat(0.5f) * (a + b));
     const Floats ramp = Max(Splat(0.0f), u - Splat(0.5f) * (a - b));
@@ -457,6 +472,49 @@ void EllipseCoverage::Columns(int y, double scale, bool touching, int& first, in
     }
 }
 
+void EllipseCoverage::RowColumns(int y, double middleScale, int& first, int& end, int& middleFirst,
+                                 int& middleEnd) const
+{
+#if defined(__SSE2__)
+    // Columns' sums, the reach in the low lane and the middle in the high one: a division and
+    // a root on two lanes round as on one.
+    const double y0 = y - mCy, y1 = y0 + 1;
+    const double near = y0 > 0 ? y0 : y1 < 0 ? -y1 : 0.0;
+    const double far = std::max(std::abs(y0), std::abs(y1));
+    const double b = mRy * mOuterScale, middleB = mRy * middleScale;
+    if (!(near < b)) {
+        first = end = 0;
+        return;
+    }
+    const bool middle = far < middleB;
+    // A lane without a middle works on the centre's row of the ellipse itself (and is dropped).
+    const __m128d dy = _mm_set_pd(middle ? far : 0.0, near);
+    const __m128d bs = _mm_set_pd(middle ? middleB : mRy, b);
+    const __m128d as = _mm_set_pd(middle ? mRx * middleScale : mRx, mRx * mOuterScale);
+    const __m128d t = _mm_div_pd(dy, bs);
+    const __m128d half =
+        _mm_mul_pd(as, _mm_sqrt_pd(_mm_sub_pd(_mm_set1_pd(1.0), _mm_mul_pd(t, t))));
+    const __m128d centre = _mm_set1_pd(mCx);
+    alignas(16) double low[2], high[2];
+    _mm_store_pd(low, _mm_sub_pd(centre, half));
+    _mm_store_pd(high, _mm_add_pd(centre, half));
+    const int lowInt = int(low[0]), highInt = int(high[0]);
+    first = lowInt - (low[0] < lowInt);
+    end = highInt + (high[0] > highInt);
+    if (!middle) {
+        middleFirst = middleEnd = 0;
+        return;
+    }
+    const int middleLow = int(low[1]), middleHigh = int(high[1]);
+    middleFirst = middleLow + (low[1] > middleLow);
+    middleEnd = middleHigh - (high[1] < middleHigh);
+#else
+    Columns(y, mOuterScale, true, first, end);
+    if (middleScale > 0)
+        Columns(y, middleScale, false, middleFirst, middleEnd);
+#endif
+}
+
 template <bool Circle, int Figure>
 __attribute__((always_inline)) inline void
 EllipseCoverage::CoverPixels(const float* us, const float* vs, int count, std::uint8_t* out) const
@@ -471,7 +529,7 @@ EllipseCoverage::CoverPixels(const float* us, const float* vs, int count, std::u
     const Floats circleBend = Splat(float(1 / mRx)), circleOuter = Splat(float(1 / (mRx + mHalf)));
     const Floats circleInner = Splat(float(Figure == 2 ? 1 / (mRx - mHalf) : 0));
     const float gridU = float(mCx - 0.5 - mGridX + 1.5), gridV = float(mCy - 0.5 - mGridY + 1.5);
-    for (int i = 0; i < count; i += 4) {
+    for (int i = 0; i < count; i += kLanes) {
         Floats u, v;
         std::memcpy(&u, us + i, sizeof u);
         std::memcpy(&v, vs + i, sizeof v);
@@ -510,7 +568,7 @@ EllipseCoverage::CoverPixels(const float* us, const float* vs, int count, std::u
         // L across the pixel is L² / (24 R). L is 1 / a where the edge crosses the pixel from
         // side to side, and shrinks to nothing as it cuts a corner.
         const Floats rampEnd = Splat(0.5f) * (a + b);
-        auto bend = [&](Floats distance, Floats curvature) {
+        auto bend = [&](const Floats& distance, const Floats& curvature) {
             const Floats run = Min(ia, Max(zero, rampEnd - Abs(distance)) * iabFull);
             return run * run * curvature * Splat(1.0f / 24);
         };
@@ -538,7 +596,7 @@ EllipseCoverage::CoverPixels(const float* us, const float* vs, int count, std::u
         if constexpr (Figure == 3) {
             // Less the small hole's share of each pixel, from the grid around it. The offsets are
             // whole numbers to within rounding; any left of or above the grid come out negative.
-            for (int lane = 0; lane < 4; ++lane) {
+            for (int lane = 0; lane < kLanes; ++lane) {
                 const int x = int(us[i + lane] + gridU) - 1;
                 const int y = int(vs[i + lane] + gridV) - 1;
                 if (x >= 0 && x < mGridW && y >= 0 && y < mGridH)
@@ -547,10 +605,8 @@ EllipseCoverage::CoverPixels(const float* us, const float* vs, int count, std::u
         }
         coverage = Min(Max(coverage, zero), one);
         const Ints bytes = __builtin_convertvector(coverage * 255.0f + 0.5f, Ints);
-        out[i] = std::uint8_t(bytes[0]);
-        out[i + 1] = std::uint8_t(bytes[1]);
-        out[i + 2] = std::uint8_t(bytes[2]);
-        out[i + 3] = std::uint8_t(bytes[3]);
+        for (int lane = 0; lane < kLanes; ++lane)
+            out[i + lane] = std::uint8_t(bytes[lane]);
     }
 }
 
@@ -558,7 +614,8 @@ ELLIPSE_LANE_CLONES void EllipseCoverage::CoverLanes(float* us, float* vs, int c
                                                      std::uint8_t* out) const
 {
     // The lanes past the end hold the centre, which every figure handles.
-    for (int i = count; i % 4 != 0; ++i)
+    static_assert(kLanes <= kLanePad);
+    for (int i = count; i % kLanes != 0; ++i)
         us[i] = vs[i] = 0;
     if (mRoad == Road::DistanceLessTinyHole) {
         if (mRound)

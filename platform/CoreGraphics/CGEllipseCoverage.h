@@ -78,7 +78,16 @@ public:
     // `clip` the figure touches, row by row from the top; a stroke's row may come in two runs,
     // either side of its hole.
     template <class Row>
-    void Sweep(const QRect& clip, Row&& row) const;
+    void Sweep(const QRect& clip, Row&& row) const
+    {
+        SweepWith<false>(clip, row);
+    }
+    // The same bytes, each row's extent worked out one side at a time: the reference for Sweep.
+    template <class Row>
+    void SweepPlain(const QRect& clip, Row&& row) const
+    {
+        SweepWith<true>(clip, row);
+    }
 
     // The figures the road takes reach no further than this from their centre (pixels). Beyond
     // it, the exact road's outline, four cubics, strays from the ellipse by more than the
@@ -95,6 +104,8 @@ public:
     // ellipse's bytes).
     static constexpr double kRoundAxes = 1e-9;
     static constexpr int kTinyBox = 8;
+    // The most pixels CoverLanes works out together.
+    static constexpr int kLanePad = 8;
     static_assert(kTinyBox >= 2 * kTinyReach + 2);
 
 private:
@@ -107,10 +118,13 @@ private:
     // The whole figure from the grid.
     template <class Row>
     void SweepGrid(const QRect& clip, Row&& row) const;
+    // Sweep, with each row's reach and middle from RowColumns, or (Plain) from Columns twice.
+    template <bool Plain, class Row>
+    void SweepWith(const QRect& clip, Row&& row) const;
 
     // Coverage bytes of `count` pixels whose centres lie at (us[i], vs[i]) from the ellipse's
-    // centre, into out[0 .. count − 1]. The arrays must have room for count rounded up to four
-    // (the lanes past count are worked out and thrown away).
+    // centre, into out[0 .. count − 1]. The arrays must have room for count rounded up to
+    // kLanePad (the lanes past count are worked out and thrown away).
     void CoverLanes(float* us, float* vs, int count, std::uint8_t* out) const;
     // The same for one kind of figure: the fill (0), the outer side alone (1), the ring (2).
     template <bool Circle, int Figure>
@@ -118,6 +132,11 @@ private:
     // The columns [first, end) of row band [y, y + 1] that reach into the ellipse scaled by
     // `scale` about its centre (`touching`), or that lie wholly inside it (not `touching`).
     void Columns(int y, double scale, bool touching, int& first, int& end) const;
+    // Columns(y, mOuterScale, true, first, end) and, for a middleScale above 0,
+    // Columns(y, middleScale, false, middleFirst, middleEnd), both at once: the same sums on two
+    // lanes, so the same columns. The middle is left as it is where nothing touches the row.
+    void RowColumns(int y, double middleScale, int& first, int& end, int& middleFirst,
+                    int& middleEnd) const;
 
     double mCx = 0, mCy = 0, mRx = 0, mRy = 0;
     double mHalf = 0;
@@ -162,8 +181,8 @@ void EllipseCoverage::SweepGrid(const QRect& clip, Row&& row) const
     }
 }
 
-template <class Row>
-void EllipseCoverage::Sweep(const QRect& clip, Row&& row) const
+template <bool Plain, class Row>
+void EllipseCoverage::SweepWith(const QRect& clip, Row&& row) const
 {
     // Edge pixels are gathered over several rows and worked out together, so that the work on
     // one pixel overlaps the work on the next (a row of a small mark has a few edge pixels at
@@ -178,8 +197,8 @@ void EllipseCoverage::Sweep(const QRect& clip, Row&& row) const
     constexpr int kRows = 64;
     Plan plans[kRows];
     int planned = 0;
-    alignas(16) float us[kBatch + 4], vs[kBatch + 4];
-    alignas(16) std::uint8_t bytes[kBatch + 4], assembled[kBatch];
+    alignas(32) float us[kBatch + kLanePad], vs[kBatch + kLanePad];
+    alignas(16) std::uint8_t bytes[kBatch + kLanePad], assembled[kBatch];
     int lanes = 0;
     auto gather = [&](int y, int from, int to) {
         const float v = float(y + 0.5 - mCy);
@@ -218,18 +237,20 @@ void EllipseCoverage::Sweep(const QRect& clip, Row&& row) const
     const int top = std::max(clip.top(), int(std::floor(mCy - mOuterY)));
     const int bottom = std::min(clip.bottom(), int(std::ceil(mCy + mOuterY)) - 1);
     const int left = clip.left(), right = clip.right() + 1;
+    const double middleScale = !mStroke ? 1 : mHoleScale;
     for (int y = top; y <= bottom; ++y) {
-        int from, to;
-        Columns(y, mOuterScale, true, from, to);
+        int from, to, middleFrom = 0, middleTo = 0;
+        if constexpr (Plain) {
+            Columns(y, mOuterScale, true, from, to);
+            if (middleScale > 0)
+                Columns(y, middleScale, false, middleFrom, middleTo);
+        } else {
+            RowColumns(y, middleScale, from, to, middleFrom, middleTo);
+        }
         from = std::max(from, left);
         to = std::min(to, right);
         if (from >= to)
             continue;
-        int middleFrom = to, middleTo = to;
-        if (!mStroke)
-            Columns(y, 1, false, middleFrom, middleTo);
-        else if (mHoleScale > 0)
-            Columns(y, mHoleScale, false, middleFrom, middleTo);
         if (middleFrom >= middleTo)
             middleFrom = middleTo = to;
         middleFrom = std::clamp(middleFrom, from, to);

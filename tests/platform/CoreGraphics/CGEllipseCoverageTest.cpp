@@ -21,6 +21,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <vector>
 
 namespace {
@@ -441,4 +442,51 @@ TEST(CGEllipseCoverage, NearCirclesDrawWithinALevelOfTheEllipseSums)
                 worst = std::max(worst, std::abs(fromCircle.bytes[i] - fromEllipse.bytes[i]));
             EXPECT_LE(worst, 1);
         }
+}
+
+// Sweep works out each row's reach and middle together; it must hand out exactly the rows, runs
+// and bytes of the plain sweep, which works them out one at a time: random circles, ellipses,
+// fills, rings, pens that cover the whole inside, dots drawn by areas, at any centre, cut by
+// clips that miss, cut or hold the figure.
+TEST(CGEllipseCoverage, SweepsTheRowsOfThePlainSweep)
+{
+    struct Run {
+        int y, x;
+        std::vector<std::uint8_t> bytes;
+        bool operator==(const Run&) const = default;
+    };
+    auto recorder = [](std::vector<Run>& runs) {
+        return [&runs](int y, int x, int count, const std::uint8_t* c) {
+            runs.push_back({y, x, std::vector<std::uint8_t>(c, c + count)});
+        };
+    };
+    std::mt19937 random(20261218);
+    auto uniform = [&](double low, double high) {
+        return std::uniform_real_distribution<double>(low, high)(random);
+    };
+    int drawn = 0;
+    for (int i = 0; i < 4000; ++i) {
+        const double cx = uniform(0, 64), cy = uniform(0, 64);
+        const double rx = std::exp(uniform(std::log(0.3), std::log(40.0)));
+        const int shape = i % 4; // circle, near circle, ellipse, circle of a whole radius
+        const double ry = shape == 0   ? rx
+                          : shape == 1 ? rx * (1 + 1e-12)
+                          : shape == 2 ? rx * uniform(0.4, 2.5)
+                                       : std::round(rx) + 1;
+        const double rxUsed = shape == 3 ? ry : rx;
+        const double h = i % 3 == 0 ? 0 : uniform(0.05, 0.6) * std::min(rxUsed, ry) * 2;
+        const QRect clip = i % 5 == 0 ? QRect(0, 0, 64, 64)
+                                      : QRect(int(uniform(-8, 60)), int(uniform(-8, 60)),
+                                              int(uniform(1, 40)), int(uniform(1, 40)));
+        CGDetail::EllipseCoverage coverage;
+        if (!coverage.Prepare({cx, cy, rxUsed, ry}, h))
+            continue;
+        ++drawn;
+        std::vector<Run> fast, plain;
+        coverage.Sweep(clip, recorder(fast));
+        coverage.SweepPlain(clip, recorder(plain));
+        ASSERT_TRUE(fast == plain)
+            << rxUsed << " x " << ry << ", half width " << h << ", at " << cx << ", " << cy;
+    }
+    EXPECT_GT(drawn, 2000);
 }
