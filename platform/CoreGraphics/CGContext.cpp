@@ -970,22 +970,29 @@ inline __m128i ByteMulLanes(__m128i x, __m128i a)
     return _mm_srli_epi16(t, 8);
 }
 
+// The four bytes at `bytes` as one word, the first in its low byte.
+inline std::uint32_t FourBytes(const std::uint8_t* bytes)
+{
+    std::uint32_t four;
+    std::memcpy(&four, bytes, 4);
+    return four;
+}
+
 // Blends `source` (premultiplied) by `coverage` over four pixels at `out`, exactly as the
 // per-pixel loops in BlendCoverage do: s = ByteMul(source, c), then, with a soft mask,
 // s = ByteMul(s, m); out = s + ByteMul(out, 255 − sα). No byte of the sum passes 255 (sα bounds
 // every byte of s, and ByteMul(d, 255 − sα) is at most 255 − sα), so adding the packed bytes is
 // adding the pixels.
 template <bool Masked>
-inline void BlendFourPixels(std::uint32_t* out, __m128i sourceLanes, const std::uint8_t* coverage,
-                            const std::uint8_t* mask)
+inline void BlendFourPixels(std::uint32_t* out, __m128i sourceLanes, std::uint32_t coverage,
+                            std::uint32_t mask)
 {
     const __m128i zero = _mm_setzero_si128();
-    // Four bytes as the factors of two pixels' lanes each: b0 ×4, b1 ×4 and b2 ×4, b3 ×4.
-    auto factors = [&](const std::uint8_t* bytes, __m128i& low, __m128i& high) {
-        std::int32_t four;
-        std::memcpy(&four, bytes, 4);
-        __m128i b = _mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero); // b0 b1 b2 b3
-        b = _mm_unpacklo_epi16(b, b);                                 // b0 b0 b1 b1 ...
+    // Four bytes (in memory order in the word) as the factors of two pixels' lanes each: b0 ×4,
+    // b1 ×4 and b2 ×4, b3 ×4.
+    auto factors = [&](std::uint32_t four, __m128i& low, __m128i& high) {
+        __m128i b = _mm_unpacklo_epi8(_mm_cvtsi32_si128(std::int32_t(four)), zero); // b0 b1 b2 b3
+        b = _mm_unpacklo_epi16(b, b); // b0 b0 b1 b1 ...
         low = _mm_unpacklo_epi32(b, b);
         high = _mm_unpackhi_epi32(b, b);
     };
@@ -1151,7 +1158,8 @@ void BlendCoverage(CGContext& context, const CGContext::PaintColour& colour, Swe
             int i = 0;
 #if defined(__SSE2__)
             for (; i + 4 <= count; i += 4)
-                BlendFourPixels<true>(out + i, sourceLanes, coverage + i, mask + i);
+                BlendFourPixels<true>(out + i, sourceLanes, FourBytes(coverage + i),
+                                      FourBytes(mask + i));
 #endif
             for (; i < count; ++i) {
                 const std::uint32_t s = ByteMul(ByteMul(source, coverage[i]), mask[i]);
@@ -1177,15 +1185,19 @@ void BlendCoverage(CGContext& context, const CGContext::PaintColour& colour, Swe
                     BlendFourPixelsWhole(out + i, sourceFour, inverse);
                 continue;
             }
-            BlendFourPixels<false>(out + i, sourceLanes, coverage + i, nullptr);
+            BlendFourPixels<false>(out + i, sourceLanes, four, 0);
         }
         // The last one to three pixels go as four where the row has room for them, the missing
         // coverages 0, which leave a pixel's bytes as they are: the runs of small marks are
         // short, and most of their pixels would otherwise go one at a time.
         if (i < count && x + i + 4 <= rowPixels) {
-            std::uint8_t padded[4] = {0, 0, 0, 0};
-            std::memcpy(padded, coverage + i, std::size_t(count - i));
-            BlendFourPixels<false>(out + i, sourceLanes, padded, nullptr);
+            std::uint32_t four = coverage[i];
+            if (count - i > 1)
+                four |= std::uint32_t(coverage[i + 1]) << 8;
+            if (count - i > 2)
+                four |= std::uint32_t(coverage[i + 2]) << 16;
+            if (four != 0)
+                BlendFourPixels<false>(out + i, sourceLanes, four, 0);
             return;
         }
 #endif

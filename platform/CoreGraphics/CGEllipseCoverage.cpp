@@ -472,46 +472,55 @@ void EllipseCoverage::Columns(int y, double scale, bool touching, int& first, in
     }
 }
 
-void EllipseCoverage::RowColumns(int y, double middleScale, int& first, int& end, int& middleFirst,
-                                 int& middleEnd) const
+void EllipseCoverage::RowColumns(int top, int count, double middleScale, int* first, int* end,
+                                 int* middleFirst, int* middleEnd) const
 {
 #if defined(__SSE2__)
-    // Columns' sums, the reach in the low lane and the middle in the high one: a division and
-    // a root on two lanes round as on one.
-    const double y0 = y - mCy, y1 = y0 + 1;
-    const double near = y0 > 0 ? y0 : y1 < 0 ? -y1 : 0.0;
-    const double far = std::max(std::abs(y0), std::abs(y1));
-    const double b = mRy * mOuterScale, middleB = mRy * middleScale;
-    if (!(near < b)) {
-        first = end = 0;
-        return;
+    // Columns' sums, the reach in the low lane and the middle in the high one: a division and a
+    // root on two lanes round as on one. A lane the figure misses works on the centre's row
+    // instead and is dropped.
+    const __m128d scales = _mm_set_pd(middleScale, mOuterScale);
+    const __m128d as = _mm_mul_pd(_mm_set1_pd(mRx), scales);
+    const __m128d bs = _mm_mul_pd(_mm_set1_pd(mRy), scales);
+    const __m128d centre = _mm_set1_pd(mCx), one = _mm_set1_pd(1.0);
+    const __m128d sign = _mm_set1_pd(-0.0);
+    for (int i = 0; i < count; ++i) {
+        const double y0 = (top + i) - mCy, y1 = y0 + 1;
+        // Touching: the band's nearest point to the centre's row (0 where the band holds it);
+        // inside: its farthest.
+        const double near = std::max(std::max(y0, -y1), 0.0);
+        const __m128d up = _mm_andnot_pd(sign, _mm_set1_pd(y0));
+        const __m128d down = _mm_andnot_pd(sign, _mm_set1_pd(y1));
+        const __m128d dy = _mm_move_sd(_mm_max_pd(up, down), _mm_set_sd(near));
+        const __m128d inside = _mm_cmplt_pd(dy, bs);
+        const __m128d t = _mm_div_pd(_mm_and_pd(dy, inside), bs);
+        const __m128d half = _mm_mul_pd(as, _mm_sqrt_pd(_mm_sub_pd(one, _mm_mul_pd(t, t))));
+        // Floors and ceilings as Columns takes them, from the truncated ints (a lane that is
+        // dropped may hold anything).
+        const __m128d low = _mm_sub_pd(centre, half), high = _mm_add_pd(centre, half);
+        const __m128i lowInts = _mm_cvttpd_epi32(low), highInts = _mm_cvttpd_epi32(high);
+        const __m128d lowBack = _mm_cvtepi32_pd(lowInts), highBack = _mm_cvtepi32_pd(highInts);
+        // Touching: down where low < its int, up where high > its; inside: the other way.
+        const int lowBelow = _mm_movemask_pd(_mm_cmplt_pd(low, lowBack));
+        const int lowAbove = _mm_movemask_pd(_mm_cmpgt_pd(low, lowBack));
+        const int highAbove = _mm_movemask_pd(_mm_cmpgt_pd(high, highBack));
+        const int highBelow = _mm_movemask_pd(_mm_cmplt_pd(high, highBack));
+        alignas(16) std::int32_t lows[4], highs[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lows), lowInts);
+        _mm_store_si128(reinterpret_cast<__m128i*>(highs), highInts);
+        const int mask = _mm_movemask_pd(inside);
+        first[i] = mask & 1 ? lows[0] - (lowBelow & 1) : 0;
+        end[i] = mask & 1 ? highs[0] + (highAbove & 1) : 0;
+        middleFirst[i] = mask & 2 ? lows[1] + (lowAbove >> 1) : 0;
+        middleEnd[i] = mask & 2 ? highs[1] - (highBelow >> 1) : 0;
     }
-    const bool middle = far < middleB;
-    // A lane without a middle works on the centre's row of the ellipse itself (and is dropped).
-    const __m128d dy = _mm_set_pd(middle ? far : 0.0, near);
-    const __m128d bs = _mm_set_pd(middle ? middleB : mRy, b);
-    const __m128d as = _mm_set_pd(middle ? mRx * middleScale : mRx, mRx * mOuterScale);
-    const __m128d t = _mm_div_pd(dy, bs);
-    const __m128d half =
-        _mm_mul_pd(as, _mm_sqrt_pd(_mm_sub_pd(_mm_set1_pd(1.0), _mm_mul_pd(t, t))));
-    const __m128d centre = _mm_set1_pd(mCx);
-    alignas(16) double low[2], high[2];
-    _mm_store_pd(low, _mm_sub_pd(centre, half));
-    _mm_store_pd(high, _mm_add_pd(centre, half));
-    const int lowInt = int(low[0]), highInt = int(high[0]);
-    first = lowInt - (low[0] < lowInt);
-    end = highInt + (high[0] > highInt);
-    if (!middle) {
-        middleFirst = middleEnd = 0;
-        return;
-    }
-    const int middleLow = int(low[1]), middleHigh = int(high[1]);
-    middleFirst = middleLow + (low[1] > middleLow);
-    middleEnd = middleHigh - (high[1] < middleHigh);
 #else
-    Columns(y, mOuterScale, true, first, end);
-    if (middleScale > 0)
-        Columns(y, middleScale, false, middleFirst, middleEnd);
+    for (int i = 0; i < count; ++i) {
+        Columns(top + i, mOuterScale, true, first[i], end[i]);
+        middleFirst[i] = middleEnd[i] = 0;
+        if (middleScale > 0)
+            Columns(top + i, middleScale, false, middleFirst[i], middleEnd[i]);
+    }
 #endif
 }
 

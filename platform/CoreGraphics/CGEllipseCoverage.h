@@ -132,11 +132,12 @@ private:
     // The columns [first, end) of row band [y, y + 1] that reach into the ellipse scaled by
     // `scale` about its centre (`touching`), or that lie wholly inside it (not `touching`).
     void Columns(int y, double scale, bool touching, int& first, int& end) const;
-    // Columns(y, mOuterScale, true, first, end) and, for a middleScale above 0,
-    // Columns(y, middleScale, false, middleFirst, middleEnd), both at once: the same sums on two
-    // lanes, so the same columns. The middle is left as it is where nothing touches the row.
-    void RowColumns(int y, double middleScale, int& first, int& end, int& middleFirst,
-                    int& middleEnd) const;
+    // For each row y = top + i of `count`: Columns(y, mOuterScale, true, first[i], end[i]) and
+    // Columns(y, middleScale, false, middleFirst[i], middleEnd[i]), or 0 and 0 for the middle
+    // where middleScale is 0. The same sums, row after row without a branch on their results,
+    // so that the divisions and roots of the rows overlap; the same columns.
+    void RowColumns(int top, int count, double middleScale, int* first, int* end, int* middleFirst,
+                    int* middleEnd) const;
 
     double mCx = 0, mCy = 0, mRx = 0, mRy = 0;
     double mHalf = 0;
@@ -238,14 +239,22 @@ void EllipseCoverage::SweepWith(const QRect& clip, Row&& row) const
     const int bottom = std::min(clip.bottom(), int(std::ceil(mCy + mOuterY)) - 1);
     const int left = clip.left(), right = clip.right() + 1;
     const double middleScale = !mStroke ? 1 : mHoleScale;
+    int firsts[kRows], ends[kRows], middleFirsts[kRows], middleEnds[kRows];
     for (int y = top; y <= bottom; ++y) {
+        const int row = (y - top) % kRows;
+        if (!Plain && row == 0)
+            RowColumns(y, std::min(kRows, bottom + 1 - y), middleScale, firsts, ends, middleFirsts,
+                       middleEnds);
         int from, to, middleFrom = 0, middleTo = 0;
         if constexpr (Plain) {
             Columns(y, mOuterScale, true, from, to);
             if (middleScale > 0)
                 Columns(y, middleScale, false, middleFrom, middleTo);
         } else {
-            RowColumns(y, middleScale, from, to, middleFrom, middleTo);
+            from = firsts[row];
+            to = ends[row];
+            middleFrom = middleFirsts[row];
+            middleTo = middleEnds[row];
         }
         from = std::max(from, left);
         to = std::min(to, right);
