@@ -1035,15 +1035,17 @@ TEST(CGDirectFill, SweptRowsAreThePlainRowsBytes)
 TEST(CGDirectFill, WideRowsBlendAsPixelByPixel)
 {
     // Rows of ARGB pixels are blended a block of pixels at a time, with the row's last few pixels
-    // one at a time; blocks that nothing covers are left as they are and blocks an opaque colour
-    // covers whole take it. A shape 13 pixels wide filled in one go must leave exactly the bytes
-    // of the same shape filled as 13 one-pixel columns (rows of one pixel each), over a
-    // background of assorted pixels (some of them not validly premultiplied), in opaque and
-    // translucent colours, with and without a picture mask: a rect, and a frame (even-odd, with a
-    // hole of five columns) whose rows run full, empty and full again. The frame's edges lie on
-    // quarter pixels, where the rect road's and the outline road's coverage are both exact.
-    constexpr int width = 20, height = 7, left = 3, across = 13;
-    constexpr double holeLeft = 7, holeRight = 12;
+    // as a block too where the row has room for it, else one at a time; blocks that nothing
+    // covers are left as they are, blocks an opaque colour covers whole take it, and blocks a
+    // translucent one covers whole skip the coverage. A shape 13 pixels wide filled in one go
+    // must leave exactly the bytes of the same shape filled as 13 one-pixel columns (rows of one
+    // pixel each), over a background of assorted pixels (some of them not validly
+    // premultiplied), in opaque and translucent colours, with and without a picture mask: a
+    // rect, and a frame (even-odd, with a hole of five columns) whose rows run full, empty and
+    // full again; away from the bitmap's right side, and against it (where the last columns go
+    // one at a time). The frame's edges lie on quarter pixels, where the rect road's and the
+    // outline road's coverage are both exact.
+    constexpr int width = 20, height = 7, across = 13;
     auto background = [](Pixels& pixels) {
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
@@ -1058,45 +1060,49 @@ TEST(CGDirectFill, WideRowsBlendAsPixelByPixel)
         CGFloat r, g, b, a, alpha;
     };
     CGImageRef mask = PatternedMask(width, height, 53);
-    for (bool frame : {false, true})
-        for (const Colour& colour : {Colour{0.9, 0.4, 0.1, 1, 1}, Colour{0.9, 0.4, 0.1, 0.6, 0.8},
-                                     Colour{0.2, 0.7, 1, 0.3, 1}})
-            for (bool masked : {false, true}) {
-                SCOPED_TRACE(std::string(frame ? "frame, " : "rect, ") +
-                             std::to_string(colour.a * colour.alpha) + (masked ? ", masked" : ""));
-                Pixels whole(width * 4, height), columns(width * 4, height);
-                background(whole);
-                background(columns);
-                auto fill = [&](Pixels& pixels, int x, int w) {
-                    CGContextRef c = MakeARGB(pixels, width);
-                    if (masked)
-                        CGContextClipToMask(c, CGRectMake(0, 0, width, height), mask);
-                    CGContextSetRGBFillColor(c, colour.r, colour.g, colour.b, colour.a);
-                    CGContextSetAlpha(c, colour.alpha);
-                    if (!frame) {
-                        CGContextAddRect(c, CGRectMake(x, 0.3, w, 5.3));
-                        CGContextFillPath(c);
-                    } else {
-                        CGContextAddRect(c, CGRectMake(x, 0.5, w, 5.25));
-                        const double holeFrom = std::max<double>(x, holeLeft),
-                                     holeTo = std::min<double>(x + w, holeRight);
-                        if (holeFrom < holeTo)
-                            CGContextAddRect(c,
-                                             CGRectMake(holeFrom, 1.25, holeTo - holeFrom, 3.25));
-                        CGContextEOFillPath(c);
-                    }
-                    CGContextRelease(c);
-                };
-                fill(whole, left, across);
-                for (int x = left; x < left + across; ++x)
-                    fill(columns, x, 1);
-                for (int y = 0; y < height; ++y)
-                    for (int x = 0; x < width; ++x)
-                        ASSERT_EQ(whole.word(std::size_t(y), std::size_t(x)),
-                                  columns.word(std::size_t(y), std::size_t(x)))
-                            << "at " << x << ", " << y;
-                EXPECT_TRUE(whole.guardsIntact());
-            }
+    for (int left : {3, width - across})
+        for (bool frame : {false, true})
+            for (const Colour& colour :
+                 {Colour{0.9, 0.4, 0.1, 1, 1}, Colour{0.9, 0.4, 0.1, 0.6, 0.8},
+                  Colour{0.2, 0.7, 1, 0.3, 1}})
+                for (bool masked : {false, true}) {
+                    SCOPED_TRACE(std::string(frame ? "frame at " : "rect at ") +
+                                 std::to_string(left) + ", " +
+                                 std::to_string(colour.a * colour.alpha) +
+                                 (masked ? ", masked" : ""));
+                    Pixels whole(width * 4, height), columns(width * 4, height);
+                    background(whole);
+                    background(columns);
+                    auto fill = [&](Pixels& pixels, int x, int w) {
+                        CGContextRef c = MakeARGB(pixels, width);
+                        if (masked)
+                            CGContextClipToMask(c, CGRectMake(0, 0, width, height), mask);
+                        CGContextSetRGBFillColor(c, colour.r, colour.g, colour.b, colour.a);
+                        CGContextSetAlpha(c, colour.alpha);
+                        if (!frame) {
+                            CGContextAddRect(c, CGRectMake(x, 0.3, w, 5.3));
+                            CGContextFillPath(c);
+                        } else {
+                            CGContextAddRect(c, CGRectMake(x, 0.5, w, 5.25));
+                            const double holeFrom = std::max<double>(x, left + 4),
+                                         holeTo = std::min<double>(x + w, left + 9);
+                            if (holeFrom < holeTo)
+                                CGContextAddRect(
+                                    c, CGRectMake(holeFrom, 1.25, holeTo - holeFrom, 3.25));
+                            CGContextEOFillPath(c);
+                        }
+                        CGContextRelease(c);
+                    };
+                    fill(whole, left, across);
+                    for (int x = left; x < left + across; ++x)
+                        fill(columns, x, 1);
+                    for (int y = 0; y < height; ++y)
+                        for (int x = 0; x < width; ++x)
+                            ASSERT_EQ(whole.word(std::size_t(y), std::size_t(x)),
+                                      columns.word(std::size_t(y), std::size_t(x)))
+                                << "at " << x << ", " << y;
+                    EXPECT_TRUE(whole.guardsIntact());
+                }
     CGImageRelease(mask);
 }
 // A stroke covers what lies within half its width of its path, as area. A dot narrower than the
