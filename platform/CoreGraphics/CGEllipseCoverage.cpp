@@ -51,19 +51,20 @@ constexpr double kDrift = 0.6, kFillDrift = 2;
 // Eight pixels at a time: GCC's vector types, which the compiler maps to two SSE registers in
 // the baseline build, to one AVX register in the AVX2 build, and to plain lanes elsewhere; every
 // operation is lane by lane, so the bytes are the same whichever.
-// The lane helpers take and give such vectors by value; they live in this file alone, so the
-// way the baseline build passes them (not as AVX would) never meets another file's.
+// The lane helpers give such vectors by value, which the two builds pass differently: they are
+// always inlined, so that the AVX2 build never calls the baseline build's copy (nor is one made).
 #pragma GCC diagnostic ignored "-Wpsabi"
+#define ELLIPSE_LANE_HELPER __attribute__((always_inline)) inline
 constexpr int kLanes = 8;
 using Floats = float __attribute__((vector_size(4 * kLanes)));
 using Ints = std::int32_t __attribute__((vector_size(4 * kLanes)));
 
-inline Floats Splat(float v)
+ELLIPSE_LANE_HELPER Floats Splat(float v)
 {
     return Floats{} + v;
 }
 
-inline Floats Sqrt(const Floats& v)
+ELLIPSE_LANE_HELPER Floats Sqrt(const Floats& v)
 {
 #if defined(__SSE2__)
     // A root of each half, as the baseline build's registers hold them.
@@ -81,25 +82,25 @@ inline Floats Sqrt(const Floats& v)
 #endif
 }
 
-inline Floats Min(const Floats& a, const Floats& b)
+ELLIPSE_LANE_HELPER Floats Min(const Floats& a, const Floats& b)
 {
     return a < b ? a : b;
 }
 
-inline Floats Max(const Floats& a, const Floats& b)
+ELLIPSE_LANE_HELPER Floats Max(const Floats& a, const Floats& b)
 {
     return a > b ? a : b;
 }
 
-inline Floats Abs(const Floats& a)
+ELLIPSE_LANE_HELPER Floats Abs(const Floats& a)
 {
     return a < 0 ? -a : a;
 }
 
 // EdgeCoverage on a lane of pixels whose normals share `ia` = 1 / a and `iab2` = 1 / (2 a b) (a, b
 // as EdgeCoverage takes them from the normal).
-inline Floats EdgeCoverages(const Floats& d, const Floats& a, const Floats& b, const Floats& ia,
-                            const Floats& iab2)
+ELLIPSE_LANE_HELPER Floats EdgeCoverages(const Floats& d, const Floats& a, const Floats& b,
+                                         const Floats& ia, const Floats& iab2)
 {
     const Floats u = Min(Abs(d), Splat(0.5f) * (a + b));
     const Floats ramp = Max(Splat(0.0f), u - Splat(0.5f) * (a - b));
@@ -577,7 +578,9 @@ EllipseCoverage::CoverPixels(const float* us, const float* vs, int count, std::u
         // L across the pixel is L² / (24 R). L is 1 / a where the edge crosses the pixel from
         // side to side, and shrinks to nothing as it cuts a corner.
         const Floats rampEnd = Splat(0.5f) * (a + b);
-        auto bend = [&](const Floats& distance, const Floats& curvature) {
+        auto bend = [&](const Floats& distance, const Floats& curvature)
+            __attribute__((always_inline))
+        {
             const Floats run = Min(ia, Max(zero, rampEnd - Abs(distance)) * iabFull);
             return run * run * curvature * Splat(1.0f / 24);
         };
