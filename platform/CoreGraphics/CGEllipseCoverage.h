@@ -138,6 +138,10 @@ private:
     // so that the divisions and roots of the rows overlap; the same columns.
     void RowColumns(int top, int count, double middleScale, int* first, int* end, int* middleFirst,
                     int* middleEnd) const;
+    // The offsets from the centre of the pixels [from, to) of row y, as floats: x + 0.5 − cx
+    // into us and y + 0.5 − cy into vs, worked out in doubles as Sweep's plain loop does, a few
+    // at a time; the arrays must have room for the count rounded up to four.
+    void Offsets(int y, int from, int to, float* us, float* vs) const;
 
     double mCx = 0, mCy = 0, mRx = 0, mRy = 0;
     double mHalf = 0;
@@ -202,6 +206,11 @@ void EllipseCoverage::SweepWith(const QRect& clip, Row&& row) const
     alignas(16) std::uint8_t bytes[kBatch + kLanePad], assembled[kBatch];
     int lanes = 0;
     auto gather = [&](int y, int from, int to) {
+        if constexpr (!Plain) {
+            Offsets(y, from, to, us + lanes, vs + lanes);
+            lanes += to - from;
+            return;
+        }
         const float v = float(y + 0.5 - mCy);
         for (int x = from; x < to; ++x, ++lanes) {
             us[lanes] = float(x + 0.5 - mCx);
