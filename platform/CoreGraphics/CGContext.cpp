@@ -1191,7 +1191,10 @@ bool EllipseDirect(CGContext& context, const AxisEllipse& ellipse, double halfWi
     EllipseCoverage coverage;
     if (!coverage.Prepare(ellipse, halfWidth))
         return false;
-    BlendCoverage(context, colour, [&](auto&& row) { coverage.Sweep(clip, row); });
+    if (coverage.Boxed())
+        BlendCoverage(context, colour, [&](auto&& row) { coverage.SweepBox(clip, row); });
+    else
+        BlendCoverage(context, colour, [&](auto&& row) { coverage.Sweep(clip, row); });
     return true;
 }
 

@@ -79,6 +79,14 @@ public:
     // either side of its hole.
     template <class Row>
     void Sweep(const QRect& clip, Row&& row) const;
+    // Whether the figure lies within kTinyBox pixels each way, so that SweepBox may draw it.
+    bool Boxed() const { return 2 * std::max(mOuterX, mOuterY) + 2 <= kTinyBox; }
+    // Sweep's rows for a boxed figure, byte for byte where Sweep hands out coverage (a row may
+    // hand out more pixels of no coverage, in one run across a stroke's hole): every pixel of
+    // the box is worked out at once, in place of finding each row's edges and middle, which
+    // costs a small mark more than its pixels.
+    template <class Row>
+    void SweepBox(const QRect& clip, Row&& row) const;
 
     // The figures the road takes reach no further than this from their centre (pixels). Beyond
     // it, the exact road's outline, four cubics, strays from the ellipse by more than the
@@ -243,6 +251,43 @@ void EllipseCoverage::Sweep(const QRect& clip, Row&& row) const
     }
     if (planned > 0)
         flush();
+}
+
+template <class Row>
+void EllipseCoverage::SweepBox(const QRect& clip, Row&& row) const
+{
+    if (mRoad == Road::Areas)
+        return SweepGrid(clip, row);
+    // The box Sweep's rows and runs lie in (its columns reach no further than the outer
+    // ellipse's extent).
+    const int top = std::max(clip.top(), int(std::floor(mCy - mOuterY)));
+    const int bottom = std::min(clip.bottom() + 1, int(std::ceil(mCy + mOuterY)));
+    const int left = std::max(clip.left(), int(std::floor(mCx - mOuterX)));
+    const int right = std::min(clip.right() + 1, int(std::ceil(mCx + mOuterX)));
+    if (top >= bottom || left >= right)
+        return;
+    const int width = right - left;
+    alignas(16) float us[kTinyBox * kTinyBox + 4], vs[kTinyBox * kTinyBox + 4];
+    alignas(16) std::uint8_t bytes[kTinyBox * kTinyBox + 4];
+    int lanes = 0;
+    for (int y = top; y < bottom; ++y) {
+        const float v = float(y + 0.5 - mCy);
+        for (int x = left; x < right; ++x, ++lanes) {
+            us[lanes] = float(x + 0.5 - mCx);
+            vs[lanes] = v;
+        }
+    }
+    CoverLanes(us, vs, lanes, bytes);
+    for (int y = top; y < bottom; ++y) {
+        const std::uint8_t* cells = bytes + (y - top) * width;
+        int from = 0, to = width;
+        while (from < to && cells[from] == 0)
+            ++from;
+        while (to > from && cells[to - 1] == 0)
+            --to;
+        if (from < to)
+            row(y, left + from, to - from, cells + from);
+    }
 }
 
 } // namespace CGDetail

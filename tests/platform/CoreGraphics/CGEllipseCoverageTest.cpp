@@ -21,6 +21,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <vector>
 
 namespace {
@@ -441,4 +442,52 @@ TEST(CGEllipseCoverage, NearCirclesDrawWithinALevelOfTheEllipseSums)
                 worst = std::max(worst, std::abs(fromCircle.bytes[i] - fromEllipse.bytes[i]));
             EXPECT_LE(worst, 1);
         }
+}
+
+// A small mark drawn from its whole box at once gives every pixel Sweep reaches the bytes Sweep
+// gives it, for fills, rings, rings with a small hole and dots by areas, at any centre, the clip
+// cutting through the mark or not. Stated tolerance: a pixel just beside the outline, which
+// Sweep's row extents leave out, may take the level of coverage that the first-order distance
+// and the bend's correction give it (at most kBesideLevels); no pixel Sweep reaches differs.
+TEST(CGEllipseCoverage, SweepsSmallMarksFromTheirBoxAsRowByRow)
+{
+    constexpr int kBesideLevels = 1;
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const double pens[] = {0, 0, 0.25, 0.5, 0.5, 0.75, 1, 1.5};
+    constexpr int size = 16;
+    const QRect clips[] = {QRect(0, 0, size, size), QRect(3, 5, 7, 4), QRect(8, 0, 8, 9)};
+    int boxed = 0;
+    for (int k = 0; k < 4000; ++k) {
+        const double rx = 0.15 + 3.2 * unit(random);
+        const double ry = k % 3 == 0 ? rx : rx * (0.4 + 2 * unit(random));
+        const double h = pens[k % 8] * (k % 5 == 0 ? unit(random) : 1);
+        const double cx = 6 + 4 * unit(random), cy = 6 + 4 * unit(random);
+        CGDetail::EllipseCoverage coverage;
+        if (!coverage.Prepare({cx, cy, rx, ry}, h) || !coverage.Boxed())
+            continue;
+        ++boxed;
+        for (const QRect& clip : clips) {
+            Grid rows(size, size), box(size, size);
+            std::vector<bool> reached(std::size_t(size * size), false);
+            coverage.Sweep(clip, [&](int y, int x, int count, const std::uint8_t* c) {
+                rows.writer()(y, x, count, c);
+                for (int i = 0; i < count; ++i)
+                    reached[std::size_t(y * size + x + i)] = true;
+            });
+            coverage.SweepBox(clip, box.writer());
+            for (std::size_t i = 0; i < box.bytes.size(); ++i) {
+                const int x = int(i) % size, y = int(i) / size;
+                if (reached[i] || !clip.contains(x, y))
+                    ASSERT_EQ(box.bytes[i], rows.bytes[i])
+                        << "pixel " << x << ", " << y << " of " << rx << " x " << ry
+                        << ", half width " << h << ", at " << cx << ", " << cy;
+                else
+                    ASSERT_LE(box.bytes[i], kBesideLevels)
+                        << "pixel " << x << ", " << y << " of " << rx << " x " << ry
+                        << ", half width " << h << ", at " << cx << ", " << cy;
+            }
+        }
+    }
+    EXPECT_GT(boxed, 1000);
 }
