@@ -63,6 +63,15 @@ bool AxisEllipseFromPath(const QPainterPath& path, AxisEllipse& ellipse);
 // a move and four cubics.
 bool AxisEllipseRadii(const QPainterPath& path, double& rx, double& ry);
 
+// Adds `sign` times each pixel's exact share of the ellipse (cx, cy, a, b) to the pixels
+// [gridX, gridX + width) x [gridY, gridY + height) of `grid`, whose rows lie
+// EllipseCoverage::kTinyBox apart (width and height at most that).
+void AddEllipseAreas(float* grid, int gridX, int gridY, int width, int height, double cx, double cy,
+                     double a, double b, float sign);
+// The same, worked out one corner at a time: the reference AddEllipseAreas keeps to, bit for bit.
+void AddEllipseAreasByCorner(float* grid, int gridX, int gridY, int width, int height, double cx,
+                             double cy, double a, double b, float sign);
+
 class EllipseCoverage {
 public:
     // Prepares the fill (halfWidth 0) or the stroke (pen halfWidth pixels to either side) of

@@ -491,3 +491,29 @@ TEST(CGEllipseCoverage, SweepsSmallMarksFromTheirBoxAsRowByRow)
     }
     EXPECT_GT(boxed, 1000);
 }
+
+// The areas of a small dot's pixels, worked out four corners at a time, are the reference's one
+// corner at a time, bit for bit: for grids of every size up to the box, ellipses reaching past the
+// grid or lying within it, added to a grid that holds something already and taken away.
+TEST(CGEllipseCoverage, AddsDotAreasByLanesAsCornerByCorner)
+{
+    constexpr int box = CGDetail::EllipseCoverage::kTinyBox;
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int k = 0; k < 3000; ++k) {
+        const int width = 1 + k % box, height = 1 + (k / box) % box;
+        const int gridX = int(unit(random) * 40) - 20, gridY = int(unit(random) * 40) - 20;
+        const double cx = gridX + width * (1.4 * unit(random) - 0.2);
+        const double cy = gridY + height * (1.4 * unit(random) - 0.2);
+        const double a = 0.1 + 0.6 * width * unit(random), b = 0.1 + 0.6 * height * unit(random);
+        const float sign = k % 2 == 0 ? 1.0f : -1.0f;
+        float lanes[box * box], corners[box * box];
+        for (int i = 0; i < box * box; ++i)
+            lanes[i] = corners[i] = float(unit(random));
+        CGDetail::AddEllipseAreas(lanes, gridX, gridY, width, height, cx, cy, a, b, sign);
+        CGDetail::AddEllipseAreasByCorner(corners, gridX, gridY, width, height, cx, cy, a, b, sign);
+        ASSERT_EQ(std::memcmp(lanes, corners, sizeof lanes), 0)
+            << width << " x " << height << " grid at " << gridX << ", " << gridY << ", ellipse "
+            << a << " x " << b << " at " << cx << ", " << cy;
+    }
+}
