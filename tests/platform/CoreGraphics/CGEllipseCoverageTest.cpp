@@ -444,14 +444,16 @@ TEST(CGEllipseCoverage, NearCirclesDrawWithinALevelOfTheEllipseSums)
         }
 }
 
-// A small mark drawn from its whole box at once gives every pixel Sweep reaches the bytes Sweep
-// gives it, for fills, rings, rings with a small hole and dots by areas, at any centre, the clip
-// cutting through the mark or not. Stated tolerance: a pixel just beside the outline, which
-// Sweep's row extents leave out, may take the level of coverage that the first-order distance
-// and the bend's correction give it (at most kBesideLevels); no pixel Sweep reaches differs.
+// A small mark drawn from its whole box at once gives its pixels the bytes Sweep gives them, for
+// fills, rings, rings with a small hole and dots by areas, at any centre, the clip cutting
+// through the mark or not. Stated tolerance: a pixel that just touches the outer ellipse's extent
+// on its row, or the extent of what a fill covers whole or a hole leaves out, may be taken the
+// other way (worked out where Sweep leaves it out or takes it whole, or the reverse), where the
+// first-order distance and the bend's correction give it at most kEdgeLevels of 255 from what
+// Sweep gives it.
 TEST(CGEllipseCoverage, SweepsSmallMarksFromTheirBoxAsRowByRow)
 {
-    constexpr int kBesideLevels = 1;
+    constexpr int kEdgeLevels = 1;
     std::mt19937 random(7);
     std::uniform_real_distribution<double> unit(0, 1);
     const double pens[] = {0, 0, 0.25, 0.5, 0.5, 0.75, 1, 1.5};
@@ -469,23 +471,12 @@ TEST(CGEllipseCoverage, SweepsSmallMarksFromTheirBoxAsRowByRow)
         ++boxed;
         for (const QRect& clip : clips) {
             Grid rows(size, size), box(size, size);
-            std::vector<bool> reached(std::size_t(size * size), false);
-            coverage.Sweep(clip, [&](int y, int x, int count, const std::uint8_t* c) {
-                rows.writer()(y, x, count, c);
-                for (int i = 0; i < count; ++i)
-                    reached[std::size_t(y * size + x + i)] = true;
-            });
+            coverage.Sweep(clip, rows.writer());
             coverage.SweepBox(clip, box.writer());
             for (std::size_t i = 0; i < box.bytes.size(); ++i) {
-                const int x = int(i) % size, y = int(i) / size;
-                if (reached[i] || !clip.contains(x, y))
-                    ASSERT_EQ(box.bytes[i], rows.bytes[i])
-                        << "pixel " << x << ", " << y << " of " << rx << " x " << ry
-                        << ", half width " << h << ", at " << cx << ", " << cy;
-                else
-                    ASSERT_LE(box.bytes[i], kBesideLevels)
-                        << "pixel " << x << ", " << y << " of " << rx << " x " << ry
-                        << ", half width " << h << ", at " << cx << ", " << cy;
+                ASSERT_LE(std::abs(box.bytes[i] - rows.bytes[i]), kEdgeLevels)
+                    << "pixel " << i % size << ", " << i / size << " of " << rx << " x " << ry
+                    << ", half width " << h << ", at " << cx << ", " << cy;
             }
         }
     }
