@@ -391,6 +391,16 @@ void AddEllipseAreas(float* grid, int gridX, int gridY, int width, int height, d
     // AddEllipseAreasByCorner's sums, four columns of corners at a time: each lane does the
     // reference's operations on its corner, in its order, so the sums come out the same. A row of
     // corners shares its side of the disc's centre, which picks Quadrant's case once per row.
+    // Columns wholly beside the ellipse are left out: both their lines lie at the disc's edge
+    // and give equal areas, so that the reference's sums for them cancel exactly (a hole's
+    // ellipse takes a few columns of the grid framed for the grown one).
+    const int from = std::max(gridX, int(std::floor(cx - a)));
+    const int to = std::min(gridX + width, int(std::ceil(cx + a)));
+    if (from >= to)
+        return;
+    grid += from - gridX;
+    width = to - from;
+    gridX = from;
     constexpr int kBox = EllipseCoverage::kTinyBox;
     constexpr int kLanes = (kBox + 1 + 3) / 4 * 4 + 4;
     constexpr float pi = 3.14159265f;
