@@ -165,44 +165,6 @@ __attribute__((always_inline)) inline GridLine LineAt(const HalfTable& table, fl
     return {s, std::abs(h), quarter + 2 * h, end, HalfSegment(table, end)};
 }
 
-// HalfSegment on four values, with the same operations in each lane.
-inline Floats HalfSegments4(const HalfTable& table, Floats s)
-{
-    const Floats sign = s < Splat(0.0f) ? Splat(-1.0f) : Splat(1.0f);
-    const Floats magnitude = Floats(Ints(s) & Ints{0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff});
-    const Floats at = Min(magnitude, Splat(1.0f)) * Splat(float(kHalfSteps));
-    const Ints i = __builtin_convertvector(at, Ints);
-    const Floats f = at - __builtin_convertvector(i, Floats);
-    Floats low, high;
-    for (int lane = 0; lane < 4; ++lane) {
-        low[lane] = table[std::size_t(i[lane])];
-        high[lane] = table[std::size_t(i[lane]) + 1];
-    }
-    return sign * (low + f * (high - low));
-}
-
-// LineAt on `count` values of `s` (room for count rounded up to four), into the arrays of the
-// lines' parts.
-void LinesAt(const HalfTable& table, const float* s, int count, float* h, float* below, float* end,
-             float* hEnd)
-{
-    constexpr float quarter = 3.14159265f / 2;
-    for (int k = 0; k < count; k += 4) {
-        Floats v;
-        std::memcpy(&v, s + k, sizeof v);
-        const Floats half = HalfSegments4(table, v);
-        const Floats e = Sqrt(Splat(1.0f) - v * v);
-        const Floats hE = HalfSegments4(table, e);
-        const Floats absHalf =
-            Floats(Ints(half) & Ints{0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff});
-        const Floats b = Splat(quarter) + Splat(2.0f) * half;
-        std::memcpy(h + k, &absHalf, sizeof absHalf);
-        std::memcpy(below + k, &b, sizeof b);
-        std::memcpy(end + k, &e, sizeof e);
-        std::memcpy(hEnd + k, &hE, sizeof hE);
-    }
-}
-
 // The area of the unit disc where x ≤ p and y ≤ q (p, q in [−1, 1]), from the corner beyond
 // (p, q) by the disc's symmetries (H is odd, so H(|s|) = |H(s)|).
 float Quadrant(const GridLine& x, const GridLine& y)
@@ -404,22 +366,17 @@ void AddEllipseAreas(float* grid, int gridX, int gridY, int width, int height, d
     constexpr int kBox = EllipseCoverage::kTinyBox;
     constexpr int kLanes = (kBox + 1 + 3) / 4 * 4 + 4;
     constexpr float pi = 3.14159265f;
-    // The grid's lines, its columns' and then its rows', worked out together.
-    constexpr int kLines = (2 * (kBox + 1) + 3) / 4 * 4 + 4;
-    alignas(16) float lines[kLines] = {}, hs[kLines], belows[kLines], lineEnds[kLines],
-                      lineHEnds[kLines];
-    const int rowsFrom = width + 1;
-    for (int i = 0; i <= width; ++i)
-        lines[i] = float(std::clamp((gridX + i - cx) / a, -1.0, 1.0));
-    for (int j = 0; j <= height; ++j)
-        lines[rowsFrom + j] = float(std::clamp((gridY + j - cy) / b, -1.0, 1.0));
-    LinesAt(HalfSegments(), lines, rowsFrom + height + 1, hs, belows, lineEnds, lineHEnds);
-    const float* ps = lines;
-    GridLine rows[kBox + 1];
-    for (int j = 0; j <= height; ++j) {
-        const int k = rowsFrom + j;
-        rows[j] = {lines[k], hs[k], belows[k], lineEnds[k], lineHEnds[k]};
+    const HalfTable& table = HalfSegments();
+    alignas(16) float ps[kLanes] = {}, hs[kLanes] = {}, belows[kLanes] = {};
+    for (int i = 0; i <= width; ++i) {
+        const GridLine line = LineAt(table, float(std::clamp((gridX + i - cx) / a, -1.0, 1.0)));
+        ps[i] = line.s;
+        hs[i] = line.h;
+        belows[i] = line.below;
     }
+    GridLine rows[kBox + 1];
+    for (int j = 0; j <= height; ++j)
+        rows[j] = LineAt(table, float(std::clamp((gridY + j - cy) / b, -1.0, 1.0)));
     const int groups = (width + 1 + 3) / 4;
     const Floats zero = Splat(0.0f), one = Splat(1.0f);
     auto quadrants = [&](const GridLine& y, float* out) {
