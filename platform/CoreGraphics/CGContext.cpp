@@ -1223,15 +1223,25 @@ bool BlendFigure(CGContext& context, const QRectF& bounds, Figure& figure, const
     return true;
 }
 
-// Fills or strokes an ellipse along the pixel axes with coverage worked out per pixel
-// (CGEllipseCoverage.h), within `clip`; false where that road does not hold.
+// Blends a prepared ellipse's coverage (CGEllipseCoverage.h) within `clip`.
+void BlendEllipse(CGContext& context, const EllipseCoverage& coverage,
+                  const CGContext::PaintColour& colour, const QRect& clip)
+{
+    if (coverage.Boxed())
+        BlendCoverage(context, colour, [&](auto&& row) { coverage.SweepBox(clip, row); });
+    else
+        BlendCoverage(context, colour, [&](auto&& row) { coverage.Sweep(clip, row); });
+}
+
+// Fills or strokes an ellipse along the pixel axes with coverage worked out per pixel, within
+// `clip`; false where that road does not hold.
 bool EllipseDirect(CGContext& context, const AxisEllipse& ellipse, double halfWidth,
                    const CGContext::PaintColour& colour, const QRect& clip)
 {
     EllipseCoverage coverage;
     if (!coverage.Prepare(ellipse, halfWidth))
         return false;
-    BlendCoverage(context, colour, [&](auto&& row) { coverage.Sweep(clip, row); });
+    BlendEllipse(context, coverage, colour, clip);
     return true;
 }
 
@@ -1800,9 +1810,10 @@ bool StrokeEllipseInRectDirect(CGContext& context, CGRect rect)
     if (std::abs(toPixels.m11()) != std::abs(toPixels.m22()))
         return false;
     const double halfWidth = state.lineWidth * std::abs(toPixels.m11()) / 2;
-    const double rx = std::abs(xs[0] - xs[4]) / 2, ry = std::abs(ys[0] - ys[4]) / 2;
+    // Prepare refuses what the road would not take, as the path's stroke would find it.
     AxisEllipse ellipse;
-    if (!EllipseCoverage::Holds(rx, ry, halfWidth) || !AxisEllipseFromAxes(xs, ys, ellipse))
+    EllipseCoverage coverage;
+    if (!AxisEllipseFromAxes(xs, ys, ellipse) || !coverage.Prepare(ellipse, halfWidth))
         return false;
     const qreal reach =
         state.lineWidth * state.lengthScale *
@@ -1812,9 +1823,8 @@ bool StrokeEllipseInRectDirect(CGContext& context, CGRect rect)
     QRect clip;
     if (!DirectClip(context, bounds, clip))
         return false;
-    if (!clip.isEmpty() &&
-        !EllipseDirect(context, ellipse, halfWidth, PaintColourOf(context, state.stroke), clip))
-        return false;
+    if (!clip.isEmpty())
+        BlendEllipse(context, coverage, PaintColourOf(context, state.stroke), clip);
     ResetPath(context);
     return true;
 }

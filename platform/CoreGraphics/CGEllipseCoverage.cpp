@@ -131,10 +131,11 @@ double ChordGap(int n)
 // vertical axis and x = s, above the horizontal one. Tabled (its error under linear
 // interpolation is about h^1.5 / 11 next to s = 1, a ten-thousandth of a level per pixel).
 constexpr int kHalfSteps = 256;
-float HalfSegment(float s)
+using HalfTable = std::array<float, kHalfSteps + 2>;
+const HalfTable& HalfSegments()
 {
-    static const auto table = [] {
-        std::array<float, kHalfSteps + 2> h{};
+    static const HalfTable table = [] {
+        HalfTable h{};
         for (int i = 0; i <= kHalfSteps; ++i) {
             const double t = double(i) / kHalfSteps;
             h[std::size_t(i)] = float((t * std::sqrt(1 - t * t) + std::asin(t)) / 2);
@@ -142,6 +143,12 @@ float HalfSegment(float s)
         h[kHalfSteps + 1] = h[kHalfSteps];
         return h;
     }();
+    return table;
+}
+
+// The table is looked up by the caller once for a whole grid of lines.
+__attribute__((always_inline)) inline float HalfSegment(const HalfTable& table, float s)
+{
     const float sign = s < 0 ? -1.0f : 1.0f;
     const float at = std::min(std::abs(s), 1.0f) * kHalfSteps;
     const int i = int(at);
@@ -166,12 +173,12 @@ struct GridLine {
     float s, h, below, end, hEnd;
 };
 
-GridLine LineAt(float s)
+__attribute__((always_inline)) inline GridLine LineAt(const HalfTable& table, float s)
 {
     constexpr float quarter = 3.14159265f / 2;
-    const float h = HalfSegment(s);
+    const float h = HalfSegment(table, s);
     const float end = std::sqrt(1 - s * s);
-    return {s, std::abs(h), quarter + 2 * h, end, HalfSegment(end)};
+    return {s, std::abs(h), quarter + 2 * h, end, HalfSegment(table, end)};
 }
 
 // The area of the unit disc where x ≤ p and y ≤ q (p, q in [−1, 1]), from the corner beyond
@@ -330,27 +337,97 @@ bool EllipseCoverage::Holds(double rx, double ry, double halfWidth)
     return RoadFor(rx, ry, halfWidth) != Road::None;
 }
 
-void EllipseCoverage::AddAreas(double cx, double cy, double a, double b, float sign)
+void AddEllipseAreasByCorner(float* grid, int gridX, int gridY, int width, int height, double cx,
+                             double cy, double a, double b, float sign)
 {
     // A pixel's share is the disc's area in the pixel's square mapped onto the unit disc, by
     // inclusion and exclusion of the areas below and left of its four corners.
-    GridLine columns[kTinyBox + 1], rows[kTinyBox + 1];
-    for (int i = 0; i <= mGridW; ++i)
-        columns[i] = LineAt(float(std::clamp((mGridX + i - cx) / a, -1.0, 1.0)));
-    for (int j = 0; j <= mGridH; ++j)
-        rows[j] = LineAt(float(std::clamp((mGridY + j - cy) / b, -1.0, 1.0)));
+    constexpr int kBox = EllipseCoverage::kTinyBox;
+    const HalfTable& table = HalfSegments();
+    GridLine columns[kBox + 1], rows[kBox + 1];
+    for (int i = 0; i <= width; ++i)
+        columns[i] = LineAt(table, float(std::clamp((gridX + i - cx) / a, -1.0, 1.0)));
+    for (int j = 0; j <= height; ++j)
+        rows[j] = LineAt(table, float(std::clamp((gridY + j - cy) / b, -1.0, 1.0)));
     const float scale = sign * float(a * b);
-    float above[kTinyBox + 1];
-    for (int i = 0; i <= mGridW; ++i)
+    float above[kBox + 1];
+    for (int i = 0; i <= width; ++i)
         above[i] = Quadrant(columns[i], rows[0]);
-    for (int j = 0; j < mGridH; ++j) {
-        float below[kTinyBox + 1];
-        for (int i = 0; i <= mGridW; ++i)
+    for (int j = 0; j < height; ++j) {
+        float below[kBox + 1];
+        for (int i = 0; i <= width; ++i)
             below[i] = Quadrant(columns[i], rows[j + 1]);
-        for (int i = 0; i < mGridW; ++i)
-            mGrid[j * kTinyBox + i] += scale * (below[i + 1] - below[i] - above[i + 1] + above[i]);
+        for (int i = 0; i < width; ++i)
+            grid[j * kBox + i] += scale * (below[i + 1] - below[i] - above[i + 1] + above[i]);
         std::memcpy(above, below, sizeof above);
     }
+}
+
+void AddEllipseAreas(float* grid, int gridX, int gridY, int width, int height, double cx, double cy,
+                     double a, double b, float sign)
+{
+    // AddEllipseAreasByCorner's sums, four columns of corners at a time: each lane does the
+    // reference's operations on its corner, in its order, so the sums come out the same. A row of
+    // corners shares its side of the disc's centre, which picks Quadrant's case once per row.
+    // Columns wholly beside the ellipse are left out: both their lines lie at the disc's edge
+    // and give equal areas, so that the reference's sums for them cancel exactly (a hole's
+    // ellipse takes a few columns of the grid framed for the grown one).
+    const int from = std::max(gridX, int(std::floor(cx - a)));
+    const int to = std::min(gridX + width, int(std::ceil(cx + a)));
+    if (from >= to)
+        return;
+    grid += from - gridX;
+    width = to - from;
+    gridX = from;
+    constexpr int kBox = EllipseCoverage::kTinyBox;
+    constexpr int kLanes = (kBox + 1 + 3) / 4 * 4 + 4;
+    constexpr float pi = 3.14159265f;
+    const HalfTable& table = HalfSegments();
+    alignas(16) float ps[kLanes] = {}, hs[kLanes] = {}, belows[kLanes] = {};
+    for (int i = 0; i <= width; ++i) {
+        const GridLine line = LineAt(table, float(std::clamp((gridX + i - cx) / a, -1.0, 1.0)));
+        ps[i] = line.s;
+        hs[i] = line.h;
+        belows[i] = line.below;
+    }
+    GridLine rows[kBox + 1];
+    for (int j = 0; j <= height; ++j)
+        rows[j] = LineAt(table, float(std::clamp((gridY + j - cy) / b, -1.0, 1.0)));
+    const int groups = (width + 1 + 3) / 4;
+    const Floats zero = Splat(0.0f), one = Splat(1.0f);
+    auto quadrants = [&](const GridLine& y, float* out) {
+        const bool upper = y.s >= 0;
+        const float q = upper ? y.s : -y.s;
+        const Floats qs = Splat(q), q2 = Splat(q * q), ends = Splat(y.end), hEnds = Splat(y.hEnd);
+        const Floats yBelow = Splat(y.below);
+        for (int g = 0; g < groups; ++g) {
+            Floats s, h, xBelow;
+            std::memcpy(&s, ps + 4 * g, sizeof s);
+            std::memcpy(&h, hs + 4 * g, sizeof h);
+            std::memcpy(&xBelow, belows + 4 * g, sizeof xBelow);
+            const auto right = s >= zero;
+            const Floats p = right ? s : -s;
+            const Floats corner = p * p + q2 >= one ? zero : hEnds - h - qs * (ends - p);
+            const Floats area =
+                upper ? (right ? xBelow + yBelow - Splat(pi) + corner : xBelow - corner)
+                      : (right ? yBelow - corner : corner);
+            std::memcpy(out + 4 * g, &area, sizeof area);
+        }
+    };
+    const float scale = sign * float(a * b);
+    alignas(16) float above[kLanes] = {}, below[kLanes] = {};
+    quadrants(rows[0], above);
+    for (int j = 0; j < height; ++j) {
+        quadrants(rows[j + 1], below);
+        for (int i = 0; i < width; ++i)
+            grid[j * kBox + i] += scale * (below[i + 1] - below[i] - above[i + 1] + above[i]);
+        std::memcpy(above, below, sizeof above);
+    }
+}
+
+void EllipseCoverage::AddAreas(double cx, double cy, double a, double b, float sign)
+{
+    AddEllipseAreas(mGrid, mGridX, mGridY, mGridW, mGridH, cx, cy, a, b, sign);
 }
 
 bool EllipseCoverage::Prepare(const AxisEllipse& e, double halfWidth)
@@ -419,14 +496,20 @@ bool EllipseCoverage::Prepare(const AxisEllipse& e, double halfWidth)
         mGridW = std::min(int(std::ceil(mCx + a)) - mGridX, kTinyBox);
         mGridH = std::min(int(std::ceil(mCy + b)) - mGridY, kTinyBox);
     };
-    std::fill(std::begin(mGrid), std::end(mGrid), 0.0f);
+    // Only the frame's pixels are read; they are cleared once the frame is known.
+    auto clear = [&] {
+        for (int j = 0; j < mGridH; ++j)
+            std::fill(mGrid + j * kTinyBox, mGrid + j * kTinyBox + mGridW, 0.0f);
+    };
     double a, b;
     if (mRoad == Road::Areas) {
         if (!mStroke) {
             frame(mRx, mRy);
+            clear();
             AddAreas(mCx, mCy, mRx, mRy, 1);
         } else if (offset(1, a, b)) {
             frame(a, b);
+            clear();
             AddAreas(mCx, mCy, a, b, 1);
         } else {
             mGridW = mGridH = 0;
@@ -437,6 +520,7 @@ bool EllipseCoverage::Prepare(const AxisEllipse& e, double halfWidth)
         mGridW = mGridH = 0;
         if (mInner && offset(-1, a, b)) {
             frame(a, b);
+            clear();
             AddAreas(mCx, mCy, a, b, -1);
         }
         return true;

@@ -63,6 +63,15 @@ bool AxisEllipseFromPath(const QPainterPath& path, AxisEllipse& ellipse);
 // a move and four cubics.
 bool AxisEllipseRadii(const QPainterPath& path, double& rx, double& ry);
 
+// Adds `sign` times each pixel's exact share of the ellipse (cx, cy, a, b) to the pixels
+// [gridX, gridX + width) x [gridY, gridY + height) of `grid`, whose rows lie
+// EllipseCoverage::kTinyBox apart (width and height at most that).
+void AddEllipseAreas(float* grid, int gridX, int gridY, int width, int height, double cx, double cy,
+                     double a, double b, float sign);
+// The same, worked out one corner at a time: the reference AddEllipseAreas keeps to, bit for bit.
+void AddEllipseAreasByCorner(float* grid, int gridX, int gridY, int width, int height, double cx,
+                             double cy, double a, double b, float sign);
+
 class EllipseCoverage {
 public:
     // Prepares the fill (halfWidth 0) or the stroke (pen halfWidth pixels to either side) of
@@ -88,6 +97,14 @@ public:
     {
         SweepWith<true>(clip, row);
     }
+    // Whether the figure lies within kTinyBox pixels each way, so that SweepBox may draw it.
+    bool Boxed() const { return 2 * std::max(mOuterX, mOuterY) + 2 <= kTinyBox; }
+    // Sweep's rows for a boxed figure, byte for byte where Sweep hands out coverage (a row may
+    // hand out more pixels of no coverage, in one run across a stroke's hole): every pixel of
+    // the box is worked out at once, in place of finding each row's edges and middle, which
+    // costs a small mark more than its pixels.
+    template <class Row>
+    void SweepBox(const QRect& clip, Row&& row) const;
 
     // The figures the road takes reach no further than this from their centre (pixels). Beyond
     // it, the exact road's outline, four cubics, strays from the ellipse by more than the
@@ -282,6 +299,79 @@ void EllipseCoverage::SweepWith(const QRect& clip, Row&& row) const
     }
     if (planned > 0)
         flush();
+}
+
+template <class Row>
+void EllipseCoverage::SweepBox(const QRect& clip, Row&& row) const
+{
+    if (mRoad == Road::Areas)
+        return SweepGrid(clip, row);
+    // The box Sweep's rows and runs lie in (its columns reach no further than the outer
+    // ellipse's extent).
+    const int top = std::max(clip.top(), int(std::floor(mCy - mOuterY)));
+    const int bottom = std::min(clip.bottom() + 1, int(std::ceil(mCy + mOuterY)));
+    const int left = std::max(clip.left(), int(std::floor(mCx - mOuterX)));
+    const int right = std::min(clip.right() + 1, int(std::ceil(mCx + mOuterX)));
+    if (top >= bottom || left >= right)
+        return;
+    const int width = right - left;
+    // Pixels that reach into the outer ellipse are worked out, those wholly inside a fill or a
+    // stroke's hole are whole or left out, as Sweep's row extents take them; the tests are made
+    // on the squares of the pixels' nearest and farthest offsets instead of on each row's
+    // extent, so that a pixel that just touches an extent may come out the other way.
+    const double outerX = 1 / (mRx * mOuterScale), outerY = 1 / (mRy * mOuterScale);
+    const double wholeScale = mStroke ? mHoleScale : 1;
+    const double wholeX = wholeScale > 0 ? 1 / (mRx * wholeScale) : 0;
+    const double wholeY = wholeScale > 0 ? 1 / (mRy * wholeScale) : 0;
+    const std::uint8_t whole = mStroke ? 0 : 255;
+    // Per column and row: the nearest offset's square as a share of the outer ellipse's, and
+    // the farthest offset's as a share of the whole one's.
+    double nearX[kTinyBox], farX[kTinyBox];
+    for (int x = left; x < right; ++x) {
+        const double x0 = x - mCx, x1 = x0 + 1;
+        const double near = (x0 > 0 ? x0 : x1 < 0 ? -x1 : 0.0) * outerX;
+        const double far = std::max(std::abs(x0), std::abs(x1)) * wholeX;
+        nearX[x - left] = near * near;
+        farX[x - left] = wholeScale > 0 ? far * far : 2;
+    }
+    alignas(16) float us[kTinyBox * kTinyBox + 4], vs[kTinyBox * kTinyBox + 4];
+    alignas(16) std::uint8_t bytes[kTinyBox * kTinyBox], worked[kTinyBox * kTinyBox + 4];
+    std::uint8_t at[kTinyBox * kTinyBox];
+    int lanes = 0;
+    for (int y = top; y < bottom; ++y) {
+        const double y0 = y - mCy, y1 = y0 + 1;
+        const double nearRow = (y0 > 0 ? y0 : y1 < 0 ? -y1 : 0.0) * outerY;
+        const double farRow = std::max(std::abs(y0), std::abs(y1)) * wholeY;
+        const double nearY = nearRow * nearRow, farY = farRow * farRow;
+        const float v = float(y + 0.5 - mCy);
+        std::uint8_t* cells = bytes + (y - top) * width;
+        for (int x = left; x < right; ++x) {
+            const int i = x - left;
+            if (!(nearX[i] + nearY < 1)) {
+                cells[i] = 0;
+            } else if (farX[i] + farY < 1) {
+                cells[i] = whole;
+            } else {
+                at[lanes] = std::uint8_t(cells + i - bytes);
+                us[lanes] = float(x + 0.5 - mCx);
+                vs[lanes] = v;
+                ++lanes;
+            }
+        }
+    }
+    CoverLanes(us, vs, lanes, worked);
+    for (int k = 0; k < lanes; ++k)
+        bytes[at[k]] = worked[k];
+    for (int y = top; y < bottom; ++y) {
+        const std::uint8_t* cells = bytes + (y - top) * width;
+        int from = 0, to = width;
+        while (from < to && cells[from] == 0)
+            ++from;
+        while (to > from && cells[to - 1] == 0)
+            --to;
+        if (from < to)
+            row(y, left + from, to - from, cells + from);
+    }
 }
 
 } // namespace CGDetail

@@ -490,3 +490,68 @@ TEST(CGEllipseCoverage, SweepsTheRowsOfThePlainSweep)
     }
     EXPECT_GT(drawn, 2000);
 }
+
+// A small mark drawn from its whole box at once gives its pixels the bytes Sweep gives them, for
+// fills, rings, rings with a small hole and dots by areas, at any centre, the clip cutting
+// through the mark or not. Stated tolerance: a pixel that just touches the outer ellipse's extent
+// on its row, or the extent of what a fill covers whole or a hole leaves out, may be taken the
+// other way (worked out where Sweep leaves it out or takes it whole, or the reverse), where the
+// first-order distance and the bend's correction give it at most kEdgeLevels of 255 from what
+// Sweep gives it.
+TEST(CGEllipseCoverage, SweepsSmallMarksFromTheirBoxAsRowByRow)
+{
+    constexpr int kEdgeLevels = 1;
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const double pens[] = {0, 0, 0.25, 0.5, 0.5, 0.75, 1, 1.5};
+    constexpr int size = 16;
+    const QRect clips[] = {QRect(0, 0, size, size), QRect(3, 5, 7, 4), QRect(8, 0, 8, 9)};
+    int boxed = 0;
+    for (int k = 0; k < 4000; ++k) {
+        const double rx = 0.15 + 3.2 * unit(random);
+        const double ry = k % 3 == 0 ? rx : rx * (0.4 + 2 * unit(random));
+        const double h = pens[k % 8] * (k % 5 == 0 ? unit(random) : 1);
+        const double cx = 6 + 4 * unit(random), cy = 6 + 4 * unit(random);
+        CGDetail::EllipseCoverage coverage;
+        if (!coverage.Prepare({cx, cy, rx, ry}, h) || !coverage.Boxed())
+            continue;
+        ++boxed;
+        for (const QRect& clip : clips) {
+            Grid rows(size, size), box(size, size);
+            coverage.Sweep(clip, rows.writer());
+            coverage.SweepBox(clip, box.writer());
+            for (std::size_t i = 0; i < box.bytes.size(); ++i) {
+                ASSERT_LE(std::abs(box.bytes[i] - rows.bytes[i]), kEdgeLevels)
+                    << "pixel " << i % size << ", " << i / size << " of " << rx << " x " << ry
+                    << ", half width " << h << ", at " << cx << ", " << cy;
+            }
+        }
+    }
+    EXPECT_GT(boxed, 1000);
+}
+
+// The areas of a small dot's pixels, worked out four corners at a time, are the reference's one
+// corner at a time, bit for bit: for grids of every size up to the box, ellipses reaching past the
+// grid or lying within it, added to a grid that holds something already and taken away.
+TEST(CGEllipseCoverage, AddsDotAreasByLanesAsCornerByCorner)
+{
+    constexpr int box = CGDetail::EllipseCoverage::kTinyBox;
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int k = 0; k < 3000; ++k) {
+        const int width = 1 + k % box, height = 1 + (k / box) % box;
+        const int gridX = int(unit(random) * 40) - 20, gridY = int(unit(random) * 40) - 20;
+        const double cx = gridX + width * (1.4 * unit(random) - 0.2);
+        const double cy = gridY + height * (1.4 * unit(random) - 0.2);
+        const double a = 0.1 + 0.6 * width * unit(random), b = 0.1 + 0.6 * height * unit(random);
+        const float sign = k % 2 == 0 ? 1.0f : -1.0f;
+        float lanes[box * box], corners[box * box];
+        for (int i = 0; i < box * box; ++i)
+            lanes[i] = corners[i] = float(unit(random));
+        CGDetail::AddEllipseAreas(lanes, gridX, gridY, width, height, cx, cy, a, b, sign);
+        CGDetail::AddEllipseAreasByCorner(corners, gridX, gridY, width, height, cx, cy, a, b, sign);
+        ASSERT_EQ(std::memcmp(lanes, corners, sizeof lanes), 0)
+            << width << " x " << height << " grid at " << gridX << ", " << gridY << ", ellipse "
+            << a << " x " << b << " at " << cx << ", " << cy;
+    }
+}
