@@ -115,9 +115,11 @@ void CoverageRaster::AccumulateLine(Lines& lines, double x0, double y0, double x
         share(cells, xStart, x, (y1 - y0) * direction);
     } else {
         const double dxdy = (x1 - x0) / (y1 - y0);
-        x = x0 + dxdy * (std::max(y0, double(rowFirst)) - y0);
-        if (!Inside)
-            x = std::clamp(x, 0.0, xLimit);
+        // Inside, the line starts within its first row (y0 ≥ rowFirst), where x is x0.
+        if constexpr (Inside)
+            x = x0;
+        else
+            x = std::clamp(x0 + dxdy * (std::max(y0, double(rowFirst)) - y0), 0.0, xLimit);
         xStart = x;
         // One row of the walk, `dy` of the line's height.
         auto walk = [&](double dy) {
@@ -131,7 +133,7 @@ void CoverageRaster::AccumulateLine(Lines& lines, double x0, double y0, double x
         };
         // The first and last rows take the parts of the height in them; every row between
         // takes all of its height, 1, which the walk needs no bounds to work out.
-        walk(std::min(double(rowFirst + 1), y1) - std::max(double(rowFirst), y0));
+        walk(std::min(double(rowFirst + 1), y1) - (Inside ? y0 : std::max(double(rowFirst), y0)));
         for (int row = rowFirst + 1; row < rowEnd - 1; ++row)
             walk(1.0);
         if (rowEnd - 1 > rowFirst)
@@ -139,8 +141,13 @@ void CoverageRaster::AccumulateLine(Lines& lines, double x0, double y0, double x
     }
     // The walk moves one way in x, so its two ends bound every cell it wrote (the right bound
     // may take one cell more, whose coverage is then 0).
-    const int first = std::min(FloorOf(std::min(xStart, x)), maxCell);
-    const int last = std::min(FloorOf(std::max(xStart, x)) + 1, maxCell);
+    // Inside, both lie within the clip's columns, below the last cell.
+    int first = FloorOf(std::min(xStart, x));
+    int last = FloorOf(std::max(xStart, x)) + 1;
+    if constexpr (!Inside) {
+        first = std::min(first, maxCell);
+        last = std::min(last, maxCell);
+    }
     lines.minY = std::min(lines.minY, rowFirst);
     lines.maxY = std::max(lines.maxY, rowEnd - 1);
     lines.minX = std::min(lines.minX, first);
