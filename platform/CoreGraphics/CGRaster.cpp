@@ -174,8 +174,15 @@ void CoverageRaster::Begin(const QRect& clip)
 
 CoverageRaster::Lines CoverageRaster::StartLines()
 {
-    return {mCells.data(), std::size_t(mStride), mClip.height(), mStride - 1, double(mClip.width()),
-            kNoCell,       -1,                   kNoCell,        -1};
+    Lines lines;
+    lines.cells = mCells.data();
+    lines.stride = std::size_t(mStride);
+    lines.height = mClip.height();
+    lines.maxCell = mStride - 1;
+    lines.xLimit = mClip.width();
+    lines.minX = lines.minY = kNoCell;
+    lines.maxX = lines.maxY = -1;
+    return lines;
 }
 
 void CoverageRaster::FinishLines(const Lines& lines)
@@ -306,8 +313,8 @@ void CoverageRaster::AddCubicsInside(const QPointF* points, int count)
             SegmentsFor(points[3 * i], points[3 * i + 1], points[3 * i + 2], points[3 * i + 3]);
     Lines lines = StartLines();
     for (int i = 0; i < count; ++i)
-        Flatten<true>(lines, points[3 * i], points[3 * i + 1], points[3 * i + 2],
-                      points[3 * i + 3], segments[i]);
+        Flatten<true>(lines, points[3 * i], points[3 * i + 1], points[3 * i + 2], points[3 * i + 3],
+                      segments[i]);
     FinishLines(lines);
 }
 

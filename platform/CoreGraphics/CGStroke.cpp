@@ -253,8 +253,8 @@ void StrokeOutliner::EmitPolygon(CoverageRaster& raster, const Point* points, in
     mPixels.resize(std::size_t(count));
     for (int k = 0; k < count; ++k) {
         const Point& p = points[reverse ? count - 1 - k : k];
-        mPixels[std::size_t(k)] = QPointF(t.m11() * p.x + t.m21() * p.y + t.dx(),
-                                          t.m12() * p.x + t.m22() * p.y + t.dy());
+        mPixels[std::size_t(k)] =
+            QPointF(t.m11() * p.x + t.m21() * p.y + t.dx(), t.m12() * p.x + t.m22() * p.y + t.dy());
     }
     raster.AddPolyline(mPixels.data(), count, true, mInside);
 }
@@ -270,8 +270,8 @@ void StrokeOutliner::EmitChain(CoverageRaster& raster, const std::vector<Point>&
     mPixels.resize(std::size_t(count));
     for (int k = 0; k < count; ++k) {
         const Point& p = points[std::size_t(reverse ? count - 1 - k : k)];
-        mPixels[std::size_t(k)] = QPointF(t.m11() * p.x + t.m21() * p.y + t.dx(),
-                                          t.m12() * p.x + t.m22() * p.y + t.dy());
+        mPixels[std::size_t(k)] =
+            QPointF(t.m11() * p.x + t.m21() * p.y + t.dx(), t.m12() * p.x + t.m22() * p.y + t.dy());
     }
     raster.AddPolyline(mPixels.data(), count, close, mInside);
 }
