@@ -34,6 +34,126 @@ int CeilOf(double v)
 
 } // namespace
 
+// Signed area of the line in each cell it crosses: for each row, the part of the row's height
+// the line spans (negative going up) is shared among the cells between its two x ends by the
+// area left of the line in each, so that the running sum along the row is the coverage.
+//
+// In fixed point, every cell gets the difference of two truncated running shares rather than its
+// own truncated share: the running sum along the row then stays within one unit of the exact
+// area however many cells the line crosses, and comes to exactly the row's truncated part of the
+// height. Truncation is symmetric, so two edges that span the same height in opposite directions
+// cancel exactly and the row sums back to zero past the outline.
+// Inside: the line lies within the clip (see Inside), so that clamping to it changes nothing.
+template <bool Inside>
+void CoverageRaster::AccumulateLine(Lines& lines, double x0, double y0, double x1, double y1)
+{
+    if (y0 == y1)
+        return;
+    double direction = kCoverageOne;
+    if (y0 > y1) {
+        std::swap(x0, x1);
+        std::swap(y0, y1);
+        direction = -kCoverageOne;
+    }
+    if (y1 <= 0)
+        return;
+    const int rowFirst = y0 > 0 ? FloorOf(y0) : 0;
+    const int rowEnd = std::min(lines.height, CeilOf(y1));
+    if (rowFirst >= rowEnd)
+        return;
+    const int maxCell = lines.maxCell;
+    const double xLimit = lines.xLimit;
+    // One row's cells: the row's part `d` of the line's height (in fixed-point units) shared
+    // between the cells from x to xNext by the area left of the line in each.
+    // Inside, x lies within the clip's columns, so that the cells never need clamping to the
+    // row's last one.
+    auto share = [maxCell](std::int32_t* cells, double x, double xNext, double d) {
+        const auto whole = std::int32_t(d);
+        const double xa = std::min(x, xNext), xb = std::max(x, xNext);
+        const int ia = Inside ? FloorOf(xa) : std::min(FloorOf(xa), maxCell);
+        const double xaFloor = ia;
+        const int ib = Inside ? CeilOf(xb) : std::min(CeilOf(xb), maxCell);
+        if (ib <= ia + 1) {
+            // Within one column (the common case for the short edges of small marks).
+            const double m = 0.5 * (x + xNext) - xaFloor;
+            const auto right = std::int32_t(d * m);
+            cells[ia] += whole - right;
+            if (Inside || ia < maxCell)
+                cells[ia + 1] += right;
+            return;
+        }
+        const double s = 1.0 / (xb - xa);
+        const double fa = xa - xaFloor;
+        const double a0 = 0.5 * s * (1 - fa) * (1 - fa);
+        const double fb = xb - ib + 1;
+        const double am = 0.5 * s * fb * fb;
+        // Running shares up to and including each cell.
+        const auto upToFirst = std::int32_t(d * a0);
+        const auto upToLastButOne = std::int32_t(d * (1 - am));
+        cells[ia] += upToFirst;
+        std::int32_t previous = upToFirst;
+        if (ib > ia + 2) {
+            const double a1 = s * (1.5 - fa);
+            double running = d * a1;
+            const double step = d * s;
+            for (int k = ia + 1; k < ib - 1; ++k, running += step) {
+                const auto upTo = std::int32_t(running);
+                cells[k] += upTo - previous;
+                previous = upTo;
+            }
+        }
+        cells[ib - 1] += upToLastButOne - previous;
+        cells[ib] += whole - upToLastButOne;
+    };
+    const std::size_t stride = lines.stride;
+    std::int32_t* cells = lines.cells + std::size_t(rowFirst) * stride;
+    double x, xStart;
+    if (rowEnd == rowFirst + 1 && y0 >= rowFirst && y1 <= rowEnd) {
+        // A line within one row needs no walk (most edges of small marks are).
+        xStart = Inside ? x0 : std::clamp(x0, 0.0, xLimit);
+        x = Inside ? x1 : std::clamp(x1, 0.0, xLimit);
+        share(cells, xStart, x, (y1 - y0) * direction);
+    } else {
+        const double dxdy = (x1 - x0) / (y1 - y0);
+        // Inside, the line starts within its first row (y0 ≥ rowFirst), where x is x0.
+        if constexpr (Inside)
+            x = x0;
+        else
+            x = std::clamp(x0 + dxdy * (std::max(y0, double(rowFirst)) - y0), 0.0, xLimit);
+        xStart = x;
+        // One row of the walk, `dy` of the line's height.
+        auto walk = [&](double dy) {
+            // Clamped so that rounding in the walk never strays past the clip's sides.
+            double xNext = x + dxdy * dy;
+            if (!Inside)
+                xNext = std::clamp(xNext, 0.0, xLimit);
+            share(cells, x, xNext, dy * direction);
+            x = xNext;
+            cells += stride;
+        };
+        // The first and last rows take the parts of the height in them; every row between
+        // takes all of its height, 1, which the walk needs no bounds to work out.
+        walk(std::min(double(rowFirst + 1), y1) - (Inside ? y0 : std::max(double(rowFirst), y0)));
+        for (int row = rowFirst + 1; row < rowEnd - 1; ++row)
+            walk(1.0);
+        if (rowEnd - 1 > rowFirst)
+            walk(std::min(double(rowEnd), y1) - double(rowEnd - 1));
+    }
+    // The walk moves one way in x, so its two ends bound every cell it wrote (the right bound
+    // may take one cell more, whose coverage is then 0).
+    // Inside, both lie within the clip's columns, below the last cell.
+    int first = FloorOf(std::min(xStart, x));
+    int last = FloorOf(std::max(xStart, x)) + 1;
+    if constexpr (!Inside) {
+        first = std::min(first, maxCell);
+        last = std::min(last, maxCell);
+    }
+    lines.minY = std::min(lines.minY, rowFirst);
+    lines.maxY = std::max(lines.maxY, rowEnd - 1);
+    lines.minX = std::min(lines.minX, first);
+    lines.maxX = std::max(lines.maxX, last);
+}
+
 void CoverageRaster::Begin(const QRect& clip)
 {
     mClip = clip;
@@ -52,6 +172,27 @@ void CoverageRaster::Begin(const QRect& clip)
     mCutRight = false;
 }
 
+CoverageRaster::Lines CoverageRaster::StartLines()
+{
+    Lines lines;
+    lines.cells = mCells.data();
+    lines.stride = std::size_t(mStride);
+    lines.height = mClip.height();
+    lines.maxCell = mStride - 1;
+    lines.xLimit = mClip.width();
+    lines.minX = lines.minY = kNoCell;
+    lines.maxX = lines.maxY = -1;
+    return lines;
+}
+
+void CoverageRaster::FinishLines(const Lines& lines)
+{
+    mMinX = std::min(mMinX, lines.minX);
+    mMaxX = std::max(mMaxX, lines.maxX);
+    mMinY = std::min(mMinY, lines.minY);
+    mMaxY = std::max(mMaxY, lines.maxY);
+}
+
 void CoverageRaster::AddPath(const QPainterPath& path)
 {
     AddPathPieces<false>(path);
@@ -67,10 +208,11 @@ void CoverageRaster::AddPathPieces(const QPainterPath& path)
 {
     const int n = path.elementCount();
     const double left = mClip.left(), top = mClip.top();
+    Lines lines = StartLines();
     // Inside the clip, a line goes straight to its accumulation, as AddLine would send it.
     auto addLine = [&](const QPointF& a, const QPointF& b) {
         if constexpr (Inside)
-            AccumulateLine<true>(a.x() - left, a.y() - top, b.x() - left, b.y() - top);
+            AccumulateLine<true>(lines, a.x() - left, a.y() - top, b.x() - left, b.y() - top);
         else
             AddLine(a.x(), a.y(), b.x(), b.y());
     };
@@ -92,12 +234,14 @@ void CoverageRaster::AddPathPieces(const QPainterPath& path)
             break;
         }
         case QPainterPath::CurveToElement: {
-            if (i + 2 >= n)
+            if (i + 2 >= n) {
+                FinishLines(lines);
                 return;
+            }
             const QPointF b(e.x, e.y);
             const QPointF c(path.elementAt(i + 1).x, path.elementAt(i + 1).y);
             const QPointF d(path.elementAt(i + 2).x, path.elementAt(i + 2).y);
-            Flatten<Inside>(current, b, c, d, SegmentsFor(current, b, c, d));
+            Flatten<Inside>(lines, current, b, c, d, SegmentsFor(current, b, c, d));
             current = d;
             i += 2;
             break;
@@ -108,6 +252,7 @@ void CoverageRaster::AddPathPieces(const QPainterPath& path)
     }
     if (open)
         addLine(current, start);
+    FinishLines(lines);
 }
 
 const CubicWeights* CubicWeightsFor(int n)
@@ -127,15 +272,15 @@ const CubicWeights* CubicWeightsFor(int n)
 }
 
 template <bool Inside>
-void CoverageRaster::Flatten(const QPointF& a, const QPointF& b, const QPointF& c, const QPointF& d,
-                             int segments)
+void CoverageRaster::Flatten(Lines& lines, const QPointF& a, const QPointF& b, const QPointF& c,
+                             const QPointF& d, int segments)
 {
     const CubicWeights* tabled = CubicWeightsFor(segments);
     // Inside the clip, a piece goes straight to Accumulate, as AddLine would send it.
     const double left = mClip.left(), top = mClip.top();
     auto add = [&](double x0, double y0, double x1, double y1) {
         if constexpr (Inside)
-            AccumulateLine<true>(x0 - left, y0 - top, x1 - left, y1 - top);
+            AccumulateLine<true>(lines, x0 - left, y0 - top, x1 - left, y1 - top);
         else
             AddLine(x0, y0, x1, y1);
     };
@@ -154,7 +299,8 @@ void CoverageRaster::Flatten(const QPointF& a, const QPointF& b, const QPointF& 
 void CoverageRaster::AddCubic(const QPointF& a, const QPointF& b, const QPointF& c,
                               const QPointF& d)
 {
-    Flatten<false>(a, b, c, d, SegmentsFor(a, b, c, d));
+    Lines lines = StartLines();
+    Flatten<false>(lines, a, b, c, d, SegmentsFor(a, b, c, d));
 }
 
 void CoverageRaster::AddCubicsInside(const QPointF* points, int count)
@@ -165,9 +311,37 @@ void CoverageRaster::AddCubicsInside(const QPointF* points, int count)
     for (int i = 0; i < count; ++i)
         segments[i] =
             SegmentsFor(points[3 * i], points[3 * i + 1], points[3 * i + 2], points[3 * i + 3]);
+    Lines lines = StartLines();
     for (int i = 0; i < count; ++i)
-        Flatten<true>(points[3 * i], points[3 * i + 1], points[3 * i + 2], points[3 * i + 3],
+        Flatten<true>(lines, points[3 * i], points[3 * i + 1], points[3 * i + 2], points[3 * i + 3],
                       segments[i]);
+    FinishLines(lines);
+}
+
+void CoverageRaster::AddPolyline(const QPointF* points, int count, bool close, bool inside)
+{
+    if (count < 2)
+        return;
+    if (!inside) {
+        for (int i = 1; i < count; ++i)
+            AddLine(points[i - 1].x(), points[i - 1].y(), points[i].x(), points[i].y());
+        if (close)
+            AddLine(points[count - 1].x(), points[count - 1].y(), points[0].x(), points[0].y());
+        return;
+    }
+    const double left = mClip.left(), top = mClip.top();
+    Lines lines = StartLines();
+    double px = points[0].x() - left, py = points[0].y() - top;
+    const double x0 = px, y0 = py;
+    for (int i = 1; i < count; ++i) {
+        const double qx = points[i].x() - left, qy = points[i].y() - top;
+        AccumulateLine<true>(lines, px, py, qx, qy);
+        px = qx;
+        py = qy;
+    }
+    if (close)
+        AccumulateLine<true>(lines, px, py, x0, y0);
+    FinishLines(lines);
 }
 
 void CoverageRaster::AddLine(double x0, double y0, double x1, double y1)
@@ -231,7 +405,9 @@ void CoverageRaster::AddLine(double x0, double y0, double x1, double y1)
 void CoverageRaster::AddLineInside(double x0, double y0, double x1, double y1)
 {
     const double left = mClip.left(), top = mClip.top();
-    AccumulateLine<true>(x0 - left, y0 - top, x1 - left, y1 - top);
+    Lines lines = StartLines();
+    AccumulateLine<true>(lines, x0 - left, y0 - top, x1 - left, y1 - top);
+    FinishLines(lines);
 }
 
 void CoverageRaster::AddClampedLine(double x0, double y0, double x1, double y1)
@@ -241,124 +417,11 @@ void CoverageRaster::AddClampedLine(double x0, double y0, double x1, double y1)
                std::min(x1, right) - mClip.left(), y1 - mClip.top());
 }
 
-// Signed area of the line in each cell it crosses: for each row, the part of the row's height
-// the line spans (negative going up) is shared among the cells between its two x ends by the
-// area left of the line in each, so that the running sum along the row is the coverage.
-//
-// In fixed point, every cell gets the difference of two truncated running shares rather than its
-// own truncated share: the running sum along the row then stays within one unit of the exact
-// area however many cells the line crosses, and comes to exactly the row's truncated part of the
-// height. Truncation is symmetric, so two edges that span the same height in opposite directions
-// cancel exactly and the row sums back to zero past the outline.
 void CoverageRaster::Accumulate(double x0, double y0, double x1, double y1)
 {
-    AccumulateLine<false>(x0, y0, x1, y1);
-}
-
-// Inside: the line lies within the clip (see Inside), so that clamping to it changes nothing.
-template <bool Inside>
-inline void CoverageRaster::AccumulateLine(double x0, double y0, double x1, double y1)
-{
-    if (y0 == y1)
-        return;
-    double direction = kCoverageOne;
-    if (y0 > y1) {
-        std::swap(x0, x1);
-        std::swap(y0, y1);
-        direction = -kCoverageOne;
-    }
-    if (y1 <= 0)
-        return;
-    const int rowFirst = y0 > 0 ? FloorOf(y0) : 0;
-    const int rowEnd = std::min(mClip.height(), CeilOf(y1));
-    if (rowFirst >= rowEnd)
-        return;
-    const int maxCell = mStride - 1;
-    const double xLimit = mClip.width();
-    // One row's cells: the row's part `d` of the line's height (in fixed-point units) shared
-    // between the cells from x to xNext by the area left of the line in each.
-    // Inside, x lies within the clip's columns, so that the cells never need clamping to the
-    // row's last one.
-    auto share = [maxCell](std::int32_t* cells, double x, double xNext, double d) {
-        const auto whole = std::int32_t(d);
-        const double xa = std::min(x, xNext), xb = std::max(x, xNext);
-        const int ia = Inside ? FloorOf(xa) : std::min(FloorOf(xa), maxCell);
-        const double xaFloor = ia;
-        const int ib = Inside ? CeilOf(xb) : std::min(CeilOf(xb), maxCell);
-        if (ib <= ia + 1) {
-            // Within one column (the common case for the short edges of small marks).
-            const double m = 0.5 * (x + xNext) - xaFloor;
-            const auto right = std::int32_t(d * m);
-            cells[ia] += whole - right;
-            if (Inside || ia < maxCell)
-                cells[ia + 1] += right;
-            return;
-        }
-        const double s = 1.0 / (xb - xa);
-        const double fa = xa - xaFloor;
-        const double a0 = 0.5 * s * (1 - fa) * (1 - fa);
-        const double fb = xb - ib + 1;
-        const double am = 0.5 * s * fb * fb;
-        // Running shares up to and including each cell.
-        const auto upToFirst = std::int32_t(d * a0);
-        const auto upToLastButOne = std::int32_t(d * (1 - am));
-        cells[ia] += upToFirst;
-        std::int32_t previous = upToFirst;
-        if (ib > ia + 2) {
-            const double a1 = s * (1.5 - fa);
-            double running = d * a1;
-            const double step = d * s;
-            for (int k = ia + 1; k < ib - 1; ++k, running += step) {
-                const auto upTo = std::int32_t(running);
-                cells[k] += upTo - previous;
-                previous = upTo;
-            }
-        }
-        cells[ib - 1] += upToLastButOne - previous;
-        cells[ib] += whole - upToLastButOne;
-    };
-    // A local stride: the stores into the cells could otherwise be the members' for all the
-    // compiler knows.
-    const std::size_t stride = std::size_t(mStride);
-    std::int32_t* cells = mCells.data() + std::size_t(rowFirst) * stride;
-    double x, xStart;
-    if (rowEnd == rowFirst + 1 && y0 >= rowFirst && y1 <= rowEnd) {
-        // A line within one row needs no walk (most edges of small marks are).
-        xStart = Inside ? x0 : std::clamp(x0, 0.0, xLimit);
-        x = Inside ? x1 : std::clamp(x1, 0.0, xLimit);
-        share(cells, xStart, x, (y1 - y0) * direction);
-    } else {
-        const double dxdy = (x1 - x0) / (y1 - y0);
-        x = x0 + dxdy * (std::max(y0, double(rowFirst)) - y0);
-        if (!Inside)
-            x = std::clamp(x, 0.0, xLimit);
-        xStart = x;
-        // One row of the walk, `dy` of the line's height.
-        auto walk = [&](double dy) {
-            // Clamped so that rounding in the walk never strays past the clip's sides.
-            double xNext = x + dxdy * dy;
-            if (!Inside)
-                xNext = std::clamp(xNext, 0.0, xLimit);
-            share(cells, x, xNext, dy * direction);
-            x = xNext;
-            cells += stride;
-        };
-        // The first and last rows take the parts of the height in them; every row between
-        // takes all of its height, 1, which the walk needs no bounds to work out.
-        walk(std::min(double(rowFirst + 1), y1) - std::max(double(rowFirst), y0));
-        for (int row = rowFirst + 1; row < rowEnd - 1; ++row)
-            walk(1.0);
-        if (rowEnd - 1 > rowFirst)
-            walk(std::min(double(rowEnd), y1) - double(rowEnd - 1));
-    }
-    // The walk moves one way in x, so its two ends bound every cell it wrote (the right bound
-    // may take one cell more, whose coverage is then 0).
-    const int first = std::min(FloorOf(std::min(xStart, x)), maxCell);
-    const int last = std::min(FloorOf(std::max(xStart, x)) + 1, maxCell);
-    mMinY = std::min(mMinY, rowFirst);
-    mMaxY = std::max(mMaxY, rowEnd - 1);
-    mMinX = std::min(mMinX, first);
-    mMaxX = std::max(mMaxX, last);
+    Lines lines = StartLines();
+    AccumulateLine<false>(lines, x0, y0, x1, y1);
+    FinishLines(lines);
 }
 
 } // namespace CGDetail

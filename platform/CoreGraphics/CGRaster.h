@@ -63,6 +63,10 @@ public:
     // as the outline of a stroke well within the picture does: the same coverage, without the
     // test against the clip.
     void AddLineInside(double x0, double y0, double x1, double y1);
+    // The lines from points[0] to points[1] ... to points[count − 1] and, where `close`, back to
+    // points[0]: the same coverage as AddLine (or, `inside`, AddLineInside) on each, with the
+    // bookkeeping of touched cells done once for the run rather than once per line.
+    void AddPolyline(const QPointF* points, int count, bool close, bool inside);
     // A cubic from a to d with control points b and c, flattened as AddPath flattens curves.
     void AddCubic(const QPointF& a, const QPointF& b, const QPointF& c, const QPointF& d);
     // The same for a run of `count` cubics (points[0] to points[3], points[3] to points[6]...)
@@ -95,15 +99,31 @@ public:
     void SweepRect(const QRectF& rect, Row&& row);
 
 private:
+    // The cells and touched bounds of a run of lines, copied out of the members so that the
+    // stores into the cells cannot be taken to change them (the compiler would otherwise reload
+    // the clip and store the bounds after every line): a run is accumulated through one of these
+    // and its touched cells written back once (FinishLines).
+    struct Lines {
+        std::int32_t* cells;
+        std::size_t stride;
+        int height, maxCell;
+        double xLimit;
+        int minX, maxX, minY, maxY;
+    };
+    Lines StartLines();
+    void FinishLines(const Lines& lines);
+
     template <bool Inside>
     void AddPathPieces(const QPainterPath& path);
     template <bool Inside>
-    void Flatten(const QPointF& a, const QPointF& b, const QPointF& c, const QPointF& d,
-                 int segments);
+    void Flatten(Lines& lines, const QPointF& a, const QPointF& b, const QPointF& c,
+                 const QPointF& d, int segments);
     void AddClampedLine(double x0, double y0, double x1, double y1);
     void Accumulate(double x0, double y0, double x1, double y1);
+    // Inlined into the loops over a run's lines, which then keep `lines` in registers.
     template <bool Inside>
-    void AccumulateLine(double x0, double y0, double x1, double y1);
+    [[gnu::always_inline]] static inline void AccumulateLine(Lines& lines, double x0, double y0,
+                                                             double x1, double y1);
 
     QRect mClip;
     int mStride = 0;

@@ -73,16 +73,6 @@ int FlatCurvePieces(const QPointF& a, const QPointF& b, const QPointF& c, const 
     return std::max(1, int(std::ceil(pieces)));
 }
 
-// Adds one edge of an outline (pixels) to the raster; `inside`: the outline lies inside the
-// clip, so that the edge needs no clip test.
-void AddEdge(CoverageRaster& raster, bool inside, double x0, double y0, double x1, double y1)
-{
-    if (inside)
-        raster.AddLineInside(x0, y0, x1, y1);
-    else
-        raster.AddLine(x0, y0, x1, y1);
-}
-
 } // namespace
 
 void StrokeOutliner::SetPen(const QTransform& toPixels, double width)
@@ -260,20 +250,13 @@ void StrokeOutliner::EmitPolygon(CoverageRaster& raster, const Point* points, in
     // takes their union.
     const bool reverse = area > 0;
     const QTransform& t = mToPixels;
-    auto pixelX = [&](const Point& p) { return t.m11() * p.x + t.m21() * p.y + t.dx(); };
-    auto pixelY = [&](const Point& p) { return t.m12() * p.x + t.m22() * p.y + t.dy(); };
-    const bool inside = mInside;
-    const Point& start = points[reverse ? count - 1 : 0];
-    double px = pixelX(start), py = pixelY(start);
-    const double x0 = px, y0 = py;
-    for (int k = 1; k < count; ++k) {
+    mPixels.resize(std::size_t(count));
+    for (int k = 0; k < count; ++k) {
         const Point& p = points[reverse ? count - 1 - k : k];
-        const double qx = pixelX(p), qy = pixelY(p);
-        AddEdge(raster, inside, px, py, qx, qy);
-        px = qx;
-        py = qy;
+        mPixels[std::size_t(k)] =
+            QPointF(t.m11() * p.x + t.m21() * p.y + t.dx(), t.m12() * p.x + t.m22() * p.y + t.dy());
     }
-    AddEdge(raster, inside, px, py, x0, y0);
+    raster.AddPolyline(mPixels.data(), count, true, mInside);
 }
 
 void StrokeOutliner::EmitChain(CoverageRaster& raster, const std::vector<Point>& points,
@@ -282,22 +265,15 @@ void StrokeOutliner::EmitChain(CoverageRaster& raster, const std::vector<Point>&
     const int count = int(points.size());
     if (count < 2)
         return;
+    // The chain in pixels first, then its lines in one run through the raster.
     const QTransform& t = mToPixels;
-    auto at = [&](int k) { return points[std::size_t(reverse ? count - 1 - k : k)]; };
-    auto pixelX = [&](const Point& p) { return t.m11() * p.x + t.m21() * p.y + t.dx(); };
-    auto pixelY = [&](const Point& p) { return t.m12() * p.x + t.m22() * p.y + t.dy(); };
-    const bool inside = mInside;
-    double px = pixelX(at(0)), py = pixelY(at(0));
-    const double x0 = px, y0 = py;
-    for (int k = 1; k < count; ++k) {
-        const Point& p = at(k);
-        const double qx = pixelX(p), qy = pixelY(p);
-        AddEdge(raster, inside, px, py, qx, qy);
-        px = qx;
-        py = qy;
+    mPixels.resize(std::size_t(count));
+    for (int k = 0; k < count; ++k) {
+        const Point& p = points[std::size_t(reverse ? count - 1 - k : k)];
+        mPixels[std::size_t(k)] =
+            QPointF(t.m11() * p.x + t.m21() * p.y + t.dx(), t.m12() * p.x + t.m22() * p.y + t.dy());
     }
-    if (close)
-        AddEdge(raster, inside, px, py, x0, y0);
+    raster.AddPolyline(mPixels.data(), count, close, mInside);
 }
 
 // The outline of a run as its two sides: the left offset forward and the right one back, joined

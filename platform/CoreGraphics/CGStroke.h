@@ -137,6 +137,7 @@ private:
     std::vector<Point> mLeft, mRight;
     std::vector<Unit> mUnits;
     std::vector<Point> mInner, mCut; // a ring's inner side where some of its edges vanish
+    std::vector<QPointF> mPixels;    // a chain's points in pixels (EmitChain, EmitPolygon)
     std::vector<double> mOuterColumns, mInnerColumns; // per-column overlaps of SweepRectRing
     std::vector<std::uint8_t> mCoverage;
 };

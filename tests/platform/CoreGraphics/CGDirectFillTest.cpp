@@ -993,6 +993,64 @@ TEST(CGDirectFill, CoverageIsTheAreaUnderEachPixelForEitherFillRule)
     }
 }
 
+TEST(CGDirectFill, PolylinesCoverAsTheirLinesOneByOne)
+{
+    // A run of lines added at once keeps its touched cells apart from the raster's and writes
+    // them back at the end: it must give the bytes of the same lines added one at a time, open
+    // and closed, inside the clip (AddLineInside) and reaching past it (AddLine), after a line
+    // added alone elsewhere (whose touched cells the run's must widen, not replace), with steps
+    // within a cell, across rows and across columns.
+    const QRect clip(3, 2, 40, 30);
+    std::uint32_t seed = 777;
+    auto next = [&seed](double lo, double hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * double(seed >> 8) / double(1u << 24);
+    };
+    auto sweep = [&](CGDetail::CoverageRaster& raster) {
+        std::vector<int> coverage(std::size_t(clip.width()) * std::size_t(clip.height()), -1);
+        raster.Sweep(false, [&](int y, int x, int count, const std::uint8_t* bytes) {
+            for (int i = 0; i < count; ++i)
+                coverage[std::size_t(y - clip.top()) * std::size_t(clip.width()) +
+                         std::size_t(x - clip.left() + i)] = bytes[i];
+        });
+        return coverage;
+    };
+    for (int trial = 0; trial < 60; ++trial) {
+        const bool inside = trial % 2 == 0, close = trial % 3 != 0;
+        const double step = trial % 4 < 2 ? 0.9 : 6.0;
+        SCOPED_TRACE(std::to_string(trial));
+        // Inside: within the clip by a margin; otherwise up to several pixels past each side.
+        const double margin = inside ? 0.01 : -6.0;
+        auto clamped = [&](double v, double lo, double hi) {
+            return std::clamp(v, lo + margin, hi - margin);
+        };
+        std::vector<QPointF> points;
+        QPointF p(next(clip.left() + 1, clip.right()), next(clip.top() + 1, clip.bottom()));
+        const int count = 2 + int(next(0, 14));
+        for (int i = 0; i < count; ++i) {
+            points.push_back(p);
+            p = QPointF(clamped(p.x() + next(-step, step), clip.left(), clip.right() + 1),
+                        clamped(p.y() + next(-step, step), clip.top(), clip.bottom() + 1));
+        }
+        CGDetail::CoverageRaster one, run;
+        one.Begin(clip);
+        run.Begin(clip);
+        for (CGDetail::CoverageRaster* raster : {&one, &run})
+            raster->AddLine(clip.left() + 1.5, clip.top() + 0.5, clip.left() + 2.25,
+                            clip.top() + 3.75);
+        run.AddPolyline(points.data(), int(points.size()), close, inside);
+        for (std::size_t i = 0; i + 1 < points.size() + (close ? 1 : 0); ++i) {
+            const QPointF& a = points[i];
+            const QPointF& b = points[(i + 1) % points.size()];
+            if (inside)
+                one.AddLineInside(a.x(), a.y(), b.x(), b.y());
+            else
+                one.AddLine(a.x(), a.y(), b.x(), b.y());
+        }
+        ASSERT_EQ(sweep(one), sweep(run));
+    }
+}
+
 TEST(CGDirectFill, SweptRowsAreThePlainRowsBytes)
 {
     // The sweep takes each row's running sum and its coverage bytes four cells at a time. Over
