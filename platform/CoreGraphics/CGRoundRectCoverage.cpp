@@ -66,36 +66,39 @@ inline Doubles Sqrt(Doubles v)
 #endif
 }
 
-// Outside<false> of points (u[i], v[i]) into out[i], for i < count rounded up to a whole number
-// of lanes, given s[i] = √(1 − v[i]²) and t[i] = √(1 − u[i]²) (each worked out once for a row or
-// a column of the grid), with the same operations in the same order, so the same values.
-ROUND_RECT_LANE_CLONES void OutsideLanes(const double* u, const double* v, const double* s,
-                                         const double* t, int count, double* out)
+// Outside<false> of the points (u[i], v[j]) of a corner's grid into out[j * stride + i], for
+// i < columns and j < rows, given t[i] = √(1 − u[i]²) and s[j] = √(1 − v[j]²), with the same
+// operations in the same order, so the same values. Where `columns` is odd the lanes run a point
+// past the end of each row: u and t must hold it, and out[j * stride + columns] is written.
+ROUND_RECT_LANE_CLONES void OutsideLanes(const double* u, const double* t, int columns,
+                                         const double* v, const double* s, int rows, int stride,
+                                         double* out)
 {
     constexpr int kLanes = int(sizeof(Doubles) / sizeof(double));
     const Doubles zero = {}, one = zero + 1, half = zero + 0.5, halfPi = zero + kHalfPi;
-    for (int i = 0; i < count; i += kLanes) {
-        Doubles U, V, S, T;
-        __builtin_memcpy(&U, u + i, sizeof U);
-        __builtin_memcpy(&V, v + i, sizeof V);
-        __builtin_memcpy(&S, s + i, sizeof S);
-        __builtin_memcpy(&T, t + i, sizeof T);
-        const Doubles uv = U * V;
-        Doubles sine = uv - S * T;
-        sine = sine < zero ? zero : sine;
-        sine = one < sine ? one : sine;
-        Doubles p = zero - 0.0012624911;
-        p = p * sine + 0.0066700901;
-        p = p * sine - 0.0170881256;
-        p = p * sine + 0.0308918810;
-        p = p * sine - 0.0501743046;
-        p = p * sine + 0.0889789874;
-        p = p * sine - 0.2145988016;
-        p = p * sine + 1.5707963050;
-        const Doubles sector = halfPi - Sqrt(one - sine) * p;
-        const Doubles g = uv - half * (V * S + U * T + sector);
-        const Doubles result = U * U + V * V <= one ? zero : g;
-        __builtin_memcpy(out + i, &result, sizeof result);
+    for (int j = 0; j < rows; ++j, out += stride) {
+        const Doubles V = zero + v[j], S = zero + s[j], vv = V * V;
+        for (int i = 0; i < columns; i += kLanes) {
+            Doubles U, T;
+            __builtin_memcpy(&U, u + i, sizeof U);
+            __builtin_memcpy(&T, t + i, sizeof T);
+            const Doubles uv = U * V;
+            Doubles sine = uv - S * T;
+            sine = sine < zero ? zero : sine;
+            sine = one < sine ? one : sine;
+            Doubles p = zero - 0.0012624911;
+            p = p * sine + 0.0066700901;
+            p = p * sine - 0.0170881256;
+            p = p * sine + 0.0308918810;
+            p = p * sine - 0.0501743046;
+            p = p * sine + 0.0889789874;
+            p = p * sine - 0.2145988016;
+            p = p * sine + 1.5707963050;
+            const Doubles sector = halfPi - Sqrt(one - sine) * p;
+            const Doubles g = uv - half * (V * S + U * T + sector);
+            const Doubles result = U * U + vv <= one ? zero : g;
+            __builtin_memcpy(out + i, &result, sizeof result);
+        }
     }
 }
 
@@ -136,7 +139,7 @@ void AddFigure(const AxisRoundRect& f, const Corners& corners, double sign, int 
             if (j < 0 || j >= c.ny)
                 continue;
             const int first = std::max(x0, c.x0), end = std::min(x0 + count, c.x0 + c.nx);
-            const double* top = c.g + j * (c.nx + 1) - c.x0;
+            const double* top = corners.g + c.at + j * (c.nx + 1) - c.x0;
             const double* bottom = top + (c.nx + 1);
             const double scale = area * c.sign;
             for (int x = first; x < end; ++x)
@@ -195,8 +198,9 @@ void AddFigure(const AxisRoundRect& f, const Corners& corners, double sign, int 
 // AddFigure for the block of pixels [x0, x0 + columns) x [y0, y0 + rows), row after row, with
 // each pixel taking the same terms in the same order; the figure's corners gridded or square.
 template <class Corners>
-void AddFigureBlock(const AxisRoundRect& f, const Corners& corners, double sign, int y0, int x0,
-                    int rows, int columns, double* cov)
+__attribute__((optimize("no-tree-vectorize"))) void
+AddFigureBlock(const AxisRoundRect& f, const Corners& corners, double sign, int y0, int x0,
+               int rows, int columns, double* cov)
 {
     const int top = std::max(y0, int(std::floor(f.top)));
     const int bottom = std::min(y0 + rows, int(std::ceil(f.bottom)));
@@ -226,7 +230,7 @@ void AddFigureBlock(const AxisRoundRect& f, const Corners& corners, double sign,
         const int firstRow = std::max(y0, c.y0), endRow = std::min(y0 + rows, c.y0 + c.ny);
         const double scale = area * c.sign;
         for (int y = firstRow; y < endRow; ++y) {
-            const double* upper = c.g + (y - c.y0) * (c.nx + 1) - c.x0;
+            const double* upper = corners.g + c.at + (y - c.y0) * (c.nx + 1) - c.x0;
             const double* lower = upper + (c.nx + 1);
             double* line = cov + (y - y0) * columns - x0;
             for (int x = first; x < end; ++x)
@@ -396,8 +400,9 @@ void RoundRectCoverage::Grid(const AxisRoundRect& f, Corners& corners, Road road
     // Each column boundary's place u in the left and the right corners' boxes and each row
     // boundary's place v in the top and the bottom ones, measured outward from the ellipse's
     // centre in units of the semi-axes, with √(1 − u²) and √(1 − v²): the corners on one side
-    // share them.
-    double u[2][kGridCells + 1], t[2][kGridCells + 1], v[2][kGridCells + 1], s[2][kGridCells + 1];
+    // share them. Places past a box's boundaries are left at 0 (the lanes read a point more).
+    double u[2][kGridCells + 2] = {}, t[2][kGridCells + 2] = {};
+    double v[2][kGridCells + 1], s[2][kGridCells + 1];
     for (int side = 0; side < 2; ++side) {
         const CornerGrid& across = corners.grid[side];
         const double cx = side ? f.right - f.rx : f.left + f.rx;
@@ -414,48 +419,39 @@ void RoundRectCoverage::Grid(const AxisRoundRect& f, Corners& corners, Road road
             s[side][j] = std::sqrt(std::max(0.0, 1 - v[side][j] * v[side][j]));
         }
     }
+    int n = 0;
+    for (CornerGrid& c : corners.grid) {
+        c.at = n;
+        n += (c.nx + 1) * (c.ny + 1);
+    }
     if (road == Road::Reference) {
         for (int k = 0; k < 4; ++k) {
-            CornerGrid& c = corners.grid[k];
+            const CornerGrid& c = corners.grid[k];
             const int h = k & 1, w = k >> 1;
             for (int j = 0; j <= c.ny; ++j)
                 for (int i = 0; i <= c.nx; ++i)
-                    c.g[j * (c.nx + 1) + i] = Outside<false>(u[h][i], v[w][j]);
+                    corners.g[c.at + j * (c.nx + 1) + i] = Outside<false>(u[h][i], v[w][j]);
         }
         corners.gridded = true;
         return;
     }
     // The column boundary at or past the centre's side of a corner's box has u = 0 and the row
-    // boundary there v = 0, where the notch holds nothing; the lanes take the others.
-    constexpr int kMostPoints = 4 * kGridCells * kGridCells + 1;
-    alignas(16) double us[kMostPoints], vs[kMostPoints], ss[kMostPoints], ts[kMostPoints];
-    alignas(16) double gs[kMostPoints];
-    int n = 0;
+    // boundary there v = 0, where the notch holds nothing: the lanes take the other points. A
+    // lane run past a row's end lands on a point of u = 0 (left corners' last column, or the
+    // next row's first, or the next corner's first, which is written after it), and writes the
+    // 0 it holds. The zero row is written a whole grid row long: what lies past its end is
+    // written after it (the corner's own rows, or the next corner's, or the spare points).
     for (int k = 0; k < 4; ++k) {
         const CornerGrid& c = corners.grid[k];
-        const int h = k & 1, w = k >> 1;
-        for (int j = w; j < c.ny + w; ++j)
-            for (int i = h; i < c.nx + h; ++i, ++n) {
-                us[n] = u[h][i], ts[n] = t[h][i];
-                vs[n] = v[w][j], ss[n] = s[w][j];
-            }
-    }
-    // A lane past the end takes the centre.
-    us[n] = vs[n] = ss[n] = ts[n] = 0;
-    OutsideLanes(us, vs, ss, ts, n, gs);
-    n = 0;
-    for (int k = 0; k < 4; ++k) {
-        CornerGrid& c = corners.grid[k];
-        const int h = k & 1, w = k >> 1;
-        const int stride = c.nx + 1;
-        const int zeroColumn = h ? 0 : c.nx, zeroRow = w ? 0 : c.ny;
-        for (int i = 0; i <= c.nx; ++i)
-            c.g[zeroRow * stride + i] = 0;
-        for (int j = w; j < c.ny + w; ++j) {
-            c.g[j * stride + zeroColumn] = 0;
-            for (int i = h; i < c.nx + h; ++i)
-                c.g[j * stride + i] = gs[n++];
-        }
+        const int h = k & 1, w = k >> 1, stride = c.nx + 1;
+        double* g = corners.g + c.at;
+        double* zeroRow = g + (w ? 0 : c.ny * stride);
+        for (int i = 0; i <= kGridCells; ++i)
+            zeroRow[i] = 0;
+        for (int j = 0; j <= c.ny; ++j)
+            g[j * stride + (h ? 0 : c.nx)] = 0;
+        OutsideLanes(u[h] + h, t[h] + h, c.nx, v[w] + w, s[w] + w, c.ny, stride,
+                     g + w * stride + h);
     }
     corners.gridded = true;
 }

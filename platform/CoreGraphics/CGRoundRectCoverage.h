@@ -102,11 +102,14 @@ private:
         int x0 = 0, y0 = 0; // the first pixel the corner's box touches
         int nx = 0, ny = 0; // how many pixels it touches each way
         double sign = 0;    // + where the notch grows with x and y, − where with one of them
-        double g[(kGridCells + 1) * (kGridCells + 1)];
+        int at = 0;         // where its (nx + 1) x (ny + 1) points start in the grids
     };
     struct Corners {
         bool gridded = false;
         CornerGrid grid[4];
+        // The four corners' grid points one after the other, row by row, and spare points that
+        // the grid's writes may run into.
+        double g[4 * (kGridCells + 1) * (kGridCells + 1) + kGridCells + 1];
     };
 
     // Coverage bytes of pixels [x, x + count) of row y (count <= kChunk).
