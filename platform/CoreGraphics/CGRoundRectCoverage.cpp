@@ -197,6 +197,7 @@ void AddFigure(const AxisRoundRect& f, const Corners& corners, double sign, int 
 
 // AddFigure for the block of pixels [x0, x0 + columns) x [y0, y0 + rows), row after row, with
 // each pixel taking the same terms in the same order; the figure's corners gridded or square.
+// Its loops run a few pixels each, shorter than the vectoriser's set-up pays for.
 template <class Corners>
 __attribute__((optimize("no-tree-vectorize"))) void
 AddFigureBlock(const AxisRoundRect& f, const Corners& corners, double sign, int y0, int x0,
