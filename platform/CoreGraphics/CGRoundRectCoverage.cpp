@@ -1,5 +1,19 @@
 #include "CoreGraphics/CGRoundRectCoverage.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// The grid points' lanes are built twice, for the baseline and for AVX2, and the processor's own
+// is picked when the program loads: the three-operand encoding saves the copies between
+// registers, and since AVX2 alone brings no fused multiply-add, every operation rounds as in the
+// baseline build and the bytes are the same.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define ROUND_RECT_LANE_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define ROUND_RECT_LANE_CLONES
+#endif
+
 namespace CGDetail {
 
 namespace {
@@ -39,6 +53,55 @@ inline double Outside(double u, double v)
     return u * v - 0.5 * (v * s + u * t + sector);
 }
 
+// Two grid points at a time: GCC's vector types, which the compiler maps to SSE2 where there is
+// SSE2 and to plain lanes elsewhere.
+using Doubles = double __attribute__((vector_size(16)));
+
+inline Doubles Sqrt(Doubles v)
+{
+#if defined(__SSE2__)
+    return Doubles(_mm_sqrt_pd(__m128d(v)));
+#else
+    return Doubles{std::sqrt(v[0]), std::sqrt(v[1])};
+#endif
+}
+
+// Outside<false> of the points (u[i], v[j]) of a corner's grid into out[j * stride + i], for
+// i < columns and j < rows, given t[i] = √(1 − u[i]²) and s[j] = √(1 − v[j]²), with the same
+// operations in the same order, so the same values. Where `columns` is odd the lanes run a point
+// past the end of each row: u and t must hold it, and out[j * stride + columns] is written.
+ROUND_RECT_LANE_CLONES void OutsideLanes(const double* u, const double* t, int columns,
+                                         const double* v, const double* s, int rows, int stride,
+                                         double* out)
+{
+    constexpr int kLanes = int(sizeof(Doubles) / sizeof(double));
+    const Doubles zero = {}, one = zero + 1, half = zero + 0.5, halfPi = zero + kHalfPi;
+    for (int j = 0; j < rows; ++j, out += stride) {
+        const Doubles V = zero + v[j], S = zero + s[j], vv = V * V;
+        for (int i = 0; i < columns; i += kLanes) {
+            Doubles U, T;
+            __builtin_memcpy(&U, u + i, sizeof U);
+            __builtin_memcpy(&T, t + i, sizeof T);
+            const Doubles uv = U * V;
+            Doubles sine = uv - S * T;
+            sine = sine < zero ? zero : sine;
+            sine = one < sine ? one : sine;
+            Doubles p = zero - 0.0012624911;
+            p = p * sine + 0.0066700901;
+            p = p * sine - 0.0170881256;
+            p = p * sine + 0.0308918810;
+            p = p * sine - 0.0501743046;
+            p = p * sine + 0.0889789874;
+            p = p * sine - 0.2145988016;
+            p = p * sine + 1.5707963050;
+            const Doubles sector = halfPi - Sqrt(one - sine) * p;
+            const Doubles g = uv - half * (V * S + U * T + sector);
+            const Doubles result = U * U + vv <= one ? zero : g;
+            __builtin_memcpy(out + i, &result, sizeof result);
+        }
+    }
+}
+
 // How much of [a, a + 1] lies within [low, high].
 inline double Overlap(double a, double low, double high)
 {
@@ -76,7 +139,7 @@ void AddFigure(const AxisRoundRect& f, const Corners& corners, double sign, int 
             if (j < 0 || j >= c.ny)
                 continue;
             const int first = std::max(x0, c.x0), end = std::min(x0 + count, c.x0 + c.nx);
-            const double* top = c.g + j * (c.nx + 1) - c.x0;
+            const double* top = corners.g + c.at + j * (c.nx + 1) - c.x0;
             const double* bottom = top + (c.nx + 1);
             const double scale = area * c.sign;
             for (int x = first; x < end; ++x)
@@ -128,6 +191,51 @@ void AddFigure(const AxisRoundRect& f, const Corners& corners, double sign, int 
                 previous0 = g0;
                 previous1 = g1;
             }
+        }
+    }
+}
+
+// AddFigure for the block of pixels [x0, x0 + columns) x [y0, y0 + rows), row after row, with
+// each pixel taking the same terms in the same order; the figure's corners gridded or square.
+// Its loops run a few pixels each, shorter than the vectoriser's set-up pays for.
+template <class Corners>
+__attribute__((optimize("no-tree-vectorize"))) void
+AddFigureBlock(const AxisRoundRect& f, const Corners& corners, double sign, int y0, int x0,
+               int rows, int columns, double* cov)
+{
+    const int top = std::max(y0, int(std::floor(f.top)));
+    const int bottom = std::min(y0 + rows, int(std::ceil(f.bottom)));
+    const int from = std::max(x0, int(std::floor(f.left)));
+    const int to = std::min(x0 + columns, int(std::ceil(f.right)));
+    if (top >= bottom || from >= to)
+        return;
+    double across[RoundRectCoverage::kMostBlock];
+    for (int x = from; x < to; ++x)
+        across[x - from] = Overlap(x, f.left, f.right);
+    for (int y = top; y < bottom; ++y) {
+        const double oy = Overlap(y, f.top, f.bottom);
+        if (oy <= 0)
+            continue;
+        const double down = sign * oy;
+        double* line = cov + (y - y0) * columns - x0;
+        for (int x = from; x < to; ++x)
+            line[x] += down * across[x - from];
+    }
+    if (!(f.rx > 0 && f.ry > 0))
+        return;
+    // Every row a corner's box touches lies across the figure, so none of them is left out
+    // above.
+    const double area = sign * f.rx * f.ry;
+    for (const auto& c : corners.grid) {
+        const int first = std::max(x0, c.x0), end = std::min(x0 + columns, c.x0 + c.nx);
+        const int firstRow = std::max(y0, c.y0), endRow = std::min(y0 + rows, c.y0 + c.ny);
+        const double scale = area * c.sign;
+        for (int y = firstRow; y < endRow; ++y) {
+            const double* upper = corners.g + c.at + (y - c.y0) * (c.nx + 1) - c.x0;
+            const double* lower = upper + (c.nx + 1);
+            double* line = cov + (y - y0) * columns - x0;
+            for (int x = first; x < end; ++x)
+                line[x] -= scale * ((lower[x + 1] - lower[x]) - (upper[x + 1] - upper[x]));
         }
     }
 }
@@ -269,39 +377,82 @@ bool RoundRectCoverage::Valid(const AxisRoundRect& shape)
            shape.ry <= (shape.bottom - shape.top) / 2;
 }
 
-void RoundRectCoverage::Grid(const AxisRoundRect& f, Corners& corners)
+void RoundRectCoverage::Grid(const AxisRoundRect& f, Corners& corners, Road road)
 {
     corners.gridded = false;
     if (!(f.rx > 0 && f.ry > 0))
         return;
-    const double overRx = 1 / f.rx, overRy = 1 / f.ry;
-    const bool precise = f.rx * f.ry > kQuickArea;
+    // Gridded corners are small enough for the fit everywhere.
+    static_assert(kGridCells * kGridCells <= kQuickArea);
     for (int k = 0; k < 4; ++k) {
         const bool right = k & 1, bottom = k & 2;
-        const double low = right ? f.right - f.rx : f.left;
-        const double high = right ? f.right : f.left + f.rx;
-        const double lowY = bottom ? f.bottom - f.ry : f.top;
-        const double highY = bottom ? f.bottom : f.top + f.ry;
         CornerGrid& c = corners.grid[k];
-        c.x0 = int(std::floor(low));
-        c.nx = int(std::ceil(high)) - c.x0;
-        c.y0 = int(std::floor(lowY));
-        c.ny = int(std::ceil(highY)) - c.y0;
+        c.x0 = int(std::floor(right ? f.right - f.rx : f.left));
+        c.nx = int(std::ceil(right ? f.right : f.left + f.rx)) - c.x0;
+        c.y0 = int(std::floor(bottom ? f.bottom - f.ry : f.top));
+        c.ny = int(std::ceil(bottom ? f.bottom : f.top + f.ry)) - c.y0;
         if (c.nx > kGridCells || c.ny > kGridCells)
             return;
         // Measured outward from the ellipse's centre: against x and y for the left and top
         // corners.
-        const double cx = right ? low : high, cy = bottom ? lowY : highY;
         c.sign = right == bottom ? 1 : -1;
-        for (int j = 0; j <= c.ny; ++j) {
-            const double v =
-                bottom ? Unit((c.y0 + j - cy) * overRy) : Unit((cy - (c.y0 + j)) * overRy);
-            for (int i = 0; i <= c.nx; ++i) {
-                const double u =
-                    right ? Unit((c.x0 + i - cx) * overRx) : Unit((cx - (c.x0 + i)) * overRx);
-                c.g[j * (c.nx + 1) + i] = precise ? Outside<true>(u, v) : Outside<false>(u, v);
-            }
+    }
+    const double overRx = 1 / f.rx, overRy = 1 / f.ry;
+    // Each column boundary's place u in the left and the right corners' boxes and each row
+    // boundary's place v in the top and the bottom ones, measured outward from the ellipse's
+    // centre in units of the semi-axes, with √(1 − u²) and √(1 − v²): the corners on one side
+    // share them. Places past a box's boundaries are left at 0 (the lanes read a point more).
+    double u[2][kGridCells + 2] = {}, t[2][kGridCells + 2] = {};
+    double v[2][kGridCells + 1], s[2][kGridCells + 1];
+    for (int side = 0; side < 2; ++side) {
+        const CornerGrid& across = corners.grid[side];
+        const double cx = side ? f.right - f.rx : f.left + f.rx;
+        for (int i = 0; i <= across.nx; ++i) {
+            const double x = across.x0 + i;
+            u[side][i] = side ? Unit((x - cx) * overRx) : Unit((cx - x) * overRx);
+            t[side][i] = std::sqrt(std::max(0.0, 1 - u[side][i] * u[side][i]));
         }
+        const CornerGrid& down = corners.grid[2 * side];
+        const double cy = side ? f.bottom - f.ry : f.top + f.ry;
+        for (int j = 0; j <= down.ny; ++j) {
+            const double y = down.y0 + j;
+            v[side][j] = side ? Unit((y - cy) * overRy) : Unit((cy - y) * overRy);
+            s[side][j] = std::sqrt(std::max(0.0, 1 - v[side][j] * v[side][j]));
+        }
+    }
+    int n = 0;
+    for (CornerGrid& c : corners.grid) {
+        c.at = n;
+        n += (c.nx + 1) * (c.ny + 1);
+    }
+    if (road == Road::Reference) {
+        for (int k = 0; k < 4; ++k) {
+            const CornerGrid& c = corners.grid[k];
+            const int h = k & 1, w = k >> 1;
+            for (int j = 0; j <= c.ny; ++j)
+                for (int i = 0; i <= c.nx; ++i)
+                    corners.g[c.at + j * (c.nx + 1) + i] = Outside<false>(u[h][i], v[w][j]);
+        }
+        corners.gridded = true;
+        return;
+    }
+    // The column boundary at or past the centre's side of a corner's box has u = 0 and the row
+    // boundary there v = 0, where the notch holds nothing: the lanes take the other points. A
+    // lane run past a row's end lands on a point of u = 0 (left corners' last column, or the
+    // next row's first, or the next corner's first, which is written after it), and writes the
+    // 0 it holds. The zero row is written a whole grid row long: what lies past its end is
+    // written after it (the corner's own rows, or the next corner's, or the spare points).
+    for (int k = 0; k < 4; ++k) {
+        const CornerGrid& c = corners.grid[k];
+        const int h = k & 1, w = k >> 1, stride = c.nx + 1;
+        double* g = corners.g + c.at;
+        double* zeroRow = g + (w ? 0 : c.ny * stride);
+        for (int i = 0; i <= kGridCells; ++i)
+            zeroRow[i] = 0;
+        for (int j = 0; j <= c.ny; ++j)
+            g[j * stride + (h ? 0 : c.nx)] = 0;
+        OutsideLanes(u[h] + h, t[h] + h, c.nx, v[w] + w, s[w] + w, c.ny, stride,
+                     g + w * stride + h);
     }
     corners.gridded = true;
 }
@@ -327,22 +478,39 @@ bool RoundRectCoverage::PrepareFill(const AxisRoundRect& shape)
     return PrepareBand(shape, nullptr);
 }
 
-bool RoundRectCoverage::PrepareBand(const AxisRoundRect& outer, const AxisRoundRect* inner)
+bool RoundRectCoverage::PrepareBand(const AxisRoundRect& outer, const AxisRoundRect* inner,
+                                    Road road)
 {
     if (!Valid(outer) || (inner && !Valid(*inner)))
         return false;
     mOuter = outer;
     mHasInner = inner != nullptr;
-    Grid(mOuter, mOuterCorners);
+    Grid(mOuter, mOuterCorners, road);
+    auto gridded = [](const AxisRoundRect& f, const Corners& corners) {
+        return corners.gridded || !(f.rx > 0 && f.ry > 0);
+    };
+    mBlocks = road == Road::Quick && gridded(mOuter, mOuterCorners);
     if (inner) {
         mInner = *inner;
-        Grid(mInner, mInnerCorners);
+        Grid(mInner, mInnerCorners, road);
+        mBlocks = mBlocks && gridded(mInner, mInnerCorners);
     }
     mLeft = int(std::floor(outer.left));
     mTop = int(std::floor(outer.top));
     mRight = int(std::ceil(outer.right));
     mBottom = int(std::ceil(outer.bottom));
     return true;
+}
+
+void RoundRectCoverage::CoverBlock(int y, int x, int rows, int columns, std::uint8_t* out) const
+{
+    double cov[kMostBlock];
+    std::fill(cov, cov + rows * columns, 0.0);
+    AddFigureBlock(mOuter, mOuterCorners, 1, y, x, rows, columns, cov);
+    if (mHasInner)
+        AddFigureBlock(mInner, mInnerCorners, -1, y, x, rows, columns, cov);
+    for (int i = 0; i < rows * columns; ++i)
+        out[i] = std::uint8_t(std::clamp(cov[i], 0.0, 1.0) * 255 + 0.5);
 }
 
 void RoundRectCoverage::CoverRow(int y, int x, int count, std::uint8_t* out) const

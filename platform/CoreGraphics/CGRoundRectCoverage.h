@@ -57,12 +57,18 @@ AxisRoundRect Grown(const AxisRoundRect& shape, double hx, double hy);
 
 class RoundRectCoverage {
 public:
+    // How the coverage is worked out. Quick takes the corners' grid points in vector lanes and
+    // small figures in one block of pixels; Reference takes each grid point on its own and every
+    // figure row by row. The two give the same bytes.
+    enum class Road { Quick, Reference };
+
     // Prepares the fill of `shape`. False for figures the road does not take (sizes that are
     // not finite, corners larger than half the figure, figures beyond kMaxReach).
     bool PrepareFill(const AxisRoundRect& shape);
     // Prepares the band inside `outer` and outside `inner` (which lies within `outer`); without
     // `inner`, all of `outer`.
-    bool PrepareBand(const AxisRoundRect& outer, const AxisRoundRect* inner);
+    bool PrepareBand(const AxisRoundRect& outer, const AxisRoundRect* inner,
+                     Road road = Road::Quick);
     // Prepares the stroke of `shape` with a pen of half widths hx and hy (pixels): the figure
     // grown by them less the figure shrunk by them, or the grown figure alone where the pen
     // covers the inside.
@@ -84,6 +90,9 @@ public:
     static constexpr double kMaxReach = 1 << 20;
     // The most pixels of a row worked out together.
     static constexpr int kChunk = 256;
+    // Figures whose corners are gridded and that touch at most this many pixels are worked out
+    // in one block rather than row by row.
+    static constexpr int kMostBlock = 1024;
 
 private:
     // Corners across at most this many pixels each way have their notch's area at every pixel
@@ -93,24 +102,59 @@ private:
         int x0 = 0, y0 = 0; // the first pixel the corner's box touches
         int nx = 0, ny = 0; // how many pixels it touches each way
         double sign = 0;    // + where the notch grows with x and y, − where with one of them
-        double g[(kGridCells + 1) * (kGridCells + 1)];
+        int at = 0;         // where its (nx + 1) x (ny + 1) points start in the grids
     };
     struct Corners {
         bool gridded = false;
         CornerGrid grid[4];
+        // The four corners' grid points one after the other, row by row, and spare points that
+        // the grid's writes may run into.
+        double g[4 * (kGridCells + 1) * (kGridCells + 1) + kGridCells + 1];
     };
 
     // Coverage bytes of pixels [x, x + count) of row y (count <= kChunk).
     void CoverRow(int y, int x, int count, std::uint8_t* out) const;
+    // Coverage bytes of the block of pixels [x, x + columns) x [y, y + rows), row after row
+    // (rows x columns <= kMostBlock; the figures' corners gridded).
+    void CoverBlock(int y, int x, int rows, int columns, std::uint8_t* out) const;
+    // Calls row() with the runs of `bytes`, pixels [x, x + count) of row y.
+    template <class Row>
+    static void Runs(int y, int x, int count, const std::uint8_t* bytes, Row& row);
     static bool Valid(const AxisRoundRect& shape);
-    static void Grid(const AxisRoundRect& shape, Corners& corners);
+    static void Grid(const AxisRoundRect& shape, Corners& corners, Road road);
 
     AxisRoundRect mOuter, mInner;
     Corners mOuterCorners, mInnerCorners;
     bool mHasInner = false;
+    // Both figures' corners are gridded (or square), so the figure may be taken in blocks.
+    bool mBlocks = false;
     // The whole pixels the figure touches: [mLeft, mRight) x [mTop, mBottom).
     int mLeft = 0, mTop = 0, mRight = 0, mBottom = 0;
 };
+
+template <class Row>
+void RoundRectCoverage::Runs(int y, int x, int count, const std::uint8_t* bytes, Row& row)
+{
+    // Stretches of this many uncovered pixels and more split a run: blending them would leave the
+    // pixels as they are, at a cost.
+    constexpr int kGap = 8;
+    int i = 0;
+    while (i < count) {
+        while (i < count && bytes[i] == 0)
+            ++i;
+        if (i == count)
+            break;
+        const int start = i;
+        int end = ++i;
+        while (i < count && i - end < kGap) {
+            if (bytes[i] != 0)
+                end = i + 1;
+            ++i;
+        }
+        row(y, x + start, end - start, static_cast<const std::uint8_t*>(bytes + start));
+        i = end;
+    }
+}
 
 template <class Row>
 void RoundRectCoverage::Sweep(const QRect& clip, Row&& row) const
@@ -119,32 +163,22 @@ void RoundRectCoverage::Sweep(const QRect& clip, Row&& row) const
     const int bottom = std::min(clip.bottom() + 1, mBottom);
     const int left = std::max(clip.left(), mLeft);
     const int right = std::min(clip.right() + 1, mRight);
-    if (left >= right)
+    if (left >= right || top >= bottom)
         return;
-    // Stretches of this many uncovered pixels and more split a run: blending them would leave the
-    // pixels as they are, at a cost.
-    constexpr int kGap = 8;
+    if (mBlocks && right - left <= kMostBlock && bottom - top <= kMostBlock / (right - left)) {
+        alignas(16) std::uint8_t block[kMostBlock];
+        const int columns = right - left;
+        CoverBlock(top, left, bottom - top, columns, block);
+        for (int y = top; y < bottom; ++y)
+            Runs(y, left, columns, block + (y - top) * columns, row);
+        return;
+    }
     alignas(16) std::uint8_t bytes[kChunk];
     for (int y = top; y < bottom; ++y)
         for (int x = left; x < right; x += kChunk) {
             const int count = std::min(kChunk, right - x);
             CoverRow(y, x, count, bytes);
-            int i = 0;
-            while (i < count) {
-                while (i < count && bytes[i] == 0)
-                    ++i;
-                if (i == count)
-                    break;
-                const int start = i;
-                int end = ++i;
-                while (i < count && i - end < kGap) {
-                    if (bytes[i] != 0)
-                        end = i + 1;
-                    ++i;
-                }
-                row(y, x + start, end - start, static_cast<const std::uint8_t*>(bytes + start));
-                i = end;
-            }
+            Runs(y, x, count, bytes, row);
         }
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -93,6 +94,63 @@ TEST(CGRoundRectCoverage, PixelSharesAddUpToTheFigure)
         inner.rx = (inner.right - inner.left) / 3;
         inner.ry = (inner.bottom - inner.top) / 2;
         EXPECT_NEAR(SweptArea(f, &inner, all), Area(f) - Area(inner), pixels * 0.5 / 255);
+    }
+}
+
+namespace {
+
+// Every run the road hands out, as (y, x, byte) for each pixel.
+std::vector<std::array<int, 3>> Swept(const AxisRoundRect& outer, const AxisRoundRect* inner,
+                                      const QRect& clip, RoundRectCoverage::Road road)
+{
+    RoundRectCoverage coverage;
+    EXPECT_TRUE(coverage.PrepareBand(outer, inner, road));
+    std::vector<std::array<int, 3>> pixels;
+    coverage.Sweep(clip, [&](int y, int x, int count, const std::uint8_t* bytes) {
+        for (int i = 0; i < count; ++i)
+            pixels.push_back({y, x + i, bytes[i]});
+    });
+    return pixels;
+}
+
+} // namespace
+
+// The quick road (grid points in lanes, small figures in blocks) gives the bytes of the reference
+// road (each grid point on its own, row by row) for fills and bands of every size: corners of a
+// fraction of a pixel to past the grid's reach, square corners, ovals, pens narrower and wider
+// than the corners, under clips that cut the figure and ones that miss it.
+TEST(CGRoundRectCoverage, QuickRoadGivesTheReferenceBytes)
+{
+    const QRect clips[] = {QRect(-100, -100, 400, 400), QRect(2, 3, 5, 4), QRect(40, 0, 3, 3)};
+    for (int i = 0; i < 400; ++i) {
+        // Places and sizes spread over the pixel grid's fractions.
+        const double x = -2.3 + 0.618034 * i - std::floor(0.618034 * i) + (i % 5);
+        const double y = -1.7 + 0.414214 * i - std::floor(0.414214 * i) + (i % 3);
+        const double w = 0.4 + 0.173 * (i % 37) + (i % 11 == 0 ? 20 : 0);
+        const double h = 0.3 + 0.211 * (i % 29) + (i % 13 == 0 ? 9 : 0);
+        AxisRoundRect figure{x, y, x + w, y + h, 0, 0};
+        // Corners from none to the most the figure takes.
+        const double bend = (i % 7) / 6.0;
+        const double most = (figure.right - figure.left) / 2,
+                     mostY = (figure.bottom - figure.top) / 2;
+        figure.rx = i % 17 == 0 ? 0 : bend * most;
+        figure.ry =
+            std::min(i % 19 == 0 ? figure.rx : bend * mostY * (0.5 + 0.5 * ((i / 7) % 2)), mostY);
+        const double pen = 0.05 + 0.137 * (i % 23);
+        const AxisRoundRect outer = CGDetail::Grown(figure, pen, pen * (1 + 0.1 * (i % 3)));
+        const AxisRoundRect inner = CGDetail::Grown(figure, -pen, -pen * (1 + 0.1 * (i % 3)));
+        const bool hole = inner.right > inner.left && inner.bottom > inner.top;
+        for (const QRect& clip : clips) {
+            SCOPED_TRACE(std::to_string(i) + " " + std::to_string(clip.x()));
+            const auto quickFill = Swept(figure, nullptr, clip, RoundRectCoverage::Road::Quick);
+            EXPECT_EQ(quickFill, Swept(figure, nullptr, clip, RoundRectCoverage::Road::Reference));
+            const AxisRoundRect* hollow = hole ? &inner : nullptr;
+            const auto quickBand = Swept(outer, hollow, clip, RoundRectCoverage::Road::Quick);
+            EXPECT_EQ(quickBand, Swept(outer, hollow, clip, RoundRectCoverage::Road::Reference));
+            if (clip == clips[0]) {
+                EXPECT_FALSE(quickFill.empty() || quickBand.empty());
+            }
+        }
     }
 }
 
