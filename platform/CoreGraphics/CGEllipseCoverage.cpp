@@ -394,23 +394,26 @@ void AddEllipseAreas(float* grid, int gridX, int gridY, int width, int height, d
     for (int j = 0; j <= height; ++j)
         rows[j] = LineAt(table, float(std::clamp((gridY + j - cy) / b, -1.0, 1.0)));
     const int groups = (width + 1 + 3) / 4;
-    const Floats zero = Splat(0.0f), one = Splat(1.0f);
+    // Four corners a lane: a grid row holds at most kTinyBox + 1 of them.
+    using Quad = float __attribute__((vector_size(16)));
+    const auto splat = [](float v) { return Quad{v, v, v, v}; };
+    const Quad zero = splat(0.0f), one = splat(1.0f);
     auto quadrants = [&](const GridLine& y, float* out) {
         const bool upper = y.s >= 0;
         const float q = upper ? y.s : -y.s;
-        const Floats qs = Splat(q), q2 = Splat(q * q), ends = Splat(y.end), hEnds = Splat(y.hEnd);
-        const Floats yBelow = Splat(y.below);
+        const Quad qs = splat(q), q2 = splat(q * q), ends = splat(y.end), hEnds = splat(y.hEnd);
+        const Quad yBelow = splat(y.below);
         for (int g = 0; g < groups; ++g) {
-            Floats s, h, xBelow;
+            Quad s, h, xBelow;
             std::memcpy(&s, ps + 4 * g, sizeof s);
             std::memcpy(&h, hs + 4 * g, sizeof h);
             std::memcpy(&xBelow, belows + 4 * g, sizeof xBelow);
             const auto right = s >= zero;
-            const Floats p = right ? s : -s;
-            const Floats corner = p * p + q2 >= one ? zero : hEnds - h - qs * (ends - p);
-            const Floats area =
-                upper ? (right ? xBelow + yBelow - Splat(pi) + corner : xBelow - corner)
-                      : (right ? yBelow - corner : corner);
+            const Quad p = right ? s : -s;
+            const Quad corner = p * p + q2 >= one ? zero : hEnds - h - qs * (ends - p);
+            const Quad area = upper
+                                  ? (right ? xBelow + yBelow - splat(pi) + corner : xBelow - corner)
+                                  : (right ? yBelow - corner : corner);
             std::memcpy(out + 4 * g, &area, sizeof area);
         }
     };
