@@ -20,11 +20,12 @@ namespace {
 
 constexpr double kHalfPi = 1.5707963267948966;
 
-// asin(x) for 0 <= x <= 1 as π/2 − √(1 − x) P(x), a polynomial fit within 2e-8 of it: every
-// point of a corner's grid takes one, and the library's asin costs several times more.
-inline double QuickAsin(double x)
+// P(x) of asin(x) = π/2 − √(1 − x) P(x) for 0 <= x <= 1, a polynomial fit within 2e-8 of asin:
+// for a double or a lane of them, with the same operations in the same order either way.
+template <class T>
+inline T AsinPolynomial(T x)
 {
-    double p = -0.0012624911;
+    T p = T{} - 0.0012624911;
     p = p * x + 0.0066700901;
     p = p * x - 0.0170881256;
     p = p * x + 0.0308918810;
@@ -32,7 +33,14 @@ inline double QuickAsin(double x)
     p = p * x + 0.0889789874;
     p = p * x - 0.2145988016;
     p = p * x + 1.5707963050;
-    return kHalfPi - std::sqrt(1 - x) * p;
+    return p;
+}
+
+// asin(x) for 0 <= x <= 1 from the fit: every point of a corner's grid takes one, and the
+// library's asin costs several times more.
+inline double QuickAsin(double x)
+{
+    return kHalfPi - std::sqrt(1 - x) * AsinPolynomial(x);
 }
 
 // OutsideQuarterDisc with `Precise` taking the library's asin (for large corners, whose pixels
@@ -86,15 +94,7 @@ ROUND_RECT_LANE_CLONES void OutsideLanes(const double* u, const double* t, int c
             Doubles sine = uv - S * T;
             sine = sine < zero ? zero : sine;
             sine = one < sine ? one : sine;
-            Doubles p = zero - 0.0012624911;
-            p = p * sine + 0.0066700901;
-            p = p * sine - 0.0170881256;
-            p = p * sine + 0.0308918810;
-            p = p * sine - 0.0501743046;
-            p = p * sine + 0.0889789874;
-            p = p * sine - 0.2145988016;
-            p = p * sine + 1.5707963050;
-            const Doubles sector = halfPi - Sqrt(one - sine) * p;
+            const Doubles sector = halfPi - Sqrt(one - sine) * AsinPolynomial(sine);
             const Doubles g = uv - half * (V * S + U * T + sector);
             const Doubles result = U * U + vv <= one ? zero : g;
             __builtin_memcpy(out + i, &result, sizeof result);
