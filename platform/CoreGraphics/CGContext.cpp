@@ -1960,15 +1960,7 @@ bool CGContextPaintPolygonDirect(CGContextRef context, const CGPoint* points, in
     CoverageRaster& raster = c.raster;
     if (fill && !fillClip.isEmpty()) {
         raster.Begin(fillClip);
-        const bool inside = raster.Inside(box);
-        for (int i = 0; i < count; ++i) {
-            const QPointF& a = pixels[i];
-            const QPointF& b = pixels[i + 1 < count ? i + 1 : 0];
-            if (inside)
-                raster.AddLineInside(a.x(), a.y(), b.x(), b.y());
-            else
-                raster.AddLine(a.x(), a.y(), b.x(), b.y());
-        }
+        raster.AddPolyline(pixels, count, true, raster.Inside(box));
         BlendCoverage(c, PaintColourOf(c, state.fill),
                       [&](auto&& row) { raster.Sweep(false, row); });
     }
