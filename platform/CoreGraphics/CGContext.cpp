@@ -1173,6 +1173,19 @@ void BlendCoverage(CGContext& context, const CGContext::PaintColour& colour, Swe
             for (; i + 4 <= count; i += 4)
                 BlendFourPixels<true>(out + i, sourceLanes, FourBytes(coverage + i),
                                       FourBytes(mask + i));
+            // As below without the mask: the last one to three pixels go as four where the row
+            // has room, the missing coverages 0. The mask is as wide as the device, so its four
+            // bytes are there to read.
+            if (i < count && x + i + 4 <= rowPixels) {
+                std::uint32_t four = coverage[i];
+                if (count - i > 1)
+                    four |= std::uint32_t(coverage[i + 1]) << 8;
+                if (count - i > 2)
+                    four |= std::uint32_t(coverage[i + 2]) << 16;
+                if (four != 0)
+                    BlendFourPixels<true>(out + i, sourceLanes, four, FourBytes(mask + i));
+                return;
+            }
 #endif
             for (; i < count; ++i) {
                 const std::uint32_t s = ByteMul(ByteMul(source, coverage[i]), mask[i]);
