@@ -567,36 +567,49 @@ void EllipsePoints(const CGContext& context, CGRect rect, QPointF (&points)[13])
 bool EllipseAxes(const CGContext& context, CGRect rect, double (&xs)[5], double (&ys)[5])
 {
     const GState& state = context.state;
-    if (state.toPixelsType > QTransform::TxScale)
+    const QTransform::TransformationType type = state.toPixelsType;
+    if (type > QTransform::TxScale)
         return false;
     constexpr qreal kappa = 0.5522847498307936;
     const qreal rx = rect.size.width / 2.0, ry = rect.size.height / 2.0;
     const qreal cx = rect.origin.x + rx, cy = rect.origin.y + ry;
     const qreal kx = kappa * rx, ky = kappa * ry;
-    const qreal userX[5] = {cx + rx, cx + kx, cx, cx - kx, cx - rx};
-    const qreal userY[5] = {cy + ry, cy + ky, cy, cy - ky, cy - ry};
-    // MapToPixels' sums for these types, with its type test made once for the ten values.
+    // MapToPixels' sums for these types, with its type test made once for the ten values. Each
+    // value is worked out in a register of its own: this runs once per small mark, and arrays
+    // filled a value at a time and read back as pairs stall on the stores.
+    qreal x0 = cx + rx, x1 = cx + kx, x2 = cx, x3 = cx - kx, x4 = cx - rx;
+    qreal y0 = cy + ry, y1 = cy + ky, y2 = cy, y3 = cy - ky, y4 = cy - ry;
     const QTransform& t = state.toPixels;
-    const QTransform::TransformationType type = state.toPixelsType;
-    for (int i = 0; i < 5; ++i) {
-        xs[i] = userX[i];
-        ys[i] = userY[i];
-    }
     if (type == QTransform::TxScale) {
-        for (int i = 0; i < 5; ++i) {
-            xs[i] = t.m11() * xs[i] + t.dx();
-            ys[i] = t.m22() * ys[i] + t.dy();
-        }
+        const qreal m11 = t.m11(), m22 = t.m22(), dx = t.dx(), dy = t.dy();
+        x0 = m11 * x0 + dx;
+        x1 = m11 * x1 + dx;
+        x2 = m11 * x2 + dx;
+        x3 = m11 * x3 + dx;
+        x4 = m11 * x4 + dx;
+        y0 = m22 * y0 + dy;
+        y1 = m22 * y1 + dy;
+        y2 = m22 * y2 + dy;
+        y3 = m22 * y3 + dy;
+        y4 = m22 * y4 + dy;
     } else if (type == QTransform::TxTranslate) {
-        for (int i = 0; i < 5; ++i) {
-            xs[i] += t.dx();
-            ys[i] += t.dy();
-        }
+        const qreal dx = t.dx(), dy = t.dy();
+        x0 += dx;
+        x1 += dx;
+        x2 += dx;
+        x3 += dx;
+        x4 += dx;
+        y0 += dy;
+        y1 += dy;
+        y2 += dy;
+        y3 += dy;
+        y4 += dy;
     }
+    xs[0] = x0, xs[1] = x1, xs[2] = x2, xs[3] = x3, xs[4] = x4;
+    ys[0] = y0, ys[1] = y1, ys[2] = y2, ys[3] = y3, ys[4] = y4;
     // A value times 0 is 0 when finite and NaN otherwise.
-    qreal unfinite = 0;
-    for (int i = 0; i < 5; ++i)
-        unfinite += xs[i] * 0 + ys[i] * 0;
+    const qreal unfinite = (x0 * 0 + x1 * 0) + (x2 * 0 + x3 * 0) + (x4 * 0 + y0 * 0) +
+                           (y1 * 0 + y2 * 0) + (y3 * 0 + y4 * 0);
     return unfinite == 0;
 }
 
@@ -1160,6 +1173,19 @@ void BlendCoverage(CGContext& context, const CGContext::PaintColour& colour, Swe
             for (; i + 4 <= count; i += 4)
                 BlendFourPixels<true>(out + i, sourceLanes, FourBytes(coverage + i),
                                       FourBytes(mask + i));
+            // As below without the mask: the last one to three pixels go as four where the row
+            // has room, the missing coverages 0. The mask is as wide as the device, so its four
+            // bytes are there to read.
+            if (i < count && x + i + 4 <= rowPixels) {
+                std::uint32_t four = coverage[i];
+                if (count - i > 1)
+                    four |= std::uint32_t(coverage[i + 1]) << 8;
+                if (count - i > 2)
+                    four |= std::uint32_t(coverage[i + 2]) << 16;
+                if (four != 0)
+                    BlendFourPixels<true>(out + i, sourceLanes, four, FourBytes(mask + i));
+                return;
+            }
 #endif
             for (; i < count; ++i) {
                 const std::uint32_t s = ByteMul(ByteMul(source, coverage[i]), mask[i]);
@@ -1722,46 +1748,11 @@ void CGContextStrokeRectWithWidth(CGContextRef context, CGRect rect, CGFloat wid
 
 namespace {
 
-// Fills an ellipse as CGContextFillEllipseInRect's path would be filled directly, without
-// building the path: the same outline, the same coverage. False when the context needs the
-// path (recording, or the QPainter road).
-bool FillEllipseDirect(CGContext& context, CGRect rect)
+// The ellipse's outline (EllipsePoints) scan-converted and blended within `clip`: the exact road
+// of FillEllipseDirect, for ellipses that coverage per pixel does not take.
+void FillEllipseOutline(CGContext& context, const QPointF (&points)[13], const QRectF& bounds,
+                        const QRect& clip, const CGContext::PaintColour& colour)
 {
-    if (context.recording || context.throughQPainter)
-        return false;
-    // Under a transform that only scales and moves, the ellipse and its bounds come from the
-    // axes' values alone; the points are built only for the exact road.
-    double xs[5], ys[5];
-    const bool axes = EllipseAxes(context, rect, xs, ys);
-    QPointF points[13];
-    QRectF bounds;
-    if (axes) {
-        bounds = EllipseAxesBounds(xs, ys);
-    } else {
-        EllipsePoints(context, rect, points);
-        qreal left = points[0].x(), right = left, top = points[0].y(), bottom = top;
-        for (const QPointF& p : points) {
-            left = std::min(left, p.x());
-            right = std::max(right, p.x());
-            top = std::min(top, p.y());
-            bottom = std::max(bottom, p.y());
-        }
-        bounds = QRectF(QPointF(left, top), QPointF(right, bottom));
-    }
-    QRect clip;
-    if (!DirectClip(context, bounds, clip))
-        return false;
-    ResetPath(context);
-    if (context.state.fill[3] <= 0 || clip.isEmpty())
-        return true;
-    AxisEllipse ellipse;
-    const CGContext::PaintColour& colour = PaintColourOf(context, context.state.fill);
-    const bool found =
-        axes ? AxisEllipseFromAxes(xs, ys, ellipse) : AxisEllipseFromPoints(points, ellipse);
-    if (found && EllipseDirect(context, ellipse, 0, colour, clip))
-        return true;
-    if (axes)
-        EllipsePoints(context, rect, points);
     CoverageRaster& raster = context.raster;
     raster.Begin(clip);
     if (raster.Inside(bounds)) {
@@ -1771,6 +1762,63 @@ bool FillEllipseDirect(CGContext& context, CGRect rect)
             raster.AddCubic(points[i], points[i + 1], points[i + 2], points[i + 3]);
     }
     BlendCoverage(context, colour, [&](auto&& row) { raster.Sweep(false, row); });
+}
+
+// FillEllipseDirect under a transform that does more than scale and move, or for values that are
+// not finite: the ellipse and its bounds come from the points.
+bool FillEllipseByPoints(CGContext& context, CGRect rect)
+{
+    QPointF points[13];
+    EllipsePoints(context, rect, points);
+    qreal left = points[0].x(), right = left, top = points[0].y(), bottom = top;
+    for (const QPointF& p : points) {
+        left = std::min(left, p.x());
+        right = std::max(right, p.x());
+        top = std::min(top, p.y());
+        bottom = std::max(bottom, p.y());
+    }
+    const QRectF bounds(QPointF(left, top), QPointF(right, bottom));
+    QRect clip;
+    if (!DirectClip(context, bounds, clip))
+        return false;
+    ResetPath(context);
+    if (context.state.fill[3] <= 0 || clip.isEmpty())
+        return true;
+    const CGContext::PaintColour& colour = PaintColourOf(context, context.state.fill);
+    AxisEllipse ellipse;
+    if (!AxisEllipseFromPoints(points, ellipse) ||
+        !EllipseDirect(context, ellipse, 0, colour, clip))
+        FillEllipseOutline(context, points, bounds, clip, colour);
+    return true;
+}
+
+// Fills an ellipse as CGContextFillEllipseInRect's path would be filled directly, without
+// building the path: the same outline, the same coverage. False when the context needs the
+// path (recording, or the QPainter road).
+bool FillEllipseDirect(CGContext& context, CGRect rect)
+{
+    if (context.recording || context.throughQPainter)
+        return false;
+    // Under a transform that only scales and moves, the ellipse and its bounds come from the
+    // axes' values alone; the points are built only for the exact road. This is the road of
+    // every small halftone mark, so it builds nothing else.
+    double xs[5], ys[5];
+    if (!EllipseAxes(context, rect, xs, ys))
+        return FillEllipseByPoints(context, rect);
+    const QRectF bounds = EllipseAxesBounds(xs, ys);
+    QRect clip;
+    if (!DirectClip(context, bounds, clip))
+        return false;
+    ResetPath(context);
+    if (context.state.fill[3] <= 0 || clip.isEmpty())
+        return true;
+    AxisEllipse ellipse;
+    const CGContext::PaintColour& colour = PaintColourOf(context, context.state.fill);
+    if (AxisEllipseFromAxes(xs, ys, ellipse) && EllipseDirect(context, ellipse, 0, colour, clip))
+        return true;
+    QPointF points[13];
+    EllipsePoints(context, rect, points);
+    FillEllipseOutline(context, points, bounds, clip, colour);
     return true;
 }
 

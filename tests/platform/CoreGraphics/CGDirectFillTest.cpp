@@ -468,13 +468,20 @@ void CompareOwnRoadWithPathRoad(int width, int height, int settings,
 // Rects and ellipses filled on their own take shorter roads than the same shapes added to the
 // path and filled (no path, no clip test per piece of the outline when the mark lies inside the
 // clip); the bytes must be the same, for marks inside, across the device's edges and across a
-// clip rect's, in grey and ARGB, with a picture mask and under a scale.
+// clip rect's, in grey and ARGB, with a picture mask, under a scale, under a move alone (the
+// device's flip undone) and under a turn (which reads the ellipse from its outline's points).
 TEST(CGDirectFill, RectAndEllipseFillsMatchTheirPathFills)
 {
     constexpr int width = 41, height = 29;
     auto draw = [&](CGContextRef c, bool ownRoad, int setting) {
-        if (setting == 3)
+        if (setting == 3) {
             CGContextScaleCTM(c, 1.5, -0.75);
+        } else if (setting == 4) {
+            CGContextTranslateCTM(c, 0.37, height - 0.61);
+            CGContextScaleCTM(c, 1, -1);
+        } else if (setting == 5) {
+            CGContextRotateCTM(c, 0.3);
+        }
         for (int i = 0; i < 60; ++i) {
             CGContextSetRGBFillColor(c, 0.2, 0.01 * i, 0.9, 0.3 + 0.01 * i);
             const CGRect r = CGRectMake(-3.3 + 0.77 * i, -2.6 + 0.53 * i * (i % 2 ? 1 : -1),
@@ -507,7 +514,7 @@ TEST(CGDirectFill, RectAndEllipseFillsMatchTheirPathFills)
             }
         }
     };
-    CompareOwnRoadWithPathRoad(width, height, 4, draw);
+    CompareOwnRoadWithPathRoad(width, height, 6, draw);
 }
 
 // A rect stroked on its own (mitred corners, under a scale and move) takes the ring between the
