@@ -45,17 +45,30 @@ bool CapsuleCoverage::Prepare(double x0, double x1, double y, double half)
     return true;
 }
 
-void CapsuleCoverage::CapColumn(int x, double end, double side, Column& column) const
+void CapsuleCoverage::CapSides(int x0, int x1, double from, double to, double end, double side,
+                               Cap& cap, bool quadrants)
 {
+    cap.first = std::clamp(int(std::floor(from)), x0, x1) - x0;
+    cap.end = std::clamp(int(std::ceil(to)), x0, x1) - x0;
+    if (cap.first >= cap.end)
+        return;
     const double inverse = 1 / mHalf;
     const double lo = side < 0 ? -1.0 : 0.0, hi = side < 0 ? 0.0 : 1.0;
-    const double p0 = std::clamp((x - end) * inverse, lo, hi);
-    const double p1 = std::clamp((x + 1 - end) * inverse, lo, hi);
-    column.cap = p0 < p1;
-    if (column.cap) {
-        column.s0 = {p0, HalfSegment(p0)};
-        column.s1 = {p1, HalfSegment(p1)};
+    const auto sides = std::size_t(cap.end - cap.first + 1);
+    if (cap.sides.size() < sides)
+        cap.sides.resize(sides);
+    for (std::size_t e = 0; e < sides; ++e) {
+        const double p = std::clamp((x0 + cap.first + int(e) - end) * inverse, lo, hi);
+        cap.sides[e] = {p, HalfSegment(p)};
     }
+    if (!quadrants)
+        return;
+    const std::size_t rows = mRowSides.size();
+    if (cap.quadrants.size() < rows * sides)
+        cap.quadrants.resize(rows * sides);
+    for (std::size_t j = 0; j < rows; ++j)
+        for (std::size_t e = 0; e < sides; ++e)
+            cap.quadrants[j * sides + e] = Quadrant(cap.sides[e], mRowSides[j]);
 }
 
 CapsuleCoverage::RowSide CapsuleCoverage::RowSideAt(double y) const
@@ -74,7 +87,8 @@ double Overlap(double p, double lo, double hi)
 
 } // namespace
 
-bool CapsuleCoverage::Columns(const QRect& clip, int& x0, int& y0, int& y1, int& count)
+bool CapsuleCoverage::Columns(const QRect& clip, int& x0, int& y0, int& y1, int& count,
+                              bool quadrants)
 {
     const QRectF box = Bounds();
     const double left = std::max(box.left(), double(clip.left()));
@@ -90,48 +104,63 @@ bool CapsuleCoverage::Columns(const QRect& clip, int& x0, int& y0, int& y1, int&
     count = x1 - x0;
     if (mOverlaps.size() < std::size_t(count)) {
         mOverlaps.resize(std::size_t(count));
-        mLeftCap.resize(std::size_t(count));
-        mRightCap.resize(std::size_t(count));
         mCoverage.resize(std::size_t(count));
         mShares.resize(std::size_t(count));
     }
+    // Exactly as many row sides as the rows need: the caps' corner areas are laid out by them.
     const auto rows = std::size_t(y1 - y0);
-    if (mRowSides.size() < rows + 1)
-        mRowSides.resize(rows + 1);
+    mRowSides.resize(rows + 1);
     mTop = y0;
     for (std::size_t j = 0; j <= rows; ++j)
         mRowSides[j] = RowSideAt(y0 + int(j));
     for (int x = x0; x < x1; ++x)
         mOverlaps[std::size_t(x - x0)] = Overlap(x, mLeft, mRight);
     // Only the columns that reach into a cap take its areas.
-    auto capColumns = [&](double from, double to, double end, double side, CapRange& range,
-                          std::vector<Column>& columns) {
-        range.first = std::clamp(int(std::floor(from)), x0, x1) - x0;
-        range.end = std::clamp(int(std::ceil(to)), x0, x1) - x0;
-        for (int i = range.first; i < range.end; ++i)
-            CapColumn(x0 + i, end, side, columns[std::size_t(i)]);
-    };
-    capColumns(mLeft - mHalf, mLeft, mLeft, -1, mLeftRange, mLeftCap);
-    capColumns(mRight, mRight + mHalf, mRight, 1, mRightRange, mRightCap);
+    CapSides(x0, x1, mLeft - mHalf, mLeft, mLeft, -1, mLeftCap, quadrants);
+    CapSides(x0, x1, mRight, mRight + mHalf, mRight, 1, mRightCap, quadrants);
     return true;
 }
 
+template <bool eachPixel>
 const std::uint8_t* CapsuleCoverage::CoverRow(int y, int count)
 {
     const double height = Overlap(y, mY - mHalf, mY + mHalf);
-    const RowSide& q0 = mRowSides[std::size_t(y - mTop)];
-    const RowSide& q1 = mRowSides[std::size_t(y - mTop + 1)];
+    const auto j = std::size_t(y - mTop);
+    const RowSide& q0 = mRowSides[j];
+    const RowSide& q1 = mRowSides[j + 1];
     const double area = mHalf * mHalf;
     double* const shares = mShares.data();
     for (std::size_t i = 0; i < std::size_t(count); ++i)
         shares[i] = mOverlaps[i] * height;
-    for (int i = mLeftRange.first; i < mLeftRange.end; ++i)
-        shares[i] += area * CapArea(mLeftCap[std::size_t(i)], q0, q1);
-    for (int i = mRightRange.first; i < mRightRange.end; ++i)
-        shares[i] += area * CapArea(mRightCap[std::size_t(i)], q0, q1);
+    // A pixel's cap area is its square's corner areas added up by inclusion and exclusion, in the
+    // same order whether they are shared or worked out again, for the same bytes.
+    auto addCap = [&](const Cap& cap) {
+        const auto sides = std::size_t(cap.end - cap.first + 1);
+        const double* const above = cap.quadrants.data() + j * sides;
+        const double* const below = above + sides;
+        for (int i = cap.first; i < cap.end; ++i) {
+            const auto e = std::size_t(i - cap.first);
+            const Side &s0 = cap.sides[e], &s1 = cap.sides[e + 1];
+            if (!(s0.at < s1.at))
+                continue;
+            double capArea;
+            if constexpr (eachPixel)
+                capArea = Quadrant(s1, q1) - Quadrant(s0, q1) - Quadrant(s1, q0) + Quadrant(s0, q0);
+            else
+                capArea = below[e + 1] - below[e] - above[e + 1] + above[e];
+            shares[i] += area * capArea;
+        }
+    };
+    if (mLeftCap.first < mLeftCap.end)
+        addCap(mLeftCap);
+    if (mRightCap.first < mRightCap.end)
+        addCap(mRightCap);
     for (std::size_t i = 0; i < std::size_t(count); ++i)
         mCoverage[i] = std::uint8_t(std::clamp(shares[i], 0.0, 1.0) * 255 + 0.5);
     return mCoverage.data();
 }
+
+template const std::uint8_t* CapsuleCoverage::CoverRow<false>(int, int);
+template const std::uint8_t* CapsuleCoverage::CoverRow<true>(int, int);
 
 } // namespace CGDetail

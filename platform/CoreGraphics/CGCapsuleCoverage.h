@@ -36,6 +36,10 @@ public:
     // Calls row(y, x, count, coverage) for each row of the mark within `clip`.
     template <class Row>
     void Sweep(const QRect& clip, Row&& row);
+    // The same bytes as Sweep, each cap pixel's four corner areas worked out on their own rather
+    // than shared with its neighbours: the plain form Sweep must agree with.
+    template <class Row>
+    void SweepEachPixel(const QRect& clip, Row&& row);
 
 private:
     // The disc's area over x in [0, t] for y >= 0 (t in [-1, 1]), by table.
@@ -49,11 +53,6 @@ private:
     // HalfSegment.
     struct RowSide {
         double at, half, end, endHalf;
-    };
-    struct Column {
-        double overlap; // with the rectangle's x extent
-        Side s0, s1;    // the pixel's sides in the cap's unit disc, cut at the end line
-        bool cap;       // whether the pixel reaches into the cap at all
     };
     // The area of the unit disc where x >= |p| and y >= |q|.
     static double Corner(const Side& p, const RowSide& q)
@@ -76,30 +75,33 @@ private:
             return kHalfPi + 2 * q.half - Corner(p, q);
         return Corner(p, q);
     }
-    static double CapArea(const Column& c, const RowSide& q0, const RowSide& q1)
-    {
-        if (!c.cap)
-            return 0;
-        return Quadrant(c.s1, q1) - Quadrant(c.s0, q1) - Quadrant(c.s1, q0) + Quadrant(c.s0, q0);
-    }
-    // Sets up column x for the cap whose end line lies at `end`, the cap lying beyond it on the
-    // side `side` (-1 left, +1 right).
-    void CapColumn(int x, double end, double side, Column& column) const;
+    // The columns, from the first one, that reach towards a cap, and the pixel sides between
+    // them (first to end, end included) in the cap's unit disc, cut at the end line: a column
+    // whose two sides are the same lies outside the cap. With the corner areas (Quadrant) of
+    // every side against every row's side, row by row, each shared by the four pixels round it.
+    struct Cap {
+        int first = 0, end = 0;
+        std::vector<Side> sides;
+        std::vector<double> quadrants;
+    };
+    // Sets up the sides of `cap` for the columns from `from` to `to` of the cap whose end line
+    // lies at `end`, the cap lying beyond it on the side `side` (-1 left, +1 right), and with
+    // `quadrants` its corner areas for the rows of the mark.
+    void CapSides(int x0, int x1, double from, double to, double end, double side, Cap& cap,
+                  bool quadrants);
     RowSide RowSideAt(double y) const;
     // Sets up the columns of the mark's pixels within `clip`: the first column, the rows (y0 to
     // y1, y1 excluded) and the pixels per row; false when none lie within it.
-    bool Columns(const QRect& clip, int& x0, int& y0, int& y1, int& count);
-    // The coverage of `count` pixels of row y from the first column.
+    bool Columns(const QRect& clip, int& x0, int& y0, int& y1, int& count, bool quadrants);
+    // The coverage of `count` pixels of row y from the first column, the caps' areas from the
+    // shared corner areas or, `eachPixel`, worked out per pixel.
+    template <bool eachPixel>
     const std::uint8_t* CoverRow(int y, int count);
 
     double mLeft = 0, mRight = 0, mY = 0, mHalf = 0;
-    std::vector<Column> mLeftCap, mRightCap;
+    Cap mLeftCap, mRightCap;
     std::vector<RowSide> mRowSides; // the rows' sides, from the first row's top
     int mTop = 0;                   // the first row
-    struct CapRange {
-        int first = 0, end = 0; // the columns, from the first one, that reach into a cap
-    };
-    CapRange mLeftRange, mRightRange;
     std::vector<double> mOverlaps, mShares;
     std::vector<std::uint8_t> mCoverage;
 };
@@ -108,10 +110,20 @@ template <class Row>
 void CapsuleCoverage::Sweep(const QRect& clip, Row&& row)
 {
     int x0, y0, y1, count;
-    if (!Columns(clip, x0, y0, y1, count))
+    if (!Columns(clip, x0, y0, y1, count, true))
         return;
     for (int y = y0; y < y1; ++y)
-        row(y, x0, count, CoverRow(y, count));
+        row(y, x0, count, CoverRow<false>(y, count));
+}
+
+template <class Row>
+void CapsuleCoverage::SweepEachPixel(const QRect& clip, Row&& row)
+{
+    int x0, y0, y1, count;
+    if (!Columns(clip, x0, y0, y1, count, false))
+        return;
+    for (int y = y0; y < y1; ++y)
+        row(y, x0, count, CoverRow<true>(y, count));
 }
 
 } // namespace CGDetail

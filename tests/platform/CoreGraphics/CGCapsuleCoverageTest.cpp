@@ -164,3 +164,36 @@ TEST(CGCapsuleCoverage, SegmentStrokesMatchTheirPathStrokes)
         }
     CGImageRelease(mask);
 }
+
+// The sweep shares each corner area of the caps between the four pixels round it; worked out
+// again for every pixel they must give the very same bytes, for random segments, pens from a
+// twentieth of a pixel to wider than the mark is long, ends anywhere in their pixels and clips
+// that cut the mark anywhere, one object reused throughout as the drawing reuses it.
+TEST(CGCapsuleCoverage, SharedCornersGiveEachPixelsBytes)
+{
+    std::srand(19);
+    auto uniform = [](double lo, double hi) { return lo + (hi - lo) * std::rand() / RAND_MAX; };
+    CGDetail::CapsuleCoverage capsule;
+    for (int n = 0; n < 3000; ++n) {
+        const double x0 = uniform(-4, 28), y = uniform(-4, 24), h = uniform(0.05, 6);
+        const double x1 = x0 + (n % 3 == 0 ? uniform(-1, 1) : uniform(-14, 14));
+        const QRect clip = n % 4 == 0 ? QRect(0, 0, 24, 20)
+                                      : QRect(int(uniform(-2, 20)), int(uniform(-2, 16)),
+                                              int(uniform(1, 12)), int(uniform(1, 10)));
+        SCOPED_TRACE(std::to_string(x0) + " " + std::to_string(x1) + " " + std::to_string(y) + " " +
+                     std::to_string(h));
+        if (!capsule.Prepare(x0, x1, y, h))
+            continue;
+        std::vector<int> plain;
+        capsule.SweepEachPixel(clip, [&](int row, int x, int count, const std::uint8_t* coverage) {
+            for (int i = 0; i < count; ++i)
+                plain.insert(plain.end(), {row, x + i, coverage[i]});
+        });
+        std::vector<int> shared;
+        capsule.Sweep(clip, [&](int row, int x, int count, const std::uint8_t* coverage) {
+            for (int i = 0; i < count; ++i)
+                shared.insert(shared.end(), {row, x + i, coverage[i]});
+        });
+        ASSERT_EQ(shared, plain);
+    }
+}
