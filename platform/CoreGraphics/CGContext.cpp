@@ -991,6 +991,18 @@ inline std::uint32_t FourBytes(const std::uint8_t* bytes)
     return four;
 }
 
+// The first `count` (1 to 3) of `bytes` as FourBytes gives them, the missing ones 0, read one by
+// one: a row's last coverages, past which nothing may be read.
+inline std::uint32_t LastBytes(const std::uint8_t* bytes, int count)
+{
+    std::uint32_t four = bytes[0];
+    if (count > 1)
+        four |= std::uint32_t(bytes[1]) << 8;
+    if (count > 2)
+        four |= std::uint32_t(bytes[2]) << 16;
+    return four;
+}
+
 // Blends `source` (premultiplied) by `coverage` over four pixels at `out`, exactly as the
 // per-pixel loops in BlendCoverage do: s = ByteMul(source, c), then, with a soft mask,
 // s = ByteMul(s, m); out = s + ByteMul(out, 255 − sα). No byte of the sum passes 255 (sα bounds
@@ -1177,11 +1189,7 @@ void BlendCoverage(CGContext& context, const CGContext::PaintColour& colour, Swe
             // has room, the missing coverages 0. The mask is as wide as the device, so its four
             // bytes are there to read.
             if (i < count && x + i + 4 <= rowPixels) {
-                std::uint32_t four = coverage[i];
-                if (count - i > 1)
-                    four |= std::uint32_t(coverage[i + 1]) << 8;
-                if (count - i > 2)
-                    four |= std::uint32_t(coverage[i + 2]) << 16;
+                const std::uint32_t four = LastBytes(coverage + i, count - i);
                 if (four != 0)
                     BlendFourPixels<true>(out + i, sourceLanes, four, FourBytes(mask + i));
                 return;
@@ -1217,11 +1225,7 @@ void BlendCoverage(CGContext& context, const CGContext::PaintColour& colour, Swe
         // coverages 0, which leave a pixel's bytes as they are: the runs of small marks are
         // short, and most of their pixels would otherwise go one at a time.
         if (i < count && x + i + 4 <= rowPixels) {
-            std::uint32_t four = coverage[i];
-            if (count - i > 1)
-                four |= std::uint32_t(coverage[i + 1]) << 8;
-            if (count - i > 2)
-                four |= std::uint32_t(coverage[i + 2]) << 16;
+            const std::uint32_t four = LastBytes(coverage + i, count - i);
             if (four != 0)
                 BlendFourPixels<false>(out + i, sourceLanes, four, 0);
             return;
