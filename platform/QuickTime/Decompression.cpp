@@ -134,8 +134,8 @@ private:
     // The frame's bytes with the padding decoders read; two, since the decoder may keep a
     // reference to the previous frame's until the next one arrives.
     BufferPtr mPacketBytes[2];
-    std::vector<std::uint8_t> mLastRow; // the last source row with padding
-    std::vector<std::uint8_t> mScratch; // output rows padded to whole write blocks
+    std::vector<std::uint8_t> mLastRows; // the source's last rows with padding
+    std::vector<std::uint8_t> mScratch;  // output rows padded to whole write blocks
     int mScratchStride = 0;
     bool mUseScratch = false;
 };
@@ -264,19 +264,29 @@ OSErr Sequence::Frame(const unsigned char* data, SInt32 size)
 void Sequence::ReadRows(SwsContext* converter, const unsigned char* data,
                         std::uint8_t* const dst[4], const int dstStrides[4])
 {
-    // A reader that runs past a row's end lands in the next row; only the last row needs a copy.
+    // A reader that runs past a row's end lands in the rows after it, so rows that kReadPadding
+    // bytes of the frame still follow are read in place. The rest, the last at least, are read
+    // from a padded copy: narrow rows leave several of them too near the frame's end.
+    const std::int64_t minimum = mSource.minimumRowBytes;
+    const std::int64_t room = static_cast<std::int64_t>(mRowBytes) * mHeight - minimum -
+                              static_cast<std::int64_t>(kReadPadding);
+    const int inPlace =
+        room < 0 ? 0 : static_cast<int>(std::min<std::int64_t>(mHeight - 1, room / mRowBytes + 1));
     const int strides[4] = {mRowBytes, 0, 0, 0};
-    if (mHeight > 1) {
+    if (inPlace > 0) {
         const std::uint8_t* rows[4] = {data, nullptr, nullptr, nullptr};
-        sws_scale(converter, rows, strides, 0, mHeight - 1, dst, dstStrides);
+        sws_scale(converter, rows, strides, 0, inPlace, dst, dstStrides);
     }
-    const std::size_t lastRowBytes = static_cast<std::size_t>(mSource.minimumRowBytes);
-    if (mLastRow.size() < lastRowBytes + kReadPadding)
-        mLastRow.assign(lastRowBytes + kReadPadding, 0);
-    std::memcpy(mLastRow.data(), data + static_cast<std::ptrdiff_t>(mRowBytes) * (mHeight - 1),
-                lastRowBytes);
-    const std::uint8_t* last[4] = {mLastRow.data(), nullptr, nullptr, nullptr};
-    sws_scale(converter, last, strides, mHeight - 1, 1, dst, dstStrides);
+    const int copied = mHeight - inPlace;
+    const std::size_t copiedBytes =
+        static_cast<std::size_t>(copied - 1) * static_cast<std::size_t>(mRowBytes) +
+        static_cast<std::size_t>(minimum);
+    if (mLastRows.size() < copiedBytes + kReadPadding)
+        mLastRows.assign(copiedBytes + kReadPadding, 0);
+    std::memcpy(mLastRows.data(), data + static_cast<std::ptrdiff_t>(mRowBytes) * inPlace,
+                copiedBytes);
+    const std::uint8_t* last[4] = {mLastRows.data(), nullptr, nullptr, nullptr};
+    sws_scale(converter, last, strides, inPlace, copied, dst, dstStrides);
 }
 
 // Packed 4:2:2 goes to RGB through planar 4:2:2: libswscale repacks and converts planar pictures

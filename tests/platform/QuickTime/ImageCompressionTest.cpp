@@ -11,6 +11,8 @@ extern "C" {
 
 #include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -324,6 +326,45 @@ TEST(Decompression, RowBytesExtensionAndRawFormats)
     EXPECT_EQ(fromRgb.Word(0, 0), 0xFF0A141Eu);
     EXPECT_EQ(fromRgb.Word(1, 0), 0xFFC86432u);
     DisposeHandle(reinterpret_cast<Handle>(rgb));
+}
+
+// A packed frame that ends where readable memory ends: the decoder reads nothing past the
+// frame, even where its rows are so narrow that the scaler's reads from one row would run past
+// all the rows after it. The frame is laid against a page the process may not read, so that a
+// read past it faults.
+TEST(Decompression, NarrowFramesAreNotReadPastTheirEnd)
+{
+    const long page = sysconf(_SC_PAGESIZE);
+    void* pages = mmap(nullptr, static_cast<std::size_t>(2 * page), PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(pages, MAP_FAILED);
+    ASSERT_EQ(mprotect(static_cast<char*>(pages) + page, static_cast<std::size_t>(page), PROT_NONE),
+              0);
+    struct Format {
+        OSType type;
+        int bytesPerPixel;
+    };
+    for (const Format format : {Format{k24RGBPixelFormat, 3}, Format{k32ARGBPixelFormat, 4},
+                                Format{k2vuyPixelFormat, 2}, Format{kYUVSPixelFormat, 2}})
+        for (SInt16 width = 1; width <= 9; ++width)
+            for (SInt16 height = 1; height <= 5; ++height) {
+                SCOPED_TRACE(testing::Message()
+                             << "format " << format.type << ", " << width << " x " << height);
+                ImageDescriptionHandle desc = NewDescription(format.type, width, height);
+                const int rowBytes = format.bytesPerPixel == 2 ? 4 * ((width + 1) / 2)
+                                                               : format.bytesPerPixel * width;
+                const std::size_t size = static_cast<std::size_t>(rowBytes) * height;
+                unsigned char* frame = static_cast<unsigned char*>(pages) + page - size;
+                std::memset(frame, 0x80, size);
+                Destination dest(53, 37);
+                Sequence seq;
+                ASSERT_EQ(Begin(seq, desc, dest), noErr);
+                EXPECT_EQ(DecompressSequenceFrameS(seq.id, reinterpret_cast<Ptr>(frame),
+                                                   static_cast<SInt32>(size), 0, nullptr, nullptr),
+                          noErr);
+                DisposeHandle(reinterpret_cast<Handle>(desc));
+            }
+    munmap(pages, static_cast<std::size_t>(2 * page));
 }
 
 TEST(Decompression, WritesOnlyTheDestinationRectangle)
