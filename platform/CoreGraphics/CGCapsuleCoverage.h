@@ -35,11 +35,17 @@ public:
     }
     // Calls row(y, x, count, coverage) for each row of the mark within `clip`.
     template <class Row>
-    void Sweep(const QRect& clip, Row&& row);
+    void Sweep(const QRect& clip, Row&& row)
+    {
+        SweepWith<false>(clip, row);
+    }
     // The same bytes as Sweep, each cap pixel's four corner areas worked out on their own rather
     // than shared with its neighbours: the plain form Sweep must agree with.
     template <class Row>
-    void SweepEachPixel(const QRect& clip, Row&& row);
+    void SweepEachPixel(const QRect& clip, Row&& row)
+    {
+        SweepWith<true>(clip, row);
+    }
 
 private:
     // The disc's area over x in [0, t] for y >= 0 (t in [-1, 1]), by table.
@@ -97,6 +103,9 @@ private:
     // shared corner areas or, `eachPixel`, worked out per pixel.
     template <bool eachPixel>
     const std::uint8_t* CoverRow(int y, int count);
+    // Sweep, or (eachPixel) SweepEachPixel.
+    template <bool eachPixel, class Row>
+    void SweepWith(const QRect& clip, Row&& row);
 
     double mLeft = 0, mRight = 0, mY = 0, mHalf = 0;
     Cap mLeftCap, mRightCap;
@@ -106,24 +115,14 @@ private:
     std::vector<std::uint8_t> mCoverage;
 };
 
-template <class Row>
-void CapsuleCoverage::Sweep(const QRect& clip, Row&& row)
+template <bool eachPixel, class Row>
+void CapsuleCoverage::SweepWith(const QRect& clip, Row&& row)
 {
     int x0, y0, y1, count;
-    if (!Columns(clip, x0, y0, y1, count, true))
+    if (!Columns(clip, x0, y0, y1, count, !eachPixel))
         return;
     for (int y = y0; y < y1; ++y)
-        row(y, x0, count, CoverRow<false>(y, count));
-}
-
-template <class Row>
-void CapsuleCoverage::SweepEachPixel(const QRect& clip, Row&& row)
-{
-    int x0, y0, y1, count;
-    if (!Columns(clip, x0, y0, y1, count, false))
-        return;
-    for (int y = y0; y < y1; ++y)
-        row(y, x0, count, CoverRow<true>(y, count));
+        row(y, x0, count, CoverRow<eachPixel>(y, count));
 }
 
 } // namespace CGDetail
