@@ -61,19 +61,50 @@ void CapsuleCoverage::CapSides(int x0, int x1, double from, double to, double en
         const double p = std::clamp((x0 + cap.first + int(e) - end) * inverse, lo, hi);
         cap.sides[e] = {p, HalfSegment(p)};
     }
-    if (!quadrants)
-        return;
+    if (quadrants)
+        CapQuadrants(cap, sides);
+}
+
+void CapsuleCoverage::CapQuadrants(Cap& cap, std::size_t sides)
+{
+    constexpr double kHalfPi = 1.5707963267948966;
+    const Side* const side = cap.sides.data();
+    // The sides run left to right, so those with at < 0 (all but the end line's in a left cap,
+    // none in a right one) come first, and each row takes two plain runs of one of Quadrant's
+    // cases rather than a branch per node on the signs.
+    std::size_t negatives = 0;
+    while (negatives < sides && side[negatives].at < 0)
+        ++negatives;
     const std::size_t rows = mRowSides.size();
     if (cap.quadrants.size() < rows * sides)
         cap.quadrants.resize(rows * sides);
-    for (std::size_t j = 0; j < rows; ++j)
-        for (std::size_t e = 0; e < sides; ++e)
-            cap.quadrants[j * sides + e] = Quadrant(cap.sides[e], mRowSides[j]);
+    double* out = cap.quadrants.data();
+    for (std::size_t j = 0; j < rows; ++j, out += sides) {
+        const RowSide& q = mRowSides[j];
+        if (q.at >= 0) {
+            for (std::size_t e = 0; e < negatives; ++e)
+                out[e] = kHalfPi + 2 * side[e].half - Corner(side[e], q);
+            for (std::size_t e = negatives; e < sides; ++e)
+                out[e] = 2 * (side[e].half + q.half) + Corner(side[e], q);
+        } else {
+            for (std::size_t e = 0; e < negatives; ++e)
+                out[e] = Corner(side[e], q);
+            const double below = kHalfPi + 2 * q.half;
+            for (std::size_t e = negatives; e < sides; ++e)
+                out[e] = below - Corner(side[e], q);
+        }
+    }
 }
 
-CapsuleCoverage::RowSide CapsuleCoverage::RowSideAt(double y) const
+inline CapsuleCoverage::RowSide CapsuleCoverage::RowSideAt(double y) const
 {
+    // The box's top and bottom sides lie on the disc's edge (q = -1, +1), where the chord has
+    // no length: those sides are the same every time.
+    static const RowSide kEdges[2] = {{-1.0, HalfSegment(-1.0), 0.0, HalfSegment(0.0)},
+                                      {1.0, HalfSegment(1.0), 0.0, HalfSegment(0.0)}};
     const double q = std::clamp((y - mY) / mHalf, -1.0, 1.0);
+    if (std::abs(q) == 1)
+        return kEdges[q > 0];
     const double end = std::sqrt(std::max(0.0, 1 - q * q));
     return {q, HalfSegment(q), end, HalfSegment(end)};
 }

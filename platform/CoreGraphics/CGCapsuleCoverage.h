@@ -95,6 +95,9 @@ private:
     // `quadrants` its corner areas for the rows of the mark.
     void CapSides(int x0, int x1, double from, double to, double end, double side, Cap& cap,
                   bool quadrants);
+    // The corner areas of `sides` sides of `cap` against every row's side, row by row: the
+    // values Quadrant gives, with the same arithmetic, taken by the signs of the sides.
+    void CapQuadrants(Cap& cap, std::size_t sides);
     RowSide RowSideAt(double y) const;
     // Sets up the columns of the mark's pixels within `clip`: the first column, the rows (y0 to
     // y1, y1 excluded) and the pixels per row; false when none lie within it.
