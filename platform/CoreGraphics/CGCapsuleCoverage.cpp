@@ -81,6 +81,23 @@ void CapsuleCoverage::CapQuadrants(Cap& cap, std::size_t sides)
     double* out = cap.quadrants.data();
     for (std::size_t j = 0; j < rows; ++j, out += sides) {
         const RowSide& q = mRowSides[j];
+        // A row side on the disc's edge (the box's top or bottom, |q| = 1) has no corner inside
+        // the disc: Corner is nought at every node.
+        if (q.end == 0) {
+            if (q.at >= 0) {
+                for (std::size_t e = 0; e < negatives; ++e)
+                    out[e] = kHalfPi + 2 * side[e].half - 0.0;
+                for (std::size_t e = negatives; e < sides; ++e)
+                    out[e] = 2 * (side[e].half + q.half) + 0.0;
+            } else {
+                for (std::size_t e = 0; e < negatives; ++e)
+                    out[e] = 0.0;
+                const double below = kHalfPi + 2 * q.half;
+                for (std::size_t e = negatives; e < sides; ++e)
+                    out[e] = below - 0.0;
+            }
+            continue;
+        }
         if (q.at >= 0) {
             for (std::size_t e = 0; e < negatives; ++e)
                 out[e] = kHalfPi + 2 * side[e].half - Corner(side[e], q);
@@ -96,15 +113,12 @@ void CapsuleCoverage::CapQuadrants(Cap& cap, std::size_t sides)
     }
 }
 
-inline CapsuleCoverage::RowSide CapsuleCoverage::RowSideAt(double y) const
+inline CapsuleCoverage::RowSide CapsuleCoverage::RowSideOf(double q)
 {
     // The box's top and bottom sides lie on the disc's edge (q = -1, +1), where the chord has
-    // no length: those sides are the same every time.
-    static const RowSide kEdges[2] = {{-1.0, HalfSegment(-1.0), 0.0, HalfSegment(0.0)},
-                                      {1.0, HalfSegment(1.0), 0.0, HalfSegment(0.0)}};
-    const double q = std::clamp((y - mY) / mHalf, -1.0, 1.0);
+    // no length: HalfSegment(q) there is the table's end, and the chord's end is 0.
     if (std::abs(q) == 1)
-        return kEdges[q > 0];
+        return {q, q * kHalfTable[kHalfSteps], 0.0, 0.0};
     const double end = std::sqrt(std::max(0.0, 1 - q * q));
     return {q, HalfSegment(q), end, HalfSegment(end)};
 }
@@ -143,7 +157,7 @@ bool CapsuleCoverage::Columns(const QRect& clip, int& x0, int& y0, int& y1, int&
     mRowSides.resize(rows + 1);
     mTop = y0;
     for (std::size_t j = 0; j <= rows; ++j)
-        mRowSides[j] = RowSideAt(y0 + int(j));
+        mRowSides[j] = RowSideOf(std::clamp((y0 + int(j) - mY) / mHalf, -1.0, 1.0));
     for (int x = x0; x < x1; ++x)
         mOverlaps[std::size_t(x - x0)] = Overlap(x, mLeft, mRight);
     // Only the columns that reach into a cap take its areas.

@@ -98,7 +98,8 @@ private:
     // The corner areas of `sides` sides of `cap` against every row's side, row by row: the
     // values Quadrant gives, with the same arithmetic, taken by the signs of the sides.
     void CapQuadrants(Cap& cap, std::size_t sides);
-    RowSide RowSideAt(double y) const;
+    // The row side at `q` in the cap's unit disc (q in [-1, 1]).
+    static RowSide RowSideOf(double q);
     // Sets up the columns of the mark's pixels within `clip`: the first column, the rows (y0 to
     // y1, y1 excluded) and the pixels per row; false when none lie within it.
     bool Columns(const QRect& clip, int& x0, int& y0, int& y1, int& count, bool quadrants);

@@ -2044,7 +2044,7 @@ bool StrokeCapsuleDirect(CGContext& context, const CGPoint& a, const CGPoint& b)
         return false;
     const GState& state = context.state;
     const QTransform& toPixels = UserToPixels(context);
-    if (state.cap != kCGLineCapRound || toPixels.type() > QTransform::TxScale ||
+    if (state.cap != kCGLineCapRound || state.toPixelsType > QTransform::TxScale ||
         std::abs(toPixels.m11()) != std::abs(toPixels.m22()))
         return false;
     const QPointF from = ToPixels(context, a.x, a.y), to = ToPixels(context, b.x, b.y);
