@@ -168,15 +168,25 @@ TEST(CGCapsuleCoverage, SegmentStrokesMatchTheirPathStrokes)
 // The sweep shares each corner area of the caps between the four pixels round it; worked out
 // again for every pixel they must give the very same bytes, for random segments, pens from a
 // twentieth of a pixel to wider than the mark is long, ends anywhere in their pixels and clips
-// that cut the mark anywhere, one object reused throughout as the drawing reuses it.
+// that cut the mark anywhere, one object reused throughout as the drawing reuses it. The second
+// half are the small marks of a fine screen (pens under two pixels, segments of a few), with
+// ends, centre lines and pens on a quarter-pixel grid so that sides fall exactly on the end lines
+// and on the discs' top and bottom, where the shared road takes its short forms.
 TEST(CGCapsuleCoverage, SharedCornersGiveEachPixelsBytes)
 {
     std::srand(19);
     auto uniform = [](double lo, double hi) { return lo + (hi - lo) * std::rand() / RAND_MAX; };
+    auto quarter = [&](double lo, double hi) { return std::round(uniform(lo, hi) * 4) / 4; };
     CGDetail::CapsuleCoverage capsule;
-    for (int n = 0; n < 3000; ++n) {
-        const double x0 = uniform(-4, 28), y = uniform(-4, 24), h = uniform(0.05, 6);
-        const double x1 = x0 + (n % 3 == 0 ? uniform(-1, 1) : uniform(-14, 14));
+    for (int n = 0; n < 6000; ++n) {
+        const bool small = n >= 3000;
+        const bool grid = small && n % 2 == 0;
+        auto pick = [&](double lo, double hi) { return grid ? quarter(lo, hi) : uniform(lo, hi); };
+        const double x0 = pick(-4, 28), y = pick(-4, 24);
+        const double h = small ? std::max(pick(0, 2), 0.02) : uniform(0.05, 6);
+        const double x1 = x0 + (small        ? pick(-4, 4)
+                                : n % 3 == 0 ? uniform(-1, 1)
+                                             : uniform(-14, 14));
         const QRect clip = n % 4 == 0 ? QRect(0, 0, 24, 20)
                                       : QRect(int(uniform(-2, 20)), int(uniform(-2, 16)),
                                               int(uniform(1, 12)), int(uniform(1, 10)));
