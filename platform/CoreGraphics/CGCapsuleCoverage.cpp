@@ -75,7 +75,7 @@ void CapsuleCoverage::CapQuadrants(Cap& cap, std::size_t sides)
     std::size_t negatives = 0;
     while (negatives < sides && side[negatives].at < 0)
         ++negatives;
-    const std::size_t rows = mRowSides.size();
+    const std::size_t rows = mRowSideCount;
     if (cap.quadrants.size() < rows * sides)
         cap.quadrants.resize(rows * sides);
     double* out = cap.quadrants.data();
@@ -152,9 +152,12 @@ bool CapsuleCoverage::Columns(const QRect& clip, int& x0, int& y0, int& y1, int&
         mCoverage.resize(std::size_t(count));
         mShares.resize(std::size_t(count));
     }
-    // Exactly as many row sides as the rows need: the caps' corner areas are laid out by them.
+    // The caps' corner areas are laid out by the mark's row sides, as many as its rows need; the
+    // room for them is kept from mark to mark.
     const auto rows = std::size_t(y1 - y0);
-    mRowSides.resize(rows + 1);
+    mRowSideCount = rows + 1;
+    if (mRowSides.size() < mRowSideCount)
+        mRowSides.resize(mRowSideCount);
     mTop = y0;
     for (std::size_t j = 0; j <= rows; ++j)
         mRowSides[j] = RowSideOf(std::clamp((y0 + int(j) - mY) / mHalf, -1.0, 1.0));

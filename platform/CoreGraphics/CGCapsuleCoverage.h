@@ -114,6 +114,7 @@ private:
     double mLeft = 0, mRight = 0, mY = 0, mHalf = 0;
     Cap mLeftCap, mRightCap;
     std::vector<RowSide> mRowSides; // the rows' sides, from the first row's top
+    std::size_t mRowSideCount = 0;  // how many of them the mark has
     int mTop = 0;                   // the first row
     std::vector<double> mOverlaps, mShares;
     std::vector<std::uint8_t> mCoverage;
