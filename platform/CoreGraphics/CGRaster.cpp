@@ -323,6 +323,20 @@ void CoverageRaster::AddPolyline(const QPointF* points, int count, bool close, b
     if (count < 2)
         return;
     if (!inside) {
+        // The caller's bounds may be far wider than the run (a stroke's take the longest miter
+        // any of its corners could have): the run's own points may still lie inside.
+        double minX = points[0].x(), maxX = minX, minY = points[0].y(), maxY = minY;
+        for (int i = 1; i < count; ++i) {
+            minX = std::min(minX, points[i].x());
+            maxX = std::max(maxX, points[i].x());
+            minY = std::min(minY, points[i].y());
+            maxY = std::max(maxY, points[i].y());
+        }
+        inside = minX >= mClip.left() + kInsideMargin && minY >= mClip.top() + kInsideMargin &&
+                 maxX <= mClip.right() + 1 - kInsideMargin &&
+                 maxY <= mClip.bottom() + 1 - kInsideMargin;
+    }
+    if (!inside) {
         for (int i = 1; i < count; ++i)
             AddLine(points[i - 1].x(), points[i - 1].y(), points[i].x(), points[i].y());
         if (close)

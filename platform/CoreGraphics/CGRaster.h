@@ -65,7 +65,8 @@ public:
     void AddLineInside(double x0, double y0, double x1, double y1);
     // The lines from points[0] to points[1] ... to points[count − 1] and, where `close`, back to
     // points[0]: the same coverage as AddLine (or, `inside`, AddLineInside) on each, with the
-    // bookkeeping of touched cells done once for the run rather than once per line.
+    // bookkeeping of touched cells done once for the run rather than once per line. A run whose
+    // points lie inside the clip by kInsideMargin takes the inside road whatever `inside` says.
     void AddPolyline(const QPointF* points, int count, bool close, bool inside);
     // A cubic from a to d with control points b and c, flattened as AddPath flattens curves.
     void AddCubic(const QPointF& a, const QPointF& b, const QPointF& c, const QPointF& d);
