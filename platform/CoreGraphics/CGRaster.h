@@ -88,8 +88,9 @@ public:
                bounds.bottom() <= mClip.bottom() + 1 - kInsideMargin;
     }
 
-    // Calls row(y, x, count, coverage) for every row the outline touched, coverage being
-    // `count` bytes (0..255) for pixels x .. x + count − 1. The cells are zeroed on the way.
+    // Calls row(y, x, count, coverage) for the pixels of every row the outline covers, coverage
+    // being `count` bytes (0..255) for pixels x .. x + count − 1; pixels left out are not
+    // covered. The cells are zeroed on the way.
     template <class Row>
     void Sweep(bool evenOdd, Row&& row);
 
@@ -248,17 +249,33 @@ void CoverageRaster::Sweep(bool evenOdd, Row&& row)
     const int top = mClip.top(), left = mClip.left() + first;
     for (int y = mMinY; y <= mMaxY; ++y) {
         std::int32_t* cells = base + std::size_t(y) * stride;
-        // Cells left of `first` hold nothing, so the running sum starts there.
-        if (count > 0) {
-            if (evenOdd)
-                RasterDetail::SweepRow<true>(cells + first, count, coverage);
-            else
-                RasterDetail::SweepRow<false>(cells + first, count, coverage);
-        }
         for (int x = std::max(last + 1, first); x < touchedEnd; ++x)
             cells[x] = 0;
-        if (count > 0)
-            row(top + y, left, count, static_cast<const std::uint8_t*>(coverage));
+        if (count <= 0)
+            continue;
+        // The row's pixels left of its first cell that holds anything and right of its last
+        // one keep the running sum of 0 and, past the outline, the row's total: the first are
+        // not covered, nor are the others where that total's coverage is 0 (every closed
+        // outline within the clip). The long miters of a stroke's corners leave most of its
+        // box so.
+        int from = first, to = last;
+        while (from <= to && cells[from] == 0)
+            ++from;
+        if (from > to)
+            continue;
+        while (cells[to] == 0)
+            --to;
+        const int swept = to - from + 1;
+        if (evenOdd)
+            RasterDetail::SweepRow<true>(cells + from, swept, coverage);
+        else
+            RasterDetail::SweepRow<false>(cells + from, swept, coverage);
+        int length = swept;
+        if (coverage[swept - 1] != 0) {
+            length = last - from + 1;
+            std::memset(coverage + swept, coverage[swept - 1], std::size_t(length - swept));
+        }
+        row(top + y, left + (from - first), length, static_cast<const std::uint8_t*>(coverage));
     }
     mMinX = mMinY = kNoCell;
     mMaxX = mMaxY = -1;

@@ -962,6 +962,14 @@ TEST(CGDirectFill, CoverageIsTheAreaUnderEachPixelForEitherFillRule)
         {"small triangle, twice", {{10.2, 0.4}, {14.9, 4.7}, {8.1, 5.5}}, 2},
         {"small triangle, five times", {{10.2, 0.4}, {14.9, 4.7}, {8.1, 5.5}}, 5},
         {"steep edges", {{20.1, 0.05}, {20.9, 5.95}, {23.4, 5.95}, {21.3, 0.05}}, 1},
+        // Cut at the clip's sides: the rows keep their coverage up to the right edge, and what
+        // lies left of the left edge still winds the pixels right of it.
+        {"past the right edge", {{1490.3, 0.6}, {1510.0, 2.2}, {1512.0, 5.1}, {1495.5, 4.4}}, 1},
+        {"past the left edge, twice", {{-8.2, 0.5}, {3.7, 1.4}, {-2.0, 5.6}}, 2},
+        // Rows whose touched cells start and end well inside the box of the outline.
+        {"two spikes",
+         {{30.2, 0.1}, {31.0, 5.9}, {60.0, 3.0}, {89.0, 5.9}, {89.8, 0.1}, {60.0, 2.5}},
+         1},
     };
     for (const RasterCase& c : cases) {
         for (bool evenOdd : {false, true}) {
