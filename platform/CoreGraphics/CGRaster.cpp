@@ -55,11 +55,12 @@ void CoverageRaster::AccumulateLine(Lines& lines, double x0, double y0, double x
         std::swap(y0, y1);
         direction = -kCoverageOne;
     }
-    if (y1 <= 0)
+    // Inside, the line lies within the clip's rows, so that it covers at least one of them.
+    if (!Inside && y1 <= 0)
         return;
-    const int rowFirst = y0 > 0 ? FloorOf(y0) : 0;
-    const int rowEnd = std::min(lines.height, CeilOf(y1));
-    if (rowFirst >= rowEnd)
+    const int rowFirst = Inside || y0 > 0 ? FloorOf(y0) : 0;
+    const int rowEnd = Inside ? CeilOf(y1) : std::min(lines.height, CeilOf(y1));
+    if (!Inside && rowFirst >= rowEnd)
         return;
     const int maxCell = lines.maxCell;
     const double xLimit = lines.xLimit;
@@ -108,7 +109,7 @@ void CoverageRaster::AccumulateLine(Lines& lines, double x0, double y0, double x
     const std::size_t stride = lines.stride;
     std::int32_t* cells = lines.cells + std::size_t(rowFirst) * stride;
     double x, xStart;
-    if (rowEnd == rowFirst + 1 && y0 >= rowFirst && y1 <= rowEnd) {
+    if (rowEnd == rowFirst + 1 && (Inside || (y0 >= rowFirst && y1 <= rowEnd))) {
         // A line within one row needs no walk (most edges of small marks are).
         xStart = Inside ? x0 : std::clamp(x0, 0.0, xLimit);
         x = Inside ? x1 : std::clamp(x1, 0.0, xLimit);
