@@ -44,7 +44,7 @@ int CeilOf(double v)
 // height. Truncation is symmetric, so two edges that span the same height in opposite directions
 // cancel exactly and the row sums back to zero past the outline.
 // Inside: the line lies within the clip (see Inside), so that clamping to it changes nothing.
-template <bool Inside>
+template <bool Inside, bool Bounds>
 void CoverageRaster::AccumulateLine(Lines& lines, double x0, double y0, double x1, double y1)
 {
     if (y0 == y1)
@@ -140,6 +140,8 @@ void CoverageRaster::AccumulateLine(Lines& lines, double x0, double y0, double x
         if (rowEnd - 1 > rowFirst)
             walk(std::min(double(rowEnd), y1) - double(rowEnd - 1));
     }
+    if constexpr (!Bounds)
+        return;
     // The walk moves one way in x, so its two ends bound every cell it wrote (the right bound
     // may take one cell more, whose coverage is then 0).
     // Inside, both lie within the clip's columns, below the last cell.
@@ -153,6 +155,16 @@ void CoverageRaster::AccumulateLine(Lines& lines, double x0, double y0, double x
     lines.maxY = std::max(lines.maxY, rowEnd - 1);
     lines.minX = std::min(lines.minX, first);
     lines.maxX = std::max(lines.maxX, last);
+}
+
+void CoverageRaster::BoundPoints(Lines& lines, double minX, double minY, double maxX, double maxY)
+{
+    // Inside, the box lies within the clip, so that one column past its right end is still a
+    // cell of the row (maxCell is the clip's width + 1).
+    lines.minY = std::min(lines.minY, FloorOf(minY));
+    lines.maxY = std::max(lines.maxY, CeilOf(maxY) - 1);
+    lines.minX = std::min(lines.minX, std::max(0, FloorOf(minX) - 1));
+    lines.maxX = std::max(lines.maxX, FloorOf(maxX) + 2);
 }
 
 void CoverageRaster::Begin(const QRect& clip)
@@ -170,7 +182,6 @@ void CoverageRaster::Begin(const QRect& clip)
         mCoverage.resize(std::size_t(stride));
     mMinX = mMinY = kNoCell;
     mMaxX = mMaxY = -1;
-    mCutRight = false;
 }
 
 CoverageRaster::Lines CoverageRaster::StartLines()
@@ -285,6 +296,28 @@ void CoverageRaster::Flatten(Lines& lines, const QPointF& a, const QPointF& b, c
         else
             AddLine(x0, y0, x1, y1);
     };
+    if constexpr (Inside) {
+        // The touched cells once for the curve, from the box of its points.
+        double px = a.x() - left, py = a.y() - top;
+        double minX = px, maxX = px, minY = py, maxY = py;
+        for (int k = 1; k < segments; ++k) {
+            const CubicWeights w = tabled ? tabled[k - 1] : CubicWeightsAt(k, segments);
+            const double qx = w.w0 * a.x() + w.w1 * b.x() + w.w2 * c.x() + w.w3 * d.x() - left;
+            const double qy = w.w0 * a.y() + w.w1 * b.y() + w.w2 * c.y() + w.w3 * d.y() - top;
+            AccumulateLine<true, false>(lines, px, py, qx, qy);
+            minX = std::min(minX, qx);
+            maxX = std::max(maxX, qx);
+            minY = std::min(minY, qy);
+            maxY = std::max(maxY, qy);
+            px = qx;
+            py = qy;
+        }
+        const double qx = d.x() - left, qy = d.y() - top;
+        AccumulateLine<true, false>(lines, px, py, qx, qy);
+        BoundPoints(lines, std::min(minX, qx), std::min(minY, qy), std::max(maxX, qx),
+                    std::max(maxY, qy));
+        return;
+    }
     double px = a.x(), py = a.y();
     for (int k = 1; k < segments; ++k) {
         const CubicWeights w = tabled ? tabled[k - 1] : CubicWeightsAt(k, segments);
@@ -348,14 +381,20 @@ void CoverageRaster::AddPolyline(const QPointF* points, int count, bool close, b
     Lines lines = StartLines();
     double px = points[0].x() - left, py = points[0].y() - top;
     const double x0 = px, y0 = py;
+    double minX = px, maxX = px, minY = py, maxY = py;
     for (int i = 1; i < count; ++i) {
         const double qx = points[i].x() - left, qy = points[i].y() - top;
-        AccumulateLine<true>(lines, px, py, qx, qy);
+        AccumulateLine<true, false>(lines, px, py, qx, qy);
+        minX = std::min(minX, qx);
+        maxX = std::max(maxX, qx);
+        minY = std::min(minY, qy);
+        maxY = std::max(maxY, qy);
         px = qx;
         py = qy;
     }
     if (close)
-        AccumulateLine<true>(lines, px, py, x0, y0);
+        AccumulateLine<true, false>(lines, px, py, x0, y0);
+    BoundPoints(lines, minX, minY, maxX, maxY);
     FinishLines(lines);
 }
 
@@ -409,8 +448,6 @@ void CoverageRaster::AddLine(double x0, double y0, double x1, double y1)
         const double mid = ax + (bx - ax) * ((t0 + t1) * 0.5);
         if (mid < right)
             AddClampedLine(std::max(px, left), py, std::max(qx, left), qy);
-        else
-            mCutRight = true;
         t0 = t1;
         px = qx;
         py = qy;

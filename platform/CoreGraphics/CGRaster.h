@@ -90,7 +90,8 @@ public:
 
     // Calls row(y, x, count, coverage) for the pixels of every row the outline covers, coverage
     // being `count` bytes (0..255) for pixels x .. x + count − 1; pixels left out are not
-    // covered. The cells are zeroed on the way.
+    // covered. A row the outline does not close (lines cut at the clip's right edge) is covered
+    // up to that edge. The cells are zeroed on the way.
     template <class Row>
     void Sweep(bool evenOdd, Row&& row);
 
@@ -123,9 +124,14 @@ private:
     void AddClampedLine(double x0, double y0, double x1, double y1);
     void Accumulate(double x0, double y0, double x1, double y1);
     // Inlined into the loops over a run's lines, which then keep `lines` in registers.
-    template <bool Inside>
+    // Without Bounds the touched cells are left to the caller (see BoundPoints).
+    template <bool Inside, bool Bounds = true>
     [[gnu::always_inline]] static inline void AccumulateLine(Lines& lines, double x0, double y0,
                                                              double x1, double y1);
+    // Widens the touched cells of `lines` to hold every line between points (clip-relative,
+    // inside the clip) within the box from (minX, minY) to (maxX, maxY): its rows, and its
+    // columns one more each way, for the walk's x that may round across a column's edge.
+    static void BoundPoints(Lines& lines, double minX, double minY, double maxX, double maxY);
 
     QRect mClip;
     int mStride = 0;
@@ -136,7 +142,6 @@ private:
     // below, so that each line only widens them.
     static constexpr int kNoCell = std::numeric_limits<int>::max();
     int mMinX = kNoCell, mMaxX = -1, mMinY = kNoCell, mMaxY = -1;
-    bool mCutRight = false; // part of the outline lay right of the clip
 };
 
 namespace RasterDetail {
@@ -235,11 +240,12 @@ void CoverageRaster::Sweep(bool evenOdd, Row&& row)
 {
     if (mMaxY < mMinY || mMaxX < mMinX)
         return;
-    // An outline cut at the clip's right edge leaves the sum nonzero up to that edge; any other
-    // comes back to zero after the last cell it touched.
+    // Past the last cell it touched a row's running sum keeps its total, which a closed outline
+    // brings back to zero and one cut at the clip's right edge does not: that one covers the row
+    // up to the edge.
     const int width = mClip.width();
     const int first = mMinX;
-    const int last = mCutRight ? width - 1 : std::min(width - 1, mMaxX);
+    const int last = std::min(width - 1, mMaxX);
     const int count = last - first + 1;
     const int touchedEnd = mMaxX + 1;
     // Locals, so that the byte stores below need not reload the members.
@@ -257,7 +263,7 @@ void CoverageRaster::Sweep(bool evenOdd, Row&& row)
         // one keep the running sum of 0 and, past the outline, the row's total: the first are
         // not covered, nor are the others where that total's coverage is 0 (every closed
         // outline within the clip). The long miters of a stroke's corners leave most of its
-        // box so.
+        // box so, and the touched cells may reach past the outline (see BoundPoints).
         int from = first, to = last;
         while (from <= to && cells[from] == 0)
             ++from;
@@ -272,14 +278,13 @@ void CoverageRaster::Sweep(bool evenOdd, Row&& row)
             RasterDetail::SweepRow<false>(cells + from, swept, coverage);
         int length = swept;
         if (coverage[swept - 1] != 0) {
-            length = last - from + 1;
+            length = width - from;
             std::memset(coverage + swept, coverage[swept - 1], std::size_t(length - swept));
         }
         row(top + y, left + (from - first), length, static_cast<const std::uint8_t*>(coverage));
     }
     mMinX = mMinY = kNoCell;
     mMaxX = mMaxY = -1;
-    mCutRight = false;
 }
 
 template <class Row>
