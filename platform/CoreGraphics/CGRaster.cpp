@@ -44,7 +44,7 @@ int CeilOf(double v)
 // height. Truncation is symmetric, so two edges that span the same height in opposite directions
 // cancel exactly and the row sums back to zero past the outline.
 // Inside: the line lies within the clip (see Inside), so that clamping to it changes nothing.
-template <bool Inside>
+template <bool Inside, bool Bounds>
 void CoverageRaster::AccumulateLine(Lines& lines, double x0, double y0, double x1, double y1)
 {
     if (y0 == y1)
@@ -55,11 +55,12 @@ void CoverageRaster::AccumulateLine(Lines& lines, double x0, double y0, double x
         std::swap(y0, y1);
         direction = -kCoverageOne;
     }
-    if (y1 <= 0)
+    // Inside, the line lies within the clip's rows, so that it covers at least one of them.
+    if (!Inside && y1 <= 0)
         return;
-    const int rowFirst = y0 > 0 ? FloorOf(y0) : 0;
-    const int rowEnd = std::min(lines.height, CeilOf(y1));
-    if (rowFirst >= rowEnd)
+    const int rowFirst = Inside || y0 > 0 ? FloorOf(y0) : 0;
+    const int rowEnd = Inside ? CeilOf(y1) : std::min(lines.height, CeilOf(y1));
+    if (!Inside && rowFirst >= rowEnd)
         return;
     const int maxCell = lines.maxCell;
     const double xLimit = lines.xLimit;
@@ -108,7 +109,7 @@ void CoverageRaster::AccumulateLine(Lines& lines, double x0, double y0, double x
     const std::size_t stride = lines.stride;
     std::int32_t* cells = lines.cells + std::size_t(rowFirst) * stride;
     double x, xStart;
-    if (rowEnd == rowFirst + 1 && y0 >= rowFirst && y1 <= rowEnd) {
+    if (rowEnd == rowFirst + 1 && (Inside || (y0 >= rowFirst && y1 <= rowEnd))) {
         // A line within one row needs no walk (most edges of small marks are).
         xStart = Inside ? x0 : std::clamp(x0, 0.0, xLimit);
         x = Inside ? x1 : std::clamp(x1, 0.0, xLimit);
@@ -139,6 +140,8 @@ void CoverageRaster::AccumulateLine(Lines& lines, double x0, double y0, double x
         if (rowEnd - 1 > rowFirst)
             walk(std::min(double(rowEnd), y1) - double(rowEnd - 1));
     }
+    if constexpr (!Bounds)
+        return;
     // The walk moves one way in x, so its two ends bound every cell it wrote (the right bound
     // may take one cell more, whose coverage is then 0).
     // Inside, both lie within the clip's columns, below the last cell.
@@ -152,6 +155,16 @@ void CoverageRaster::AccumulateLine(Lines& lines, double x0, double y0, double x
     lines.maxY = std::max(lines.maxY, rowEnd - 1);
     lines.minX = std::min(lines.minX, first);
     lines.maxX = std::max(lines.maxX, last);
+}
+
+void CoverageRaster::BoundPoints(Lines& lines, double minX, double minY, double maxX, double maxY)
+{
+    // Inside, the box lies within the clip, so that one column past its right end is still a
+    // cell of the row (maxCell is the clip's width + 1).
+    lines.minY = std::min(lines.minY, FloorOf(minY));
+    lines.maxY = std::max(lines.maxY, CeilOf(maxY) - 1);
+    lines.minX = std::min(lines.minX, std::max(0, FloorOf(minX) - 1));
+    lines.maxX = std::max(lines.maxX, FloorOf(maxX) + 2);
 }
 
 void CoverageRaster::Begin(const QRect& clip)
@@ -169,7 +182,6 @@ void CoverageRaster::Begin(const QRect& clip)
         mCoverage.resize(std::size_t(stride));
     mMinX = mMinY = kNoCell;
     mMaxX = mMaxY = -1;
-    mCutRight = false;
 }
 
 CoverageRaster::Lines CoverageRaster::StartLines()
@@ -284,6 +296,28 @@ void CoverageRaster::Flatten(Lines& lines, const QPointF& a, const QPointF& b, c
         else
             AddLine(x0, y0, x1, y1);
     };
+    if constexpr (Inside) {
+        // The touched cells once for the curve, from the box of its points.
+        double px = a.x() - left, py = a.y() - top;
+        double minX = px, maxX = px, minY = py, maxY = py;
+        for (int k = 1; k < segments; ++k) {
+            const CubicWeights w = tabled ? tabled[k - 1] : CubicWeightsAt(k, segments);
+            const double qx = w.w0 * a.x() + w.w1 * b.x() + w.w2 * c.x() + w.w3 * d.x() - left;
+            const double qy = w.w0 * a.y() + w.w1 * b.y() + w.w2 * c.y() + w.w3 * d.y() - top;
+            AccumulateLine<true, false>(lines, px, py, qx, qy);
+            minX = std::min(minX, qx);
+            maxX = std::max(maxX, qx);
+            minY = std::min(minY, qy);
+            maxY = std::max(maxY, qy);
+            px = qx;
+            py = qy;
+        }
+        const double qx = d.x() - left, qy = d.y() - top;
+        AccumulateLine<true, false>(lines, px, py, qx, qy);
+        BoundPoints(lines, std::min(minX, qx), std::min(minY, qy), std::max(maxX, qx),
+                    std::max(maxY, qy));
+        return;
+    }
     double px = a.x(), py = a.y();
     for (int k = 1; k < segments; ++k) {
         const CubicWeights w = tabled ? tabled[k - 1] : CubicWeightsAt(k, segments);
@@ -323,6 +357,20 @@ void CoverageRaster::AddPolyline(const QPointF* points, int count, bool close, b
     if (count < 2)
         return;
     if (!inside) {
+        // The caller's bounds may be far wider than the run (a stroke's take the longest miter
+        // any of its corners could have): the run's own points may still lie inside.
+        double minX = points[0].x(), maxX = minX, minY = points[0].y(), maxY = minY;
+        for (int i = 1; i < count; ++i) {
+            minX = std::min(minX, points[i].x());
+            maxX = std::max(maxX, points[i].x());
+            minY = std::min(minY, points[i].y());
+            maxY = std::max(maxY, points[i].y());
+        }
+        inside = minX >= mClip.left() + kInsideMargin && minY >= mClip.top() + kInsideMargin &&
+                 maxX <= mClip.right() + 1 - kInsideMargin &&
+                 maxY <= mClip.bottom() + 1 - kInsideMargin;
+    }
+    if (!inside) {
         for (int i = 1; i < count; ++i)
             AddLine(points[i - 1].x(), points[i - 1].y(), points[i].x(), points[i].y());
         if (close)
@@ -333,14 +381,20 @@ void CoverageRaster::AddPolyline(const QPointF* points, int count, bool close, b
     Lines lines = StartLines();
     double px = points[0].x() - left, py = points[0].y() - top;
     const double x0 = px, y0 = py;
+    double minX = px, maxX = px, minY = py, maxY = py;
     for (int i = 1; i < count; ++i) {
         const double qx = points[i].x() - left, qy = points[i].y() - top;
-        AccumulateLine<true>(lines, px, py, qx, qy);
+        AccumulateLine<true, false>(lines, px, py, qx, qy);
+        minX = std::min(minX, qx);
+        maxX = std::max(maxX, qx);
+        minY = std::min(minY, qy);
+        maxY = std::max(maxY, qy);
         px = qx;
         py = qy;
     }
     if (close)
-        AccumulateLine<true>(lines, px, py, x0, y0);
+        AccumulateLine<true, false>(lines, px, py, x0, y0);
+    BoundPoints(lines, minX, minY, maxX, maxY);
     FinishLines(lines);
 }
 
@@ -394,8 +448,6 @@ void CoverageRaster::AddLine(double x0, double y0, double x1, double y1)
         const double mid = ax + (bx - ax) * ((t0 + t1) * 0.5);
         if (mid < right)
             AddClampedLine(std::max(px, left), py, std::max(qx, left), qy);
-        else
-            mCutRight = true;
         t0 = t1;
         px = qx;
         py = qy;

@@ -65,7 +65,8 @@ public:
     void AddLineInside(double x0, double y0, double x1, double y1);
     // The lines from points[0] to points[1] ... to points[count − 1] and, where `close`, back to
     // points[0]: the same coverage as AddLine (or, `inside`, AddLineInside) on each, with the
-    // bookkeeping of touched cells done once for the run rather than once per line.
+    // bookkeeping of touched cells done once for the run rather than once per line. A run whose
+    // points lie inside the clip by kInsideMargin takes the inside road whatever `inside` says.
     void AddPolyline(const QPointF* points, int count, bool close, bool inside);
     // A cubic from a to d with control points b and c, flattened as AddPath flattens curves.
     void AddCubic(const QPointF& a, const QPointF& b, const QPointF& c, const QPointF& d);
@@ -87,8 +88,10 @@ public:
                bounds.bottom() <= mClip.bottom() + 1 - kInsideMargin;
     }
 
-    // Calls row(y, x, count, coverage) for every row the outline touched, coverage being
-    // `count` bytes (0..255) for pixels x .. x + count − 1. The cells are zeroed on the way.
+    // Calls row(y, x, count, coverage) for the pixels of every row the outline covers, coverage
+    // being `count` bytes (0..255) for pixels x .. x + count − 1; pixels left out are not
+    // covered. A row the outline does not close (lines cut at the clip's right edge) is covered
+    // up to that edge. The cells are zeroed on the way.
     template <class Row>
     void Sweep(bool evenOdd, Row&& row);
 
@@ -121,9 +124,14 @@ private:
     void AddClampedLine(double x0, double y0, double x1, double y1);
     void Accumulate(double x0, double y0, double x1, double y1);
     // Inlined into the loops over a run's lines, which then keep `lines` in registers.
-    template <bool Inside>
+    // Without Bounds the touched cells are left to the caller (see BoundPoints).
+    template <bool Inside, bool Bounds = true>
     [[gnu::always_inline]] static inline void AccumulateLine(Lines& lines, double x0, double y0,
                                                              double x1, double y1);
+    // Widens the touched cells of `lines` to hold every line between points (clip-relative,
+    // inside the clip) within the box from (minX, minY) to (maxX, maxY): its rows, and its
+    // columns one more each way, for the walk's x that may round across a column's edge.
+    static void BoundPoints(Lines& lines, double minX, double minY, double maxX, double maxY);
 
     QRect mClip;
     int mStride = 0;
@@ -134,7 +142,6 @@ private:
     // below, so that each line only widens them.
     static constexpr int kNoCell = std::numeric_limits<int>::max();
     int mMinX = kNoCell, mMaxX = -1, mMinY = kNoCell, mMaxY = -1;
-    bool mCutRight = false; // part of the outline lay right of the clip
 };
 
 namespace RasterDetail {
@@ -233,11 +240,12 @@ void CoverageRaster::Sweep(bool evenOdd, Row&& row)
 {
     if (mMaxY < mMinY || mMaxX < mMinX)
         return;
-    // An outline cut at the clip's right edge leaves the sum nonzero up to that edge; any other
-    // comes back to zero after the last cell it touched.
+    // Past the last cell it touched a row's running sum keeps its total, which a closed outline
+    // brings back to zero and one cut at the clip's right edge does not: that one covers the row
+    // up to the edge.
     const int width = mClip.width();
     const int first = mMinX;
-    const int last = mCutRight ? width - 1 : std::min(width - 1, mMaxX);
+    const int last = std::min(width - 1, mMaxX);
     const int count = last - first + 1;
     const int touchedEnd = mMaxX + 1;
     // Locals, so that the byte stores below need not reload the members.
@@ -247,21 +255,36 @@ void CoverageRaster::Sweep(bool evenOdd, Row&& row)
     const int top = mClip.top(), left = mClip.left() + first;
     for (int y = mMinY; y <= mMaxY; ++y) {
         std::int32_t* cells = base + std::size_t(y) * stride;
-        // Cells left of `first` hold nothing, so the running sum starts there.
-        if (count > 0) {
-            if (evenOdd)
-                RasterDetail::SweepRow<true>(cells + first, count, coverage);
-            else
-                RasterDetail::SweepRow<false>(cells + first, count, coverage);
-        }
         for (int x = std::max(last + 1, first); x < touchedEnd; ++x)
             cells[x] = 0;
-        if (count > 0)
-            row(top + y, left, count, static_cast<const std::uint8_t*>(coverage));
+        if (count <= 0)
+            continue;
+        // The row's pixels left of its first cell that holds anything and right of its last
+        // one keep the running sum of 0 and, past the outline, the row's total: the first are
+        // not covered, nor are the others where that total's coverage is 0 (every closed
+        // outline within the clip). The long miters of a stroke's corners leave most of its
+        // box so, and the touched cells may reach past the outline (see BoundPoints).
+        int from = first, to = last;
+        while (from <= to && cells[from] == 0)
+            ++from;
+        if (from > to)
+            continue;
+        while (cells[to] == 0)
+            --to;
+        const int swept = to - from + 1;
+        if (evenOdd)
+            RasterDetail::SweepRow<true>(cells + from, swept, coverage);
+        else
+            RasterDetail::SweepRow<false>(cells + from, swept, coverage);
+        int length = swept;
+        if (coverage[swept - 1] != 0) {
+            length = width - from;
+            std::memset(coverage + swept, coverage[swept - 1], std::size_t(length - swept));
+        }
+        row(top + y, left + (from - first), length, static_cast<const std::uint8_t*>(coverage));
     }
     mMinX = mMinY = kNoCell;
     mMaxX = mMaxY = -1;
-    mCutRight = false;
 }
 
 template <class Row>

@@ -313,7 +313,10 @@ bool StrokeOutliner::EmitOutline(CoverageRaster& raster, const Run& run, const S
     // InnerSide), and the number of vertices where the inner side took a detour.
     bool meetEverywhere = false;
     int detours = 0;
-    auto joint = [&](int j) {
+    // Inlined into each loop over the vertices, so that its captures stay in registers rather
+    // than being read back through the closure at every vertex of a curve.
+    auto joint = [&](int j) __attribute__((always_inline))
+    {
         // j runs from 0 to m − 1, and segments is m or m − 1: no division to wrap the indices.
         const Unit& a = mUnits[std::size_t(j > 0 ? j - 1 : segments - 1)];
         const Unit& b = mUnits[std::size_t(j < segments ? j : 0)];

@@ -962,6 +962,14 @@ TEST(CGDirectFill, CoverageIsTheAreaUnderEachPixelForEitherFillRule)
         {"small triangle, twice", {{10.2, 0.4}, {14.9, 4.7}, {8.1, 5.5}}, 2},
         {"small triangle, five times", {{10.2, 0.4}, {14.9, 4.7}, {8.1, 5.5}}, 5},
         {"steep edges", {{20.1, 0.05}, {20.9, 5.95}, {23.4, 5.95}, {21.3, 0.05}}, 1},
+        // Cut at the clip's sides: the rows keep their coverage up to the right edge, and what
+        // lies left of the left edge still winds the pixels right of it.
+        {"past the right edge", {{1490.3, 0.6}, {1510.0, 2.2}, {1512.0, 5.1}, {1495.5, 4.4}}, 1},
+        {"past the left edge, twice", {{-8.2, 0.5}, {3.7, 1.4}, {-2.0, 5.6}}, 2},
+        // Rows whose touched cells start and end well inside the box of the outline.
+        {"two spikes",
+         {{30.2, 0.1}, {31.0, 5.9}, {60.0, 3.0}, {89.0, 5.9}, {89.8, 0.1}, {60.0, 2.5}},
+         1},
     };
     for (const RasterCase& c : cases) {
         for (bool evenOdd : {false, true}) {
@@ -1055,6 +1063,47 @@ TEST(CGDirectFill, PolylinesCoverAsTheirLinesOneByOne)
                 one.AddLine(a.x(), a.y(), b.x(), b.y());
         }
         ASSERT_EQ(sweep(one), sweep(run));
+    }
+}
+
+TEST(CGDirectFill, AReusedRasterKeepsNothingOfItsLastFill)
+{
+    // A run inside the clip takes its touched cells from the box of its points, while the walk
+    // down a steep line works its x out step by step and may round across a column's edge: the
+    // cells it writes must still lie within the box the sweep zeroes, or they would show in the
+    // next fill. Outlines with steep edges ending on and just beside whole columns are filled
+    // one after the other through one raster; each must give the bytes of a fresh one.
+    const QRect clip(0, 0, 24, 40);
+    std::uint32_t seed = 4242;
+    auto next = [&seed](int n) {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 8) % std::uint32_t(n));
+    };
+    auto sweep = [&](CGDetail::CoverageRaster& raster) {
+        std::vector<int> coverage(std::size_t(clip.width()) * std::size_t(clip.height()), 0);
+        raster.Sweep(false, [&](int y, int x, int count, const std::uint8_t* bytes) {
+            for (int i = 0; i < count; ++i)
+                coverage[std::size_t(y) * std::size_t(clip.width()) + std::size_t(x + i)] =
+                    bytes[i];
+        });
+        return coverage;
+    };
+    const double nudges[] = {0.0, 1e-13, -1e-13, 4e-15, -4e-15, -1e-14, 1e-14, 0.5};
+    CGDetail::CoverageRaster reused;
+    for (int trial = 0; trial < 1000; ++trial) {
+        SCOPED_TRACE(std::to_string(trial));
+        std::vector<QPointF> points;
+        for (int i = 0; i < 4; ++i) {
+            const double x = 2 + next(20) + nudges[next(8)];
+            const double y = 0.3 + next(39) + nudges[next(8)];
+            points.emplace_back(x, y);
+        }
+        CGDetail::CoverageRaster fresh;
+        fresh.Begin(clip);
+        reused.Begin(clip);
+        for (CGDetail::CoverageRaster* raster : {&fresh, &reused})
+            raster->AddPolyline(points.data(), int(points.size()), true, true);
+        ASSERT_EQ(sweep(reused), sweep(fresh));
     }
 }
 
