@@ -1963,12 +1963,14 @@ bool CGContextPaintPolygonDirect(CGContextRef context, const CGPoint* points, in
         return false;
     CGContext& c = *context;
     const GState& state = c.state;
-    QPointF pixels[kMaxDirectPolygon];
+    PointRoom<kMaxDirectPolygon> room;
+    QPointF* const pixels = room.Data();
     bool alongAxes = true;
     for (int i = 0; i < count; ++i) {
-        pixels[i] = ToPixels(c, points[i].x, points[i].y);
-        if (!Kept(pixels[i]))
+        const QPointF p = ToPixels(c, points[i].x, points[i].y);
+        if (!Kept(p))
             return false;
+        room.Set(i, p.x(), p.y());
     }
     // The path drops a line to (nearly) where it already is and moves a (nearly) closing point
     // onto the start: such polygons are not the path's lines.
@@ -1994,8 +1996,6 @@ bool CGContextPaintPolygonDirect(CGContextRef context, const CGPoint* points, in
     const QTransform* toUser = PixelsToUser(c);
     const bool stroke = mode != kCGPathFill && state.lineWidth > 0 && state.stroke[3] > 0 && toUser;
     QRect fillClip, strokeClip;
-    if (fill && !DirectClip(c, box, fillClip))
-        return false;
     const qreal reach =
         state.lineWidth * state.lengthScale *
             std::max<qreal>(state.join == kCGLineJoinMiter ? state.miterLimit : 1, 1.5) +
@@ -2007,6 +2007,18 @@ bool CGContextPaintPolygonDirect(CGContextRef context, const CGPoint* points, in
         if (!strokeClip.isEmpty() &&
             !c.outliner.PreparePolygon(pixels, count, *toUser, UserToPixels(c), state.lineWidth))
             return false;
+        // The stroke's bounds hold the box, so its clip is the fill's cut to the box's pixels
+        // grown by one, as DirectClip cuts them (the box lies within the stroke's checked range).
+        if (fill && !strokeClip.isEmpty()) {
+            const int l = std::max(strokeClip.left(), int(std::floor(left)) - 1);
+            const int t = std::max(strokeClip.top(), int(std::floor(top)) - 1);
+            const int r = std::min(strokeClip.right(), int(std::ceil(right)));
+            const int b = std::min(strokeClip.bottom(), int(std::ceil(bottom)));
+            if (l <= r && t <= b)
+                fillClip = QRect(QPoint(l, t), QPoint(r, b));
+        }
+    } else if (fill && !DirectClip(c, box, fillClip)) {
+        return false;
     }
     ResetPath(c);
     CoverageRaster& raster = c.raster;
@@ -2023,7 +2035,9 @@ bool CGContextPaintPolygonDirect(CGContextRef context, const CGPoint* points, in
         style.join = state.join == kCGLineJoinRound ? 1 : state.join == kCGLineJoinBevel ? 2 : 0;
         style.miterLimit = std::max<qreal>(state.miterLimit, 1.0);
         raster.Begin(strokeClip);
-        c.outliner.Emit(raster, style, raster.Inside(strokeBounds));
+        const bool inside = raster.Inside(strokeBounds);
+        if (!c.outliner.EmitPolygonRing(raster, style, inside))
+            c.outliner.Emit(raster, style, inside);
         BlendCoverage(c, PaintColourOf(c, state.stroke),
                       [&](auto&& row) { raster.Sweep(false, row); });
     }

@@ -550,6 +550,97 @@ void StrokeOutliner::Emit(CoverageRaster& raster, const StrokeStyle& style, bool
             EmitPieces(raster, run, style);
 }
 
+bool StrokeOutliner::EmitPolygonRing(CoverageRaster& raster, const StrokeStyle& style, bool inside)
+{
+    // At most two outer points per corner (a bevel), and one inner point.
+    constexpr int kMaxCorners = 32;
+    if (style.join == 1 || mRuns.size() != 1 || !mRuns[0].closed)
+        return false;
+    const Run& run = mRuns[0];
+    const int m = run.count;
+    if (m < 3 || m > kMaxCorners / 2)
+        return false;
+    mInside = inside;
+    const Point* p = mPoints.data() + run.first;
+    const double h = mHalf;
+    const double cosHalfLimit = style.miterLimit > 1 ? 1 / style.miterLimit : 1;
+    const double cosHalfLimitSquared = cosHalfLimit * cosHalfLimit;
+    // What follows is EmitOutline's closed road for these joins, step for step and in the same
+    // arithmetic, so that the lines come out the same to the last bit.
+    mUnits.resize(std::size_t(m));
+    Unit* const units = mUnits.data();
+    for (int i = 0; i < m; ++i) {
+        const Point& a = p[i];
+        const Point& b = p[i + 1 < m ? i + 1 : 0];
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        const double length = Length(dx, dy);
+        const double inverse = 1 / length;
+        units[i] = {dx * inverse, dy * inverse, length};
+    }
+    int turning = 0;
+    const bool solid = SolidInside(run, h, turning);
+    // Both sides in pixels as they are built.
+    const QTransform& t = mToPixels;
+    const double t11 = t.m11(), t12 = t.m12(), t21 = t.m21(), t22 = t.m22();
+    const double tdx = t.dx(), tdy = t.dy();
+    PointRoom<kMaxCorners> leftRoom, rightRoom;
+    QPointF* const left = leftRoom.Data();
+    QPointF* const right = rightRoom.Data();
+    int leftCount = 0, rightCount = 0;
+    auto add = [&](QPointF* side, int& count, double x, double y) {
+        new (side + count++) QPointF(t11 * x + t21 * y + tdx, t12 * x + t22 * y + tdy);
+    };
+    for (int j = 0; j < m; ++j) {
+        const Unit& a = units[j > 0 ? j - 1 : m - 1];
+        const Unit& b = units[j];
+        const Point& v = p[j];
+        const double cross = a.x * b.y - a.y * b.x;
+        const double dot = a.x * b.x + a.y * b.y;
+        const double nax = -a.y * h, nay = a.x * h, nbx = -b.y * h, nby = b.x * h;
+        if (cross == 0) {
+            if (dot < 0)
+                return false;
+            add(left, leftCount, v.x + nax, v.y + nay);
+            add(right, rightCount, v.x - nax, v.y - nay);
+            continue;
+        }
+        const double s = cross < 0 ? 1 : -1;
+        QPointF* const outer = cross < 0 ? left : right;
+        int& outerCount = cross < 0 ? leftCount : rightCount;
+        QPointF* const inner = cross < 0 ? right : left;
+        int& innerCount = cross < 0 ? rightCount : leftCount;
+        const double k = 1 / (1 + dot);
+        const double mx = (nax + nbx) * k, my = (nay + nby) * k;
+        if (!solid) {
+            const double shorter = 0.5 * std::min(a.length, b.length);
+            if (!(1 + dot > 1e-9 && h * h * std::max(0.0, (1 - dot) * k) <= shorter * shorter))
+                return false;
+            add(inner, innerCount, v.x - s * mx, v.y - s * my);
+        }
+        const int join = v.corner ? style.join : 0;
+        if (join == 0 && 1 + dot > 1e-12 && (1 + dot) / 2 >= cosHalfLimitSquared) {
+            add(outer, outerCount, v.x + s * mx, v.y + s * my);
+            continue;
+        }
+        add(outer, outerCount, v.x + s * nax, v.y + s * nay);
+        add(outer, outerCount, v.x + s * nbx, v.y + s * nby);
+    }
+    // As EmitChain hands them over: the left side forward, the right one back.
+    auto reversed = [](QPointF* side, int count) { std::reverse(side, side + count); };
+    if (solid) {
+        QPointF* const outer = turning < 0 ? left : right;
+        const int outerCount = turning < 0 ? leftCount : rightCount;
+        if (turning > 0)
+            reversed(outer, outerCount);
+        raster.AddPolyline(outer, outerCount, true, inside);
+        return true;
+    }
+    reversed(right, rightCount);
+    raster.AddPolyline(left, leftCount, true, inside);
+    raster.AddPolyline(right, rightCount, true, inside);
+    return true;
+}
+
 void StrokeOutliner::EmitPieces(CoverageRaster& raster, const Run& run, const StrokeStyle& style)
 {
     const double h = mHalf;

@@ -25,9 +25,25 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 namespace CGDetail {
+
+// Room for up to N points in pixels, left unset until each is placed (Set): QPointF zeroes itself,
+// and for the few corners of a small mark zeroing the room costs as much as working them out.
+template <int N>
+class PointRoom {
+public:
+    void Set(int i, double x, double y)
+    {
+        new (mBytes + std::size_t(i) * sizeof(QPointF)) QPointF(x, y);
+    }
+    QPointF* Data() { return std::launder(reinterpret_cast<QPointF*>(mBytes)); }
+
+private:
+    alignas(QPointF) unsigned char mBytes[std::size_t(N) * sizeof(QPointF)];
+};
 
 struct StrokeStyle {
     double width = 1;       // user space, > 0
@@ -51,6 +67,11 @@ public:
     // `inside`: the outline lies inside the raster's clip by its margin (CoverageRaster::Inside
     // of bounds that hold it), so that its lines need no test against the clip.
     void Emit(CoverageRaster& raster, const StrokeStyle& style, bool inside = false);
+    // Emit for a polygon prepared by PreparePolygon whose joins are mitred or bevelled: the same
+    // lines, worked out from its corners straight into fixed arrays rather than through the
+    // outliner's point lists. False, having added nothing, where Emit must draw it: round joins,
+    // turns straight back, and rings whose inner side would fold at a corner.
+    bool EmitPolygonRing(CoverageRaster& raster, const StrokeStyle& style, bool inside);
 
     // The stroke of a rectangle whose sides lie along the pixel axes and whose corners are
     // mitred, without an outline: it is the ring between the rectangle grown by the pen

@@ -175,3 +175,61 @@ TEST(CGPolygonDirect, LeavesToThePathWhatItDoesNotDraw)
     EXPECT_TRUE(CGContextPaintPolygonDirect(c, hexagon.data(), 6, kCGPathFill));
     CGContextRelease(c);
 }
+
+// Many small hexagons, as a screen draws them: sides of a pixel or a few, at fractional places
+// across the picture and its edges, stroked with mitred (some cut at a low limit) and bevelled
+// pens from a hair to wider than the mark, under the transforms screens draw through. The rings
+// the direct road works out from the corners must be the path's to the last byte.
+TEST(CGPolygonDirect, PaintsManySmallHexagonsAsThePath)
+{
+    constexpr int width = 40, height = 30;
+    std::uint32_t seed = 12345;
+    auto next = [&](double lo, double hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * double(seed >> 8) / double(1u << 24);
+    };
+    const CGLineJoin joins[] = {kCGLineJoinMiter, kCGLineJoinMiter, kCGLineJoinBevel};
+    for (int setting = 0; setting < 3; ++setting) {
+        SCOPED_TRACE("setting " + std::to_string(setting));
+        Pixels own(std::size_t(width) * 4, height), path(std::size_t(width) * 4, height);
+        CGContextRef a = MakeARGB(own, width);
+        CGContextRef b = MakeARGB(path, width);
+        for (CGContextRef c : {a, b}) {
+            if (setting == 1)
+                CGContextScaleCTM(c, 0.5, 0.5);
+            else if (setting == 2)
+                CGContextTranslateCTM(c, 0, height), CGContextScaleCTM(c, 1, -1);
+        }
+        const double scale = setting == 1 ? 2 : 1;
+        int taken = 0;
+        for (int i = 0; i < 400; ++i) {
+            const auto s = float(next(0.6, 5) * scale);
+            const std::vector<CGPoint> points =
+                Hexagon(float(next(-4, width + 2) * scale), float(next(-4, height + 2) * scale), s);
+            const CGLineJoin join = joins[i % 3];
+            const auto pen = float(next(0.05, 4) * scale);
+            const CGPathDrawingMode mode = i % 4 == 0 ? kCGPathStroke : kCGPathFillStroke;
+            for (CGContextRef c : {a, b}) {
+                CGContextSetRGBFillColor(c, 0.2f, 0.7f, 0.4f, 0.6f);
+                CGContextSetRGBStrokeColor(c, 0.9f, 0.1f, float(i % 7) / 7, 0.7f);
+                CGContextSetLineWidth(c, pen);
+                CGContextSetLineJoin(c, join);
+                CGContextSetMiterLimit(c, i % 5 == 0 ? 1.1f : 10);
+            }
+            if (CGContextPaintPolygonDirect(a, points.data(), 6, mode))
+                ++taken;
+            else
+                PaintThroughPath(a, {points, mode, pen, join});
+            PaintThroughPath(b, {points, mode, pen, join});
+        }
+        EXPECT_EQ(taken, 400);
+        CGContextRelease(a);
+        CGContextRelease(b);
+        int differing = 0;
+        for (std::size_t y = 0; y < std::size_t(height); ++y)
+            for (std::size_t x = 0; x < std::size_t(width) * 4; ++x)
+                differing += own.row(y)[x] != path.row(y)[x];
+        EXPECT_EQ(differing, 0);
+        EXPECT_TRUE(own.guardsIntact());
+    }
+}
