@@ -2001,12 +2001,23 @@ bool CGContextPaintPolygonDirect(CGContextRef context, const CGPoint* points, in
             std::max<qreal>(state.join == kCGLineJoinMiter ? state.miterLimit : 1, 1.5) +
         2;
     const QRectF strokeBounds = box.adjusted(-reach, -reach, reach, reach);
+    StrokeStyle style;
+    style.width = state.lineWidth;
+    style.cap = state.cap == kCGLineCapRound ? 1 : state.cap == kCGLineCapSquare ? 2 : 0;
+    style.join = state.join == kCGLineJoinRound ? 1 : state.join == kCGLineJoinBevel ? 2 : 0;
+    style.miterLimit = std::max<qreal>(state.miterLimit, 1.0);
+    // A mark of the shape and pen of the last one stroked takes that one's ring, moved.
+    bool ringAgain = false;
     if (stroke) {
         if (!DirectClip(c, strokeBounds, strokeClip))
             return false;
-        if (!strokeClip.isEmpty() &&
-            !c.outliner.PreparePolygon(pixels, count, *toUser, UserToPixels(c), state.lineWidth))
-            return false;
+        if (!strokeClip.isEmpty()) {
+            const QTransform& toPixels = UserToPixels(c);
+            ringAgain = c.outliner.MatchesRing(pixels, count, style, toPixels, state.lineWidth);
+            if (!ringAgain &&
+                !c.outliner.PreparePolygon(pixels, count, *toUser, toPixels, state.lineWidth))
+                return false;
+        }
         // The stroke's bounds hold the box, so its clip is the fill's cut to the box's pixels
         // grown by one, as DirectClip cuts them (the box lies within the stroke's checked range).
         if (fill && !strokeClip.isEmpty()) {
@@ -2029,14 +2040,11 @@ bool CGContextPaintPolygonDirect(CGContextRef context, const CGPoint* points, in
                       [&](auto&& row) { raster.Sweep(false, row); });
     }
     if (stroke && !strokeClip.isEmpty()) {
-        StrokeStyle style;
-        style.width = state.lineWidth;
-        style.cap = state.cap == kCGLineCapRound ? 1 : state.cap == kCGLineCapSquare ? 2 : 0;
-        style.join = state.join == kCGLineJoinRound ? 1 : state.join == kCGLineJoinBevel ? 2 : 0;
-        style.miterLimit = std::max<qreal>(state.miterLimit, 1.0);
         raster.Begin(strokeClip);
         const bool inside = raster.Inside(strokeBounds);
-        if (!c.outliner.EmitPolygonRing(raster, style, inside))
+        if (ringAgain)
+            c.outliner.EmitRingAgain(raster, pixels, inside);
+        else if (!c.outliner.EmitPolygonRing(raster, style, inside))
             c.outliner.Emit(raster, style, inside);
         BlendCoverage(c, PaintColourOf(c, state.stroke),
                       [&](auto&& row) { raster.Sweep(false, row); });

@@ -72,6 +72,20 @@ public:
     // outliner's point lists. False, having added nothing, where Emit must draw it: round joins,
     // turns straight back, and rings whose inner side would fold at a corner.
     bool EmitPolygonRing(CoverageRaster& raster, const StrokeStyle& style, bool inside);
+    // Whether the polygon of `count` corners (Qt pixel space) is, but for where it lies, the
+    // last one whose ring EmitPolygonRing drew: the same pen width (user space), joins and
+    // transform, and every side the same to within kRingShapeMatch pixels each way. A screen's
+    // marks differ only by where they lie and by the roundings of their corners, so all but the
+    // first of them match. Then EmitRingAgain draws its ring without PreparePolygon.
+    static constexpr double kRingShapeMatch = 1.0 / 1024;
+    bool MatchesRing(const QPointF* corners, int count, const StrokeStyle& style,
+                     const QTransform& toPixels, double width) const;
+    // Adds that last ring moved onto `corners` (which MatchesRing accepted): each of its points
+    // is the same offset from its corner. The offsets were worked out for sides up to
+    // kRingShapeMatch away, which moves a point by less than that (a miter point moves with
+    // the sides' directions, times the half width over the cosine of the half turn), so every
+    // pixel's coverage stays within a level of what EmitPolygonRing gives these corners.
+    void EmitRingAgain(CoverageRaster& raster, const QPointF* corners, bool inside) const;
 
     // The stroke of a rectangle whose sides lie along the pixel axes and whose corners are
     // mitred, without an outline: it is the ring between the rectangle grown by the pen
@@ -161,6 +175,26 @@ private:
     std::vector<QPointF> mPixels;    // a chain's points in pixels (EmitChain, EmitPolygon)
     std::vector<double> mOuterColumns, mInnerColumns; // per-column overlaps of SweepRectRing
     std::vector<std::uint8_t> mCoverage;
+    // The last ring EmitPolygonRing drew, as offsets from its corners in pixels (see
+    // MatchesRing).
+    static constexpr int kMaxRingCorners = 16;
+    struct RingPoint {
+        int corner;
+        double dx, dy;
+    };
+    struct Ring {
+        bool valid = false;
+        int corners = 0;
+        double width = 0, miterLimit = 0;
+        int join = 0;
+        double t11 = 0, t12 = 0, t21 = 0, t22 = 0;
+        double sides[2 * kMaxRingCorners] = {};
+        // The closed chains as the raster took them: the outer side and the inner one, or the
+        // outer side alone where the pen fills the ring (the second count 0).
+        RingPoint chains[2][2 * kMaxRingCorners] = {};
+        int counts[2] = {};
+    };
+    Ring mRing;
 };
 
 template <class Row>

@@ -233,3 +233,71 @@ TEST(CGPolygonDirect, PaintsManySmallHexagonsAsThePath)
         EXPECT_TRUE(own.guardsIntact());
     }
 }
+
+// A screen of marks of one shape and pen: after the first, each takes the first one's ring
+// moved onto its corners, worked out for sides that differ from its own by the roundings of
+// its corners' floats (within a thousandth of a pixel). Each point of the ring then lies
+// within a thousandth of a pixel of its own, which moves a pixel's coverage by well under a
+// level: within one level once rounded, and a blend that takes one level more or less of the
+// colour moves each channel by one at most. So, with the marks apart, no byte may differ from
+// the path's by more than one. Thin pens (a ring with an inner side), pens that fill the mark,
+// bevelled joins and mitres cut at a low limit, without and with a transform.
+TEST(CGPolygonDirect, PaintsAScreenOfOneShapeAsThePathWithinALevel)
+{
+    struct Case {
+        float side, pen;
+        CGLineJoin join;
+        float miterLimit;
+        double scale;
+    };
+    const Case cases[] = {
+        {1.6f, 1, kCGLineJoinMiter, 10, 1},   {2.5f, 0.3f, kCGLineJoinMiter, 10, 1},
+        {1.2f, 3, kCGLineJoinMiter, 10, 1},   {3, 1.5f, kCGLineJoinBevel, 10, 1},
+        {2, 1, kCGLineJoinMiter, 1.1f, 1},    {1.6f, 1, kCGLineJoinMiter, 10, 0.5},
+        {2.2f, 0.7f, kCGLineJoinMiter, 10, 2}};
+    constexpr int width = 96, height = 64;
+    std::uint32_t seed = 777;
+    auto next = [&]() {
+        seed = seed * 1664525u + 1013904223u;
+        return double(seed >> 8) / double(1u << 24);
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE("side " + std::to_string(k.side) + ", pen " + std::to_string(k.pen));
+        Pixels own(std::size_t(width) * 4, height), path(std::size_t(width) * 4, height);
+        CGContextRef a = MakeARGB(own, width);
+        CGContextRef b = MakeARGB(path, width);
+        for (CGContextRef c : {a, b}) {
+            CGContextScaleCTM(c, k.scale, k.scale);
+            CGContextSetRGBFillColor(c, 0.2f, 0.7f, 0.4f, 0.6f);
+            CGContextSetRGBStrokeColor(c, 0.9f, 0.1f, 0.5f, 0.7f);
+            CGContextSetLineWidth(c, k.pen);
+            CGContextSetLineJoin(c, k.join);
+            CGContextSetMiterLimit(c, k.miterLimit);
+        }
+        // Cells wide enough that no two marks' strokes meet, in user space.
+        const double cell = 2 * k.side + k.pen * k.miterLimit / 2 + 3 / k.scale;
+        int taken = 0, marks = 0;
+        for (double y = 1 / k.scale; y + cell < height / k.scale; y += cell)
+            for (double x = 1 / k.scale; x + cell < width / k.scale; x += cell) {
+                const std::vector<CGPoint> points =
+                    Hexagon(float(x + k.side / 2 + next()), float(y + next()), k.side);
+                if (CGContextPaintPolygonDirect(a, points.data(), 6, kCGPathFillStroke))
+                    ++taken;
+                PaintThroughPath(b, {points, kCGPathFillStroke, k.pen, k.join});
+                ++marks;
+            }
+        EXPECT_EQ(taken, marks);
+        CGContextRelease(a);
+        CGContextRelease(b);
+        int most = 0;
+        bool changed = false;
+        for (std::size_t y = 0; y < std::size_t(height); ++y)
+            for (std::size_t x = 0; x < std::size_t(width) * 4; ++x) {
+                most = std::max(most, std::abs(int(own.row(y)[x]) - int(path.row(y)[x])));
+                changed = changed || path.row(y)[x] != 0;
+            }
+        EXPECT_LE(most, 1);
+        EXPECT_TRUE(changed);
+        EXPECT_TRUE(own.guardsIntact());
+    }
+}
