@@ -2008,12 +2008,14 @@ bool CGContextPaintPolygonDirect(CGContextRef context, const CGPoint* points, in
     style.miterLimit = std::max<qreal>(state.miterLimit, 1.0);
     // A mark of the shape and pen of the last one stroked takes that one's ring, moved.
     bool ringAgain = false;
+    double ringScale = 1;
     if (stroke) {
         if (!DirectClip(c, strokeBounds, strokeClip))
             return false;
         if (!strokeClip.isEmpty()) {
             const QTransform& toPixels = UserToPixels(c);
-            ringAgain = c.outliner.MatchesRing(pixels, count, style, toPixels, state.lineWidth);
+            ringAgain =
+                c.outliner.MatchesRing(pixels, count, style, toPixels, state.lineWidth, ringScale);
             if (!ringAgain &&
                 !c.outliner.PreparePolygon(pixels, count, *toUser, toPixels, state.lineWidth))
                 return false;
@@ -2043,7 +2045,7 @@ bool CGContextPaintPolygonDirect(CGContextRef context, const CGPoint* points, in
         raster.Begin(strokeClip);
         const bool inside = raster.Inside(strokeBounds);
         if (ringAgain)
-            c.outliner.EmitRingAgain(raster, pixels, inside);
+            c.outliner.EmitRingAgain(raster, pixels, ringScale, inside);
         else if (!c.outliner.EmitPolygonRing(raster, style, inside))
             c.outliner.Emit(raster, style, inside);
         BlendCoverage(c, PaintColourOf(c, state.stroke),

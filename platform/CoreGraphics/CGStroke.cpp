@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace CGDetail {
@@ -658,7 +659,32 @@ bool StrokeOutliner::EmitPolygonRing(CoverageRaster& raster, const StrokeStyle& 
         mRing.counts[0] = leftCount;
         mRing.counts[1] = rightCount;
     }
-    // The shape this ring was worked out for, its sides between the corners in pixels.
+    // The shape this ring was worked out for, its sides between the corners in pixels, and
+    // where its road changes with the pen.
+    double boxLeft = p[0].x, boxRight = p[0].x, boxTop = p[0].y, boxBottom = p[0].y;
+    double innerHalfSquared = std::numeric_limits<double>::infinity();
+    for (int j = 0; j < m; ++j) {
+        boxLeft = std::min(boxLeft, p[j].x);
+        boxRight = std::max(boxRight, p[j].x);
+        boxTop = std::min(boxTop, p[j].y);
+        boxBottom = std::max(boxBottom, p[j].y);
+        const Unit& a = units[j > 0 ? j - 1 : m - 1];
+        const Unit& b = units[j];
+        const double dot = a.x * b.x + a.y * b.y;
+        if (a.x * b.y - a.y * b.x == 0)
+            continue;
+        const double shorter = 0.5 * std::min(a.length, b.length);
+        const double folds = 1 + dot > 1e-9 ? std::max(0.0, (1 - dot) / (1 + dot)) : -1;
+        if (folds < 0)
+            innerHalfSquared = -1;
+        else if (folds > 0)
+            innerHalfSquared = std::min(innerHalfSquared, shorter * shorter / folds);
+    }
+    int turns = 0;
+    mRing.convex = ConvexOnce(turns);
+    mRing.solid = solid;
+    mRing.narrowest = std::min(boxRight - boxLeft, boxBottom - boxTop);
+    mRing.innerHalfSquared = innerHalfSquared;
     mRing.valid = true;
     mRing.corners = m;
     mRing.width = 2 * mHalf;
@@ -678,10 +704,10 @@ bool StrokeOutliner::EmitPolygonRing(CoverageRaster& raster, const StrokeStyle& 
 }
 
 bool StrokeOutliner::MatchesRing(const QPointF* corners, int count, const StrokeStyle& style,
-                                 const QTransform& toPixels, double width) const
+                                 const QTransform& toPixels, double width, double& scale) const
 {
     const Ring& ring = mRing;
-    if (!ring.valid || count != ring.corners || width != ring.width || style.join != ring.join ||
+    if (!ring.valid || count != ring.corners || style.join != ring.join ||
         style.miterLimit != ring.miterLimit || toPixels.m11() != ring.t11 ||
         toPixels.m12() != ring.t12 || toPixels.m21() != ring.t21 || toPixels.m22() != ring.t22)
         return false;
@@ -692,10 +718,20 @@ bool StrokeOutliner::MatchesRing(const QPointF* corners, int count, const Stroke
               std::abs(b.y() - a.y() - ring.sides[2 * i + 1]) <= kRingShapeMatch))
             return false;
     }
+    if (width == ring.width) {
+        scale = 1;
+        return true;
+    }
+    // Another pen: the same choices as SolidInside and the inner corners would make.
+    const double half = width / 2;
+    const bool solid = ring.convex && !(ring.narrowest > 2 * half);
+    if (solid != ring.solid || (!solid && !(half * half <= ring.innerHalfSquared)))
+        return false;
+    scale = width / ring.width;
     return true;
 }
 
-void StrokeOutliner::EmitRingAgain(CoverageRaster& raster, const QPointF* corners,
+void StrokeOutliner::EmitRingAgain(CoverageRaster& raster, const QPointF* corners, double scale,
                                    bool inside) const
 {
     for (int chain = 0; chain < 2; ++chain) {
@@ -703,7 +739,7 @@ void StrokeOutliner::EmitRingAgain(CoverageRaster& raster, const QPointF* corner
         PointRoom<2 * kMaxRingCorners> room;
         for (int i = 0; i < count; ++i) {
             const RingPoint& r = mRing.chains[chain][i];
-            room.Set(i, corners[r.corner].x() + r.dx, corners[r.corner].y() + r.dy);
+            room.Set(i, corners[r.corner].x() + r.dx * scale, corners[r.corner].y() + r.dy * scale);
         }
         raster.AddPolyline(room.Data(), count, true, inside);
     }

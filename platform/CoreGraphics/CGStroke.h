@@ -73,19 +73,24 @@ public:
     // turns straight back, and rings whose inner side would fold at a corner.
     bool EmitPolygonRing(CoverageRaster& raster, const StrokeStyle& style, bool inside);
     // Whether the polygon of `count` corners (Qt pixel space) is, but for where it lies, the
-    // last one whose ring EmitPolygonRing drew: the same pen width (user space), joins and
-    // transform, and every side the same to within kRingShapeMatch pixels each way. A screen's
-    // marks differ only by where they lie and by the roundings of their corners, so all but the
-    // first of them match. Then EmitRingAgain draws its ring without PreparePolygon.
+    // last one whose ring EmitPolygonRing drew: the same joins and transform, and every side the
+    // same to within kRingShapeMatch pixels each way. A screen's marks differ only by where they
+    // lie, by the roundings of their corners and, on some screens, by their pens, so all but the
+    // first of them match. Every point of the ring lies off its corner by the pen's half width
+    // times what the sides' directions give, so a ring of another `width` (user space) is that
+    // ring with its offsets scaled, where the pen takes the same road through EmitPolygonRing:
+    // it fills the ring or not alike, and leaves every inner corner unfolded. Then
+    // EmitRingAgain draws the ring without PreparePolygon, its offsets times `scale`.
     static constexpr double kRingShapeMatch = 1.0 / 1024;
     bool MatchesRing(const QPointF* corners, int count, const StrokeStyle& style,
-                     const QTransform& toPixels, double width) const;
-    // Adds that last ring moved onto `corners` (which MatchesRing accepted): each of its points
-    // is the same offset from its corner. The offsets were worked out for sides up to
-    // kRingShapeMatch away, which moves a point by less than that (a miter point moves with
-    // the sides' directions, times the half width over the cosine of the half turn), so every
-    // pixel's coverage stays within a level of what EmitPolygonRing gives these corners.
-    void EmitRingAgain(CoverageRaster& raster, const QPointF* corners, bool inside) const;
+                     const QTransform& toPixels, double width, double& scale) const;
+    // Adds that last ring, its offsets times `scale`, moved onto `corners` (which MatchesRing
+    // accepted). The offsets were worked out for sides up to kRingShapeMatch away, which moves
+    // a point by less than that (a miter point moves with the sides' directions, times the half
+    // width over the cosine of the half turn), so every pixel's coverage stays within a level
+    // of what EmitPolygonRing gives these corners.
+    void EmitRingAgain(CoverageRaster& raster, const QPointF* corners, double scale,
+                       bool inside) const;
 
     // The stroke of a rectangle whose sides lie along the pixel axes and whose corners are
     // mitred, without an outline: it is the ring between the rectangle grown by the pen
@@ -187,6 +192,11 @@ private:
         int corners = 0;
         double width = 0, miterLimit = 0;
         int join = 0;
+        // The road's choices for other pens: the shape is convex, winding once, and its box's
+        // narrower side (user space), under which the pen fills it; the largest squared half
+        // width for which every inner corner keeps its meeting point (negative: none).
+        bool convex = false, solid = false;
+        double narrowest = 0, innerHalfSquared = 0;
         double t11 = 0, t12 = 0, t21 = 0, t22 = 0;
         double sides[2 * kMaxRingCorners] = {};
         // The closed chains as the raster took them: the outer side and the inner one, or the

@@ -249,12 +249,14 @@ TEST(CGPolygonDirect, PaintsAScreenOfOneShapeAsThePathWithinALevel)
         CGLineJoin join;
         float miterLimit;
         double scale;
+        bool penPerMark; // each mark's pen a share of `pen`, as screens that scale it draw
     };
     const Case cases[] = {
-        {1.6f, 1, kCGLineJoinMiter, 10, 1},   {2.5f, 0.3f, kCGLineJoinMiter, 10, 1},
-        {1.2f, 3, kCGLineJoinMiter, 10, 1},   {3, 1.5f, kCGLineJoinBevel, 10, 1},
-        {2, 1, kCGLineJoinMiter, 1.1f, 1},    {1.6f, 1, kCGLineJoinMiter, 10, 0.5},
-        {2.2f, 0.7f, kCGLineJoinMiter, 10, 2}};
+        {1.6f, 1, kCGLineJoinMiter, 10, 1, false},    {2.5f, 0.3f, kCGLineJoinMiter, 10, 1, false},
+        {1.2f, 3, kCGLineJoinMiter, 10, 1, false},    {3, 1.5f, kCGLineJoinBevel, 10, 1, false},
+        {2, 1, kCGLineJoinMiter, 1.1f, 1, false},     {1.6f, 1, kCGLineJoinMiter, 10, 0.5, false},
+        {2.2f, 0.7f, kCGLineJoinMiter, 10, 2, false}, {1.6f, 1, kCGLineJoinMiter, 10, 1, true},
+        {1.2f, 3, kCGLineJoinMiter, 10, 1, true},     {3, 2, kCGLineJoinBevel, 10, 0.5, true}};
     constexpr int width = 96, height = 64;
     std::uint32_t seed = 777;
     auto next = [&]() {
@@ -281,9 +283,12 @@ TEST(CGPolygonDirect, PaintsAScreenOfOneShapeAsThePathWithinALevel)
             for (double x = 1 / k.scale; x + cell < width / k.scale; x += cell) {
                 const std::vector<CGPoint> points =
                     Hexagon(float(x + k.side / 2 + next()), float(y + next()), k.side);
+                const float pen = k.penPerMark ? k.pen * float(0.05 + 0.95 * next()) : k.pen;
+                for (CGContextRef c : {a, b})
+                    CGContextSetLineWidth(c, pen);
                 if (CGContextPaintPolygonDirect(a, points.data(), 6, kCGPathFillStroke))
                     ++taken;
-                PaintThroughPath(b, {points, kCGPathFillStroke, k.pen, k.join});
+                PaintThroughPath(b, {points, kCGPathFillStroke, pen, k.join});
                 ++marks;
             }
         EXPECT_EQ(taken, marks);
