@@ -1996,26 +1996,32 @@ bool CGContextPaintPolygonDirect(CGContextRef context, const CGPoint* points, in
     const QTransform* toUser = PixelsToUser(c);
     const bool stroke = mode != kCGPathFill && state.lineWidth > 0 && state.stroke[3] > 0 && toUser;
     QRect fillClip, strokeClip;
-    const qreal reach =
-        state.lineWidth * state.lengthScale *
-            std::max<qreal>(state.join == kCGLineJoinMiter ? state.miterLimit : 1, 1.5) +
-        2;
-    const QRectF strokeBounds = box.adjusted(-reach, -reach, reach, reach);
     StrokeStyle style;
     style.width = state.lineWidth;
     style.cap = state.cap == kCGLineCapRound ? 1 : state.cap == kCGLineCapSquare ? 2 : 0;
     style.join = state.join == kCGLineJoinRound ? 1 : state.join == kCGLineJoinBevel ? 2 : 0;
     style.miterLimit = std::max<qreal>(state.miterLimit, 1.0);
     // A mark of the shape and pen of the last one stroked takes that one's ring, moved.
+    // Its bounds are then those of its points; others' reach as far as the widest mitre.
     bool ringAgain = false;
     double ringScale = 1;
+    QRectF strokeBounds = box;
     if (stroke) {
+        const QTransform& toPixels = UserToPixels(c);
+        ringAgain =
+            c.outliner.MatchesRing(pixels, count, style, toPixels, state.lineWidth, ringScale);
+        if (ringAgain) {
+            strokeBounds = box + c.outliner.RingReach(ringScale);
+        } else {
+            const qreal reach =
+                state.lineWidth * state.lengthScale *
+                    std::max<qreal>(state.join == kCGLineJoinMiter ? state.miterLimit : 1, 1.5) +
+                2;
+            strokeBounds = box.adjusted(-reach, -reach, reach, reach);
+        }
         if (!DirectClip(c, strokeBounds, strokeClip))
             return false;
         if (!strokeClip.isEmpty()) {
-            const QTransform& toPixels = UserToPixels(c);
-            ringAgain =
-                c.outliner.MatchesRing(pixels, count, style, toPixels, state.lineWidth, ringScale);
             if (!ringAgain &&
                 !c.outliner.PreparePolygon(pixels, count, *toUser, toPixels, state.lineWidth))
                 return false;

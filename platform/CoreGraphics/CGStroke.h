@@ -19,6 +19,7 @@
 #include "CoreGraphics/CGContext.h"
 #include "CoreGraphics/CGRaster.h"
 
+#include <QMarginsF>
 #include <QPainterPath>
 #include <QTransform>
 
@@ -91,6 +92,9 @@ public:
     // of what EmitPolygonRing gives these corners.
     void EmitRingAgain(CoverageRaster& raster, const QPointF* corners, double scale,
                        bool inside) const;
+    // How far that ring, its offsets times `scale`, reaches beyond the box of its corners on
+    // each side (pixels, none negative): the bounds of its points within a 64th of a pixel.
+    QMarginsF RingReach(double scale) const;
 
     // The stroke of a rectangle whose sides lie along the pixel axes and whose corners are
     // mitred, without an outline: it is the ring between the rectangle grown by the pen
@@ -203,6 +207,8 @@ private:
         // outer side alone where the pen fills the ring (the second count 0).
         RingPoint chains[2][2 * kMaxRingCorners] = {};
         int counts[2] = {};
+        // The smallest and largest offsets of the outer side's points (pixels).
+        double reachLeft = 0, reachTop = 0, reachRight = 0, reachBottom = 0;
     };
     Ring mRing;
 };

@@ -241,7 +241,9 @@ TEST(CGPolygonDirect, PaintsManySmallHexagonsAsThePath)
 // level: within one level once rounded, and a blend that takes one level more or less of the
 // colour moves each channel by one at most. So, with the marks apart, no byte may differ from
 // the path's by more than one. Thin pens (a ring with an inner side), pens that fill the mark,
-// bevelled joins and mitres cut at a low limit, without and with a transform.
+// bevelled joins and mitres cut at a low limit, without and with a transform, over the picture
+// and across its edges; and screens whose pens differ from mark to mark, whose rings scale with
+// the pen (thin pens and pens that fill the mark in one screen).
 TEST(CGPolygonDirect, PaintsAScreenOfOneShapeAsThePathWithinALevel)
 {
     struct Case {
@@ -279,8 +281,9 @@ TEST(CGPolygonDirect, PaintsAScreenOfOneShapeAsThePathWithinALevel)
         // Cells wide enough that no two marks' strokes meet, in user space.
         const double cell = 2 * k.side + k.pen * k.miterLimit / 2 + 3 / k.scale;
         int taken = 0, marks = 0;
-        for (double y = 1 / k.scale; y + cell < height / k.scale; y += cell)
-            for (double x = 1 / k.scale; x + cell < width / k.scale; x += cell) {
+        // From beyond the picture's top left to beyond its bottom right, some marks cut by it.
+        for (double y = -2 * k.side; y < height / k.scale; y += cell)
+            for (double x = -2 * k.side; x < width / k.scale; x += cell) {
                 const std::vector<CGPoint> points =
                     Hexagon(float(x + k.side / 2 + next()), float(y + next()), k.side);
                 const float pen = k.penPerMark ? k.pen * float(0.05 + 0.95 * next()) : k.pen;
