@@ -686,13 +686,14 @@ bool StrokeOutliner::EmitPolygonRing(CoverageRaster& raster, const StrokeStyle& 
     mRing.narrowest = std::min(boxRight - boxLeft, boxBottom - boxTop);
     mRing.innerHalfSquared = innerHalfSquared;
     mRing.reachLeft = mRing.reachTop = mRing.reachRight = mRing.reachBottom = 0;
-    for (int i = 0; i < mRing.counts[0]; ++i) {
-        const RingPoint& r = mRing.chains[0][i];
-        mRing.reachLeft = std::min(mRing.reachLeft, r.dx);
-        mRing.reachRight = std::max(mRing.reachRight, r.dx);
-        mRing.reachTop = std::min(mRing.reachTop, r.dy);
-        mRing.reachBottom = std::max(mRing.reachBottom, r.dy);
-    }
+    for (int chain = 0; chain < 2; ++chain)
+        for (int i = 0; i < mRing.counts[chain]; ++i) {
+            const RingPoint& r = mRing.chains[chain][i];
+            mRing.reachLeft = std::min(mRing.reachLeft, r.dx);
+            mRing.reachRight = std::max(mRing.reachRight, r.dx);
+            mRing.reachTop = std::min(mRing.reachTop, r.dy);
+            mRing.reachBottom = std::max(mRing.reachBottom, r.dy);
+        }
     mRing.valid = true;
     mRing.corners = m;
     mRing.width = 2 * mHalf;
@@ -741,8 +742,8 @@ bool StrokeOutliner::MatchesRing(const QPointF* corners, int count, const Stroke
 
 QMarginsF StrokeOutliner::RingReach(double scale) const
 {
-    // The outer side holds the inner one. Its points are the corners plus the offsets, each
-    // sum rounded once: far less than the margin.
+    // The ring's points are the corners plus the offsets, each sum rounded once: far less than
+    // the margin.
     constexpr double kMargin = 1.0 / 64;
     return QMarginsF(kMargin - mRing.reachLeft * scale, kMargin - mRing.reachTop * scale,
                      kMargin + mRing.reachRight * scale, kMargin + mRing.reachBottom * scale);

@@ -203,11 +203,11 @@ private:
         double narrowest = 0, innerHalfSquared = 0;
         double t11 = 0, t12 = 0, t21 = 0, t22 = 0;
         double sides[2 * kMaxRingCorners] = {};
-        // The closed chains as the raster took them: the outer side and the inner one, or the
+        // The closed chains as the raster took them: the left side and the right one, or the
         // outer side alone where the pen fills the ring (the second count 0).
         RingPoint chains[2][2 * kMaxRingCorners] = {};
         int counts[2] = {};
-        // The smallest and largest offsets of the outer side's points (pixels).
+        // The smallest and largest offsets of their points (pixels).
         double reachLeft = 0, reachTop = 0, reachRight = 0, reachBottom = 0;
     };
     Ring mRing;

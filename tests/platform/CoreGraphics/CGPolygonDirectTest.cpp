@@ -243,7 +243,8 @@ TEST(CGPolygonDirect, PaintsManySmallHexagonsAsThePath)
 // the path's by more than one. Thin pens (a ring with an inner side), pens that fill the mark,
 // bevelled joins and mitres cut at a low limit, without and with a transform, over the picture
 // and across its edges; and screens whose pens differ from mark to mark, whose rings scale with
-// the pen (thin pens and pens that fill the mark in one screen).
+// the pen (thin pens and pens that fill the mark in one screen); and lopsided triangles, whose
+// ring reaches further beyond some corners than others.
 TEST(CGPolygonDirect, PaintsAScreenOfOneShapeAsThePathWithinALevel)
 {
     struct Case {
@@ -251,14 +252,23 @@ TEST(CGPolygonDirect, PaintsAScreenOfOneShapeAsThePathWithinALevel)
         CGLineJoin join;
         float miterLimit;
         double scale;
-        bool penPerMark; // each mark's pen a share of `pen`, as screens that scale it draw
+        bool penPerMark;       // each mark's pen a share of `pen`, as screens that scale it draw
+        bool triangle = false; // a lopsided triangle of that side instead of a hexagon
     };
-    const Case cases[] = {
-        {1.6f, 1, kCGLineJoinMiter, 10, 1, false},    {2.5f, 0.3f, kCGLineJoinMiter, 10, 1, false},
-        {1.2f, 3, kCGLineJoinMiter, 10, 1, false},    {3, 1.5f, kCGLineJoinBevel, 10, 1, false},
-        {2, 1, kCGLineJoinMiter, 1.1f, 1, false},     {1.6f, 1, kCGLineJoinMiter, 10, 0.5, false},
-        {2.2f, 0.7f, kCGLineJoinMiter, 10, 2, false}, {1.6f, 1, kCGLineJoinMiter, 10, 1, true},
-        {1.2f, 3, kCGLineJoinMiter, 10, 1, true},     {3, 2, kCGLineJoinBevel, 10, 0.5, true}};
+    const Case cases[] = {{1.6f, 1, kCGLineJoinMiter, 10, 1, false},
+                          {2.5f, 0.3f, kCGLineJoinMiter, 10, 1, false},
+                          {1.2f, 3, kCGLineJoinMiter, 10, 1, false},
+                          {3, 1.5f, kCGLineJoinBevel, 10, 1, false},
+                          {2, 1, kCGLineJoinMiter, 1.1f, 1, false},
+                          {1.6f, 1, kCGLineJoinMiter, 10, 0.5, false},
+                          {2.2f, 0.7f, kCGLineJoinMiter, 10, 2, false},
+                          {1.6f, 1, kCGLineJoinMiter, 10, 1, true},
+                          {1.2f, 3, kCGLineJoinMiter, 10, 1, true},
+                          {3, 2, kCGLineJoinBevel, 10, 0.5, true},
+                          {6, 3.5f, kCGLineJoinMiter, 10, 1, false},
+                          {5, 3, kCGLineJoinMiter, 10, 2, true},
+                          {4, 2.5f, kCGLineJoinMiter, 10, 1, false, true},
+                          {3, 2, kCGLineJoinBevel, 10, 1, true, true}};
     constexpr int width = 96, height = 64;
     std::uint32_t seed = 777;
     auto next = [&]() {
@@ -284,12 +294,18 @@ TEST(CGPolygonDirect, PaintsAScreenOfOneShapeAsThePathWithinALevel)
         // From beyond the picture's top left to beyond its bottom right, some marks cut by it.
         for (double y = -2 * k.side; y < height / k.scale; y += cell)
             for (double x = -2 * k.side; x < width / k.scale; x += cell) {
+                const auto px = float(x + k.side / 2 + next()), py = float(y + next());
                 const std::vector<CGPoint> points =
-                    Hexagon(float(x + k.side / 2 + next()), float(y + next()), k.side);
+                    k.triangle
+                        ? std::vector<CGPoint>{CGPointMake(px, py),
+                                               CGPointMake(px + 1.5f * k.side, py + 0.3f * k.side),
+                                               CGPointMake(px + 0.2f * k.side, py + 1.6f * k.side)}
+                        : Hexagon(px, py, k.side);
                 const float pen = k.penPerMark ? k.pen * float(0.05 + 0.95 * next()) : k.pen;
                 for (CGContextRef c : {a, b})
                     CGContextSetLineWidth(c, pen);
-                if (CGContextPaintPolygonDirect(a, points.data(), 6, kCGPathFillStroke))
+                if (CGContextPaintPolygonDirect(a, points.data(), int(points.size()),
+                                                kCGPathFillStroke))
                     ++taken;
                 PaintThroughPath(b, {points, kCGPathFillStroke, pen, k.join});
                 ++marks;
