@@ -1963,12 +1963,14 @@ bool CGContextPaintPolygonDirect(CGContextRef context, const CGPoint* points, in
         return false;
     CGContext& c = *context;
     const GState& state = c.state;
-    QPointF pixels[kMaxDirectPolygon];
+    PointRoom<kMaxDirectPolygon> room;
+    QPointF* const pixels = room.Data();
     bool alongAxes = true;
     for (int i = 0; i < count; ++i) {
-        pixels[i] = ToPixels(c, points[i].x, points[i].y);
-        if (!Kept(pixels[i]))
+        const QPointF p = ToPixels(c, points[i].x, points[i].y);
+        if (!Kept(p))
             return false;
+        room.Set(i, p.x(), p.y());
     }
     // The path drops a line to (nearly) where it already is and moves a (nearly) closing point
     // onto the start: such polygons are not the path's lines.
@@ -1994,19 +1996,48 @@ bool CGContextPaintPolygonDirect(CGContextRef context, const CGPoint* points, in
     const QTransform* toUser = PixelsToUser(c);
     const bool stroke = mode != kCGPathFill && state.lineWidth > 0 && state.stroke[3] > 0 && toUser;
     QRect fillClip, strokeClip;
-    if (fill && !DirectClip(c, box, fillClip))
-        return false;
-    const qreal reach =
-        state.lineWidth * state.lengthScale *
-            std::max<qreal>(state.join == kCGLineJoinMiter ? state.miterLimit : 1, 1.5) +
-        2;
-    const QRectF strokeBounds = box.adjusted(-reach, -reach, reach, reach);
+    StrokeStyle style;
+    style.width = state.lineWidth;
+    style.cap = state.cap == kCGLineCapRound ? 1 : state.cap == kCGLineCapSquare ? 2 : 0;
+    style.join = state.join == kCGLineJoinRound ? 1 : state.join == kCGLineJoinBevel ? 2 : 0;
+    style.miterLimit = std::max<qreal>(state.miterLimit, 1.0);
+    // A mark of the shape and pen of the last one stroked takes that one's ring, moved.
+    // Its bounds are then those of its points; others' reach as far as the widest mitre.
+    bool ringAgain = false;
+    double ringScale = 1;
+    QRectF strokeBounds = box;
     if (stroke) {
+        const QTransform& toPixels = UserToPixels(c);
+        ringAgain =
+            c.outliner.MatchesRing(pixels, count, style, toPixels, state.lineWidth, ringScale);
+        if (ringAgain) {
+            strokeBounds = box + c.outliner.RingReach(ringScale);
+        } else {
+            const qreal reach =
+                state.lineWidth * state.lengthScale *
+                    std::max<qreal>(state.join == kCGLineJoinMiter ? state.miterLimit : 1, 1.5) +
+                2;
+            strokeBounds = box.adjusted(-reach, -reach, reach, reach);
+        }
         if (!DirectClip(c, strokeBounds, strokeClip))
             return false;
-        if (!strokeClip.isEmpty() &&
-            !c.outliner.PreparePolygon(pixels, count, *toUser, UserToPixels(c), state.lineWidth))
-            return false;
+        if (!strokeClip.isEmpty()) {
+            if (!ringAgain &&
+                !c.outliner.PreparePolygon(pixels, count, *toUser, toPixels, state.lineWidth))
+                return false;
+        }
+        // The stroke's bounds hold the box, so its clip is the fill's cut to the box's pixels
+        // grown by one, as DirectClip cuts them (the box lies within the stroke's checked range).
+        if (fill && !strokeClip.isEmpty()) {
+            const int l = std::max(strokeClip.left(), int(std::floor(left)) - 1);
+            const int t = std::max(strokeClip.top(), int(std::floor(top)) - 1);
+            const int r = std::min(strokeClip.right(), int(std::ceil(right)));
+            const int b = std::min(strokeClip.bottom(), int(std::ceil(bottom)));
+            if (l <= r && t <= b)
+                fillClip = QRect(QPoint(l, t), QPoint(r, b));
+        }
+    } else if (fill && !DirectClip(c, box, fillClip)) {
+        return false;
     }
     ResetPath(c);
     CoverageRaster& raster = c.raster;
@@ -2017,13 +2048,12 @@ bool CGContextPaintPolygonDirect(CGContextRef context, const CGPoint* points, in
                       [&](auto&& row) { raster.Sweep(false, row); });
     }
     if (stroke && !strokeClip.isEmpty()) {
-        StrokeStyle style;
-        style.width = state.lineWidth;
-        style.cap = state.cap == kCGLineCapRound ? 1 : state.cap == kCGLineCapSquare ? 2 : 0;
-        style.join = state.join == kCGLineJoinRound ? 1 : state.join == kCGLineJoinBevel ? 2 : 0;
-        style.miterLimit = std::max<qreal>(state.miterLimit, 1.0);
         raster.Begin(strokeClip);
-        c.outliner.Emit(raster, style, raster.Inside(strokeBounds));
+        const bool inside = raster.Inside(strokeBounds);
+        if (ringAgain)
+            c.outliner.EmitRingAgain(raster, pixels, ringScale, inside);
+        else if (!c.outliner.EmitPolygonRing(raster, style, inside))
+            c.outliner.Emit(raster, style, inside);
         BlendCoverage(c, PaintColourOf(c, state.stroke),
                       [&](auto&& row) { raster.Sweep(false, row); });
     }

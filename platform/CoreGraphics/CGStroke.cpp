@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace CGDetail {
@@ -551,6 +552,218 @@ void StrokeOutliner::Emit(CoverageRaster& raster, const StrokeStyle& style, bool
     for (const Run& run : mRuns)
         if (!EmitOutline(raster, run, style))
             EmitPieces(raster, run, style);
+}
+
+bool StrokeOutliner::EmitPolygonRing(CoverageRaster& raster, const StrokeStyle& style, bool inside)
+{
+    // At most two outer points per corner (a bevel), and one inner point.
+    constexpr int kMaxCorners = 2 * kMaxRingCorners;
+    mRing.valid = false;
+    if (style.join == 1 || mRuns.size() != 1 || !mRuns[0].closed)
+        return false;
+    const Run& run = mRuns[0];
+    const int m = run.count;
+    if (m < 3 || m > kMaxRingCorners)
+        return false;
+    mInside = inside;
+    const Point* p = mPoints.data() + run.first;
+    const double h = mHalf;
+    const double cosHalfLimit = style.miterLimit > 1 ? 1 / style.miterLimit : 1;
+    const double cosHalfLimitSquared = cosHalfLimit * cosHalfLimit;
+    // What follows is EmitOutline's closed road for these joins, step for step and in the same
+    // arithmetic, so that the lines come out the same to the last bit.
+    mUnits.resize(std::size_t(m));
+    Unit* const units = mUnits.data();
+    for (int i = 0; i < m; ++i) {
+        const Point& a = p[i];
+        const Point& b = p[i + 1 < m ? i + 1 : 0];
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        const double length = Length(dx, dy);
+        const double inverse = 1 / length;
+        units[i] = {dx * inverse, dy * inverse, length};
+    }
+    int turning = 0;
+    const bool solid = SolidInside(run, h, turning);
+    // Both sides in pixels as they are built, each point noted with its corner for the next
+    // ring of the same shape (MatchesRing).
+    const QTransform& t = mToPixels;
+    const double t11 = t.m11(), t12 = t.m12(), t21 = t.m21(), t22 = t.m22();
+    const double tdx = t.dx(), tdy = t.dy();
+    PointRoom<kMaxCorners> leftRoom, rightRoom;
+    QPointF* const left = leftRoom.Data();
+    QPointF* const right = rightRoom.Data();
+    RingPoint* const leftCorners = mRing.chains[0];
+    RingPoint* const rightCorners = mRing.chains[1];
+    int leftCount = 0, rightCount = 0;
+    for (int j = 0; j < m; ++j) {
+        const Unit& a = units[j > 0 ? j - 1 : m - 1];
+        const Unit& b = units[j];
+        const Point& v = p[j];
+        const double vx = t11 * v.x + t21 * v.y + tdx, vy = t12 * v.x + t22 * v.y + tdy;
+        auto add = [&](QPointF* side, RingPoint* corners, int& count, double x, double y) {
+            const double px = t11 * x + t21 * y + tdx, py = t12 * x + t22 * y + tdy;
+            new (side + count) QPointF(px, py);
+            corners[count++] = {j, px - vx, py - vy};
+        };
+        const double cross = a.x * b.y - a.y * b.x;
+        const double dot = a.x * b.x + a.y * b.y;
+        const double nax = -a.y * h, nay = a.x * h, nbx = -b.y * h, nby = b.x * h;
+        if (cross == 0) {
+            if (dot < 0)
+                return false;
+            add(left, leftCorners, leftCount, v.x + nax, v.y + nay);
+            add(right, rightCorners, rightCount, v.x - nax, v.y - nay);
+            continue;
+        }
+        const double s = cross < 0 ? 1 : -1;
+        QPointF* const outer = cross < 0 ? left : right;
+        RingPoint* const outerCorners = cross < 0 ? leftCorners : rightCorners;
+        int& outerCount = cross < 0 ? leftCount : rightCount;
+        QPointF* const inner = cross < 0 ? right : left;
+        RingPoint* const innerCorners = cross < 0 ? rightCorners : leftCorners;
+        int& innerCount = cross < 0 ? rightCount : leftCount;
+        const double k = 1 / (1 + dot);
+        const double mx = (nax + nbx) * k, my = (nay + nby) * k;
+        if (!solid) {
+            const double shorter = 0.5 * std::min(a.length, b.length);
+            if (!(1 + dot > 1e-9 && h * h * std::max(0.0, (1 - dot) * k) <= shorter * shorter))
+                return false;
+            add(inner, innerCorners, innerCount, v.x - s * mx, v.y - s * my);
+        }
+        const int join = v.corner ? style.join : 0;
+        if (join == 0 && 1 + dot > 1e-12 && (1 + dot) / 2 >= cosHalfLimitSquared) {
+            add(outer, outerCorners, outerCount, v.x + s * mx, v.y + s * my);
+            continue;
+        }
+        add(outer, outerCorners, outerCount, v.x + s * nax, v.y + s * nay);
+        add(outer, outerCorners, outerCount, v.x + s * nbx, v.y + s * nby);
+    }
+    // As EmitChain hands them over: the left side forward, the right one back; where the pen
+    // fills the ring, the outer side alone, forward on right turns.
+    if (solid) {
+        const bool outerLeft = turning < 0;
+        QPointF* const outer = outerLeft ? left : right;
+        RingPoint* const outerCorners = outerLeft ? leftCorners : rightCorners;
+        const int outerCount = outerLeft ? leftCount : rightCount;
+        if (turning > 0) {
+            std::reverse(outer, outer + outerCount);
+            std::reverse(outerCorners, outerCorners + outerCount);
+        }
+        raster.AddPolyline(outer, outerCount, true, inside);
+        if (!outerLeft)
+            std::copy(rightCorners, rightCorners + outerCount, leftCorners);
+        mRing.counts[0] = outerCount;
+        mRing.counts[1] = 0;
+    } else {
+        std::reverse(right, right + rightCount);
+        std::reverse(rightCorners, rightCorners + rightCount);
+        raster.AddPolyline(left, leftCount, true, inside);
+        raster.AddPolyline(right, rightCount, true, inside);
+        mRing.counts[0] = leftCount;
+        mRing.counts[1] = rightCount;
+    }
+    // The shape this ring was worked out for, its sides between the corners in pixels, and
+    // where its road changes with the pen.
+    double boxLeft = p[0].x, boxRight = p[0].x, boxTop = p[0].y, boxBottom = p[0].y;
+    double innerHalfSquared = std::numeric_limits<double>::infinity();
+    for (int j = 0; j < m; ++j) {
+        boxLeft = std::min(boxLeft, p[j].x);
+        boxRight = std::max(boxRight, p[j].x);
+        boxTop = std::min(boxTop, p[j].y);
+        boxBottom = std::max(boxBottom, p[j].y);
+        const Unit& a = units[j > 0 ? j - 1 : m - 1];
+        const Unit& b = units[j];
+        const double dot = a.x * b.x + a.y * b.y;
+        if (a.x * b.y - a.y * b.x == 0)
+            continue;
+        const double shorter = 0.5 * std::min(a.length, b.length);
+        const double folds = 1 + dot > 1e-9 ? std::max(0.0, (1 - dot) / (1 + dot)) : -1;
+        if (folds < 0)
+            innerHalfSquared = -1;
+        else if (folds > 0)
+            innerHalfSquared = std::min(innerHalfSquared, shorter * shorter / folds);
+    }
+    int turns = 0;
+    mRing.convex = ConvexOnce(turns);
+    mRing.solid = solid;
+    mRing.narrowest = std::min(boxRight - boxLeft, boxBottom - boxTop);
+    mRing.innerHalfSquared = innerHalfSquared;
+    mRing.reachLeft = mRing.reachTop = mRing.reachRight = mRing.reachBottom = 0;
+    for (int chain = 0; chain < 2; ++chain)
+        for (int i = 0; i < mRing.counts[chain]; ++i) {
+            const RingPoint& r = mRing.chains[chain][i];
+            mRing.reachLeft = std::min(mRing.reachLeft, r.dx);
+            mRing.reachRight = std::max(mRing.reachRight, r.dx);
+            mRing.reachTop = std::min(mRing.reachTop, r.dy);
+            mRing.reachBottom = std::max(mRing.reachBottom, r.dy);
+        }
+    mRing.valid = true;
+    mRing.corners = m;
+    mRing.width = 2 * mHalf;
+    mRing.join = style.join;
+    mRing.miterLimit = style.miterLimit;
+    mRing.t11 = t11;
+    mRing.t12 = t12;
+    mRing.t21 = t21;
+    mRing.t22 = t22;
+    for (int i = 0; i < m; ++i) {
+        const Point& a = p[i];
+        const Point& b = p[i + 1 < m ? i + 1 : 0];
+        mRing.sides[2 * i] = t11 * (b.x - a.x) + t21 * (b.y - a.y);
+        mRing.sides[2 * i + 1] = t12 * (b.x - a.x) + t22 * (b.y - a.y);
+    }
+    return true;
+}
+
+bool StrokeOutliner::MatchesRing(const QPointF* corners, int count, const StrokeStyle& style,
+                                 const QTransform& toPixels, double width, double& scale) const
+{
+    const Ring& ring = mRing;
+    if (!ring.valid || count != ring.corners || style.join != ring.join ||
+        style.miterLimit != ring.miterLimit || toPixels.m11() != ring.t11 ||
+        toPixels.m12() != ring.t12 || toPixels.m21() != ring.t21 || toPixels.m22() != ring.t22)
+        return false;
+    for (int i = 0; i < count; ++i) {
+        const QPointF& a = corners[i];
+        const QPointF& b = corners[i + 1 < count ? i + 1 : 0];
+        if (!(std::abs(b.x() - a.x() - ring.sides[2 * i]) <= kRingShapeMatch &&
+              std::abs(b.y() - a.y() - ring.sides[2 * i + 1]) <= kRingShapeMatch))
+            return false;
+    }
+    if (width == ring.width) {
+        scale = 1;
+        return true;
+    }
+    // Another pen: the same choices as SolidInside and the inner corners would make.
+    const double half = width / 2;
+    const bool solid = ring.convex && !(ring.narrowest > 2 * half);
+    if (solid != ring.solid || (!solid && !(half * half <= ring.innerHalfSquared)))
+        return false;
+    scale = width / ring.width;
+    return true;
+}
+
+QMarginsF StrokeOutliner::RingReach(double scale) const
+{
+    // The ring's points are the corners plus the offsets, each sum rounded once: far less than
+    // the margin.
+    constexpr double kMargin = 1.0 / 64;
+    return QMarginsF(kMargin - mRing.reachLeft * scale, kMargin - mRing.reachTop * scale,
+                     kMargin + mRing.reachRight * scale, kMargin + mRing.reachBottom * scale);
+}
+
+void StrokeOutliner::EmitRingAgain(CoverageRaster& raster, const QPointF* corners, double scale,
+                                   bool inside) const
+{
+    for (int chain = 0; chain < 2; ++chain) {
+        const int count = mRing.counts[chain];
+        PointRoom<2 * kMaxRingCorners> room;
+        for (int i = 0; i < count; ++i) {
+            const RingPoint& r = mRing.chains[chain][i];
+            room.Set(i, corners[r.corner].x() + r.dx * scale, corners[r.corner].y() + r.dy * scale);
+        }
+        raster.AddPolyline(room.Data(), count, true, inside);
+    }
 }
 
 void StrokeOutliner::EmitPieces(CoverageRaster& raster, const Run& run, const StrokeStyle& style)

@@ -19,15 +19,32 @@
 #include "CoreGraphics/CGContext.h"
 #include "CoreGraphics/CGRaster.h"
 
+#include <QMarginsF>
 #include <QPainterPath>
 #include <QTransform>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 namespace CGDetail {
+
+// Room for up to N points in pixels, left unset until each is placed (Set): QPointF zeroes itself,
+// and for the few corners of a small mark zeroing the room costs as much as working them out.
+template <int N>
+class PointRoom {
+public:
+    void Set(int i, double x, double y)
+    {
+        new (mBytes + std::size_t(i) * sizeof(QPointF)) QPointF(x, y);
+    }
+    QPointF* Data() { return std::launder(reinterpret_cast<QPointF*>(mBytes)); }
+
+private:
+    alignas(QPointF) unsigned char mBytes[std::size_t(N) * sizeof(QPointF)];
+};
 
 struct StrokeStyle {
     double width = 1;       // user space, > 0
@@ -51,6 +68,33 @@ public:
     // `inside`: the outline lies inside the raster's clip by its margin (CoverageRaster::Inside
     // of bounds that hold it), so that its lines need no test against the clip.
     void Emit(CoverageRaster& raster, const StrokeStyle& style, bool inside = false);
+    // Emit for a polygon prepared by PreparePolygon whose joins are mitred or bevelled: the same
+    // lines, worked out from its corners straight into fixed arrays rather than through the
+    // outliner's point lists. False, having added nothing, where Emit must draw it: round joins,
+    // turns straight back, and rings whose inner side would fold at a corner.
+    bool EmitPolygonRing(CoverageRaster& raster, const StrokeStyle& style, bool inside);
+    // Whether the polygon of `count` corners (Qt pixel space) is, but for where it lies, the
+    // last one whose ring EmitPolygonRing drew: the same joins and transform, and every side the
+    // same to within kRingShapeMatch pixels each way. A screen's marks differ only by where they
+    // lie, by the roundings of their corners and, on some screens, by their pens, so all but the
+    // first of them match. Every point of the ring lies off its corner by the pen's half width
+    // times what the sides' directions give, so a ring of another `width` (user space) is that
+    // ring with its offsets scaled, where the pen takes the same road through EmitPolygonRing:
+    // it fills the ring or not alike, and leaves every inner corner unfolded. Then
+    // EmitRingAgain draws the ring without PreparePolygon, its offsets times `scale`.
+    static constexpr double kRingShapeMatch = 1.0 / 1024;
+    bool MatchesRing(const QPointF* corners, int count, const StrokeStyle& style,
+                     const QTransform& toPixels, double width, double& scale) const;
+    // Adds that last ring, its offsets times `scale`, moved onto `corners` (which MatchesRing
+    // accepted). The offsets were worked out for sides up to kRingShapeMatch away, which moves
+    // a point by less than that (a miter point moves with the sides' directions, times the half
+    // width over the cosine of the half turn), so every pixel's coverage stays within a level
+    // of what EmitPolygonRing gives these corners.
+    void EmitRingAgain(CoverageRaster& raster, const QPointF* corners, double scale,
+                       bool inside) const;
+    // How far that ring, its offsets times `scale`, reaches beyond the box of its corners on
+    // each side (pixels, none negative): the bounds of its points within a 64th of a pixel.
+    QMarginsF RingReach(double scale) const;
 
     // The stroke of a rectangle whose sides lie along the pixel axes and whose corners are
     // mitred, without an outline: it is the ring between the rectangle grown by the pen
@@ -140,6 +184,33 @@ private:
     std::vector<QPointF> mPixels;    // a chain's points in pixels (EmitChain, EmitPolygon)
     std::vector<double> mOuterColumns, mInnerColumns; // per-column overlaps of SweepRectRing
     std::vector<std::uint8_t> mCoverage;
+    // The last ring EmitPolygonRing drew, as offsets from its corners in pixels (see
+    // MatchesRing).
+    static constexpr int kMaxRingCorners = 16;
+    struct RingPoint {
+        int corner;
+        double dx, dy;
+    };
+    struct Ring {
+        bool valid = false;
+        int corners = 0;
+        double width = 0, miterLimit = 0;
+        int join = 0;
+        // The road's choices for other pens: the shape is convex, winding once, and its box's
+        // narrower side (user space), under which the pen fills it; the largest squared half
+        // width for which every inner corner keeps its meeting point (negative: none).
+        bool convex = false, solid = false;
+        double narrowest = 0, innerHalfSquared = 0;
+        double t11 = 0, t12 = 0, t21 = 0, t22 = 0;
+        double sides[2 * kMaxRingCorners] = {};
+        // The closed chains as the raster took them: the left side and the right one, or the
+        // outer side alone where the pen fills the ring (the second count 0).
+        RingPoint chains[2][2 * kMaxRingCorners] = {};
+        int counts[2] = {};
+        // The smallest and largest offsets of their points (pixels).
+        double reachLeft = 0, reachTop = 0, reachRight = 0, reachBottom = 0;
+    };
+    Ring mRing;
 };
 
 template <class Row>

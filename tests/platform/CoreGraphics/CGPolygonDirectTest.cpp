@@ -175,3 +175,153 @@ TEST(CGPolygonDirect, LeavesToThePathWhatItDoesNotDraw)
     EXPECT_TRUE(CGContextPaintPolygonDirect(c, hexagon.data(), 6, kCGPathFill));
     CGContextRelease(c);
 }
+
+// Many small hexagons, as a screen draws them: sides of a pixel or a few, at fractional places
+// across the picture and its edges, stroked with mitred (some cut at a low limit) and bevelled
+// pens from a hair to wider than the mark, under the transforms screens draw through. The rings
+// the direct road works out from the corners must be the path's to the last byte.
+TEST(CGPolygonDirect, PaintsManySmallHexagonsAsThePath)
+{
+    constexpr int width = 40, height = 30;
+    std::uint32_t seed = 12345;
+    auto next = [&](double lo, double hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * double(seed >> 8) / double(1u << 24);
+    };
+    const CGLineJoin joins[] = {kCGLineJoinMiter, kCGLineJoinMiter, kCGLineJoinBevel};
+    for (int setting = 0; setting < 3; ++setting) {
+        SCOPED_TRACE("setting " + std::to_string(setting));
+        Pixels own(std::size_t(width) * 4, height), path(std::size_t(width) * 4, height);
+        CGContextRef a = MakeARGB(own, width);
+        CGContextRef b = MakeARGB(path, width);
+        for (CGContextRef c : {a, b}) {
+            if (setting == 1)
+                CGContextScaleCTM(c, 0.5, 0.5);
+            else if (setting == 2)
+                CGContextTranslateCTM(c, 0, height), CGContextScaleCTM(c, 1, -1);
+        }
+        const double scale = setting == 1 ? 2 : 1;
+        int taken = 0;
+        for (int i = 0; i < 400; ++i) {
+            const auto s = float(next(0.6, 5) * scale);
+            const std::vector<CGPoint> points =
+                Hexagon(float(next(-4, width + 2) * scale), float(next(-4, height + 2) * scale), s);
+            const CGLineJoin join = joins[i % 3];
+            const auto pen = float(next(0.05, 4) * scale);
+            const CGPathDrawingMode mode = i % 4 == 0 ? kCGPathStroke : kCGPathFillStroke;
+            for (CGContextRef c : {a, b}) {
+                CGContextSetRGBFillColor(c, 0.2f, 0.7f, 0.4f, 0.6f);
+                CGContextSetRGBStrokeColor(c, 0.9f, 0.1f, float(i % 7) / 7, 0.7f);
+                CGContextSetLineWidth(c, pen);
+                CGContextSetLineJoin(c, join);
+                CGContextSetMiterLimit(c, i % 5 == 0 ? 1.1f : 10);
+            }
+            if (CGContextPaintPolygonDirect(a, points.data(), 6, mode))
+                ++taken;
+            else
+                PaintThroughPath(a, {points, mode, pen, join});
+            PaintThroughPath(b, {points, mode, pen, join});
+        }
+        EXPECT_EQ(taken, 400);
+        CGContextRelease(a);
+        CGContextRelease(b);
+        int differing = 0;
+        for (std::size_t y = 0; y < std::size_t(height); ++y)
+            for (std::size_t x = 0; x < std::size_t(width) * 4; ++x)
+                differing += own.row(y)[x] != path.row(y)[x];
+        EXPECT_EQ(differing, 0);
+        EXPECT_TRUE(own.guardsIntact());
+    }
+}
+
+// A screen of marks of one shape and pen: after the first, each takes the first one's ring
+// moved onto its corners, worked out for sides that differ from its own by the roundings of
+// its corners' floats (within a thousandth of a pixel). Each point of the ring then lies
+// within a thousandth of a pixel of its own, which moves a pixel's coverage by well under a
+// level: within one level once rounded, and a blend that takes one level more or less of the
+// colour moves each channel by one at most. So, with the marks apart, no byte may differ from
+// the path's by more than one. Thin pens (a ring with an inner side), pens that fill the mark,
+// bevelled joins and mitres cut at a low limit, without and with a transform, over the picture
+// and across its edges; and screens whose pens differ from mark to mark, whose rings scale with
+// the pen (thin pens and pens that fill the mark in one screen); and lopsided triangles, whose
+// ring reaches further beyond some corners than others.
+TEST(CGPolygonDirect, PaintsAScreenOfOneShapeAsThePathWithinALevel)
+{
+    struct Case {
+        float side, pen;
+        CGLineJoin join;
+        float miterLimit;
+        double scale;
+        bool penPerMark;       // each mark's pen a share of `pen`, as screens that scale it draw
+        bool triangle = false; // a lopsided triangle of that side instead of a hexagon
+    };
+    const Case cases[] = {{1.6f, 1, kCGLineJoinMiter, 10, 1, false},
+                          {2.5f, 0.3f, kCGLineJoinMiter, 10, 1, false},
+                          {1.2f, 3, kCGLineJoinMiter, 10, 1, false},
+                          {3, 1.5f, kCGLineJoinBevel, 10, 1, false},
+                          {2, 1, kCGLineJoinMiter, 1.1f, 1, false},
+                          {1.6f, 1, kCGLineJoinMiter, 10, 0.5, false},
+                          {2.2f, 0.7f, kCGLineJoinMiter, 10, 2, false},
+                          {1.6f, 1, kCGLineJoinMiter, 10, 1, true},
+                          {1.2f, 3, kCGLineJoinMiter, 10, 1, true},
+                          {3, 2, kCGLineJoinBevel, 10, 0.5, true},
+                          {6, 3.5f, kCGLineJoinMiter, 10, 1, false},
+                          {5, 3, kCGLineJoinMiter, 10, 2, true},
+                          {4, 2.5f, kCGLineJoinMiter, 10, 1, false, true},
+                          {3, 2, kCGLineJoinBevel, 10, 1, true, true}};
+    constexpr int width = 96, height = 64;
+    std::uint32_t seed = 777;
+    auto next = [&]() {
+        seed = seed * 1664525u + 1013904223u;
+        return double(seed >> 8) / double(1u << 24);
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE("side " + std::to_string(k.side) + ", pen " + std::to_string(k.pen));
+        Pixels own(std::size_t(width) * 4, height), path(std::size_t(width) * 4, height);
+        CGContextRef a = MakeARGB(own, width);
+        CGContextRef b = MakeARGB(path, width);
+        for (CGContextRef c : {a, b}) {
+            CGContextScaleCTM(c, k.scale, k.scale);
+            CGContextSetRGBFillColor(c, 0.2f, 0.7f, 0.4f, 0.6f);
+            CGContextSetRGBStrokeColor(c, 0.9f, 0.1f, 0.5f, 0.7f);
+            CGContextSetLineWidth(c, k.pen);
+            CGContextSetLineJoin(c, k.join);
+            CGContextSetMiterLimit(c, k.miterLimit);
+        }
+        // Cells wide enough that no two marks' strokes meet, in user space.
+        const double cell = 2 * k.side + k.pen * k.miterLimit / 2 + 3 / k.scale;
+        int taken = 0, marks = 0;
+        // From beyond the picture's top left to beyond its bottom right, some marks cut by it.
+        for (double y = -2 * k.side; y < height / k.scale; y += cell)
+            for (double x = -2 * k.side; x < width / k.scale; x += cell) {
+                const auto px = float(x + k.side / 2 + next()), py = float(y + next());
+                const std::vector<CGPoint> points =
+                    k.triangle
+                        ? std::vector<CGPoint>{CGPointMake(px, py),
+                                               CGPointMake(px + 1.5f * k.side, py + 0.3f * k.side),
+                                               CGPointMake(px + 0.2f * k.side, py + 1.6f * k.side)}
+                        : Hexagon(px, py, k.side);
+                const float pen = k.penPerMark ? k.pen * float(0.05 + 0.95 * next()) : k.pen;
+                for (CGContextRef c : {a, b})
+                    CGContextSetLineWidth(c, pen);
+                if (CGContextPaintPolygonDirect(a, points.data(), int(points.size()),
+                                                kCGPathFillStroke))
+                    ++taken;
+                PaintThroughPath(b, {points, kCGPathFillStroke, pen, k.join});
+                ++marks;
+            }
+        EXPECT_EQ(taken, marks);
+        CGContextRelease(a);
+        CGContextRelease(b);
+        int most = 0;
+        bool changed = false;
+        for (std::size_t y = 0; y < std::size_t(height); ++y)
+            for (std::size_t x = 0; x < std::size_t(width) * 4; ++x) {
+                most = std::max(most, std::abs(int(own.row(y)[x]) - int(path.row(y)[x])));
+                changed = changed || path.row(y)[x] != 0;
+            }
+        EXPECT_LE(most, 1);
+        EXPECT_TRUE(changed);
+        EXPECT_TRUE(own.guardsIntact());
+    }
+}
