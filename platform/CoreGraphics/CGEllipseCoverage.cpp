@@ -82,6 +82,22 @@ ELLIPSE_LANE_HELPER Floats Sqrt(const Floats& v)
 #endif
 }
 
+// Stores the lanes, each within 0 .. 255, as bytes.
+ELLIPSE_LANE_HELPER void StoreBytes(const Ints& v, std::uint8_t* out)
+{
+#if defined(__SSE2__)
+    // Narrowed by two saturating packs, which keep values in that range as they are.
+    using Half = std::int32_t __attribute__((vector_size(16)));
+    const Half low = __builtin_shufflevector(v, v, 0, 1, 2, 3);
+    const Half high = __builtin_shufflevector(v, v, 4, 5, 6, 7);
+    const __m128i words = _mm_packs_epi32(__m128i(low), __m128i(high));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(words, words));
+#else
+    for (int lane = 0; lane < kLanes; ++lane)
+        out[lane] = std::uint8_t(v[lane]);
+#endif
+}
+
 ELLIPSE_LANE_HELPER Floats Min(const Floats& a, const Floats& b)
 {
     return a < b ? a : b;
@@ -727,9 +743,8 @@ EllipseCoverage::CoverPixels(const float* us, const float* vs, int count, std::u
             }
         }
         coverage = Min(Max(coverage, zero), one);
-        const Ints bytes = __builtin_convertvector(coverage * 255.0f + 0.5f, Ints);
-        for (int lane = 0; lane < kLanes; ++lane)
-            out[i + lane] = std::uint8_t(bytes[lane]);
+        const Ints ints = __builtin_convertvector(coverage * 255.0f + 0.5f, Ints);
+        StoreBytes(ints, out + i);
     }
 }
 
