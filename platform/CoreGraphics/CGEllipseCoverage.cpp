@@ -628,30 +628,6 @@ void EllipseCoverage::RowColumns(int top, int count, double middleScale, int* fi
 #endif
 }
 
-void EllipseCoverage::Offsets(int y, int from, int to, float* us, float* vs) const
-{
-#if defined(__SSE2__)
-    // Four pixels' sums on two pairs of lanes, each rounded as the plain loop rounds it.
-    const __m128 v = _mm_set1_ps(float(y + 0.5 - mCy));
-    const __m128d centre = _mm_set1_pd(mCx);
-    const __m128d half = _mm_set1_pd(0.5), step = _mm_set_pd(1.0, 0.0);
-    for (int x = from, i = 0; x < to; x += 4, i += 4) {
-        const __m128d low = _mm_add_pd(_mm_set1_pd(x), step);
-        const __m128d high = _mm_add_pd(_mm_set1_pd(x + 2), step);
-        const __m128 lowFloats = _mm_cvtpd_ps(_mm_sub_pd(_mm_add_pd(low, half), centre));
-        const __m128 highFloats = _mm_cvtpd_ps(_mm_sub_pd(_mm_add_pd(high, half), centre));
-        _mm_storeu_ps(us + i, _mm_movelh_ps(lowFloats, highFloats));
-        _mm_storeu_ps(vs + i, v);
-    }
-#else
-    const float v = float(y + 0.5 - mCy);
-    for (int x = from, i = 0; x < to; ++x, ++i) {
-        us[i] = float(x + 0.5 - mCx);
-        vs[i] = v;
-    }
-#endif
-}
-
 template <bool Circle, int Figure>
 __attribute__((always_inline)) inline void
 EllipseCoverage::CoverPixels(const float* us, const float* vs, int count, std::uint8_t* out) const

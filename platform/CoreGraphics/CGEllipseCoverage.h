@@ -173,10 +173,6 @@ private:
     // so that the divisions and roots of the rows overlap; the same columns.
     void RowColumns(int top, int count, double middleScale, int* first, int* end, int* middleFirst,
                     int* middleEnd) const;
-    // The offsets from the centre of the pixels [from, to) of row y, as floats: x + 0.5 − cx
-    // into us and y + 0.5 − cy into vs, worked out in doubles as Sweep's plain loop does, a few
-    // at a time; the arrays must have room for the count rounded up to four.
-    void Offsets(int y, int from, int to, float* us, float* vs) const;
 
     double mCx = 0, mCy = 0, mRx = 0, mRy = 0;
     double mHalf = 0;
@@ -240,9 +236,26 @@ void EllipseCoverage::SweepWith(const QRect& clip, Row&& row) const
     alignas(32) float us[kBatch + kLanePad], vs[kBatch + kLanePad];
     alignas(16) std::uint8_t bytes[kBatch + kLanePad], assembled[kBatch];
     int lanes = 0;
+    const int top = std::max(clip.top(), int(std::floor(mCy - mOuterY)));
+    const int bottom = std::min(clip.bottom(), int(std::ceil(mCy + mOuterY)) - 1);
+    const int left = clip.left(), right = clip.right() + 1;
+    // The columns' offsets, worked out once for all rows: every row's pixels lie within the
+    // outer ellipse's extent, which kBatch holds.
+    float columnU[kBatch];
+    const int columnLeft = std::max(left, int(std::floor(mCx - mOuterX)));
+    if constexpr (!Plain) {
+        const int columnRight = std::min(right, int(std::ceil(mCx + mOuterX)));
+        for (int x = columnLeft; x < columnRight; ++x)
+            columnU[x - columnLeft] = float(x + 0.5 - mCx);
+    }
     auto gather = [&](int y, int from, int to) {
         if constexpr (!Plain) {
-            Offsets(y, from, to, us + lanes, vs + lanes);
+            const float v = float(y + 0.5 - mCy);
+            const float* columns = columnU + (from - columnLeft);
+            for (int i = 0; i < to - from; ++i) {
+                us[lanes + i] = columns[i];
+                vs[lanes + i] = v;
+            }
             lanes += to - from;
             return;
         }
@@ -279,9 +292,6 @@ void EllipseCoverage::SweepWith(const QRect& clip, Row&& row) const
         planned = 0;
         lanes = 0;
     };
-    const int top = std::max(clip.top(), int(std::floor(mCy - mOuterY)));
-    const int bottom = std::min(clip.bottom(), int(std::ceil(mCy + mOuterY)) - 1);
-    const int left = clip.left(), right = clip.right() + 1;
     const double middleScale = !mStroke ? 1 : mHoleScale;
     int firsts[kRows], ends[kRows], middleFirsts[kRows], middleEnds[kRows];
     for (int y = top; y <= bottom; ++y) {
@@ -415,13 +425,15 @@ void EllipseCoverage::SweepBoxWith(const QRect& clip, Row&& row) const
             const Span& s = spans[y - top];
             const std::uint8_t* cells = worked + s.first;
             if (s.wholeFrom < s.wholeTo) {
-                // The row's worked pixels either side of those taken whole, put together.
+                // The row's worked pixels either side of those taken whole, put together a box
+                // row at a time, each part laid over the last past its own end (the arrays hold
+                // a box row past the last pixel).
                 std::uint8_t* assembled = bytes + (y - top) * width;
                 const int leftCount = s.wholeFrom - s.from;
-                std::memcpy(assembled, worked + s.first, std::size_t(leftCount));
-                std::memset(assembled + leftCount, whole, std::size_t(s.wholeTo - s.wholeFrom));
+                std::memcpy(assembled, worked + s.first, kTinyBox);
+                std::memset(assembled + leftCount, whole, kTinyBox);
                 std::memcpy(assembled + (s.wholeTo - s.from), worked + s.first + leftCount,
-                            std::size_t(s.to - s.wholeTo));
+                            kTinyBox);
                 cells = assembled;
             }
             // The run's bytes that are not 0, one bit each (the top bit of each byte), from the
