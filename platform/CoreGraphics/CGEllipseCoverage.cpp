@@ -388,8 +388,8 @@ void AddEllipseAreas(float* grid, int gridX, int gridY, int width, int height, d
     // Columns wholly beside the ellipse are left out: both their lines lie at the disc's edge
     // and give equal areas, so that the reference's sums for them cancel exactly (a hole's
     // ellipse takes a few columns of the grid framed for the grown one).
-    const int from = std::max(gridX, int(std::floor(cx - a)));
-    const int to = std::min(gridX + width, int(std::ceil(cx + a)));
+    const int from = std::max(gridX, EllipseCoverage::FloorInt(cx - a));
+    const int to = std::min(gridX + width, EllipseCoverage::CeilInt(cx + a));
     if (from >= to)
         return;
     grid += from - gridX;
@@ -510,10 +510,10 @@ bool EllipseCoverage::Prepare(const AxisEllipse& e, double halfWidth)
     // The grid holds the pixels that the first ellipse drawn reaches into (the hole lies within
     // the grown ellipse).
     auto frame = [&](double a, double b) {
-        mGridX = int(std::floor(mCx - a));
-        mGridY = int(std::floor(mCy - b));
-        mGridW = std::min(int(std::ceil(mCx + a)) - mGridX, kTinyBox);
-        mGridH = std::min(int(std::ceil(mCy + b)) - mGridY, kTinyBox);
+        mGridX = EllipseCoverage::FloorInt(mCx - a);
+        mGridY = EllipseCoverage::FloorInt(mCy - b);
+        mGridW = std::min(EllipseCoverage::CeilInt(mCx + a) - mGridX, kTinyBox);
+        mGridH = std::min(EllipseCoverage::CeilInt(mCy + b) - mGridY, kTinyBox);
     };
     // Only the frame's pixels are read; they are cleared once the frame is known.
     auto clear = [&] {

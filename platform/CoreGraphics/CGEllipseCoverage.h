@@ -120,6 +120,18 @@ public:
         SweepBoxWith<true>(clip, row);
     }
 
+    // Floors and ceilings as ints without a library call (for values within ±2^21, where the
+    // figures lie).
+    static int FloorInt(double v)
+    {
+        const int i = int(v);
+        return i - (v < i);
+    }
+    static int CeilInt(double v)
+    {
+        const int i = int(v);
+        return i + (v > i);
+    }
     // The figures the road takes reach no further than this from their centre (pixels). Beyond
     // it, the exact road's outline, four cubics, strays from the ellipse by more than the
     // road's tolerance (2.7e-4 of the radius: a third of a level per pixel of radius), and a
@@ -173,6 +185,26 @@ private:
     // so that the divisions and roots of the rows overlap; the same columns.
     void RowColumns(int top, int count, double middleScale, int* first, int* end, int* middleFirst,
                     int* middleEnd) const;
+
+    // Copies `count` offsets from `columns` into us and v into as many of vs, four at a time (the
+    // arrays must have room for count rounded up to four). Four at a time in registers: a loop
+    // of the same copies would become a library call per run of a few pixels.
+    __attribute__((always_inline)) static void CopyLanes(const float* columns, float v, int count,
+                                                         float* us, float* vs)
+    {
+#if defined(__SSE2__)
+        const __m128 row = _mm_set1_ps(v);
+        for (int i = 0; i < count; i += 4) {
+            _mm_storeu_ps(us + i, _mm_loadu_ps(columns + i));
+            _mm_storeu_ps(vs + i, row);
+        }
+#else
+        for (int i = 0; i < count; ++i) {
+            us[i] = columns[i];
+            vs[i] = v;
+        }
+#endif
+    }
 
     double mCx = 0, mCy = 0, mRx = 0, mRy = 0;
     double mHalf = 0;
@@ -236,26 +268,23 @@ void EllipseCoverage::SweepWith(const QRect& clip, Row&& row) const
     alignas(32) float us[kBatch + kLanePad], vs[kBatch + kLanePad];
     alignas(16) std::uint8_t bytes[kBatch + kLanePad], assembled[kBatch];
     int lanes = 0;
-    const int top = std::max(clip.top(), int(std::floor(mCy - mOuterY)));
-    const int bottom = std::min(clip.bottom(), int(std::ceil(mCy + mOuterY)) - 1);
+    const int top = std::max(clip.top(), FloorInt(mCy - mOuterY));
+    const int bottom = std::min(clip.bottom(), CeilInt(mCy + mOuterY) - 1);
     const int left = clip.left(), right = clip.right() + 1;
     // The columns' offsets, worked out once for all rows: every row's pixels lie within the
     // outer ellipse's extent, which kBatch holds.
+    // Rows copy four at a time: the table holds three columns more.
     float columnU[kBatch];
-    const int columnLeft = std::max(left, int(std::floor(mCx - mOuterX)));
+    const int columnLeft = std::max(left, FloorInt(mCx - mOuterX));
     if constexpr (!Plain) {
-        const int columnRight = std::min(right, int(std::ceil(mCx + mOuterX)));
-        for (int x = columnLeft; x < columnRight; ++x)
+        const int columnRight = std::min(right, CeilInt(mCx + mOuterX));
+        for (int x = columnLeft; x < columnRight + 3; ++x)
             columnU[x - columnLeft] = float(x + 0.5 - mCx);
     }
     auto gather = [&](int y, int from, int to) {
         if constexpr (!Plain) {
-            const float v = float(y + 0.5 - mCy);
-            const float* columns = columnU + (from - columnLeft);
-            for (int i = 0; i < to - from; ++i) {
-                us[lanes + i] = columns[i];
-                vs[lanes + i] = v;
-            }
+            CopyLanes(columnU + (from - columnLeft), float(y + 0.5 - mCy), to - from, us + lanes,
+                      vs + lanes);
             lanes += to - from;
             return;
         }
@@ -336,10 +365,10 @@ void EllipseCoverage::SweepBoxWith(const QRect& clip, Row&& row) const
         return SweepGrid(clip, row);
     // The box Sweep's rows and runs lie in (its columns reach no further than the outer
     // ellipse's extent).
-    const int top = std::max(clip.top(), int(std::floor(mCy - mOuterY)));
-    const int bottom = std::min(clip.bottom() + 1, int(std::ceil(mCy + mOuterY)));
-    const int left = std::max(clip.left(), int(std::floor(mCx - mOuterX)));
-    const int right = std::min(clip.right() + 1, int(std::ceil(mCx + mOuterX)));
+    const int top = std::max(clip.top(), FloorInt(mCy - mOuterY));
+    const int bottom = std::min(clip.bottom() + 1, CeilInt(mCy + mOuterY));
+    const int left = std::max(clip.left(), FloorInt(mCx - mOuterX));
+    const int right = std::min(clip.right() + 1, CeilInt(mCx + mOuterX));
     if (top >= bottom || left >= right)
         return;
     const int width = right - left;
