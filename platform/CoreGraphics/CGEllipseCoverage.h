@@ -35,6 +35,7 @@
 #include <QRectF>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -268,16 +269,13 @@ void EllipseCoverage::SweepWith(const QRect& clip, Row&& row) const
     alignas(32) float us[kBatch + kLanePad], vs[kBatch + kLanePad];
     alignas(16) std::uint8_t bytes[kBatch + kLanePad], assembled[kBatch];
     int lanes = 0;
-    const int top = std::max(clip.top(), FloorInt(mCy - mOuterY));
-    const int bottom = std::min(clip.bottom(), CeilInt(mCy + mOuterY) - 1);
-    const int left = clip.left(), right = clip.right() + 1;
     // The columns' offsets, worked out once for all rows: every row's pixels lie within the
-    // outer ellipse's extent, which kBatch holds.
-    // Rows copy four at a time: the table holds three columns more.
+    // outer ellipse's extent, which kBatch holds; rows copy them four at a time, so the table
+    // holds three columns more.
     float columnU[kBatch];
-    const int columnLeft = std::max(left, FloorInt(mCx - mOuterX));
+    const int columnLeft = std::max(clip.left(), FloorInt(mCx - mOuterX));
     if constexpr (!Plain) {
-        const int columnRight = std::min(right, CeilInt(mCx + mOuterX));
+        const int columnRight = std::min(clip.right() + 1, CeilInt(mCx + mOuterX));
         for (int x = columnLeft; x < columnRight + 3; ++x)
             columnU[x - columnLeft] = float(x + 0.5 - mCx);
     }
@@ -321,6 +319,9 @@ void EllipseCoverage::SweepWith(const QRect& clip, Row&& row) const
         planned = 0;
         lanes = 0;
     };
+    const int top = std::max(clip.top(), FloorInt(mCy - mOuterY));
+    const int bottom = std::min(clip.bottom(), CeilInt(mCy + mOuterY) - 1);
+    const int left = clip.left(), right = clip.right() + 1;
     const double middleScale = !mStroke ? 1 : mHoleScale;
     int firsts[kRows], ends[kRows], middleFirsts[kRows], middleEnds[kRows];
     for (int y = top; y <= bottom; ++y) {
@@ -440,13 +441,13 @@ void EllipseCoverage::SweepBoxWith(const QRect& clip, Row&& row) const
             const int wholeTo = inside ? 32 - __builtin_clz(inside) : to;
             spans[y - top] = {from, to, wholeFrom, wholeTo, lanes};
             const float v = float(y + 0.5 - mCy);
-            float row[kTinyBox];
-            std::fill(row, row + kTinyBox, v);
-            std::memcpy(us + lanes, columnU + from, sizeof row);
-            std::memcpy(vs + lanes, row, sizeof row);
+            float rowV[kTinyBox];
+            std::fill(rowV, rowV + kTinyBox, v);
+            std::memcpy(us + lanes, columnU + from, sizeof rowV);
+            std::memcpy(vs + lanes, rowV, sizeof rowV);
             lanes += wholeFrom - from;
-            std::memcpy(us + lanes, columnU + wholeTo, sizeof row);
-            std::memcpy(vs + lanes, row, sizeof row);
+            std::memcpy(us + lanes, columnU + wholeTo, sizeof rowV);
+            std::memcpy(vs + lanes, rowV, sizeof rowV);
             lanes += to - wholeTo;
         }
         CoverLanes(us, vs, lanes, worked);
@@ -466,7 +467,9 @@ void EllipseCoverage::SweepBoxWith(const QRect& clip, Row&& row) const
                 cells = assembled;
             }
             // The run's bytes that are not 0, one bit each (the top bit of each byte), from the
-            // eight bytes from its start; those past the run are dropped.
+            // eight bytes from its start read as one word, the first byte lowest; those past the
+            // run are dropped.
+            static_assert(std::endian::native == std::endian::little);
             std::uint64_t word;
             std::memcpy(&word, cells, sizeof word);
             constexpr std::uint64_t low7 = 0x7f7f7f7f7f7f7f7fULL;
