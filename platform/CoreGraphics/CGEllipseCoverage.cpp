@@ -82,6 +82,22 @@ ELLIPSE_LANE_HELPER Floats Sqrt(const Floats& v)
 #endif
 }
 
+// Stores the lanes, each within 0 .. 255, as bytes.
+ELLIPSE_LANE_HELPER void StoreBytes(const Ints& v, std::uint8_t* out)
+{
+#if defined(__SSE2__)
+    // Narrowed by two saturating packs, which keep values in that range as they are.
+    using Half = std::int32_t __attribute__((vector_size(16)));
+    const Half low = __builtin_shufflevector(v, v, 0, 1, 2, 3);
+    const Half high = __builtin_shufflevector(v, v, 4, 5, 6, 7);
+    const __m128i words = _mm_packs_epi32(__m128i(low), __m128i(high));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(words, words));
+#else
+    for (int lane = 0; lane < kLanes; ++lane)
+        out[lane] = std::uint8_t(v[lane]);
+#endif
+}
+
 ELLIPSE_LANE_HELPER Floats Min(const Floats& a, const Floats& b)
 {
     return a < b ? a : b;
@@ -372,8 +388,8 @@ void AddEllipseAreas(float* grid, int gridX, int gridY, int width, int height, d
     // Columns wholly beside the ellipse are left out: both their lines lie at the disc's edge
     // and give equal areas, so that the reference's sums for them cancel exactly (a hole's
     // ellipse takes a few columns of the grid framed for the grown one).
-    const int from = std::max(gridX, int(std::floor(cx - a)));
-    const int to = std::min(gridX + width, int(std::ceil(cx + a)));
+    const int from = std::max(gridX, EllipseCoverage::FloorInt(cx - a));
+    const int to = std::min(gridX + width, EllipseCoverage::CeilInt(cx + a));
     if (from >= to)
         return;
     grid += from - gridX;
@@ -494,10 +510,10 @@ bool EllipseCoverage::Prepare(const AxisEllipse& e, double halfWidth)
     // The grid holds the pixels that the first ellipse drawn reaches into (the hole lies within
     // the grown ellipse).
     auto frame = [&](double a, double b) {
-        mGridX = int(std::floor(mCx - a));
-        mGridY = int(std::floor(mCy - b));
-        mGridW = std::min(int(std::ceil(mCx + a)) - mGridX, kTinyBox);
-        mGridH = std::min(int(std::ceil(mCy + b)) - mGridY, kTinyBox);
+        mGridX = EllipseCoverage::FloorInt(mCx - a);
+        mGridY = EllipseCoverage::FloorInt(mCy - b);
+        mGridW = std::min(EllipseCoverage::CeilInt(mCx + a) - mGridX, kTinyBox);
+        mGridH = std::min(EllipseCoverage::CeilInt(mCy + b) - mGridY, kTinyBox);
     };
     // Only the frame's pixels are read; they are cleared once the frame is known.
     auto clear = [&] {
@@ -612,30 +628,6 @@ void EllipseCoverage::RowColumns(int top, int count, double middleScale, int* fi
 #endif
 }
 
-void EllipseCoverage::Offsets(int y, int from, int to, float* us, float* vs) const
-{
-#if defined(__SSE2__)
-    // Four pixels' sums on two pairs of lanes, each rounded as the plain loop rounds it.
-    const __m128 v = _mm_set1_ps(float(y + 0.5 - mCy));
-    const __m128d centre = _mm_set1_pd(mCx);
-    const __m128d half = _mm_set1_pd(0.5), step = _mm_set_pd(1.0, 0.0);
-    for (int x = from, i = 0; x < to; x += 4, i += 4) {
-        const __m128d low = _mm_add_pd(_mm_set1_pd(x), step);
-        const __m128d high = _mm_add_pd(_mm_set1_pd(x + 2), step);
-        const __m128 lowFloats = _mm_cvtpd_ps(_mm_sub_pd(_mm_add_pd(low, half), centre));
-        const __m128 highFloats = _mm_cvtpd_ps(_mm_sub_pd(_mm_add_pd(high, half), centre));
-        _mm_storeu_ps(us + i, _mm_movelh_ps(lowFloats, highFloats));
-        _mm_storeu_ps(vs + i, v);
-    }
-#else
-    const float v = float(y + 0.5 - mCy);
-    for (int x = from, i = 0; x < to; ++x, ++i) {
-        us[i] = float(x + 0.5 - mCx);
-        vs[i] = v;
-    }
-#endif
-}
-
 template <bool Circle, int Figure>
 __attribute__((always_inline)) inline void
 EllipseCoverage::CoverPixels(const float* us, const float* vs, int count, std::uint8_t* out) const
@@ -727,9 +719,8 @@ EllipseCoverage::CoverPixels(const float* us, const float* vs, int count, std::u
             }
         }
         coverage = Min(Max(coverage, zero), one);
-        const Ints bytes = __builtin_convertvector(coverage * 255.0f + 0.5f, Ints);
-        for (int lane = 0; lane < kLanes; ++lane)
-            out[i + lane] = std::uint8_t(bytes[lane]);
+        const Ints ints = __builtin_convertvector(coverage * 255.0f + 0.5f, Ints);
+        StoreBytes(ints, out + i);
     }
 }
 

@@ -35,9 +35,14 @@
 #include <QRectF>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace CGDetail {
 
@@ -104,8 +109,30 @@ public:
     // the box is worked out at once, in place of finding each row's edges and middle, which
     // costs a small mark more than its pixels.
     template <class Row>
-    void SweepBox(const QRect& clip, Row&& row) const;
+    void SweepBox(const QRect& clip, Row&& row) const
+    {
+        SweepBoxWith<false>(clip, row);
+    }
+    // The same rows and bytes, each pixel of the box taken as worked out, whole or left out by a
+    // test of its own: the reference for SweepBox.
+    template <class Row>
+    void SweepBoxPlain(const QRect& clip, Row&& row) const
+    {
+        SweepBoxWith<true>(clip, row);
+    }
 
+    // Floors and ceilings as ints without a library call (for values within ±2^21, where the
+    // figures lie).
+    static int FloorInt(double v)
+    {
+        const int i = int(v);
+        return i - (v < i);
+    }
+    static int CeilInt(double v)
+    {
+        const int i = int(v);
+        return i + (v > i);
+    }
     // The figures the road takes reach no further than this from their centre (pixels). Beyond
     // it, the exact road's outline, four cubics, strays from the ellipse by more than the
     // road's tolerance (2.7e-4 of the radius: a third of a level per pixel of radius), and a
@@ -138,6 +165,10 @@ private:
     // Sweep, with each row's reach and middle from RowColumns, or (Plain) from Columns twice.
     template <bool Plain, class Row>
     void SweepWith(const QRect& clip, Row&& row) const;
+    // SweepBox, each pixel of the box sorted by a test of its own (Plain), or each row's runs
+    // found from their ends.
+    template <bool Plain, class Row>
+    void SweepBoxWith(const QRect& clip, Row&& row) const;
 
     // Coverage bytes of `count` pixels whose centres lie at (us[i], vs[i]) from the ellipse's
     // centre, into out[0 .. count − 1]. The arrays must have room for count rounded up to
@@ -155,10 +186,26 @@ private:
     // so that the divisions and roots of the rows overlap; the same columns.
     void RowColumns(int top, int count, double middleScale, int* first, int* end, int* middleFirst,
                     int* middleEnd) const;
-    // The offsets from the centre of the pixels [from, to) of row y, as floats: x + 0.5 − cx
-    // into us and y + 0.5 − cy into vs, worked out in doubles as Sweep's plain loop does, a few
-    // at a time; the arrays must have room for the count rounded up to four.
-    void Offsets(int y, int from, int to, float* us, float* vs) const;
+
+    // Copies `count` offsets from `columns` into us and v into as many of vs, four at a time (the
+    // arrays must have room for count rounded up to four). Four at a time in registers: a loop
+    // of the same copies would become a library call per run of a few pixels.
+    __attribute__((always_inline)) static void CopyLanes(const float* columns, float v, int count,
+                                                         float* us, float* vs)
+    {
+#if defined(__SSE2__)
+        const __m128 row = _mm_set1_ps(v);
+        for (int i = 0; i < count; i += 4) {
+            _mm_storeu_ps(us + i, _mm_loadu_ps(columns + i));
+            _mm_storeu_ps(vs + i, row);
+        }
+#else
+        for (int i = 0; i < count; ++i) {
+            us[i] = columns[i];
+            vs[i] = v;
+        }
+#endif
+    }
 
     double mCx = 0, mCy = 0, mRx = 0, mRy = 0;
     double mHalf = 0;
@@ -222,9 +269,20 @@ void EllipseCoverage::SweepWith(const QRect& clip, Row&& row) const
     alignas(32) float us[kBatch + kLanePad], vs[kBatch + kLanePad];
     alignas(16) std::uint8_t bytes[kBatch + kLanePad], assembled[kBatch];
     int lanes = 0;
+    // The columns' offsets, worked out once for all rows: every row's pixels lie within the
+    // outer ellipse's extent, which kBatch holds; rows copy them four at a time, so the table
+    // holds three columns more.
+    float columnU[kBatch];
+    const int columnLeft = std::max(clip.left(), FloorInt(mCx - mOuterX));
+    if constexpr (!Plain) {
+        const int columnRight = std::min(clip.right() + 1, CeilInt(mCx + mOuterX));
+        for (int x = columnLeft; x < columnRight + 3; ++x)
+            columnU[x - columnLeft] = float(x + 0.5 - mCx);
+    }
     auto gather = [&](int y, int from, int to) {
         if constexpr (!Plain) {
-            Offsets(y, from, to, us + lanes, vs + lanes);
+            CopyLanes(columnU + (from - columnLeft), float(y + 0.5 - mCy), to - from, us + lanes,
+                      vs + lanes);
             lanes += to - from;
             return;
         }
@@ -261,8 +319,8 @@ void EllipseCoverage::SweepWith(const QRect& clip, Row&& row) const
         planned = 0;
         lanes = 0;
     };
-    const int top = std::max(clip.top(), int(std::floor(mCy - mOuterY)));
-    const int bottom = std::min(clip.bottom(), int(std::ceil(mCy + mOuterY)) - 1);
+    const int top = std::max(clip.top(), FloorInt(mCy - mOuterY));
+    const int bottom = std::min(clip.bottom(), CeilInt(mCy + mOuterY) - 1);
     const int left = clip.left(), right = clip.right() + 1;
     const double middleScale = !mStroke ? 1 : mHoleScale;
     int firsts[kRows], ends[kRows], middleFirsts[kRows], middleEnds[kRows];
@@ -301,17 +359,17 @@ void EllipseCoverage::SweepWith(const QRect& clip, Row&& row) const
         flush();
 }
 
-template <class Row>
-void EllipseCoverage::SweepBox(const QRect& clip, Row&& row) const
+template <bool Plain, class Row>
+void EllipseCoverage::SweepBoxWith(const QRect& clip, Row&& row) const
 {
     if (mRoad == Road::Areas)
         return SweepGrid(clip, row);
     // The box Sweep's rows and runs lie in (its columns reach no further than the outer
     // ellipse's extent).
-    const int top = std::max(clip.top(), int(std::floor(mCy - mOuterY)));
-    const int bottom = std::min(clip.bottom() + 1, int(std::ceil(mCy + mOuterY)));
-    const int left = std::max(clip.left(), int(std::floor(mCx - mOuterX)));
-    const int right = std::min(clip.right() + 1, int(std::ceil(mCx + mOuterX)));
+    const int top = std::max(clip.top(), FloorInt(mCy - mOuterY));
+    const int bottom = std::min(clip.bottom() + 1, CeilInt(mCy + mOuterY));
+    const int left = std::max(clip.left(), FloorInt(mCx - mOuterX));
+    const int right = std::min(clip.right() + 1, CeilInt(mCx + mOuterX));
     if (top >= bottom || left >= right)
         return;
     const int width = right - left;
@@ -326,18 +384,107 @@ void EllipseCoverage::SweepBox(const QRect& clip, Row&& row) const
     const std::uint8_t whole = mStroke ? 0 : 255;
     // Per column and row: the nearest offset's square as a share of the outer ellipse's, and
     // the farthest offset's as a share of the whole one's.
+    // Columns past the box take neither test (their sums are at least 2).
     double nearX[kTinyBox], farX[kTinyBox];
+    float columnU[2 * kTinyBox] = {};
+    for (int i = width; i < kTinyBox; ++i)
+        nearX[i] = farX[i] = 2;
     for (int x = left; x < right; ++x) {
         const double x0 = x - mCx, x1 = x0 + 1;
         const double near = (x0 > 0 ? x0 : x1 < 0 ? -x1 : 0.0) * outerX;
         const double far = std::max(std::abs(x0), std::abs(x1)) * wholeX;
         nearX[x - left] = near * near;
         farX[x - left] = wholeScale > 0 ? far * far : 2;
+        columnU[x - left] = float(x + 0.5 - mCx);
     }
-    alignas(16) float us[kTinyBox * kTinyBox + 4], vs[kTinyBox * kTinyBox + 4];
-    alignas(16) std::uint8_t bytes[kTinyBox * kTinyBox], worked[kTinyBox * kTinyBox + 4];
-    std::uint8_t at[kTinyBox * kTinyBox];
+    alignas(32) float us[kTinyBox * kTinyBox + kLanePad], vs[kTinyBox * kTinyBox + kLanePad];
+    alignas(16) std::uint8_t bytes[kTinyBox * kTinyBox + kTinyBox],
+        worked[kTinyBox * kTinyBox + kLanePad];
     int lanes = 0;
+    if constexpr (!Plain) {
+        // A row's pixels that reach into the outer ellipse are one run of columns, and so are
+        // those wholly inside (the sums grow monotonically away from the centre's column, and a
+        // pixel wholly inside reaches into the outer ellipse): each row's runs are read from the
+        // bits of its tests, and its pixels gathered a whole box row at a time, without a branch
+        // on where the figure's edge falls.
+        static_assert(kTinyBox <= 8 && kLanePad >= kTinyBox);
+        struct Span {
+            int from, to;           // reaching into the outer ellipse
+            int wholeFrom, wholeTo; // wholly inside (both `to` where none are)
+            int first;              // the first lane of its pixels
+        };
+        Span spans[kTinyBox];
+        for (int y = top; y < bottom; ++y) {
+            const double y0 = y - mCy, y1 = y0 + 1;
+            const double nearRow = std::max(std::max(y0, -y1), 0.0) * outerY;
+            const double farRow = std::max(std::abs(y0), std::abs(y1)) * wholeY;
+            const double nearY = nearRow * nearRow, farY = farRow * farRow;
+            unsigned touching = 0, inside = 0;
+#if defined(__SSE2__)
+            const __m128d nearRows = _mm_set1_pd(nearY), farRows = _mm_set1_pd(farY);
+            const __m128d one = _mm_set1_pd(1.0);
+            for (int i = 0; i < kTinyBox; i += 2) {
+                const __m128d nears = _mm_add_pd(_mm_loadu_pd(nearX + i), nearRows);
+                const __m128d fars = _mm_add_pd(_mm_loadu_pd(farX + i), farRows);
+                touching |= unsigned(_mm_movemask_pd(_mm_cmplt_pd(nears, one))) << i;
+                inside |= unsigned(_mm_movemask_pd(_mm_cmplt_pd(fars, one))) << i;
+            }
+#else
+            for (int i = 0; i < kTinyBox; ++i) {
+                touching |= unsigned(nearX[i] + nearY < 1) << i;
+                inside |= unsigned(farX[i] + farY < 1) << i;
+            }
+#endif
+            const int from = touching ? __builtin_ctz(touching) : 0;
+            const int to = touching ? 32 - __builtin_clz(touching) : 0;
+            const int wholeFrom = inside ? __builtin_ctz(inside) : to;
+            const int wholeTo = inside ? 32 - __builtin_clz(inside) : to;
+            spans[y - top] = {from, to, wholeFrom, wholeTo, lanes};
+            const float v = float(y + 0.5 - mCy);
+            float rowV[kTinyBox];
+            std::fill(rowV, rowV + kTinyBox, v);
+            std::memcpy(us + lanes, columnU + from, sizeof rowV);
+            std::memcpy(vs + lanes, rowV, sizeof rowV);
+            lanes += wholeFrom - from;
+            std::memcpy(us + lanes, columnU + wholeTo, sizeof rowV);
+            std::memcpy(vs + lanes, rowV, sizeof rowV);
+            lanes += to - wholeTo;
+        }
+        CoverLanes(us, vs, lanes, worked);
+        for (int y = top; y < bottom; ++y) {
+            const Span& s = spans[y - top];
+            const std::uint8_t* cells = worked + s.first;
+            if (s.wholeFrom < s.wholeTo) {
+                // The row's worked pixels either side of those taken whole, put together a box
+                // row at a time, each part laid over the last past its own end (the arrays hold
+                // a box row past the last pixel).
+                std::uint8_t* assembled = bytes + (y - top) * width;
+                const int leftCount = s.wholeFrom - s.from;
+                std::memcpy(assembled, worked + s.first, kTinyBox);
+                std::memset(assembled + leftCount, whole, kTinyBox);
+                std::memcpy(assembled + (s.wholeTo - s.from), worked + s.first + leftCount,
+                            kTinyBox);
+                cells = assembled;
+            }
+            // The run's bytes that are not 0, one bit each (the top bit of each byte), from the
+            // eight bytes from its start read as one word, the first byte lowest; those past the
+            // run are dropped.
+            static_assert(std::endian::native == std::endian::little);
+            std::uint64_t word;
+            std::memcpy(&word, cells, sizeof word);
+            constexpr std::uint64_t low7 = 0x7f7f7f7f7f7f7f7fULL;
+            std::uint64_t nonzero = (((word & low7) + low7) | word) & ~low7;
+            const int count = s.to - s.from;
+            if (count < 8)
+                nonzero &= (std::uint64_t(1) << (8 * count)) - 1;
+            if (nonzero == 0)
+                continue;
+            const int first = __builtin_ctzll(nonzero) / 8, end = 8 - __builtin_clzll(nonzero) / 8;
+            row(y, left + s.from + first, end - first, cells + first);
+        }
+        return;
+    }
+    std::uint8_t at[kTinyBox * kTinyBox];
     for (int y = top; y < bottom; ++y) {
         const double y0 = y - mCy, y1 = y0 + 1;
         const double nearRow = (y0 > 0 ? y0 : y1 < 0 ? -y1 : 0.0) * outerY;
@@ -345,15 +492,14 @@ void EllipseCoverage::SweepBox(const QRect& clip, Row&& row) const
         const double nearY = nearRow * nearRow, farY = farRow * farRow;
         const float v = float(y + 0.5 - mCy);
         std::uint8_t* cells = bytes + (y - top) * width;
-        for (int x = left; x < right; ++x) {
-            const int i = x - left;
+        for (int i = 0; i < width; ++i) {
             if (!(nearX[i] + nearY < 1)) {
                 cells[i] = 0;
             } else if (farX[i] + farY < 1) {
                 cells[i] = whole;
             } else {
                 at[lanes] = std::uint8_t(cells + i - bytes);
-                us[lanes] = float(x + 0.5 - mCx);
+                us[lanes] = columnU[i];
                 vs[lanes] = v;
                 ++lanes;
             }

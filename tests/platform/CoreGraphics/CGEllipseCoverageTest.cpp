@@ -493,7 +493,8 @@ TEST(CGEllipseCoverage, SweepsTheRowsOfThePlainSweep)
 
 // A small mark drawn from its whole box at once gives its pixels the bytes Sweep gives them, for
 // fills, rings, rings with a small hole and dots by areas, at any centre, the clip cutting
-// through the mark or not. Stated tolerance: a pixel that just touches the outer ellipse's extent
+// through the mark or not; and exactly the bytes of the box sorted pixel by pixel. Stated
+// tolerance (against Sweep): a pixel that just touches the outer ellipse's extent
 // on its row, or the extent of what a fill covers whole or a hole leaves out, may be taken the
 // other way (worked out where Sweep leaves it out or takes it whole, or the reverse), where the
 // first-order distance and the bend's correction give it at most kEdgeLevels of 255 from what
@@ -517,9 +518,12 @@ TEST(CGEllipseCoverage, SweepsSmallMarksFromTheirBoxAsRowByRow)
             continue;
         ++boxed;
         for (const QRect& clip : clips) {
-            Grid rows(size, size), box(size, size);
+            Grid rows(size, size), box(size, size), plainBox(size, size);
             coverage.Sweep(clip, rows.writer());
             coverage.SweepBox(clip, box.writer());
+            coverage.SweepBoxPlain(clip, plainBox.writer());
+            ASSERT_EQ(box.bytes, plainBox.bytes)
+                << rx << " x " << ry << ", half width " << h << ", at " << cx << ", " << cy;
             for (std::size_t i = 0; i < box.bytes.size(); ++i) {
                 ASSERT_LE(std::abs(box.bytes[i] - rows.bytes[i]), kEdgeLevels)
                     << "pixel " << i % size << ", " << i / size << " of " << rx << " x " << ry
