@@ -1901,6 +1901,82 @@ void CGContextStrokeEllipseInRect(CGContextRef context, CGRect rect)
     CGContextStrokePath(context);
 }
 
+namespace {
+
+// Paints `fill`'s coverage in the state's fill colour and then `stroke`'s in its stroke colour
+// in one sweep over the pixels, into a premultiplied ARGB bitmap without a soft mask: each pixel
+// takes the blends BlendCoverage gives it, fill first, so the bytes are those of the two painted
+// one after the other. False, having done nothing, for other targets.
+bool BlendFillThenStroke(CGContext& context, const RoundRectCoverage& fill,
+                         const RoundRectCoverage& stroke, const QRect& clip)
+{
+#if defined(__SSE2__)
+    const GState& state = context.state;
+    if (context.grey || !state.softMask.isNull())
+        return false;
+    const int opacity = int(std::lround(state.alpha * 255));
+    struct Paint {
+        std::uint32_t source;
+        __m128i lanes, four, inverse;
+        bool opaque;
+    };
+    auto paintOf = [&](const CGFloat(&rgba)[4]) {
+        std::uint32_t source = PaintColourOf(context, rgba).premultiplied;
+        if (opacity < 255)
+            source = ByteMul(source, std::uint32_t(opacity));
+        return Paint{source,
+                     _mm_unpacklo_epi8(_mm_set1_epi32(std::int32_t(source)), _mm_setzero_si128()),
+                     _mm_set1_epi32(std::int32_t(source)),
+                     _mm_set1_epi16(std::int16_t(255 - (source >> 24))), (source >> 24) == 255};
+    };
+    const Paint under = paintOf(state.fill), over = paintOf(state.stroke);
+    uchar* bits = context.target.bits();
+    const qsizetype rowBytes = context.target.bytesPerLine();
+    const int rowPixels = context.target.width();
+    // BlendCoverage's loop for a plain ARGB target, one run in one colour.
+    auto blend = [&](const Paint& paint, std::uint32_t* out, int x, int count,
+                     const std::uint8_t* coverage) {
+        int i = 0;
+        for (; i + 4 <= count; i += 4) {
+            const std::uint32_t four = FourBytes(coverage + i);
+            if (four == 0)
+                continue;
+            if (four == 0xffffffffU) {
+                if (paint.opaque)
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), paint.four);
+                else
+                    BlendFourPixelsWhole(out + i, paint.four, paint.inverse);
+                continue;
+            }
+            BlendFourPixels<false>(out + i, paint.lanes, four, 0);
+        }
+        if (i < count && x + i + 4 <= rowPixels) {
+            const std::uint32_t four = LastBytes(coverage + i, count - i);
+            if (four != 0)
+                BlendFourPixels<false>(out + i, paint.lanes, four, 0);
+            return;
+        }
+        for (; i < count; ++i) {
+            const std::uint32_t s = ByteMul(paint.source, coverage[i]);
+            out[i] = s + ByteMul(out[i], 255 - (s >> 24));
+        }
+    };
+    stroke.SweepOver(
+        fill, clip,
+        [&](int y, int x, int count, const std::uint8_t* below, const std::uint8_t* above) {
+            auto* out = reinterpret_cast<std::uint32_t*>(bits + y * rowBytes) + x;
+            blend(under, out, x, count, below);
+            blend(over, out, x, count, above);
+        });
+    return true;
+#else
+    (void)context, (void)fill, (void)stroke, (void)clip;
+    return false;
+#endif
+}
+
+} // namespace
+
 bool CGContextPaintRoundRectDirect(CGContextRef context, CGAffineTransform place, CGRect rect,
                                    CGFloat radius, CGPathDrawingMode mode, CGFloat lineWidth)
 {
@@ -1943,7 +2019,8 @@ bool CGContextPaintRoundRectDirect(CGContextRef context, CGAffineTransform place
     if (!DirectClip(*context, stroke ? strokeCoverage.Bounds() : fillCoverage.Bounds(), clip))
         return false;
     ResetPath(*context);
-    if (clip.isEmpty())
+    if (clip.isEmpty() ||
+        (fill && stroke && BlendFillThenStroke(*context, fillCoverage, strokeCoverage, clip)))
         return true;
     if (fill)
         BlendCoverage(*context, PaintColourOf(*context, state.fill),

@@ -74,30 +74,44 @@ inline Doubles Sqrt(Doubles v)
 #endif
 }
 
-// Outside<false> of the points (u[i], v[j]) of a corner's grid into out[j * stride + i], for
-// i < columns and j < rows, given t[i] = √(1 − u[i]²) and s[j] = √(1 − v[j]²), with the same
-// operations in the same order, so the same values. Where `columns` is odd the lanes run a point
-// past the end of each row: u and t must hold it, and out[j * stride + columns] is written.
-ROUND_RECT_LANE_CLONES void OutsideLanes(const double* u, const double* t, int columns,
-                                         const double* v, const double* s, int rows, int stride,
-                                         double* out)
+// One corner's grid for OutsideLanes: Outside<false> of the points (u[i], v[j]) into
+// out[j * stride + i], for i < columns and j < rows, given t[i] = √(1 − u[i]²) and
+// s[j] = √(1 − v[j]²). Where `columns` is odd the lanes run a point past the end of each row: u
+// and t must hold it, and out[j * stride + columns] is written.
+struct LaneGrid {
+    const double *u, *t;
+    int columns;
+    const double *v, *s;
+    int rows, stride;
+    double* out;
+};
+
+// The grids of `count` corners, with the operations of Outside<false> in the same order, so the
+// same values. One call takes a figure's four corners: their grids are a few points each, and a
+// call per corner costs as much as its points.
+ROUND_RECT_LANE_CLONES void OutsideLanes(const LaneGrid* grids, int count)
 {
     constexpr int kLanes = int(sizeof(Doubles) / sizeof(double));
     const Doubles zero = {}, one = zero + 1, half = zero + 0.5, halfPi = zero + kHalfPi;
-    for (int j = 0; j < rows; ++j, out += stride) {
-        const Doubles V = zero + v[j], S = zero + s[j], vv = V * V;
-        for (int i = 0; i < columns; i += kLanes) {
-            Doubles U, T;
-            __builtin_memcpy(&U, u + i, sizeof U);
-            __builtin_memcpy(&T, t + i, sizeof T);
-            const Doubles uv = U * V;
-            Doubles sine = uv - S * T;
-            sine = sine < zero ? zero : sine;
-            sine = one < sine ? one : sine;
-            const Doubles sector = halfPi - Sqrt(one - sine) * AsinPolynomial(sine);
-            const Doubles g = uv - half * (V * S + U * T + sector);
-            const Doubles result = U * U + vv <= one ? zero : g;
-            __builtin_memcpy(out + i, &result, sizeof result);
+    for (int k = 0; k < count; ++k) {
+        const LaneGrid& grid = grids[k];
+        const double *u = grid.u, *t = grid.t;
+        double* out = grid.out;
+        for (int j = 0; j < grid.rows; ++j, out += grid.stride) {
+            const Doubles V = zero + grid.v[j], S = zero + grid.s[j], vv = V * V;
+            for (int i = 0; i < grid.columns; i += kLanes) {
+                Doubles U, T;
+                __builtin_memcpy(&U, u + i, sizeof U);
+                __builtin_memcpy(&T, t + i, sizeof T);
+                const Doubles uv = U * V;
+                Doubles sine = uv - S * T;
+                sine = sine < zero ? zero : sine;
+                sine = one < sine ? one : sine;
+                const Doubles sector = halfPi - Sqrt(one - sine) * AsinPolynomial(sine);
+                const Doubles g = uv - half * (V * S + U * T + sector);
+                const Doubles result = U * U + vv <= one ? zero : g;
+                __builtin_memcpy(out + i, &result, sizeof result);
+            }
         }
     }
 }
@@ -384,15 +398,23 @@ void RoundRectCoverage::Grid(const AxisRoundRect& f, Corners& corners, Road road
         return;
     // Gridded corners are small enough for the fit everywhere.
     static_assert(kGridCells * kGridCells <= kQuickArea);
-    for (int k = 0; k < 4; ++k) {
-        const bool right = k & 1, bottom = k & 2;
-        CornerGrid& c = corners.grid[k];
-        c.x0 = int(std::floor(right ? f.right - f.rx : f.left));
-        c.nx = int(std::ceil(right ? f.right : f.left + f.rx)) - c.x0;
-        c.y0 = int(std::floor(bottom ? f.bottom - f.ry : f.top));
-        c.ny = int(std::ceil(bottom ? f.bottom : f.top + f.ry)) - c.y0;
-        if (c.nx > kGridCells || c.ny > kGridCells)
+    // The corners on one side share their boxes' columns (left, right) or rows (top, bottom).
+    int x0[2], nx[2], y0[2], ny[2];
+    for (int side = 0; side < 2; ++side) {
+        x0[side] = int(std::floor(side ? f.right - f.rx : f.left));
+        nx[side] = int(std::ceil(side ? f.right : f.left + f.rx)) - x0[side];
+        y0[side] = int(std::floor(side ? f.bottom - f.ry : f.top));
+        ny[side] = int(std::ceil(side ? f.bottom : f.top + f.ry)) - y0[side];
+        if (nx[side] > kGridCells || ny[side] > kGridCells)
             return;
+    }
+    for (int k = 0; k < 4; ++k) {
+        const int right = k & 1, bottom = k >> 1;
+        CornerGrid& c = corners.grid[k];
+        c.x0 = x0[right];
+        c.nx = nx[right];
+        c.y0 = y0[bottom];
+        c.ny = ny[bottom];
         // Measured outward from the ellipse's centre: against x and y for the left and top
         // corners.
         c.sign = right == bottom ? 1 : -1;
@@ -402,7 +424,8 @@ void RoundRectCoverage::Grid(const AxisRoundRect& f, Corners& corners, Road road
     // boundary's place v in the top and the bottom ones, measured outward from the ellipse's
     // centre in units of the semi-axes, with √(1 − u²) and √(1 − v²): the corners on one side
     // share them. Places past a box's boundaries are left at 0 (the lanes read a point more).
-    double u[2][kGridCells + 2] = {}, t[2][kGridCells + 2] = {};
+    // (Set one by one: clearing the arrays whole costs more than the grid's points.)
+    double u[2][kGridCells + 2], t[2][kGridCells + 2];
     double v[2][kGridCells + 1], s[2][kGridCells + 1];
     for (int side = 0; side < 2; ++side) {
         const CornerGrid& across = corners.grid[side];
@@ -412,6 +435,8 @@ void RoundRectCoverage::Grid(const AxisRoundRect& f, Corners& corners, Road road
             u[side][i] = side ? Unit((x - cx) * overRx) : Unit((cx - x) * overRx);
             t[side][i] = std::sqrt(std::max(0.0, 1 - u[side][i] * u[side][i]));
         }
+        u[side][across.nx + 1] = 0;
+        t[side][across.nx + 1] = 0;
         const CornerGrid& down = corners.grid[2 * side];
         const double cy = side ? f.bottom - f.ry : f.top + f.ry;
         for (int j = 0; j <= down.ny; ++j) {
@@ -438,10 +463,12 @@ void RoundRectCoverage::Grid(const AxisRoundRect& f, Corners& corners, Road road
     }
     // The column boundary at or past the centre's side of a corner's box has u = 0 and the row
     // boundary there v = 0, where the notch holds nothing: the lanes take the other points. A
-    // lane run past a row's end lands on a point of u = 0 (left corners' last column, or the
-    // next row's first, or the next corner's first, which is written after it), and writes the
-    // 0 it holds. The zero row is written a whole grid row long: what lies past its end is
-    // written after it (the corner's own rows, or the next corner's, or the spare points).
+    // lane run past a row's end lands on a point that holds 0 (left corners' last column, or the
+    // next row's first, or the next corner's first, or a spare point) and writes 0 there, in
+    // whatever order the corners go. The zero row is written a whole grid row long: what lies
+    // past its end (the corner's own rows, or the next corner's, or the spare points) is written
+    // after it, all the zeros being written before the lanes run.
+    LaneGrid lanes[4];
     for (int k = 0; k < 4; ++k) {
         const CornerGrid& c = corners.grid[k];
         const int h = k & 1, w = k >> 1, stride = c.nx + 1;
@@ -451,9 +478,9 @@ void RoundRectCoverage::Grid(const AxisRoundRect& f, Corners& corners, Road road
             zeroRow[i] = 0;
         for (int j = 0; j <= c.ny; ++j)
             g[j * stride + (h ? 0 : c.nx)] = 0;
-        OutsideLanes(u[h] + h, t[h] + h, c.nx, v[w] + w, s[w] + w, c.ny, stride,
-                     g + w * stride + h);
+        lanes[k] = {u[h] + h, t[h] + h, c.nx, v[w] + w, s[w] + w, c.ny, stride, g + w * stride + h};
     }
+    OutsideLanes(lanes, 4);
     corners.gridded = true;
 }
 

@@ -84,6 +84,12 @@ public:
     // hole) are left out of the runs.
     template <class Row>
     void Sweep(const QRect& clip, Row&& row) const;
+    // Calls row(y, x, count, under, over) with runs of `under`'s coverage bytes and this
+    // figure's, pixels [x, x + count) of row y, for the pixels of `clip` that either touches, row
+    // by row from the top: the bytes the two figures' Sweeps hand out, for painting `under` and
+    // then this figure in one pass (a pixel outside one figure's runs has its 0).
+    template <class Row>
+    void SweepOver(const RoundRectCoverage& under, const QRect& clip, Row&& row) const;
 
     // Figures reach no further than this from the origin (pixels), so that a pixel's offsets
     // keep their fractions.
@@ -98,14 +104,16 @@ private:
     // Corners across at most this many pixels each way have their notch's area at every pixel
     // corner worked out once, when the figure is prepared; larger ones row by row.
     static constexpr int kGridCells = 6;
+    // Set by Grid before anything reads them (left uninitialised: figures are prepared by the
+    // ten thousand, and clearing them costs as much as working them out).
     struct CornerGrid {
-        int x0 = 0, y0 = 0; // the first pixel the corner's box touches
-        int nx = 0, ny = 0; // how many pixels it touches each way
-        double sign = 0;    // + where the notch grows with x and y, − where with one of them
-        int at = 0;         // where its (nx + 1) x (ny + 1) points start in the grids
+        int x0, y0;  // the first pixel the corner's box touches
+        int nx, ny;  // how many pixels it touches each way
+        double sign; // + where the notch grows with x and y, − where with one of them
+        int at;      // where its (nx + 1) x (ny + 1) points start in the grids
     };
     struct Corners {
-        bool gridded = false;
+        bool gridded;
         CornerGrid grid[4];
         // The four corners' grid points one after the other, row by row, and spare points that
         // the grid's writes may run into.
@@ -120,6 +128,10 @@ private:
     // Calls row() with the runs of `bytes`, pixels [x, x + count) of row y.
     template <class Row>
     static void Runs(int y, int x, int count, const std::uint8_t* bytes, Row& row);
+    // Runs of pixels that either `under` or `over` covers.
+    template <class Row>
+    static void PairRuns(int y, int x, int count, const std::uint8_t* under,
+                         const std::uint8_t* over, Row& row);
     static bool Valid(const AxisRoundRect& shape);
     static void Grid(const AxisRoundRect& shape, Corners& corners, Road road);
 
@@ -154,6 +166,64 @@ void RoundRectCoverage::Runs(int y, int x, int count, const std::uint8_t* bytes,
         row(y, x + start, end - start, static_cast<const std::uint8_t*>(bytes + start));
         i = end;
     }
+}
+
+template <class Row>
+void RoundRectCoverage::PairRuns(int y, int x, int count, const std::uint8_t* under,
+                                 const std::uint8_t* over, Row& row)
+{
+    // As Runs, over the pixels that either figure covers.
+    constexpr int kGap = 8;
+    int i = 0;
+    while (i < count) {
+        while (i < count && (under[i] | over[i]) == 0)
+            ++i;
+        if (i == count)
+            break;
+        const int start = i;
+        int end = ++i;
+        while (i < count && i - end < kGap) {
+            if ((under[i] | over[i]) != 0)
+                end = i + 1;
+            ++i;
+        }
+        row(y, x + start, end - start, static_cast<const std::uint8_t*>(under + start),
+            static_cast<const std::uint8_t*>(over + start));
+        i = end;
+    }
+}
+
+template <class Row>
+void RoundRectCoverage::SweepOver(const RoundRectCoverage& under, const QRect& clip,
+                                  Row&& row) const
+{
+    const int top = std::max(clip.top(), std::min(mTop, under.mTop));
+    const int bottom = std::min(clip.bottom() + 1, std::max(mBottom, under.mBottom));
+    const int left = std::max(clip.left(), std::min(mLeft, under.mLeft));
+    const int right = std::min(clip.right() + 1, std::max(mRight, under.mRight));
+    if (left >= right || top >= bottom)
+        return;
+    // Each figure's bytes are the same whether its pixels are worked out in a block or by rows,
+    // and whatever the block's extent.
+    if (mBlocks && under.mBlocks && right - left <= kMostBlock &&
+        bottom - top <= kMostBlock / (right - left)) {
+        alignas(16) std::uint8_t below[kMostBlock], above[kMostBlock];
+        const int columns = right - left;
+        under.CoverBlock(top, left, bottom - top, columns, below);
+        CoverBlock(top, left, bottom - top, columns, above);
+        for (int y = top; y < bottom; ++y)
+            PairRuns(y, left, columns, below + (y - top) * columns, above + (y - top) * columns,
+                     row);
+        return;
+    }
+    alignas(16) std::uint8_t below[kChunk], above[kChunk];
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; x += kChunk) {
+            const int count = std::min(kChunk, right - x);
+            under.CoverRow(y, x, count, below);
+            CoverRow(y, x, count, above);
+            PairRuns(y, x, count, below, above, row);
+        }
 }
 
 template <class Row>

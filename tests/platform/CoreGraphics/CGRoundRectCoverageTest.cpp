@@ -324,6 +324,53 @@ TEST(CGRoundRectCoverage, MatchesThePathRoadWithinTheCornersAntiAliasing)
     CGImageRelease(mask);
 }
 
+// A round rect filled and stroked in one call paints the bytes of the fill and then the stroke
+// painted one after the other (each pixel takes the same two blends in the same order, however
+// the call sweeps the pixels): opaque and translucent colours, pens narrower and wider than the
+// mark, marks across the device's edges, in grey and ARGB, plain, under a clip rect, a picture
+// mask and a translucent context.
+TEST(CGRoundRectCoverage, FillAndStrokeInOneCallPaintTheFillThenTheStroke)
+{
+    constexpr int width = 43, height = 29;
+    CGImageRef mask = PatternedMask(width, height);
+    const std::vector<Mark> marks = Marks();
+    auto draw = [&](CGContextRef c, bool oneCall, int setting) {
+        if (setting == 3)
+            CGContextSetAlpha(c, 0.6f);
+        for (std::size_t i = 0; i < marks.size(); ++i) {
+            const Mark& m = marks[i];
+            const CGFloat fillAlpha = i % 3 == 0 ? 1 : 0.45f + 0.006f * float(i);
+            const CGFloat strokeAlpha = i % 4 == 1 ? 1 : 0.8f - 0.008f * float(i);
+            CGContextSetRGBFillColor(c, 0.9, 0.01f * float(i), 0.2, fillAlpha);
+            CGContextSetRGBStrokeColor(c, 0.1, 0.3, 0.012f * float(i), strokeAlpha);
+            if (oneCall) {
+                ASSERT_TRUE(CGContextPaintRoundRectDirect(c, m.place, m.rect, m.radius,
+                                                          kCGPathFillStroke, m.lineWidth));
+            } else {
+                ASSERT_TRUE(CGContextPaintRoundRectDirect(c, m.place, m.rect, m.radius, kCGPathFill,
+                                                          m.lineWidth));
+                ASSERT_TRUE(CGContextPaintRoundRectDirect(c, m.place, m.rect, m.radius,
+                                                          kCGPathStroke, m.lineWidth));
+            }
+        }
+    };
+    for (bool grey : {false, true})
+        for (int setting = 0; setting < 4; ++setting) {
+            SCOPED_TRACE(std::string(grey ? "grey" : "argb") + ", setting " +
+                         std::to_string(setting));
+            TwoRoads roads = DrawThroughBothRoads(width, height, grey, setting, mask, draw);
+            int changed = 0;
+            for (std::size_t y = 0; y < std::size_t(height); ++y)
+                for (std::size_t x = 0; x < roads.rowBytes; ++x) {
+                    ASSERT_EQ(roads.own.row(y)[x], roads.path.row(y)[x]) << x << ", " << y;
+                    changed += roads.own.row(y)[x] != PatternedByte(x, y);
+                }
+            EXPECT_GT(changed, 0);
+            EXPECT_TRUE(roads.own.guardsIntact());
+        }
+    CGImageRelease(mask);
+}
+
 // Rects narrower or lower than two radii (ovals larger than the rect, whose arcs double back),
 // radii of 0, other modes and recording contexts are left to the path.
 TEST(CGRoundRectCoverage, LeavesToThePathWhatItDoesNotDraw)
