@@ -103,11 +103,26 @@ void BlendRowSSE2(std::uint32_t* out, const std::uint8_t* coverage, const std::u
 #if defined(__SSE2__)
     const __m128i sourceLanes =
         _mm_unpacklo_epi8(_mm_set1_epi32(std::int32_t(source)), _mm_setzero_si128());
+    const __m128i sourceFour = _mm_set1_epi32(std::int32_t(source));
+    const bool opaque = (source >> 24) == 255;
+    const __m128i inverse = _mm_set1_epi16(std::int16_t(255 - (source >> 24)));
     int i = 0;
     if (mask) {
-        for (; i + 4 <= count; i += 4)
-            BlendFourPixels<true>(out + i, sourceLanes, FourBytes(coverage + i),
-                                  FourBytes(mask + i));
+        // As below: four pixels that the coverage or the mask leaves out stay as they are, and
+        // four that both take whole go as without either.
+        for (; i + 4 <= count; i += 4) {
+            const std::uint32_t four = FourBytes(coverage + i), masks = FourBytes(mask + i);
+            if (four == 0 || masks == 0)
+                continue;
+            if ((four & masks) == 0xffffffffU) {
+                if (opaque)
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), sourceFour);
+                else
+                    BlendFourPixelsWhole(out + i, sourceFour, inverse);
+                continue;
+            }
+            BlendFourPixels<true>(out + i, sourceLanes, four, masks);
+        }
         // As below without the mask: the last one to three pixels go as four where the row has
         // room, the missing coverages 0.
         if (i < count && i + 4 <= room) {
@@ -119,9 +134,6 @@ void BlendRowSSE2(std::uint32_t* out, const std::uint8_t* coverage, const std::u
         BlendRowPlain(out + i, coverage + i, mask + i, count - i, room - i, source);
         return;
     }
-    const __m128i sourceFour = _mm_set1_epi32(std::int32_t(source));
-    const bool opaque = (source >> 24) == 255;
-    const __m128i inverse = _mm_set1_epi16(std::int16_t(255 - (source >> 24)));
     // Four pixels that nothing covers stay as they are, four that an opaque colour covers whole
     // become it, and four that a translucent one covers whole skip the coverage product: the
     // same bytes the blend gives them, without the work. Strokes leave runs of the first, fills

@@ -60,17 +60,39 @@ BLEND_AVX2_HELPER void Over(std::uint32_t* out, __m256i s)
     Store(out, _mm256_add_epi16(s, ByteMulLanes(Load(out), inverse)));
 }
 
+// Four pixels that the source covers whole: an opaque one replaces them, a translucent one goes
+// over them as it is (ByteMul(x, 255) is x).
+BLEND_AVX2_HELPER void Whole(std::uint32_t* out, bool opaque, __m128i sourceFour,
+                             __m256i sourceLanes, __m256i inverse)
+{
+    if (opaque)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), sourceFour);
+    else
+        Store(out, _mm256_add_epi16(sourceLanes, ByteMulLanes(Load(out), inverse)));
+}
+
 } // namespace
 
 BLEND_AVX2 void BlendRowAVX2(std::uint32_t* out, const std::uint8_t* coverage,
                              const std::uint8_t* mask, int count, int room, std::uint32_t source)
 {
     const __m256i sourceLanes = _mm256_cvtepu8_epi16(_mm_set1_epi32(std::int32_t(source)));
+    const __m128i sourceFour = _mm_set1_epi32(std::int32_t(source));
+    const bool opaque = (source >> 24) == 255;
+    const __m256i inverse = _mm256_set1_epi16(std::int16_t(255 - (source >> 24)));
+    // Skipped, replaced and uncovered blocks as in the SSE2 road: the same bytes, less work.
     int i = 0;
     if (mask) {
-        for (; i + 4 <= count; i += 4)
-            Over(out + i, ByteMulLanes(ByteMulLanes(sourceLanes, Factors(FourBytes(coverage + i))),
-                                       Factors(FourBytes(mask + i))));
+        for (; i + 4 <= count; i += 4) {
+            const std::uint32_t four = FourBytes(coverage + i), masks = FourBytes(mask + i);
+            if (four == 0 || masks == 0)
+                continue;
+            if ((four & masks) == 0xffffffffU)
+                Whole(out + i, opaque, sourceFour, sourceLanes, inverse);
+            else
+                Over(out + i,
+                     ByteMulLanes(ByteMulLanes(sourceLanes, Factors(four)), Factors(masks)));
+        }
         if (i < count && i + 4 <= room) {
             const std::uint32_t four = LastBytes(coverage + i, count - i);
             if (four != 0)
@@ -81,19 +103,12 @@ BLEND_AVX2 void BlendRowAVX2(std::uint32_t* out, const std::uint8_t* coverage,
         BlendRowPlain(out + i, coverage + i, mask + i, count - i, room - i, source);
         return;
     }
-    // Skipped, replaced and uncovered blocks as in the SSE2 road: the same bytes, less work.
-    const __m128i sourceFour = _mm_set1_epi32(std::int32_t(source));
-    const bool opaque = (source >> 24) == 255;
-    const __m256i inverse = _mm256_set1_epi16(std::int16_t(255 - (source >> 24)));
     for (; i + 4 <= count; i += 4) {
         const std::uint32_t four = FourBytes(coverage + i);
         if (four == 0)
             continue;
         if (four == 0xffffffffU) {
-            if (opaque)
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), sourceFour);
-            else
-                Store(out + i, _mm256_add_epi16(sourceLanes, ByteMulLanes(Load(out + i), inverse)));
+            Whole(out + i, opaque, sourceFour, sourceLanes, inverse);
             continue;
         }
         Over(out + i, ByteMulLanes(sourceLanes, Factors(four)));
