@@ -281,5 +281,6 @@ void CGContextClipToMask(CGContextRef context, CGRect rect, CGImageRef mask)
         }
     }
     context->state.softMask = std::move(soft);
+    context->state.clipId = context->nextClipId++; // what was worked out for the last clip is stale
     Record(*context, "cliptomask", placed.mapRect(QRectF(0, 0, w, h)), 0);
 }

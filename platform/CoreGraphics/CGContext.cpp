@@ -1,5 +1,6 @@
 // Graphics state, current path and path painting of the drawing contexts.
 #include "CoreGraphics/CGInternal.h"
+#include "CoreGraphics/CGBlendRow.h"
 #include "CoreGraphics/CGEllipseCoverage.h"
 #include "CoreGraphics/CGPathElements.h"
 #include "CoreGraphics/CGRoundRectCoverage.h"
@@ -959,104 +960,6 @@ QPainterPath TakePath(CGContext& context)
     return path;
 }
 
-// Qt's rounded x × a / 255 on each byte of a premultiplied pixel.
-inline std::uint32_t ByteMul(std::uint32_t x, std::uint32_t a)
-{
-    std::uint32_t t = (x & 0xFF00FFu) * a;
-    t = (t + ((t >> 8) & 0xFF00FFu) + 0x800080u) >> 8;
-    t &= 0xFF00FFu;
-    x = ((x >> 8) & 0xFF00FFu) * a;
-    x = x + ((x >> 8) & 0xFF00FFu) + 0x800080u;
-    x &= 0xFF00FF00u;
-    return x | t;
-}
-
-#if defined(__SSE2__)
-// ByteMul on eight 16-bit lanes (two pixels' bytes widened) by eight factors: the same rounded
-// x × a / 255, lane by lane, as ByteMul works it out two bytes at a time, so both give the same
-// bytes (x × a + its high byte + 128 stays below 65,536).
-inline __m128i ByteMulLanes(__m128i x, __m128i a)
-{
-    __m128i t = _mm_mullo_epi16(x, a);
-    t = _mm_add_epi16(t, _mm_srli_epi16(t, 8));
-    t = _mm_add_epi16(t, _mm_set1_epi16(0x80));
-    return _mm_srli_epi16(t, 8);
-}
-
-// The four bytes at `bytes` as one word, the first in its low byte.
-inline std::uint32_t FourBytes(const std::uint8_t* bytes)
-{
-    std::uint32_t four;
-    std::memcpy(&four, bytes, 4);
-    return four;
-}
-
-// The first `count` (1 to 3) of `bytes` as FourBytes gives them, the missing ones 0, read one by
-// one: a row's last coverages, past which nothing may be read.
-inline std::uint32_t LastBytes(const std::uint8_t* bytes, int count)
-{
-    std::uint32_t four = bytes[0];
-    if (count > 1)
-        four |= std::uint32_t(bytes[1]) << 8;
-    if (count > 2)
-        four |= std::uint32_t(bytes[2]) << 16;
-    return four;
-}
-
-// Blends `source` (premultiplied) by `coverage` over four pixels at `out`, exactly as the
-// per-pixel loops in BlendCoverage do: s = ByteMul(source, c), then, with a soft mask,
-// s = ByteMul(s, m); out = s + ByteMul(out, 255 − sα). No byte of the sum passes 255 (sα bounds
-// every byte of s, and ByteMul(d, 255 − sα) is at most 255 − sα), so adding the packed bytes is
-// adding the pixels.
-template <bool Masked>
-inline void BlendFourPixels(std::uint32_t* out, __m128i sourceLanes, std::uint32_t coverage,
-                            std::uint32_t mask)
-{
-    const __m128i zero = _mm_setzero_si128();
-    // Four bytes (in memory order in the word) as the factors of two pixels' lanes each: b0 ×4,
-    // b1 ×4 and b2 ×4, b3 ×4.
-    auto factors = [&](std::uint32_t four, __m128i& low, __m128i& high) {
-        __m128i b = _mm_unpacklo_epi8(_mm_cvtsi32_si128(std::int32_t(four)), zero); // b0 b1 b2 b3
-        b = _mm_unpacklo_epi16(b, b); // b0 b0 b1 b1 ...
-        low = _mm_unpacklo_epi32(b, b);
-        high = _mm_unpackhi_epi32(b, b);
-    };
-    __m128i cLow, cHigh;
-    factors(coverage, cLow, cHigh);
-    __m128i sLow = ByteMulLanes(sourceLanes, cLow);
-    __m128i sHigh = ByteMulLanes(sourceLanes, cHigh);
-    if constexpr (Masked) {
-        __m128i mLow, mHigh;
-        factors(mask, mLow, mHigh);
-        sLow = ByteMulLanes(sLow, mLow);
-        sHigh = ByteMulLanes(sHigh, mHigh);
-    }
-    const __m128i full = _mm_set1_epi16(255);
-    auto inverseAlpha = [&](__m128i s) {
-        s = _mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3));
-        return _mm_sub_epi16(full, _mm_shufflehi_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)));
-    };
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
-    const __m128i dLow = ByteMulLanes(_mm_unpacklo_epi8(d, zero), inverseAlpha(sLow));
-    const __m128i dHigh = ByteMulLanes(_mm_unpackhi_epi8(d, zero), inverseAlpha(sHigh));
-    const __m128i sum = _mm_add_epi32(_mm_packus_epi16(sLow, sHigh), _mm_packus_epi16(dLow, dHigh));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), sum);
-}
-
-// BlendFourPixels<false> where all four coverages are 255: ByteMul(x, 255) is x, so the source
-// goes in as it is, over the pixels scaled by `inverse` (255 − sα in every lane). Same bytes,
-// half the work: what the insides of translucent marks take.
-inline void BlendFourPixelsWhole(std::uint32_t* out, __m128i sourceFour, __m128i inverse)
-{
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
-    const __m128i dLow = ByteMulLanes(_mm_unpacklo_epi8(d, zero), inverse);
-    const __m128i dHigh = ByteMulLanes(_mm_unpackhi_epi8(d, zero), inverse);
-    const __m128i sum = _mm_add_epi32(sourceFour, _mm_packus_epi16(dLow, dHigh));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), sum);
-}
-#endif
-
 // True, with its bounds, when the path is one rectangle along the pixel axes (four sides, the
 // closing side optional), which fills with the same coverage whatever its winding.
 bool AxisAlignedRect(const QPainterPath& path, QRectF& rect)
@@ -1090,35 +993,54 @@ bool DirectClip(CGContext& context, const QRectF& bounds, QRect& clip)
 {
     const GState& state = context.state;
     if (!context.directTarget || context.throughQPainter || !state.antialias ||
-        state.clipKind == ClipKind::Path ||
-        (!state.softMask.isNull() &&
-         (state.softMask.format() != QImage::Format_Alpha8 ||
-          state.softMask.size() != QSize(context.width, context.height))))
+        state.clipKind == ClipKind::Path)
         return false;
     const qreal limit = 1 << 20;
     if (!(bounds.left() > -limit && bounds.right() < limit && bounds.top() > -limit &&
           bounds.bottom() < limit))
         return false;
     if (context.directClipId != state.clipId) {
-        // Worked out once per clip: clip ids are never reused for another clip.
+        // Worked out once per clip: clip ids are never reused for another clip, and every new
+        // soft mask takes a new id.
         context.directClipId = state.clipId;
         context.directClipBase = QRect(0, 0, context.width, context.height);
-        context.directClipAligned = true;
+        context.directClipUsable = true;
         if (state.clipKind == ClipKind::Rect) {
             const QRect aligned = state.clipRect.toAlignedRect();
-            context.directClipAligned = QRectF(aligned) == state.clipRect;
+            context.directClipUsable = QRectF(aligned) == state.clipRect;
             context.directClipBase &= aligned;
         }
+        const QImage& mask = state.softMask;
+        context.directMaskBits = nullptr;
+        context.directMaskRowBytes = 0;
+        if (!mask.isNull()) {
+            if (mask.format() != QImage::Format_Alpha8 ||
+                mask.size() != QSize(context.width, context.height)) {
+                context.directClipUsable = false;
+            } else {
+                context.directMaskBits = mask.constBits();
+                context.directMaskRowBytes = mask.bytesPerLine();
+            }
+        }
     }
-    if (!context.directClipAligned)
+    if (!context.directClipUsable)
         return false;
-    // The base cut to the whole pixels the bounds touch, grown by one for anti-aliasing (the
-    // bounds are within ±2^20, so their floors and ceilings are exact ints).
+    // The base cut to the whole pixels the bounds touch, grown by one for anti-aliasing. The
+    // bounds are within ±2^20, so truncating gives their floors and ceilings as exact ints
+    // once stepped past the values that truncation moved the wrong way.
+    auto floorOf = [](qreal v) {
+        const int whole = int(v);
+        return whole > v ? whole - 1 : whole;
+    };
+    auto ceilOf = [](qreal v) {
+        const int whole = int(v);
+        return whole < v ? whole + 1 : whole;
+    };
     const QRect& base = context.directClipBase;
-    const int left = std::max(base.left(), int(std::floor(bounds.left())) - 1);
-    const int top = std::max(base.top(), int(std::floor(bounds.top())) - 1);
-    const int right = std::min(base.right(), int(std::ceil(bounds.right())));
-    const int bottom = std::min(base.bottom(), int(std::ceil(bounds.bottom())));
+    const int left = std::max(base.left(), floorOf(bounds.left()) - 1);
+    const int top = std::max(base.top(), floorOf(bounds.top()) - 1);
+    const int right = std::min(base.right(), ceilOf(bounds.right()));
+    const int bottom = std::min(base.bottom(), ceilOf(bounds.bottom()));
     clip = base.isEmpty() || left > right || top > bottom
                ? QRect()
                : QRect(QPoint(left, top), QPoint(right, bottom));
@@ -1131,14 +1053,22 @@ template <class Sweep>
 void BlendCoverage(CGContext& context, const CGContext::PaintColour& colour, Sweep&& sweep)
 {
     const GState& state = context.state;
-    const int opacity = int(std::lround(state.alpha * 255));
-    uchar* bits = context.target.bits();
-    const qsizetype rowBytes = context.target.bytesPerLine();
+    // state.alpha × 255 rounded half up (it is within [0, 255]; the fraction is exact).
+    const qreal scaled = state.alpha * 255;
+    int opacity = int(scaled);
+    opacity += scaled - opacity >= 0.5;
+    // A bitmap context's target is a QImage over `data` that is never copied, so its bytes are
+    // always there.
+    auto* const bits = static_cast<std::uint8_t*>(context.data);
+    const auto rowBytes = qsizetype(context.bytesPerRow);
     // The soft mask scales each pixel's coverage, as its destination-in pass over the offscreen
-    // picture would.
+    // picture would. Its rows as DirectClip found them for this clip, else from the QImage.
     const QImage& softMask = state.softMask;
-    const bool masked = !softMask.isNull();
-    auto maskRow = [&](int y, int x) { return softMask.constScanLine(y) + x; };
+    const bool fresh = context.directClipId == state.clipId;
+    const bool masked = fresh ? context.directMaskBits != nullptr : !softMask.isNull();
+    const std::uint8_t* const maskBits = fresh ? context.directMaskBits : softMask.constBits();
+    const qsizetype maskRowBytes = fresh ? context.directMaskRowBytes : softMask.bytesPerLine();
+    auto maskRow = [&](int y, int x) { return maskBits + y * maskRowBytes + x; };
     if (context.grey) {
         // As the coverage picture and its blend would give: a = colour alpha × opacity ×
         // coverage, then d' = (d (255 − a) + g a) / 255 rounded.
@@ -1165,76 +1095,11 @@ void BlendCoverage(CGContext& context, const CGContext::PaintColour& colour, Swe
     std::uint32_t source = colour.premultiplied;
     if (opacity < 255)
         source = ByteMul(source, std::uint32_t(opacity));
-#if defined(__SSE2__)
-    const __m128i sourceLanes =
-        _mm_unpacklo_epi8(_mm_set1_epi32(std::int32_t(source)), _mm_setzero_si128());
-    const __m128i sourceFour = _mm_set1_epi32(std::int32_t(source));
-    const bool opaque = (source >> 24) == 255;
-    const __m128i inverse = _mm_set1_epi16(std::int16_t(255 - (source >> 24)));
-    const int rowPixels = context.target.width();
-#endif
-    // Without branches on coverage either: a byte times 255 and a byte times 0 come out of
-    // ByteMul exactly as the byte and 0, so no coverage leaves the pixel as it is and full
-    // coverage of an opaque colour replaces it.
+    const BlendRowFunction blendRow = ChosenBlendRow();
+    const int rowPixels = context.width;
     sweep([&](int y, int x, int count, const std::uint8_t* coverage) {
-        auto* out = reinterpret_cast<std::uint32_t*>(bits + y * rowBytes) + x;
-        if (masked) {
-            const std::uint8_t* mask = maskRow(y, x);
-            int i = 0;
-#if defined(__SSE2__)
-            for (; i + 4 <= count; i += 4)
-                BlendFourPixels<true>(out + i, sourceLanes, FourBytes(coverage + i),
-                                      FourBytes(mask + i));
-            // As below without the mask: the last one to three pixels go as four where the row
-            // has room, the missing coverages 0. The mask is as wide as the device, so its four
-            // bytes are there to read.
-            if (i < count && x + i + 4 <= rowPixels) {
-                const std::uint32_t four = LastBytes(coverage + i, count - i);
-                if (four != 0)
-                    BlendFourPixels<true>(out + i, sourceLanes, four, FourBytes(mask + i));
-                return;
-            }
-#endif
-            for (; i < count; ++i) {
-                const std::uint32_t s = ByteMul(ByteMul(source, coverage[i]), mask[i]);
-                out[i] = s + ByteMul(out[i], 255 - (s >> 24));
-            }
-            return;
-        }
-        int i = 0;
-#if defined(__SSE2__)
-        // Four pixels that nothing covers stay as they are, four that an opaque colour covers
-        // whole become it, and four that a translucent one covers whole skip the coverage
-        // product: the same bytes the blend gives them, without the work. Strokes leave runs of
-        // the first, fills of the others.
-        for (; i + 4 <= count; i += 4) {
-            std::uint32_t four;
-            std::memcpy(&four, coverage + i, 4);
-            if (four == 0)
-                continue;
-            if (four == 0xffffffffU) {
-                if (opaque)
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), sourceFour);
-                else
-                    BlendFourPixelsWhole(out + i, sourceFour, inverse);
-                continue;
-            }
-            BlendFourPixels<false>(out + i, sourceLanes, four, 0);
-        }
-        // The last one to three pixels go as four where the row has room for them, the missing
-        // coverages 0, which leave a pixel's bytes as they are: the runs of small marks are
-        // short, and most of their pixels would otherwise go one at a time.
-        if (i < count && x + i + 4 <= rowPixels) {
-            const std::uint32_t four = LastBytes(coverage + i, count - i);
-            if (four != 0)
-                BlendFourPixels<false>(out + i, sourceLanes, four, 0);
-            return;
-        }
-#endif
-        for (; i < count; ++i) {
-            const std::uint32_t s = ByteMul(source, coverage[i]);
-            out[i] = s + ByteMul(out[i], 255 - (s >> 24));
-        }
+        blendRow(reinterpret_cast<std::uint32_t*>(bits + y * rowBytes) + x, coverage,
+                 masked ? maskRow(y, x) : nullptr, count, rowPixels - x, source);
     });
 }
 

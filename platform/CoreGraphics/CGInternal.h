@@ -218,11 +218,15 @@ struct CGContext : CGDetail::RefCounted {
     };
     PaintColour paintColour;
     // The pixels that direct drawing may reach under the clip with id `directClipId`: the device
-    // cut to the pixel-aligned clip rect; `directClipAligned` is false when the clip rect is not
-    // pixel-aligned (the QPainter road then takes every mark).
+    // cut to the pixel-aligned clip rect; `directClipUsable` is false when the clip rect is not
+    // pixel-aligned or the soft mask is not an Alpha8 picture of the device's size (the
+    // QPainter road then takes every mark). The soft mask's rows under that clip start at
+    // `directMaskBits` (null when there is no mask), `directMaskRowBytes` apart.
     std::uint64_t directClipId = ~std::uint64_t(0);
     QRect directClipBase;
-    bool directClipAligned = false;
+    bool directClipUsable = false;
+    const std::uint8_t* directMaskBits = nullptr;
+    qsizetype directMaskRowBytes = 0;
 
     bool recording = false;
     std::vector<CGRecordedOperation> operations;
