@@ -1047,38 +1047,72 @@ bool DirectClip(CGContext& context, const QRectF& bounds, QRect& clip)
     return true;
 }
 
+// What blending a mark into the context's bitmap needs, taken once per mark: the bitmap's rows,
+// the state's opacity and the soft mask's rows.
+struct BlendTarget {
+    explicit BlendTarget(CGContext& context)
+        // A bitmap context's target is a QImage over `data` that is never copied, so its bytes
+        // are always there.
+        : bits(static_cast<std::uint8_t*>(context.data)), rowBytes(qsizetype(context.bytesPerRow)),
+          rowPixels(context.width)
+    {
+        const GState& state = context.state;
+        // state.alpha × 255 rounded half up (it is within [0, 255]; the fraction is exact).
+        const qreal scaled = state.alpha * 255;
+        opacity = int(scaled);
+        opacity += scaled - opacity >= 0.5;
+        // The soft mask scales each pixel's coverage, as its destination-in pass over the
+        // offscreen picture would. Its rows as DirectClip found them for this clip, else from
+        // the QImage.
+        const QImage& softMask = state.softMask;
+        const bool fresh = context.directClipId == state.clipId;
+        masked = fresh ? context.directMaskBits != nullptr : !softMask.isNull();
+        maskBits = fresh ? context.directMaskBits : softMask.constBits();
+        maskRowBytes = fresh ? context.directMaskRowBytes : softMask.bytesPerLine();
+    }
+
+    const std::uint8_t* MaskRow(int y, int x) const { return maskBits + y * maskRowBytes + x; }
+
+    // A premultiplied ARGB colour under the opacity.
+    std::uint32_t Source(const CGContext::PaintColour& colour) const
+    {
+        return opacity < 255 ? ByteMul(colour.premultiplied, std::uint32_t(opacity))
+                             : colour.premultiplied;
+    }
+
+    // Blends `source` (from Source) by a coverage row into an ARGB bitmap.
+    void Row(BlendRowFunction blendRow, int y, int x, int count, const std::uint8_t* coverage,
+             std::uint32_t source) const
+    {
+        blendRow(reinterpret_cast<std::uint32_t*>(bits + y * rowBytes) + x, coverage,
+                 masked ? MaskRow(y, x) : nullptr, count, rowPixels - x, source);
+    }
+
+    std::uint8_t* bits;
+    qsizetype rowBytes;
+    int rowPixels;
+    int opacity;
+    bool masked;
+    const std::uint8_t* maskBits;
+    qsizetype maskRowBytes;
+};
+
 // Blends `colour` by the coverage rows that `sweep(row)` hands out into a grey or premultiplied
 // ARGB bitmap, under the state's alpha and soft mask.
 template <class Sweep>
 void BlendCoverage(CGContext& context, const CGContext::PaintColour& colour, Sweep&& sweep)
 {
-    const GState& state = context.state;
-    // state.alpha × 255 rounded half up (it is within [0, 255]; the fraction is exact).
-    const qreal scaled = state.alpha * 255;
-    int opacity = int(scaled);
-    opacity += scaled - opacity >= 0.5;
-    // A bitmap context's target is a QImage over `data` that is never copied, so its bytes are
-    // always there.
-    auto* const bits = static_cast<std::uint8_t*>(context.data);
-    const auto rowBytes = qsizetype(context.bytesPerRow);
-    // The soft mask scales each pixel's coverage, as its destination-in pass over the offscreen
-    // picture would. Its rows as DirectClip found them for this clip, else from the QImage.
-    const QImage& softMask = state.softMask;
-    const bool fresh = context.directClipId == state.clipId;
-    const bool masked = fresh ? context.directMaskBits != nullptr : !softMask.isNull();
-    const std::uint8_t* const maskBits = fresh ? context.directMaskBits : softMask.constBits();
-    const qsizetype maskRowBytes = fresh ? context.directMaskRowBytes : softMask.bytesPerLine();
-    auto maskRow = [&](int y, int x) { return maskBits + y * maskRowBytes + x; };
+    const BlendTarget target(context);
     if (context.grey) {
         // As the coverage picture and its blend would give: a = colour alpha × opacity ×
         // coverage, then d' = (d (255 − a) + g a) / 255 rounded.
         const int grey = colour.grey;
-        const int alpha = (int(colour.premultiplied >> 24) * opacity + 127) / 255;
+        const int alpha = (int(colour.premultiplied >> 24) * target.opacity + 127) / 255;
         // Written without branches on coverage: a = 0 leaves d as it is, exactly.
         sweep([&](int y, int x, int count, const std::uint8_t* coverage) {
-            std::uint8_t* out = bits + y * rowBytes + x;
-            if (masked) {
-                const std::uint8_t* mask = maskRow(y, x);
+            std::uint8_t* out = target.bits + y * target.rowBytes + x;
+            if (target.masked) {
+                const std::uint8_t* mask = target.MaskRow(y, x);
                 for (int i = 0; i < count; ++i) {
                     const int a = ((alpha * coverage[i] + 127) / 255 * mask[i] + 127) / 255;
                     out[i] = std::uint8_t((out[i] * (255 - a) + grey * a + 127) / 255);
@@ -1092,14 +1126,10 @@ void BlendCoverage(CGContext& context, const CGContext::PaintColour& colour, Swe
         });
         return;
     }
-    std::uint32_t source = colour.premultiplied;
-    if (opacity < 255)
-        source = ByteMul(source, std::uint32_t(opacity));
+    const std::uint32_t source = target.Source(colour);
     const BlendRowFunction blendRow = ChosenBlendRow();
-    const int rowPixels = context.width;
     sweep([&](int y, int x, int count, const std::uint8_t* coverage) {
-        blendRow(reinterpret_cast<std::uint32_t*>(bits + y * rowBytes) + x, coverage,
-                 masked ? maskRow(y, x) : nullptr, count, rowPixels - x, source);
+        target.Row(blendRow, y, x, count, coverage, source);
     });
 }
 
@@ -1769,75 +1799,26 @@ void CGContextStrokeEllipseInRect(CGContextRef context, CGRect rect)
 namespace {
 
 // Paints `fill`'s coverage in the state's fill colour and then `stroke`'s in its stroke colour
-// in one sweep over the pixels, into a premultiplied ARGB bitmap without a soft mask: each pixel
-// takes the blends BlendCoverage gives it, fill first, so the bytes are those of the two painted
-// one after the other. False, having done nothing, for other targets.
+// in one sweep over the pixels, into a premultiplied ARGB bitmap: each pixel takes the blends
+// BlendCoverage gives it, fill first, so the bytes are those of the two painted one after the
+// other. False, having done nothing, for a grey target.
 bool BlendFillThenStroke(CGContext& context, const RoundRectCoverage& fill,
                          const RoundRectCoverage& stroke, const QRect& clip)
 {
-#if defined(__SSE2__)
-    const GState& state = context.state;
-    if (context.grey || !state.softMask.isNull())
+    if (context.grey)
         return false;
-    const int opacity = int(std::lround(state.alpha * 255));
-    struct Paint {
-        std::uint32_t source;
-        __m128i lanes, four, inverse;
-        bool opaque;
-    };
-    auto paintOf = [&](const CGFloat(&rgba)[4]) {
-        std::uint32_t source = PaintColourOf(context, rgba).premultiplied;
-        if (opacity < 255)
-            source = ByteMul(source, std::uint32_t(opacity));
-        return Paint{source,
-                     _mm_unpacklo_epi8(_mm_set1_epi32(std::int32_t(source)), _mm_setzero_si128()),
-                     _mm_set1_epi32(std::int32_t(source)),
-                     _mm_set1_epi16(std::int16_t(255 - (source >> 24))), (source >> 24) == 255};
-    };
-    const Paint under = paintOf(state.fill), over = paintOf(state.stroke);
-    uchar* bits = context.target.bits();
-    const qsizetype rowBytes = context.target.bytesPerLine();
-    const int rowPixels = context.target.width();
-    // BlendCoverage's loop for a plain ARGB target, one run in one colour.
-    auto blend = [&](const Paint& paint, std::uint32_t* out, int x, int count,
-                     const std::uint8_t* coverage) {
-        int i = 0;
-        for (; i + 4 <= count; i += 4) {
-            const std::uint32_t four = FourBytes(coverage + i);
-            if (four == 0)
-                continue;
-            if (four == 0xffffffffU) {
-                if (paint.opaque)
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), paint.four);
-                else
-                    BlendFourPixelsWhole(out + i, paint.four, paint.inverse);
-                continue;
-            }
-            BlendFourPixels<false>(out + i, paint.lanes, four, 0);
-        }
-        if (i < count && x + i + 4 <= rowPixels) {
-            const std::uint32_t four = LastBytes(coverage + i, count - i);
-            if (four != 0)
-                BlendFourPixels<false>(out + i, paint.lanes, four, 0);
-            return;
-        }
-        for (; i < count; ++i) {
-            const std::uint32_t s = ByteMul(paint.source, coverage[i]);
-            out[i] = s + ByteMul(out[i], 255 - (s >> 24));
-        }
-    };
+    const BlendTarget target(context);
+    const GState& state = context.state;
+    const std::uint32_t under = target.Source(PaintColourOf(context, state.fill));
+    const std::uint32_t over = target.Source(PaintColourOf(context, state.stroke));
+    const BlendRowFunction blendRow = ChosenBlendRow();
     stroke.SweepOver(
         fill, clip,
         [&](int y, int x, int count, const std::uint8_t* below, const std::uint8_t* above) {
-            auto* out = reinterpret_cast<std::uint32_t*>(bits + y * rowBytes) + x;
-            blend(under, out, x, count, below);
-            blend(over, out, x, count, above);
+            target.Row(blendRow, y, x, count, below, under);
+            target.Row(blendRow, y, x, count, above, over);
         });
     return true;
-#else
-    (void)context, (void)fill, (void)stroke, (void)clip;
-    return false;
-#endif
 }
 
 } // namespace

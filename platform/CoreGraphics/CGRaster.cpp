@@ -6,6 +6,20 @@ namespace CGDetail {
 
 namespace {
 
+// The box of a run of points, grown point by point.
+struct PointBox {
+    double minX, maxX, minY, maxY;
+
+    PointBox(double x, double y) : minX(x), maxX(x), minY(y), maxY(y) {}
+    void Add(double x, double y)
+    {
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+    }
+};
+
 double Distance(const QPointF& a, const QPointF& b)
 {
     const double dx = b.x() - a.x(), dy = b.y() - a.y();
@@ -299,23 +313,20 @@ void CoverageRaster::Flatten(Lines& lines, const QPointF& a, const QPointF& b, c
     if constexpr (Inside) {
         // The touched cells once for the curve, from the box of its points.
         double px = a.x() - left, py = a.y() - top;
-        double minX = px, maxX = px, minY = py, maxY = py;
+        PointBox box(px, py);
         for (int k = 1; k < segments; ++k) {
             const CubicWeights w = tabled ? tabled[k - 1] : CubicWeightsAt(k, segments);
             const double qx = w.w0 * a.x() + w.w1 * b.x() + w.w2 * c.x() + w.w3 * d.x() - left;
             const double qy = w.w0 * a.y() + w.w1 * b.y() + w.w2 * c.y() + w.w3 * d.y() - top;
             AccumulateLine<true, false>(lines, px, py, qx, qy);
-            minX = std::min(minX, qx);
-            maxX = std::max(maxX, qx);
-            minY = std::min(minY, qy);
-            maxY = std::max(maxY, qy);
+            box.Add(qx, qy);
             px = qx;
             py = qy;
         }
         const double qx = d.x() - left, qy = d.y() - top;
         AccumulateLine<true, false>(lines, px, py, qx, qy);
-        BoundPoints(lines, std::min(minX, qx), std::min(minY, qy), std::max(maxX, qx),
-                    std::max(maxY, qy));
+        box.Add(qx, qy);
+        BoundPoints(lines, box.minX, box.minY, box.maxX, box.maxY);
         return;
     }
     double px = a.x(), py = a.y();
@@ -359,16 +370,13 @@ void CoverageRaster::AddPolyline(const QPointF* points, int count, bool close, b
     if (!inside) {
         // The caller's bounds may be far wider than the run (a stroke's take the longest miter
         // any of its corners could have): the run's own points may still lie inside.
-        double minX = points[0].x(), maxX = minX, minY = points[0].y(), maxY = minY;
-        for (int i = 1; i < count; ++i) {
-            minX = std::min(minX, points[i].x());
-            maxX = std::max(maxX, points[i].x());
-            minY = std::min(minY, points[i].y());
-            maxY = std::max(maxY, points[i].y());
-        }
-        inside = minX >= mClip.left() + kInsideMargin && minY >= mClip.top() + kInsideMargin &&
-                 maxX <= mClip.right() + 1 - kInsideMargin &&
-                 maxY <= mClip.bottom() + 1 - kInsideMargin;
+        PointBox box(points[0].x(), points[0].y());
+        for (int i = 1; i < count; ++i)
+            box.Add(points[i].x(), points[i].y());
+        inside = box.minX >= mClip.left() + kInsideMargin &&
+                 box.minY >= mClip.top() + kInsideMargin &&
+                 box.maxX <= mClip.right() + 1 - kInsideMargin &&
+                 box.maxY <= mClip.bottom() + 1 - kInsideMargin;
     }
     if (!inside) {
         for (int i = 1; i < count; ++i)
@@ -381,20 +389,17 @@ void CoverageRaster::AddPolyline(const QPointF* points, int count, bool close, b
     Lines lines = StartLines();
     double px = points[0].x() - left, py = points[0].y() - top;
     const double x0 = px, y0 = py;
-    double minX = px, maxX = px, minY = py, maxY = py;
+    PointBox box(px, py);
     for (int i = 1; i < count; ++i) {
         const double qx = points[i].x() - left, qy = points[i].y() - top;
         AccumulateLine<true, false>(lines, px, py, qx, qy);
-        minX = std::min(minX, qx);
-        maxX = std::max(maxX, qx);
-        minY = std::min(minY, qy);
-        maxY = std::max(maxY, qy);
+        box.Add(qx, qy);
         px = qx;
         py = qy;
     }
     if (close)
         AccumulateLine<true, false>(lines, px, py, x0, y0);
-    BoundPoints(lines, minX, minY, maxX, maxY);
+    BoundPoints(lines, box.minX, box.minY, box.maxX, box.maxY);
     FinishLines(lines);
 }
 

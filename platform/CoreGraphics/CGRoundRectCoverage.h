@@ -144,53 +144,51 @@ private:
     int mLeft = 0, mTop = 0, mRight = 0, mBottom = 0;
 };
 
-template <class Row>
-void RoundRectCoverage::Runs(int y, int x, int count, const std::uint8_t* bytes, Row& row)
+// Calls `run(start, length)` for each run of [0, count) over which `covered(i)` holds.
+// Stretches of this many uncovered pixels and more split a run: blending them would leave the
+// pixels as they are, at a cost.
+template <class Covered, class Run>
+void CoveredRuns(int count, Covered&& covered, Run&& run)
 {
-    // Stretches of this many uncovered pixels and more split a run: blending them would leave the
-    // pixels as they are, at a cost.
     constexpr int kGap = 8;
     int i = 0;
     while (i < count) {
-        while (i < count && bytes[i] == 0)
+        while (i < count && !covered(i))
             ++i;
         if (i == count)
             break;
         const int start = i;
         int end = ++i;
         while (i < count && i - end < kGap) {
-            if (bytes[i] != 0)
+            if (covered(i))
                 end = i + 1;
             ++i;
         }
-        row(y, x + start, end - start, static_cast<const std::uint8_t*>(bytes + start));
+        run(start, end - start);
         i = end;
     }
+}
+
+template <class Row>
+void RoundRectCoverage::Runs(int y, int x, int count, const std::uint8_t* bytes, Row& row)
+{
+    CoveredRuns(
+        count, [&](int i) { return bytes[i] != 0; },
+        [&](int start, int length) {
+            row(y, x + start, length, static_cast<const std::uint8_t*>(bytes + start));
+        });
 }
 
 template <class Row>
 void RoundRectCoverage::PairRuns(int y, int x, int count, const std::uint8_t* under,
                                  const std::uint8_t* over, Row& row)
 {
-    // As Runs, over the pixels that either figure covers.
-    constexpr int kGap = 8;
-    int i = 0;
-    while (i < count) {
-        while (i < count && (under[i] | over[i]) == 0)
-            ++i;
-        if (i == count)
-            break;
-        const int start = i;
-        int end = ++i;
-        while (i < count && i - end < kGap) {
-            if ((under[i] | over[i]) != 0)
-                end = i + 1;
-            ++i;
-        }
-        row(y, x + start, end - start, static_cast<const std::uint8_t*>(under + start),
-            static_cast<const std::uint8_t*>(over + start));
-        i = end;
-    }
+    CoveredRuns(
+        count, [&](int i) { return (under[i] | over[i]) != 0; },
+        [&](int start, int length) {
+            row(y, x + start, length, static_cast<const std::uint8_t*>(under + start),
+                static_cast<const std::uint8_t*>(over + start));
+        });
 }
 
 template <class Row>

@@ -277,6 +277,18 @@ void StrokeOutliner::EmitChain(CoverageRaster& raster, const std::vector<Point>&
     raster.AddPolyline(mPixels.data(), count, close, mInside);
 }
 
+void StrokeOutliner::SideUnits(const Point* p, int m, int segments, Unit* units)
+{
+    for (int i = 0; i < segments; ++i) {
+        const Point& a = p[i];
+        const Point& b = p[i + 1 < m ? i + 1 : 0];
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        const double length = Length(dx, dy);
+        const double inverse = 1 / length;
+        units[i] = {dx * inverse, dy * inverse, length};
+    }
+}
+
 // The outline of a run as its two sides: the left offset forward and the right one back, joined
 // by the caps (open runs) or as two rings (closed ones). This is the union of the pieces that
 // EmitPieces gives, with the edges that cancel between neighbouring pieces left out: at every
@@ -294,14 +306,7 @@ bool StrokeOutliner::EmitOutline(CoverageRaster& raster, const Run& run, const S
     const double cosHalfLimit = style.miterLimit > 1 ? 1 / style.miterLimit : 1;
     const double cosHalfLimitSquared = cosHalfLimit * cosHalfLimit;
     mUnits.resize(std::size_t(segments));
-    for (int i = 0; i < segments; ++i) {
-        const Point& a = p[i];
-        const Point& b = p[i + 1 < m ? i + 1 : 0];
-        const double dx = b.x - a.x, dy = b.y - a.y;
-        const double length = Length(dx, dy);
-        const double inverse = 1 / length;
-        mUnits[std::size_t(i)] = {dx * inverse, dy * inverse, length};
-    }
+    SideUnits(p, m, segments, mUnits.data());
     mLeft.clear();
     mRight.clear();
     // A convex ring that the pen fills: every point inside a convex polygon lies within its
@@ -574,14 +579,7 @@ bool StrokeOutliner::EmitPolygonRing(CoverageRaster& raster, const StrokeStyle& 
     // arithmetic, so that the lines come out the same to the last bit.
     mUnits.resize(std::size_t(m));
     Unit* const units = mUnits.data();
-    for (int i = 0; i < m; ++i) {
-        const Point& a = p[i];
-        const Point& b = p[i + 1 < m ? i + 1 : 0];
-        const double dx = b.x - a.x, dy = b.y - a.y;
-        const double length = Length(dx, dy);
-        const double inverse = 1 / length;
-        units[i] = {dx * inverse, dy * inverse, length};
-    }
+    SideUnits(p, m, m, units);
     int turning = 0;
     const bool solid = SolidInside(run, h, turning);
     // Both sides in pixels as they are built, each point noted with its corner for the next

@@ -119,6 +119,8 @@ private:
     struct Unit {
         double x, y, length; // direction of a segment and its length
     };
+    // The first `segments` sides of the m points at p (closed: the last side runs back to p[0]).
+    static void SideUnits(const Point* p, int m, int segments, Unit* units);
 
     // Takes the pen and empties the runs: the start of either Prepare.
     void SetPen(const QTransform& toPixels, double width);
