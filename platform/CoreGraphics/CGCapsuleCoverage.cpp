@@ -42,6 +42,7 @@ bool CapsuleCoverage::Prepare(double x0, double x1, double y, double half)
     mRight = std::max(x0, x1);
     mY = y;
     mHalf = half;
+    mInverse = 1 / half;
     return true;
 }
 
@@ -52,17 +53,31 @@ void CapsuleCoverage::CapSides(int x0, int x1, double from, double to, double en
     cap.end = std::clamp(int(std::ceil(to)), x0, x1) - x0;
     if (cap.first >= cap.end)
         return;
-    const double inverse = 1 / mHalf;
     const double lo = side < 0 ? -1.0 : 0.0, hi = side < 0 ? 0.0 : 1.0;
     const auto sides = std::size_t(cap.end - cap.first + 1);
     if (cap.sides.size() < sides)
         cap.sides.resize(sides);
-    for (std::size_t e = 0; e < sides; ++e) {
-        const double p = std::clamp((x0 + cap.first + int(e) - end) * inverse, lo, hi);
-        cap.sides[e] = {p, HalfSegment(p)};
+    if (!quadrants) {
+        for (std::size_t e = 0; e < sides; ++e) {
+            const double p = std::clamp((x0 + cap.first + int(e) - end) * mInverse, lo, hi);
+            cap.sides[e] = {p, HalfSegment(p)};
+        }
+        return;
     }
-    if (quadrants)
-        CapQuadrants(cap, sides);
+    // The sides beyond the disc and the end line's are clamped to -1, 0 or +1, whose
+    // HalfSegment is the table's end with the side's sign (t times it, 0 for t = 0): the same
+    // value the look-up gives there, without it.
+    const double end1 = kHalfTable[kHalfSteps];
+    for (std::size_t e = 0; e < sides; ++e) {
+        const double p = (x0 + cap.first + int(e) - end) * mInverse;
+        if (p <= lo)
+            cap.sides[e] = {lo, lo * end1};
+        else if (p >= hi)
+            cap.sides[e] = {hi, hi * end1};
+        else
+            cap.sides[e] = {p, HalfSegment(p)};
+    }
+    CapQuadrants(cap, sides);
 }
 
 void CapsuleCoverage::CapQuadrants(Cap& cap, std::size_t sides)
@@ -155,12 +170,19 @@ bool CapsuleCoverage::Columns(const QRect& clip, int& x0, int& y0, int& y1, int&
     // The caps' corner areas are laid out by the mark's row sides, as many as its rows need; the
     // room for them is kept from mark to mark.
     const auto rows = std::size_t(y1 - y0);
-    mRowSideCount = rows + 1;
-    if (mRowSides.size() < mRowSideCount)
-        mRowSides.resize(mRowSideCount);
-    mTop = y0;
-    for (std::size_t j = 0; j <= rows; ++j)
-        mRowSides[j] = RowSideOf(std::clamp((y0 + int(j) - mY) / mHalf, -1.0, 1.0));
+    // The shared road keeps the row sides of the last mark when this one's are the same; the
+    // plain road works them out every time.
+    if (!(quadrants && mTop == y0 && mRowSideCount == rows + 1 && mRowsY == mY &&
+          mRowsHalf == mHalf)) {
+        mRowSideCount = rows + 1;
+        if (mRowSides.size() < mRowSideCount)
+            mRowSides.resize(mRowSideCount);
+        mTop = y0;
+        mRowsY = mY;
+        mRowsHalf = mHalf;
+        for (std::size_t j = 0; j <= rows; ++j)
+            mRowSides[j] = RowSideOf(std::clamp((y0 + int(j) - mY) / mHalf, -1.0, 1.0));
+    }
     for (int x = x0; x < x1; ++x)
         mOverlaps[std::size_t(x - x0)] = Overlap(x, mLeft, mRight);
     // Only the columns that reach into a cap take its areas.

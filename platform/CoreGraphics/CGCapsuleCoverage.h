@@ -112,10 +112,14 @@ private:
     void SweepWith(const QRect& clip, Row&& row);
 
     double mLeft = 0, mRight = 0, mY = 0, mHalf = 0;
+    double mInverse = 0; // 1 / mHalf
     Cap mLeftCap, mRightCap;
     std::vector<RowSide> mRowSides; // the rows' sides, from the first row's top
     std::size_t mRowSideCount = 0;  // how many of them the mark has
     int mTop = 0;                   // the first row
+    // The centre line and pen the row sides were worked out for: marks along one row of a
+    // screen share them, and with the same rows their row sides too.
+    double mRowsY = 0, mRowsHalf = 0;
     std::vector<double> mOverlaps, mShares;
     std::vector<std::uint8_t> mCoverage;
 };
