@@ -1,6 +1,7 @@
 #include "CoreGraphics/CGCapsuleCoverage.h"
 
 #include <array>
+#include <type_traits>
 
 namespace CGDetail {
 
@@ -82,7 +83,6 @@ void CapsuleCoverage::CapSides(int x0, int x1, double from, double to, double en
 
 void CapsuleCoverage::CapQuadrants(Cap& cap, std::size_t sides)
 {
-    constexpr double kHalfPi = 1.5707963267948966;
     const Side* const side = cap.sides.data();
     // The sides run left to right, so those with at < 0 (all but the end line's in a left cap,
     // none in a right one) come first, and each row takes two plain runs of one of Quadrant's
@@ -93,7 +93,43 @@ void CapsuleCoverage::CapQuadrants(Cap& cap, std::size_t sides)
     const std::size_t rows = mRowSideCount;
     if (cap.quadrants.size() < rows * sides)
         cap.quadrants.resize(rows * sides);
-    double* out = cap.quadrants.data();
+    double* const out = cap.quadrants.data();
+    // The caps of a fine screen's marks have two to five sides, all but the last negative in a
+    // left cap and none in a right one: those runs take counts known here, whose loops unroll,
+    // rather than ending at a count that changes from cap to cap.
+    using std::integral_constant;
+    auto fixed = [&]<std::size_t kSides>(integral_constant<std::size_t, kSides> count) {
+        if (negatives == 0)
+            QuadrantRows(side, integral_constant<std::size_t, 0>(), count, out);
+        else if (negatives == kSides - 1)
+            QuadrantRows(side, integral_constant<std::size_t, kSides - 1>(), count, out);
+        else
+            QuadrantRows(side, negatives, sides, out);
+    };
+    switch (sides) {
+    case 2:
+        fixed(integral_constant<std::size_t, 2>());
+        break;
+    case 3:
+        fixed(integral_constant<std::size_t, 3>());
+        break;
+    case 4:
+        fixed(integral_constant<std::size_t, 4>());
+        break;
+    case 5:
+        fixed(integral_constant<std::size_t, 5>());
+        break;
+    default:
+        QuadrantRows(side, negatives, sides, out);
+        break;
+    }
+}
+
+template <class Negatives, class Sides>
+void CapsuleCoverage::QuadrantRows(const Side* side, Negatives negatives, Sides sides, double* out)
+{
+    constexpr double kHalfPi = 1.5707963267948966;
+    const std::size_t rows = mRowSideCount;
     for (std::size_t j = 0; j < rows; ++j, out += sides) {
         const RowSide& q = mRowSides[j];
         // A row side on the disc's edge (the box's top or bottom, |q| = 1) has no corner inside

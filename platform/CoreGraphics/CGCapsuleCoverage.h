@@ -98,6 +98,10 @@ private:
     // The corner areas of `sides` sides of `cap` against every row's side, row by row: the
     // values Quadrant gives, with the same arithmetic, taken by the signs of the sides.
     void CapQuadrants(Cap& cap, std::size_t sides);
+    // CapQuadrants' rows into `out`, the `negatives` sides with at < 0 first; either count a
+    // std::size_t or a std::integral_constant.
+    template <class Negatives, class Sides>
+    void QuadrantRows(const Side* side, Negatives negatives, Sides sides, double* out);
     // The row side at `q` in the cap's unit disc (q in [-1, 1]).
     static RowSide RowSideOf(double q);
     // Sets up the columns of the mark's pixels within `clip`: the first column, the rows (y0 to
