@@ -69,14 +69,38 @@ void CapsuleCoverage::CapSides(int x0, int x1, double from, double to, double en
     // HalfSegment is the table's end with the side's sign (t times it, 0 for t = 0): the same
     // value the look-up gives there, without it.
     const double end1 = kHalfTable[kHalfSteps];
-    for (std::size_t e = 0; e < sides; ++e) {
-        const double p = (x0 + cap.first + int(e) - end) * mInverse;
-        if (p <= lo)
-            cap.sides[e] = {lo, lo * end1};
-        else if (p >= hi)
-            cap.sides[e] = {hi, hi * end1};
-        else
-            cap.sides[e] = {p, HalfSegment(p)};
+    Side* const out = cap.sides.data();
+    const int column = x0 + cap.first;
+    auto fill = [&](auto count) {
+        for (std::size_t e = 0; e < count; ++e) {
+            const double p = (column + int(e) - end) * mInverse;
+            if (p <= lo)
+                out[e] = {lo, lo * end1};
+            else if (p >= hi)
+                out[e] = {hi, hi * end1};
+            else
+                out[e] = {p, HalfSegment(p)};
+        }
+    };
+    // As in CapQuadrants, the usual caps' sides take counts known here: each side then has its
+    // own test of where it lies, which holds from cap to cap.
+    using std::integral_constant;
+    switch (sides) {
+    case 2:
+        fill(integral_constant<std::size_t, 2>());
+        break;
+    case 3:
+        fill(integral_constant<std::size_t, 3>());
+        break;
+    case 4:
+        fill(integral_constant<std::size_t, 4>());
+        break;
+    case 5:
+        fill(integral_constant<std::size_t, 5>());
+        break;
+    default:
+        fill(sides);
+        break;
     }
     CapQuadrants(cap, sides);
 }
