@@ -1,6 +1,7 @@
 #include "CoreGraphics/CGCapsuleCoverage.h"
 
 #include <array>
+#include <type_traits>
 
 namespace CGDetail {
 
@@ -42,6 +43,7 @@ bool CapsuleCoverage::Prepare(double x0, double x1, double y, double half)
     mRight = std::max(x0, x1);
     mY = y;
     mHalf = half;
+    mInverse = 1 / half;
     return true;
 }
 
@@ -52,22 +54,59 @@ void CapsuleCoverage::CapSides(int x0, int x1, double from, double to, double en
     cap.end = std::clamp(int(std::ceil(to)), x0, x1) - x0;
     if (cap.first >= cap.end)
         return;
-    const double inverse = 1 / mHalf;
     const double lo = side < 0 ? -1.0 : 0.0, hi = side < 0 ? 0.0 : 1.0;
     const auto sides = std::size_t(cap.end - cap.first + 1);
     if (cap.sides.size() < sides)
         cap.sides.resize(sides);
-    for (std::size_t e = 0; e < sides; ++e) {
-        const double p = std::clamp((x0 + cap.first + int(e) - end) * inverse, lo, hi);
-        cap.sides[e] = {p, HalfSegment(p)};
+    if (!quadrants) {
+        for (std::size_t e = 0; e < sides; ++e) {
+            const double p = std::clamp((x0 + cap.first + int(e) - end) * mInverse, lo, hi);
+            cap.sides[e] = {p, HalfSegment(p)};
+        }
+        return;
     }
-    if (quadrants)
-        CapQuadrants(cap, sides);
+    // The sides beyond the disc and the end line's are clamped to -1, 0 or +1, whose
+    // HalfSegment is the table's end with the side's sign (t times it, 0 for t = 0): the same
+    // value the look-up gives there, without it.
+    const double end1 = kHalfTable[kHalfSteps];
+    Side* const out = cap.sides.data();
+    const int column = x0 + cap.first;
+    auto fill = [&](auto count) {
+        for (std::size_t e = 0; e < count; ++e) {
+            const double p = (column + int(e) - end) * mInverse;
+            if (p <= lo)
+                out[e] = {lo, lo * end1};
+            else if (p >= hi)
+                out[e] = {hi, hi * end1};
+            else
+                out[e] = {p, HalfSegment(p)};
+        }
+    };
+    // As in CapQuadrants, the usual caps' sides take counts known here: each side then has its
+    // own test of where it lies, which holds from cap to cap.
+    using std::integral_constant;
+    switch (sides) {
+    case 2:
+        fill(integral_constant<std::size_t, 2>());
+        break;
+    case 3:
+        fill(integral_constant<std::size_t, 3>());
+        break;
+    case 4:
+        fill(integral_constant<std::size_t, 4>());
+        break;
+    case 5:
+        fill(integral_constant<std::size_t, 5>());
+        break;
+    default:
+        fill(sides);
+        break;
+    }
+    CapQuadrants(cap, sides);
 }
 
 void CapsuleCoverage::CapQuadrants(Cap& cap, std::size_t sides)
 {
-    constexpr double kHalfPi = 1.5707963267948966;
     const Side* const side = cap.sides.data();
     // The sides run left to right, so those with at < 0 (all but the end line's in a left cap,
     // none in a right one) come first, and each row takes two plain runs of one of Quadrant's
@@ -78,7 +117,43 @@ void CapsuleCoverage::CapQuadrants(Cap& cap, std::size_t sides)
     const std::size_t rows = mRowSideCount;
     if (cap.quadrants.size() < rows * sides)
         cap.quadrants.resize(rows * sides);
-    double* out = cap.quadrants.data();
+    double* const out = cap.quadrants.data();
+    // The caps of a fine screen's marks have two to five sides, all but the last negative in a
+    // left cap and none in a right one: those runs take counts known here, whose loops unroll,
+    // rather than ending at a count that changes from cap to cap.
+    using std::integral_constant;
+    auto fixed = [&]<std::size_t kSides>(integral_constant<std::size_t, kSides> count) {
+        if (negatives == 0)
+            QuadrantRows(side, integral_constant<std::size_t, 0>(), count, out);
+        else if (negatives == kSides - 1)
+            QuadrantRows(side, integral_constant<std::size_t, kSides - 1>(), count, out);
+        else
+            QuadrantRows(side, negatives, sides, out);
+    };
+    switch (sides) {
+    case 2:
+        fixed(integral_constant<std::size_t, 2>());
+        break;
+    case 3:
+        fixed(integral_constant<std::size_t, 3>());
+        break;
+    case 4:
+        fixed(integral_constant<std::size_t, 4>());
+        break;
+    case 5:
+        fixed(integral_constant<std::size_t, 5>());
+        break;
+    default:
+        QuadrantRows(side, negatives, sides, out);
+        break;
+    }
+}
+
+template <class Negatives, class Sides>
+void CapsuleCoverage::QuadrantRows(const Side* side, Negatives negatives, Sides sides, double* out)
+{
+    constexpr double kHalfPi = 1.5707963267948966;
+    const std::size_t rows = mRowSideCount;
     for (std::size_t j = 0; j < rows; ++j, out += sides) {
         const RowSide& q = mRowSides[j];
         // A row side on the disc's edge (the box's top or bottom, |q| = 1) has no corner inside
@@ -155,12 +230,19 @@ bool CapsuleCoverage::Columns(const QRect& clip, int& x0, int& y0, int& y1, int&
     // The caps' corner areas are laid out by the mark's row sides, as many as its rows need; the
     // room for them is kept from mark to mark.
     const auto rows = std::size_t(y1 - y0);
-    mRowSideCount = rows + 1;
-    if (mRowSides.size() < mRowSideCount)
-        mRowSides.resize(mRowSideCount);
-    mTop = y0;
-    for (std::size_t j = 0; j <= rows; ++j)
-        mRowSides[j] = RowSideOf(std::clamp((y0 + int(j) - mY) / mHalf, -1.0, 1.0));
+    // The shared road keeps the row sides of the last mark when this one's are the same; the
+    // plain road works them out every time.
+    if (!(quadrants && mTop == y0 && mRowSideCount == rows + 1 && mRowsY == mY &&
+          mRowsHalf == mHalf)) {
+        mRowSideCount = rows + 1;
+        if (mRowSides.size() < mRowSideCount)
+            mRowSides.resize(mRowSideCount);
+        mTop = y0;
+        mRowsY = mY;
+        mRowsHalf = mHalf;
+        for (std::size_t j = 0; j <= rows; ++j)
+            mRowSides[j] = RowSideOf(std::clamp((y0 + int(j) - mY) / mHalf, -1.0, 1.0));
+    }
     for (int x = x0; x < x1; ++x)
         mOverlaps[std::size_t(x - x0)] = Overlap(x, mLeft, mRight);
     // Only the columns that reach into a cap take its areas.

@@ -98,6 +98,10 @@ private:
     // The corner areas of `sides` sides of `cap` against every row's side, row by row: the
     // values Quadrant gives, with the same arithmetic, taken by the signs of the sides.
     void CapQuadrants(Cap& cap, std::size_t sides);
+    // CapQuadrants' rows into `out`, the `negatives` sides with at < 0 first; either count a
+    // std::size_t or a std::integral_constant.
+    template <class Negatives, class Sides>
+    void QuadrantRows(const Side* side, Negatives negatives, Sides sides, double* out);
     // The row side at `q` in the cap's unit disc (q in [-1, 1]).
     static RowSide RowSideOf(double q);
     // Sets up the columns of the mark's pixels within `clip`: the first column, the rows (y0 to
@@ -112,10 +116,14 @@ private:
     void SweepWith(const QRect& clip, Row&& row);
 
     double mLeft = 0, mRight = 0, mY = 0, mHalf = 0;
+    double mInverse = 0; // 1 / mHalf
     Cap mLeftCap, mRightCap;
     std::vector<RowSide> mRowSides; // the rows' sides, from the first row's top
     std::size_t mRowSideCount = 0;  // how many of them the mark has
     int mTop = 0;                   // the first row
+    // The centre line and pen the row sides were worked out for: marks along one row of a
+    // screen share them, and with the same rows their row sides too.
+    double mRowsY = 0, mRowsHalf = 0;
     std::vector<double> mOverlaps, mShares;
     std::vector<std::uint8_t> mCoverage;
 };

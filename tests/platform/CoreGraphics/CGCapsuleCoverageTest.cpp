@@ -168,16 +168,39 @@ TEST(CGCapsuleCoverage, SegmentStrokesMatchTheirPathStrokes)
 // The sweep shares each corner area of the caps between the four pixels round it; worked out
 // again for every pixel they must give the very same bytes, for random segments, pens from a
 // twentieth of a pixel to wider than the mark is long, ends anywhere in their pixels and clips
-// that cut the mark anywhere, one object reused throughout as the drawing reuses it. The second
-// half are the small marks of a fine screen (pens under two pixels, segments of a few), with
-// ends, centre lines and pens on a quarter-pixel grid so that sides fall exactly on the end lines
-// and on the discs' top and bottom, where the shared road takes its short forms.
+// that cut the mark anywhere, one object per road reused throughout as the drawing reuses it. The
+// second half are the small marks of a fine screen (pens under two pixels, segments of a few),
+// with ends, centre lines and pens on a quarter-pixel grid so that sides fall exactly on the end
+// lines and on the discs' top and bottom, where the shared road takes its short forms. Last come
+// rows of a screen, mark after mark along one centre line, with one pen for the row or a pen per
+// mark, under the whole device or a clip, where the shared road keeps the row sides it worked out
+// for the mark before.
 TEST(CGCapsuleCoverage, SharedCornersGiveEachPixelsBytes)
 {
     std::srand(19);
     auto uniform = [](double lo, double hi) { return lo + (hi - lo) * std::rand() / RAND_MAX; };
     auto quarter = [&](double lo, double hi) { return std::round(uniform(lo, hi) * 4) / 4; };
-    CGDetail::CapsuleCoverage capsule;
+    CGDetail::CapsuleCoverage capsule, plainCapsule;
+    auto compare = [&](double x0, double x1, double y, double h, const QRect& clip) {
+        SCOPED_TRACE(std::to_string(x0) + " " + std::to_string(x1) + " " + std::to_string(y) + " " +
+                     std::to_string(h));
+        const bool prepared = capsule.Prepare(x0, x1, y, h);
+        ASSERT_EQ(plainCapsule.Prepare(x0, x1, y, h), prepared);
+        if (!prepared)
+            return;
+        std::vector<int> plain;
+        plainCapsule.SweepEachPixel(clip,
+                                    [&](int row, int x, int count, const std::uint8_t* coverage) {
+                                        for (int i = 0; i < count; ++i)
+                                            plain.insert(plain.end(), {row, x + i, coverage[i]});
+                                    });
+        std::vector<int> shared;
+        capsule.Sweep(clip, [&](int row, int x, int count, const std::uint8_t* coverage) {
+            for (int i = 0; i < count; ++i)
+                shared.insert(shared.end(), {row, x + i, coverage[i]});
+        });
+        ASSERT_EQ(shared, plain);
+    };
     for (int n = 0; n < 6000; ++n) {
         const bool small = n >= 3000;
         const bool grid = small && n % 2 == 0;
@@ -190,20 +213,25 @@ TEST(CGCapsuleCoverage, SharedCornersGiveEachPixelsBytes)
         const QRect clip = n % 4 == 0 ? QRect(0, 0, 24, 20)
                                       : QRect(int(uniform(-2, 20)), int(uniform(-2, 16)),
                                               int(uniform(1, 12)), int(uniform(1, 10)));
-        SCOPED_TRACE(std::to_string(x0) + " " + std::to_string(x1) + " " + std::to_string(y) + " " +
-                     std::to_string(h));
-        if (!capsule.Prepare(x0, x1, y, h))
-            continue;
-        std::vector<int> plain;
-        capsule.SweepEachPixel(clip, [&](int row, int x, int count, const std::uint8_t* coverage) {
-            for (int i = 0; i < count; ++i)
-                plain.insert(plain.end(), {row, x + i, coverage[i]});
-        });
-        std::vector<int> shared;
-        capsule.Sweep(clip, [&](int row, int x, int count, const std::uint8_t* coverage) {
-            for (int i = 0; i < count; ++i)
-                shared.insert(shared.end(), {row, x + i, coverage[i]});
-        });
-        ASSERT_EQ(shared, plain);
+        compare(x0, x1, y, h, clip);
+        if (HasFatalFailure())
+            return;
+    }
+    for (int n = 0; n < 400; ++n) {
+        const bool grid = n % 2 == 0, penPerMark = n % 3 == 0;
+        auto pick = [&](double lo, double hi) { return grid ? quarter(lo, hi) : uniform(lo, hi); };
+        const float cell = float(uniform(1, 5));
+        const double y = pick(-3, 23), length = pick(0.25, 4);
+        double h = std::max(pick(0, 2), 0.02);
+        const QRect clip = n % 4 == 0 ? QRect(0, 0, 24, 20)
+                                      : QRect(int(uniform(-2, 6)), int(uniform(-2, 16)),
+                                              int(uniform(8, 24)), int(uniform(1, 10)));
+        for (float x = float(pick(-3, 0)); x < 26; x += cell) {
+            if (penPerMark)
+                h = std::max(pick(0, 2), 0.02);
+            compare(x, x + length, y, h, clip);
+            if (HasFatalFailure())
+                return;
+        }
     }
 }
