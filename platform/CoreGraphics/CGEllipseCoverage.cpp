@@ -399,16 +399,34 @@ void AddEllipseAreas(float* grid, int gridX, int gridY, int width, int height, d
     constexpr int kLanes = (kBox + 1 + 3) / 4 * 4 + 4;
     constexpr float pi = 3.14159265f;
     const HalfTable& table = HalfSegments();
+    // A line at or beyond the ellipse's side is clamped to the side whatever its distance
+    // (v − centre ≤ −r gives a quotient ≤ −1, rounding being monotonic), so that such lines take
+    // the side's values, worked out once, without their division and roots.
+    static const GridLine before = LineAt(table, -1.0f), beyond = LineAt(table, 1.0f);
+    const auto lineAt = [&](int v, double centre, double r) {
+        const double d = v - centre;
+        if (d <= -r)
+            return before;
+        if (d >= r)
+            return beyond;
+        return LineAt(table, float(std::clamp(d / r, -1.0, 1.0)));
+    };
     alignas(16) float ps[kLanes] = {}, hs[kLanes] = {}, belows[kLanes] = {};
     for (int i = 0; i <= width; ++i) {
-        const GridLine line = LineAt(table, float(std::clamp((gridX + i - cx) / a, -1.0, 1.0)));
+        const GridLine line = lineAt(gridX + i, cx, a);
         ps[i] = line.s;
         hs[i] = line.h;
         belows[i] = line.below;
     }
+    // Rows wholly above the ellipse are left out: both their lines take the side's values, whose
+    // areas are all nought (Corner is nought at q = 1, and π/2 + 2 H(−1) is π/2 − π/2), so that
+    // the reference adds nought to them.
+    int top = 0;
+    while (top < height && gridY + top + 1 - cy <= -b)
+        ++top;
     GridLine rows[kBox + 1];
-    for (int j = 0; j <= height; ++j)
-        rows[j] = LineAt(table, float(std::clamp((gridY + j - cy) / b, -1.0, 1.0)));
+    for (int j = top; j <= height; ++j)
+        rows[j] = lineAt(gridY + j, cy, b);
     const int groups = (width + 1 + 3) / 4;
     // Four corners a lane: a grid row holds at most kTinyBox + 1 of them.
     using Quad = float __attribute__((vector_size(16)));
@@ -435,8 +453,8 @@ void AddEllipseAreas(float* grid, int gridX, int gridY, int width, int height, d
     };
     const float scale = sign * float(a * b);
     alignas(16) float above[kLanes] = {}, below[kLanes] = {};
-    quadrants(rows[0], above);
-    for (int j = 0; j < height; ++j) {
+    quadrants(rows[top], above);
+    for (int j = top; j < height; ++j) {
         quadrants(rows[j + 1], below);
         for (int i = 0; i < width; ++i)
             grid[j * kBox + i] += scale * (below[i + 1] - below[i] - above[i + 1] + above[i]);
@@ -520,8 +538,12 @@ bool EllipseCoverage::Prepare(const AxisEllipse& e, double halfWidth)
         for (int j = 0; j < mGridH; ++j)
             std::fill(mGrid + j * kTinyBox, mGrid + j * kTinyBox + mGridW, 0.0f);
     };
-    double a, b;
+    // The hole's ellipse is worked out before the areas of either are added: its roots and
+    // divisions then overlap the grown ellipse's rather than wait behind its areas.
+    double holeA, holeB;
+    const bool hole = mInner && offset(-1, holeA, holeB);
     if (mRoad == Road::Areas) {
+        double a, b;
         if (!mStroke) {
             frame(mRx, mRy);
             clear();
@@ -537,15 +559,15 @@ bool EllipseCoverage::Prepare(const AxisEllipse& e, double halfWidth)
         // Every pixel near the hole is worked out: none lies wholly in it.
         mHoleScale = 0;
         mGridW = mGridH = 0;
-        if (mInner && offset(-1, a, b)) {
-            frame(a, b);
+        if (hole) {
+            frame(holeA, holeB);
             clear();
-            AddAreas(mCx, mCy, a, b, -1);
+            AddAreas(mCx, mCy, holeA, holeB, -1);
         }
         return true;
     }
-    if (mInner && offset(-1, a, b))
-        AddAreas(mCx, mCy, a, b, -1);
+    if (hole)
+        AddAreas(mCx, mCy, holeA, holeB, -1);
     return true;
 }
 
