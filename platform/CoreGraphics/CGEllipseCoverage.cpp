@@ -650,7 +650,7 @@ void EllipseCoverage::RowColumns(int top, int count, double middleScale, int* fi
 #endif
 }
 
-template <bool Circle, int Figure>
+template <bool Circle, int Figure, bool PlainHole>
 __attribute__((always_inline)) inline void
 EllipseCoverage::CoverPixels(const float* us, const float* vs, int count, std::uint8_t* out) const
 {
@@ -733,11 +733,25 @@ EllipseCoverage::CoverPixels(const float* us, const float* vs, int count, std::u
         if constexpr (Figure == 3) {
             // Less the small hole's share of each pixel, from the grid around it. The offsets are
             // whole numbers to within rounding; any left of or above the grid come out negative.
-            for (int lane = 0; lane < kLanes; ++lane) {
-                const int x = int(us[i + lane] + gridU) - 1;
-                const int y = int(vs[i + lane] + gridV) - 1;
-                if (x >= 0 && x < mGridW && y >= 0 && y < mGridH)
-                    coverage[lane] += mGrid[y * kTinyBox + x];
+            // Past the reference, the pixels' cells are found for the whole lane, without a
+            // branch a pixel (whether a pixel lies on the grid follows no pattern), and read a
+            // lane at a time; the same sums on the pixels on the grid, nothing added elsewhere.
+            if constexpr (PlainHole) {
+                for (int lane = 0; lane < kLanes; ++lane) {
+                    const int x = int(us[i + lane] + gridU) - 1;
+                    const int y = int(vs[i + lane] + gridV) - 1;
+                    if (x >= 0 && x < mGridW && y >= 0 && y < mGridH)
+                        coverage[lane] += mGrid[y * kTinyBox + x];
+                }
+            } else {
+                const Ints x = __builtin_convertvector(u + Splat(gridU), Ints) - 1;
+                const Ints y = __builtin_convertvector(v + Splat(gridV), Ints) - 1;
+                const Ints onGrid = (x >= 0) & (x < mGridW) & (y >= 0) & (y < mGridH);
+                const Ints cells = onGrid ? y * kTinyBox + x : Ints{};
+                Floats hole;
+                for (int lane = 0; lane < kLanes; ++lane)
+                    hole[lane] = mGrid[cells[lane]];
+                coverage = onGrid ? coverage + hole : coverage;
             }
         }
         coverage = Min(Max(coverage, zero), one);
@@ -747,13 +761,16 @@ EllipseCoverage::CoverPixels(const float* us, const float* vs, int count, std::u
 }
 
 ELLIPSE_LANE_CLONES void EllipseCoverage::CoverLanes(float* us, float* vs, int count,
-                                                     std::uint8_t* out) const
+                                                     std::uint8_t* out, bool plain) const
 {
     // The lanes past the end hold the centre, which every figure handles.
     static_assert(kLanes <= kLanePad);
     for (int i = count; i % kLanes != 0; ++i)
         us[i] = vs[i] = 0;
     if (mRoad == Road::DistanceLessTinyHole) {
+        if (plain)
+            return mRound ? CoverPixels<true, 3, true>(us, vs, count, out)
+                          : CoverPixels<false, 3, true>(us, vs, count, out);
         if (mRound)
             return CoverPixels<true, 3>(us, vs, count, out);
         return CoverPixels<false, 3>(us, vs, count, out);
