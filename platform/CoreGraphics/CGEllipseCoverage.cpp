@@ -427,6 +427,11 @@ void AddEllipseAreas(float* grid, int gridX, int gridY, int width, int height, d
     GridLine rows[kBox + 1];
     for (int j = top; j <= height; ++j)
         rows[j] = lineAt(gridY + j, cy, b);
+    // From this line on the lines lie below the ellipse and take the side's values: their areas
+    // are the row before's, and only their sums are left to do.
+    int under = height + 1;
+    while (under > top && gridY + under - 1 - cy >= b)
+        --under;
     const int groups = (width + 1 + 3) / 4;
     // Four corners a lane: a grid row holds at most kTinyBox + 1 of them.
     using Quad = float __attribute__((vector_size(16)));
@@ -455,7 +460,8 @@ void AddEllipseAreas(float* grid, int gridX, int gridY, int width, int height, d
     alignas(16) float above[kLanes] = {}, below[kLanes] = {};
     quadrants(rows[top], above);
     for (int j = top; j < height; ++j) {
-        quadrants(rows[j + 1], below);
+        if (j < under || j == top)
+            quadrants(rows[j + 1], below);
         for (int i = 0; i < width; ++i)
             grid[j * kBox + i] += scale * (below[i + 1] - below[i] - above[i + 1] + above[i]);
         std::memcpy(above, below, sizeof above);
