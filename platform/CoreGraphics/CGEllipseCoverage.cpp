@@ -387,9 +387,13 @@ void AddEllipseAreas(float* grid, int gridX, int gridY, int width, int height, d
     // corners shares its side of the disc's centre, which picks Quadrant's case once per row.
     // Columns wholly beside the ellipse are left out: both their lines lie at the disc's edge
     // and give equal areas, so that the reference's sums for them cancel exactly (a hole's
-    // ellipse takes a few columns of the grid framed for the grown one).
-    const int from = std::max(gridX, EllipseCoverage::FloorInt(cx - a));
-    const int to = std::min(gridX + width, EllipseCoverage::CeilInt(cx + a));
+    // ellipse takes a few columns of the grid framed for the grown one). A line with v − cx ≤ −a
+    // (≥ a) lies at the edge as the reference's clamp finds it, whatever the rounding.
+    int from = gridX, to = gridX + width;
+    while (from < to && from + 1 - cx <= -a)
+        ++from;
+    while (to > from && to - 1 - cx >= a)
+        --to;
     if (from >= to)
         return;
     grid += from - gridX;
