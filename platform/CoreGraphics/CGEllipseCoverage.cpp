@@ -387,9 +387,13 @@ void AddEllipseAreas(float* grid, int gridX, int gridY, int width, int height, d
     // corners shares its side of the disc's centre, which picks Quadrant's case once per row.
     // Columns wholly beside the ellipse are left out: both their lines lie at the disc's edge
     // and give equal areas, so that the reference's sums for them cancel exactly (a hole's
-    // ellipse takes a few columns of the grid framed for the grown one).
-    const int from = std::max(gridX, EllipseCoverage::FloorInt(cx - a));
-    const int to = std::min(gridX + width, EllipseCoverage::CeilInt(cx + a));
+    // ellipse takes a few columns of the grid framed for the grown one). A line with v − cx ≤ −a
+    // (≥ a) lies at the edge as the reference's clamp finds it, whatever the rounding.
+    int from = gridX, to = gridX + width;
+    while (from < to && from + 1 - cx <= -a)
+        ++from;
+    while (to > from && to - 1 - cx >= a)
+        --to;
     if (from >= to)
         return;
     grid += from - gridX;
@@ -399,16 +403,39 @@ void AddEllipseAreas(float* grid, int gridX, int gridY, int width, int height, d
     constexpr int kLanes = (kBox + 1 + 3) / 4 * 4 + 4;
     constexpr float pi = 3.14159265f;
     const HalfTable& table = HalfSegments();
+    // A line at or beyond the ellipse's side is clamped to the side whatever its distance
+    // (v − centre ≤ −r gives a quotient ≤ −1, rounding being monotonic), so that such lines take
+    // the side's values, worked out once, without their division and roots.
+    static const GridLine before = LineAt(table, -1.0f), beyond = LineAt(table, 1.0f);
+    const auto lineAt = [&](int v, double centre, double r) {
+        const double d = v - centre;
+        if (d <= -r)
+            return before;
+        if (d >= r)
+            return beyond;
+        return LineAt(table, float(std::clamp(d / r, -1.0, 1.0)));
+    };
     alignas(16) float ps[kLanes] = {}, hs[kLanes] = {}, belows[kLanes] = {};
     for (int i = 0; i <= width; ++i) {
-        const GridLine line = LineAt(table, float(std::clamp((gridX + i - cx) / a, -1.0, 1.0)));
+        const GridLine line = lineAt(gridX + i, cx, a);
         ps[i] = line.s;
         hs[i] = line.h;
         belows[i] = line.below;
     }
+    // Rows wholly above the ellipse are left out: both their lines take the side's values, whose
+    // areas are all nought (Corner is nought at q = 1, and π/2 + 2 H(−1) is π/2 − π/2), so that
+    // the reference adds nought to them.
+    int top = 0;
+    while (top < height && gridY + top + 1 - cy <= -b)
+        ++top;
     GridLine rows[kBox + 1];
-    for (int j = 0; j <= height; ++j)
-        rows[j] = LineAt(table, float(std::clamp((gridY + j - cy) / b, -1.0, 1.0)));
+    for (int j = top; j <= height; ++j)
+        rows[j] = lineAt(gridY + j, cy, b);
+    // From this line on the lines lie below the ellipse and take the side's values: their areas
+    // are the row before's, and only their sums are left to do.
+    int under = height + 1;
+    while (under > top && gridY + under - 1 - cy >= b)
+        --under;
     const int groups = (width + 1 + 3) / 4;
     // Four corners a lane: a grid row holds at most kTinyBox + 1 of them.
     using Quad = float __attribute__((vector_size(16)));
@@ -435,9 +462,10 @@ void AddEllipseAreas(float* grid, int gridX, int gridY, int width, int height, d
     };
     const float scale = sign * float(a * b);
     alignas(16) float above[kLanes] = {}, below[kLanes] = {};
-    quadrants(rows[0], above);
-    for (int j = 0; j < height; ++j) {
-        quadrants(rows[j + 1], below);
+    quadrants(rows[top], above);
+    for (int j = top; j < height; ++j) {
+        if (j < under || j == top)
+            quadrants(rows[j + 1], below);
         for (int i = 0; i < width; ++i)
             grid[j * kBox + i] += scale * (below[i + 1] - below[i] - above[i + 1] + above[i]);
         std::memcpy(above, below, sizeof above);
@@ -520,8 +548,12 @@ bool EllipseCoverage::Prepare(const AxisEllipse& e, double halfWidth)
         for (int j = 0; j < mGridH; ++j)
             std::fill(mGrid + j * kTinyBox, mGrid + j * kTinyBox + mGridW, 0.0f);
     };
-    double a, b;
+    // The hole's ellipse is worked out before the areas of either are added: its roots and
+    // divisions then overlap the grown ellipse's rather than wait behind its areas.
+    double holeA, holeB;
+    const bool hole = mInner && offset(-1, holeA, holeB);
     if (mRoad == Road::Areas) {
+        double a, b;
         if (!mStroke) {
             frame(mRx, mRy);
             clear();
@@ -537,15 +569,15 @@ bool EllipseCoverage::Prepare(const AxisEllipse& e, double halfWidth)
         // Every pixel near the hole is worked out: none lies wholly in it.
         mHoleScale = 0;
         mGridW = mGridH = 0;
-        if (mInner && offset(-1, a, b)) {
-            frame(a, b);
+        if (hole) {
+            frame(holeA, holeB);
             clear();
-            AddAreas(mCx, mCy, a, b, -1);
+            AddAreas(mCx, mCy, holeA, holeB, -1);
         }
         return true;
     }
-    if (mInner && offset(-1, a, b))
-        AddAreas(mCx, mCy, a, b, -1);
+    if (hole)
+        AddAreas(mCx, mCy, holeA, holeB, -1);
     return true;
 }
 
@@ -628,7 +660,7 @@ void EllipseCoverage::RowColumns(int top, int count, double middleScale, int* fi
 #endif
 }
 
-template <bool Circle, int Figure>
+template <bool Circle, int Figure, bool PlainHole>
 __attribute__((always_inline)) inline void
 EllipseCoverage::CoverPixels(const float* us, const float* vs, int count, std::uint8_t* out) const
 {
@@ -711,11 +743,25 @@ EllipseCoverage::CoverPixels(const float* us, const float* vs, int count, std::u
         if constexpr (Figure == 3) {
             // Less the small hole's share of each pixel, from the grid around it. The offsets are
             // whole numbers to within rounding; any left of or above the grid come out negative.
-            for (int lane = 0; lane < kLanes; ++lane) {
-                const int x = int(us[i + lane] + gridU) - 1;
-                const int y = int(vs[i + lane] + gridV) - 1;
-                if (x >= 0 && x < mGridW && y >= 0 && y < mGridH)
-                    coverage[lane] += mGrid[y * kTinyBox + x];
+            // Past the reference, the pixels' cells are found for the whole lane, without a
+            // branch a pixel (whether a pixel lies on the grid follows no pattern), and read a
+            // lane at a time; the same sums on the pixels on the grid, nothing added elsewhere.
+            if constexpr (PlainHole) {
+                for (int lane = 0; lane < kLanes; ++lane) {
+                    const int x = int(us[i + lane] + gridU) - 1;
+                    const int y = int(vs[i + lane] + gridV) - 1;
+                    if (x >= 0 && x < mGridW && y >= 0 && y < mGridH)
+                        coverage[lane] += mGrid[y * kTinyBox + x];
+                }
+            } else {
+                const Ints x = __builtin_convertvector(u + Splat(gridU), Ints) - 1;
+                const Ints y = __builtin_convertvector(v + Splat(gridV), Ints) - 1;
+                const Ints onGrid = (x >= 0) & (x < mGridW) & (y >= 0) & (y < mGridH);
+                const Ints cells = onGrid ? y * kTinyBox + x : Ints{};
+                Floats hole;
+                for (int lane = 0; lane < kLanes; ++lane)
+                    hole[lane] = mGrid[cells[lane]];
+                coverage = onGrid ? coverage + hole : coverage;
             }
         }
         coverage = Min(Max(coverage, zero), one);
@@ -725,13 +771,16 @@ EllipseCoverage::CoverPixels(const float* us, const float* vs, int count, std::u
 }
 
 ELLIPSE_LANE_CLONES void EllipseCoverage::CoverLanes(float* us, float* vs, int count,
-                                                     std::uint8_t* out) const
+                                                     std::uint8_t* out, bool plain) const
 {
     // The lanes past the end hold the centre, which every figure handles.
     static_assert(kLanes <= kLanePad);
     for (int i = count; i % kLanes != 0; ++i)
         us[i] = vs[i] = 0;
     if (mRoad == Road::DistanceLessTinyHole) {
+        if (plain)
+            return mRound ? CoverPixels<true, 3, true>(us, vs, count, out)
+                          : CoverPixels<false, 3, true>(us, vs, count, out);
         if (mRound)
             return CoverPixels<true, 3>(us, vs, count, out);
         return CoverPixels<false, 3>(us, vs, count, out);

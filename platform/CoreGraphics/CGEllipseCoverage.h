@@ -172,10 +172,12 @@ private:
 
     // Coverage bytes of `count` pixels whose centres lie at (us[i], vs[i]) from the ellipse's
     // centre, into out[0 .. count − 1]. The arrays must have room for count rounded up to
-    // kLanePad (the lanes past count are worked out and thrown away).
-    void CoverLanes(float* us, float* vs, int count, std::uint8_t* out) const;
-    // The same for one kind of figure: the fill (0), the outer side alone (1), the ring (2).
-    template <bool Circle, int Figure>
+    // kLanePad (the lanes past count are worked out and thrown away). `plain` takes a small
+    // hole's share from the grid pixel by pixel: the reference of the reads by lanes.
+    void CoverLanes(float* us, float* vs, int count, std::uint8_t* out, bool plain = false) const;
+    // The same for one kind of figure: the fill (0), the outer side alone (1), the ring (2), the
+    // outer side less the small hole of the grid (3, its share read pixel by pixel: PlainHole).
+    template <bool Circle, int Figure, bool PlainHole = false>
     void CoverPixels(const float* us, const float* vs, int count, std::uint8_t* out) const;
     // The columns [first, end) of row band [y, y + 1] that reach into the ellipse scaled by
     // `scale` about its centre (`touching`), or that lie wholly inside it (not `touching`).
@@ -313,7 +315,7 @@ void EllipseCoverage::SweepWith(const QRect& clip, Row&& row) const
         row(p.y, p.from, p.to - p.from, static_cast<const std::uint8_t*>(assembled));
     };
     auto flush = [&] {
-        CoverLanes(us, vs, lanes, bytes);
+        CoverLanes(us, vs, lanes, bytes, Plain);
         for (int i = 0; i < planned; ++i)
             handOut(plans[i], bytes + plans[i].first);
         planned = 0;
@@ -450,7 +452,7 @@ void EllipseCoverage::SweepBoxWith(const QRect& clip, Row&& row) const
             std::memcpy(vs + lanes, rowV, sizeof rowV);
             lanes += to - wholeTo;
         }
-        CoverLanes(us, vs, lanes, worked);
+        CoverLanes(us, vs, lanes, worked, Plain);
         for (int y = top; y < bottom; ++y) {
             const Span& s = spans[y - top];
             const std::uint8_t* cells = worked + s.first;
@@ -505,7 +507,7 @@ void EllipseCoverage::SweepBoxWith(const QRect& clip, Row&& row) const
             }
         }
     }
-    CoverLanes(us, vs, lanes, worked);
+    CoverLanes(us, vs, lanes, worked, Plain);
     for (int k = 0; k < lanes; ++k)
         bytes[at[k]] = worked[k];
     for (int y = top; y < bottom; ++y) {

@@ -536,18 +536,28 @@ TEST(CGEllipseCoverage, SweepsSmallMarksFromTheirBoxAsRowByRow)
 
 // The areas of a small dot's pixels, worked out four corners at a time, are the reference's one
 // corner at a time, bit for bit: for grids of every size up to the box, ellipses reaching past the
-// grid or lying within it, added to a grid that holds something already and taken away.
+// grid or lying within it, added to a grid that holds something already and taken away. The last
+// third lie on a quarter-pixel grid, centre and radii, so that grid lines pass through the
+// centre and touch the ellipse's ends (lines at 0 and at ±1, where the areas' cases part).
 TEST(CGEllipseCoverage, AddsDotAreasByLanesAsCornerByCorner)
 {
     constexpr int box = CGDetail::EllipseCoverage::kTinyBox;
     std::mt19937 random(11);
     std::uniform_real_distribution<double> unit(0, 1);
-    for (int k = 0; k < 3000; ++k) {
+    const auto quarters = [](double v) { return std::round(4 * v) / 4; };
+    for (int k = 0; k < 4500; ++k) {
+        const bool snapped = k >= 3000;
         const int width = 1 + k % box, height = 1 + (k / box) % box;
         const int gridX = int(unit(random) * 40) - 20, gridY = int(unit(random) * 40) - 20;
-        const double cx = gridX + width * (1.4 * unit(random) - 0.2);
-        const double cy = gridY + height * (1.4 * unit(random) - 0.2);
-        const double a = 0.1 + 0.6 * width * unit(random), b = 0.1 + 0.6 * height * unit(random);
+        double cx = gridX + width * (1.4 * unit(random) - 0.2);
+        double cy = gridY + height * (1.4 * unit(random) - 0.2);
+        double a = 0.1 + 0.6 * width * unit(random), b = 0.1 + 0.6 * height * unit(random);
+        if (snapped) {
+            cx = quarters(cx);
+            cy = quarters(cy);
+            a = std::max(quarters(a), 0.25);
+            b = std::max(quarters(b), 0.25);
+        }
         const float sign = k % 2 == 0 ? 1.0f : -1.0f;
         float lanes[box * box], corners[box * box];
         for (int i = 0; i < box * box; ++i)
