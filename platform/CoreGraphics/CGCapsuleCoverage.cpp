@@ -7,6 +7,26 @@ namespace CGDetail {
 
 namespace {
 
+// Calls f with the count of a cap's sides: as a count known at compile time for the two to five
+// sides of a fine screen's caps, whose loops then unroll, else as the plain number.
+template <class F>
+void WithCapSides(std::size_t sides, F&& f)
+{
+    using std::integral_constant;
+    switch (sides) {
+    case 2:
+        return f(integral_constant<std::size_t, 2>());
+    case 3:
+        return f(integral_constant<std::size_t, 3>());
+    case 4:
+        return f(integral_constant<std::size_t, 4>());
+    case 5:
+        return f(integral_constant<std::size_t, 5>());
+    default:
+        return f(sides);
+    }
+}
+
 // (t sqrt(1 - t^2) + asin t) / 2 at even steps of t over [0, 1]: linear steps between them are
 // off by at most about 2e-5 of the unit disc, where the curve turns steepest (next to t = 1).
 constexpr int kHalfSteps = 2048;
@@ -84,24 +104,7 @@ void CapsuleCoverage::CapSides(int x0, int x1, double from, double to, double en
     };
     // As in CapQuadrants, the usual caps' sides take counts known here: each side then has its
     // own test of where it lies, which holds from cap to cap.
-    using std::integral_constant;
-    switch (sides) {
-    case 2:
-        fill(integral_constant<std::size_t, 2>());
-        break;
-    case 3:
-        fill(integral_constant<std::size_t, 3>());
-        break;
-    case 4:
-        fill(integral_constant<std::size_t, 4>());
-        break;
-    case 5:
-        fill(integral_constant<std::size_t, 5>());
-        break;
-    default:
-        fill(sides);
-        break;
-    }
+    WithCapSides(sides, fill);
     CapQuadrants(cap, sides);
 }
 
@@ -122,31 +125,18 @@ void CapsuleCoverage::CapQuadrants(Cap& cap, std::size_t sides)
     // left cap and none in a right one: those runs take counts known here, whose loops unroll,
     // rather than ending at a count that changes from cap to cap.
     using std::integral_constant;
-    auto fixed = [&]<std::size_t kSides>(integral_constant<std::size_t, kSides> count) {
-        if (negatives == 0)
-            QuadrantRows(side, integral_constant<std::size_t, 0>(), count, out);
-        else if (negatives == kSides - 1)
-            QuadrantRows(side, integral_constant<std::size_t, kSides - 1>(), count, out);
-        else
+    WithCapSides(sides, [&](auto count) {
+        using Count = decltype(count);
+        if constexpr (std::is_same_v<Count, std::size_t>) {
             QuadrantRows(side, negatives, sides, out);
-    };
-    switch (sides) {
-    case 2:
-        fixed(integral_constant<std::size_t, 2>());
-        break;
-    case 3:
-        fixed(integral_constant<std::size_t, 3>());
-        break;
-    case 4:
-        fixed(integral_constant<std::size_t, 4>());
-        break;
-    case 5:
-        fixed(integral_constant<std::size_t, 5>());
-        break;
-    default:
-        QuadrantRows(side, negatives, sides, out);
-        break;
-    }
+        } else if (negatives == 0) {
+            QuadrantRows(side, integral_constant<std::size_t, 0>(), count, out);
+        } else if (negatives == Count::value - 1) {
+            QuadrantRows(side, integral_constant<std::size_t, Count::value - 1>(), count, out);
+        } else {
+            QuadrantRows(side, negatives, sides, out);
+        }
+    });
 }
 
 template <class Negatives, class Sides>
