@@ -1025,22 +1025,13 @@ bool DirectClip(CGContext& context, const QRectF& bounds, QRect& clip)
     }
     if (!context.directClipUsable)
         return false;
-    // The base cut to the whole pixels the bounds touch, grown by one for anti-aliasing. The
-    // bounds are within ±2^20, so truncating gives their floors and ceilings as exact ints
-    // once stepped past the values that truncation moved the wrong way.
-    auto floorOf = [](qreal v) {
-        const int whole = int(v);
-        return whole > v ? whole - 1 : whole;
-    };
-    auto ceilOf = [](qreal v) {
-        const int whole = int(v);
-        return whole < v ? whole + 1 : whole;
-    };
+    // The base cut to the whole pixels the bounds touch (within ±2^20), grown by one for
+    // anti-aliasing.
     const QRect& base = context.directClipBase;
-    const int left = std::max(base.left(), floorOf(bounds.left()) - 1);
-    const int top = std::max(base.top(), floorOf(bounds.top()) - 1);
-    const int right = std::min(base.right(), ceilOf(bounds.right()));
-    const int bottom = std::min(base.bottom(), ceilOf(bounds.bottom()));
+    const int left = std::max(base.left(), FloorInt(bounds.left()) - 1);
+    const int top = std::max(base.top(), FloorInt(bounds.top()) - 1);
+    const int right = std::min(base.right(), CeilInt(bounds.right()));
+    const int bottom = std::min(base.bottom(), CeilInt(bounds.bottom()));
     clip = base.isEmpty() || left > right || top > bottom
                ? QRect()
                : QRect(QPoint(left, top), QPoint(right, bottom));

@@ -538,10 +538,10 @@ bool EllipseCoverage::Prepare(const AxisEllipse& e, double halfWidth)
     // The grid holds the pixels that the first ellipse drawn reaches into (the hole lies within
     // the grown ellipse).
     auto frame = [&](double a, double b) {
-        mGridX = EllipseCoverage::FloorInt(mCx - a);
-        mGridY = EllipseCoverage::FloorInt(mCy - b);
-        mGridW = std::min(EllipseCoverage::CeilInt(mCx + a) - mGridX, kTinyBox);
-        mGridH = std::min(EllipseCoverage::CeilInt(mCy + b) - mGridY, kTinyBox);
+        mGridX = FloorInt(mCx - a);
+        mGridY = FloorInt(mCy - b);
+        mGridW = std::min(CeilInt(mCx + a) - mGridX, kTinyBox);
+        mGridH = std::min(CeilInt(mCy + b) - mGridY, kTinyBox);
     };
     // Only the frame's pixels are read; they are cleared once the frame is known.
     auto clear = [&] {

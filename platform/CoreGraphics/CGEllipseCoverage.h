@@ -29,6 +29,8 @@
 // ellipses, pens wider than the ellipse's sharpest bend), and the exact road takes those.
 #pragma once
 
+#include "CoreGraphics/CGWholePixels.h"
+
 #include <QPainterPath>
 #include <QPointF>
 #include <QRect>
@@ -121,18 +123,6 @@ public:
         SweepBoxWith<true>(clip, row);
     }
 
-    // Floors and ceilings as ints without a library call (for values within ±2^21, where the
-    // figures lie).
-    static int FloorInt(double v)
-    {
-        const int i = int(v);
-        return i - (v < i);
-    }
-    static int CeilInt(double v)
-    {
-        const int i = int(v);
-        return i + (v > i);
-    }
     // The figures the road takes reach no further than this from their centre (pixels). Beyond
     // it, the exact road's outline, four cubics, strays from the ellipse by more than the
     // road's tolerance (2.7e-4 of the radius: a third of a level per pixel of radius), and a

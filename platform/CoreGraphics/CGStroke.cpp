@@ -27,6 +27,23 @@ double Length(double dx, double dy)
     return std::hypot(dx, dy);
 }
 
+// Whether the inner sides of a joint between unit directions whose dot product is `dot` meet
+// within half the shorter segment (`shorter`) at half width h, k being 1 / (1 + dot): the
+// meeting point lies h tan(θ / 2) along both segments, compared squared to spare a root at
+// every vertex of a curve. Shared by the outline and the polygon ring, whose lines must agree
+// to the bit.
+inline bool InnerSidesMeet(double dot, double k, double h, double shorter)
+{
+    return 1 + dot > 1e-9 && h * h * std::max(0.0, (1 - dot) * k) <= shorter * shorter;
+}
+
+// Whether a mitred joint between unit directions whose dot product is `dot` keeps its miter:
+// the half angle's cosine, squared, reaches the limit's (1 / limit)².
+inline bool MiterWithinLimit(double dot, double cosHalfLimitSquared)
+{
+    return 1 + dot > 1e-12 && (1 + dot) / 2 >= cosHalfLimitSquared;
+}
+
 double Distance(const QPointF& a, const QPointF& b)
 {
     return Length(b.x() - a.x(), b.y() - a.y());
@@ -344,12 +361,10 @@ bool StrokeOutliner::EmitOutline(CoverageRaster& raster, const Run& run, const S
         std::vector<Point>& inner = cross < 0 ? mRight : mLeft;
         const double k = 1 / (1 + dot);
         const double mx = (nax + nbx) * k, my = (nay + nby) * k; // to the miter point
-        // Inner side: the meeting point lies `reach` = h tan(θ / 2) along both segments (compared
-        // squared, as is the miter below, to spare the roots at every vertex of a curve).
+        // Inner side: its two offsets meet at one point, or detour through the vertex.
         const double shorter = 0.5 * std::min(a.length, b.length);
         if (!solid) {
-            if (meetEverywhere ||
-                (1 + dot > 1e-9 && h * h * std::max(0.0, (1 - dot) * k) <= shorter * shorter)) {
+            if (meetEverywhere || InnerSidesMeet(dot, k, h, shorter)) {
                 inner.push_back({v.x - s * mx, v.y - s * my, false});
             } else {
                 inner.push_back({v.x - s * nax, v.y - s * nay, false});
@@ -364,7 +379,7 @@ bool StrokeOutliner::EmitOutline(CoverageRaster& raster, const Run& run, const S
         const int join = !v.corner || (style.join == 1 && dot >= mCosArcStep) ? 0 : style.join;
         const Point oa{v.x + s * nax, v.y + s * nay, false};
         const Point ob{v.x + s * nbx, v.y + s * nby, false};
-        if (join == 0 && 1 + dot > 1e-12 && (1 + dot) / 2 >= cosHalfLimitSquared) {
+        if (join == 0 && MiterWithinLimit(dot, cosHalfLimitSquared)) {
             outer.push_back({v.x + s * mx, v.y + s * my, false});
             return true;
         }
@@ -624,12 +639,12 @@ bool StrokeOutliner::EmitPolygonRing(CoverageRaster& raster, const StrokeStyle& 
         const double mx = (nax + nbx) * k, my = (nay + nby) * k;
         if (!solid) {
             const double shorter = 0.5 * std::min(a.length, b.length);
-            if (!(1 + dot > 1e-9 && h * h * std::max(0.0, (1 - dot) * k) <= shorter * shorter))
+            if (!InnerSidesMeet(dot, k, h, shorter))
                 return false;
             add(inner, innerCorners, innerCount, v.x - s * mx, v.y - s * my);
         }
         const int join = v.corner ? style.join : 0;
-        if (join == 0 && 1 + dot > 1e-12 && (1 + dot) / 2 >= cosHalfLimitSquared) {
+        if (join == 0 && MiterWithinLimit(dot, cosHalfLimitSquared)) {
             add(outer, outerCorners, outerCount, v.x + s * mx, v.y + s * my);
             continue;
         }
