@@ -18,7 +18,35 @@ struct PointBox {
         minY = std::min(minY, y);
         maxY = std::max(maxY, y);
     }
+    // Grows the box by `count` points stored as x, y pairs (as QPointF stores them): a pass of
+    // its own, both coordinates at once where the processor allows, rather than four compares
+    // among the registers of the loop that walks their lines.
+    void Add(const double* xy, int count)
+    {
+#if defined(__SSE2__)
+        __m128d low = _mm_set_pd(minY, minX), high = _mm_set_pd(maxY, maxX);
+        for (int i = 0; i < count; ++i) {
+            const __m128d p = _mm_loadu_pd(xy + 2 * i);
+            low = _mm_min_pd(low, p);
+            high = _mm_max_pd(high, p);
+        }
+        minX = _mm_cvtsd_f64(low);
+        minY = _mm_cvtsd_f64(_mm_unpackhi_pd(low, low));
+        maxX = _mm_cvtsd_f64(high);
+        maxY = _mm_cvtsd_f64(_mm_unpackhi_pd(high, high));
+#else
+        for (int i = 0; i < count; ++i)
+            Add(xy[2 * i], xy[2 * i + 1]);
+#endif
+    }
 };
+
+// A run of points as the x, y pairs that QPointF holds.
+const double* Pairs(const QPointF* points)
+{
+    static_assert(sizeof(QPointF) == 2 * sizeof(double));
+    return reinterpret_cast<const double*>(points);
+}
 
 double Distance(const QPointF& a, const QPointF& b)
 {
@@ -311,17 +339,28 @@ void CoverageRaster::Flatten(Lines& lines, const QPointF& a, const QPointF& b, c
             AddLine(x0, y0, x1, y1);
     };
     if constexpr (Inside) {
-        // The touched cells once for the curve, from the box of its points.
+        // The points a chunk at a time, then the chunk's lines: the walk along the lines then
+        // keeps its registers rather than sharing them with the control points. The touched
+        // cells once for the curve, from the box of its points.
+        constexpr int kChunk = 32;
+        double chunk[2 * kChunk];
         double px = a.x() - left, py = a.y() - top;
         PointBox box(px, py);
-        for (int k = 1; k < segments; ++k) {
-            const CubicWeights w = tabled ? tabled[k - 1] : CubicWeightsAt(k, segments);
-            const double qx = w.w0 * a.x() + w.w1 * b.x() + w.w2 * c.x() + w.w3 * d.x() - left;
-            const double qy = w.w0 * a.y() + w.w1 * b.y() + w.w2 * c.y() + w.w3 * d.y() - top;
-            AccumulateLine<true, false>(lines, px, py, qx, qy);
-            box.Add(qx, qy);
-            px = qx;
-            py = qy;
+        for (int first = 1; first < segments; first += kChunk) {
+            const int count = std::min(kChunk, segments - first);
+            for (int i = 0; i < count; ++i) {
+                const int k = first + i;
+                const CubicWeights w = tabled ? tabled[k - 1] : CubicWeightsAt(k, segments);
+                chunk[2 * i] = w.w0 * a.x() + w.w1 * b.x() + w.w2 * c.x() + w.w3 * d.x() - left;
+                chunk[2 * i + 1] = w.w0 * a.y() + w.w1 * b.y() + w.w2 * c.y() + w.w3 * d.y() - top;
+            }
+            box.Add(chunk, count);
+            for (int i = 0; i < count; ++i) {
+                const double qx = chunk[2 * i], qy = chunk[2 * i + 1];
+                AccumulateLine<true, false>(lines, px, py, qx, qy);
+                px = qx;
+                py = qy;
+            }
         }
         const double qx = d.x() - left, qy = d.y() - top;
         AccumulateLine<true, false>(lines, px, py, qx, qy);
@@ -367,17 +406,16 @@ void CoverageRaster::AddPolyline(const QPointF* points, int count, bool close, b
 {
     if (count < 2)
         return;
-    if (!inside) {
-        // The caller's bounds may be far wider than the run (a stroke's take the longest miter
-        // any of its corners could have): the run's own points may still lie inside.
-        PointBox box(points[0].x(), points[0].y());
-        for (int i = 1; i < count; ++i)
-            box.Add(points[i].x(), points[i].y());
+    // The box in a pass of its own: it tells whether the run lies inside (the caller's bounds
+    // may be far wider than the run: a stroke's take the longest miter any of its corners could
+    // have) and bounds the cells that its lines touch.
+    PointBox box(points[0].x(), points[0].y());
+    box.Add(Pairs(points + 1), count - 1);
+    if (!inside)
         inside = box.minX >= mClip.left() + kInsideMargin &&
                  box.minY >= mClip.top() + kInsideMargin &&
                  box.maxX <= mClip.right() + 1 - kInsideMargin &&
                  box.maxY <= mClip.bottom() + 1 - kInsideMargin;
-    }
     if (!inside) {
         for (int i = 1; i < count; ++i)
             AddLine(points[i - 1].x(), points[i - 1].y(), points[i].x(), points[i].y());
@@ -389,17 +427,17 @@ void CoverageRaster::AddPolyline(const QPointF* points, int count, bool close, b
     Lines lines = StartLines();
     double px = points[0].x() - left, py = points[0].y() - top;
     const double x0 = px, y0 = py;
-    PointBox box(px, py);
     for (int i = 1; i < count; ++i) {
         const double qx = points[i].x() - left, qy = points[i].y() - top;
         AccumulateLine<true, false>(lines, px, py, qx, qy);
-        box.Add(qx, qy);
         px = qx;
         py = qy;
     }
     if (close)
         AccumulateLine<true, false>(lines, px, py, x0, y0);
-    BoundPoints(lines, box.minX, box.minY, box.maxX, box.maxY);
+    // Taking the clip's corner off the box's sides gives the box of the points so moved: the
+    // subtraction keeps their order.
+    BoundPoints(lines, box.minX - left, box.minY - top, box.maxX - left, box.maxY - top);
     FinishLines(lines);
 }
 
