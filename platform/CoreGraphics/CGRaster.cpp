@@ -268,7 +268,7 @@ void CoverageRaster::AddPathPieces(const QPainterPath& path)
         if constexpr (Inside)
             AccumulateLine<true>(lines, a.x() - left, a.y() - top, b.x() - left, b.y() - top);
         else
-            AddLine(a.x(), a.y(), b.x(), b.y());
+            AddLineIn(lines, a.x(), a.y(), b.x(), b.y());
     };
     QPointF start, current;
     bool open = false;
@@ -336,7 +336,7 @@ void CoverageRaster::Flatten(Lines& lines, const QPointF& a, const QPointF& b, c
         if constexpr (Inside)
             AccumulateLine<true>(lines, x0 - left, y0 - top, x1 - left, y1 - top);
         else
-            AddLine(x0, y0, x1, y1);
+            AddLineIn(lines, x0, y0, x1, y1);
     };
     if constexpr (Inside) {
         // The points a chunk at a time, then the chunk's lines: the walk along the lines then
@@ -385,6 +385,7 @@ void CoverageRaster::AddCubic(const QPointF& a, const QPointF& b, const QPointF&
 {
     Lines lines = StartLines();
     Flatten<false>(lines, a, b, c, d, SegmentsFor(a, b, c, d));
+    FinishLines(lines);
 }
 
 void CoverageRaster::AddCubicsInside(const QPointF* points, int count)
@@ -417,10 +418,16 @@ void CoverageRaster::AddPolyline(const QPointF* points, int count, bool close, b
                  box.maxX <= mClip.right() + 1 - kInsideMargin &&
                  box.maxY <= mClip.bottom() + 1 - kInsideMargin;
     if (!inside) {
+        // The lines that lie within the clip go into one run (see AddLineIn).
+        Lines lines = StartLines();
+        auto add = [&](const QPointF& a, const QPointF& b) {
+            AddLineIn(lines, a.x(), a.y(), b.x(), b.y());
+        };
         for (int i = 1; i < count; ++i)
-            AddLine(points[i - 1].x(), points[i - 1].y(), points[i].x(), points[i].y());
+            add(points[i - 1], points[i]);
         if (close)
-            AddLine(points[count - 1].x(), points[count - 1].y(), points[0].x(), points[0].y());
+            add(points[count - 1], points[0]);
+        FinishLines(lines);
         return;
     }
     const double left = mClip.left(), top = mClip.top();
@@ -439,6 +446,17 @@ void CoverageRaster::AddPolyline(const QPointF* points, int count, bool close, b
     // subtraction keeps their order.
     BoundPoints(lines, box.minX - left, box.minY - top, box.maxX - left, box.maxY - top);
     FinishLines(lines);
+}
+
+void CoverageRaster::AddLineIn(Lines& lines, double x0, double y0, double x1, double y1)
+{
+    const double top = mClip.top(), bottom = double(mClip.bottom()) + 1;
+    const double left = mClip.left(), right = double(mClip.right()) + 1;
+    if (std::min(y0, y1) >= top && std::max(y0, y1) <= bottom && std::min(x0, x1) >= left &&
+        std::max(x0, x1) <= right)
+        AccumulateLine<false>(lines, x0 - left, y0 - top, x1 - left, y1 - top);
+    else
+        AddLine(x0, y0, x1, y1);
 }
 
 void CoverageRaster::AddLine(double x0, double y0, double x1, double y1)

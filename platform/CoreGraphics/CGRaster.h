@@ -121,6 +121,11 @@ private:
     template <bool Inside>
     void Flatten(Lines& lines, const QPointF& a, const QPointF& b, const QPointF& c,
                  const QPointF& d, int segments);
+    // AddLine within a run of lines: a line that lies within the clip is accumulated into
+    // `lines` as AddLine would accumulate it on its own (the same cells: integer cells sum in
+    // any order), without AddLine's bookkeeping per line; AddLine cuts the others.
+    [[gnu::always_inline]] inline void AddLineIn(Lines& lines, double x0, double y0, double x1,
+                                                 double y1);
     void AddClampedLine(double x0, double y0, double x1, double y1);
     void Accumulate(double x0, double y0, double x1, double y1);
     // Inlined into the loops over a run's lines, which then keep `lines` in registers.

@@ -1066,6 +1066,46 @@ TEST(CGDirectFill, PolylinesCoverAsTheirLinesOneByOne)
     }
 }
 
+TEST(CGDirectFill, CurvesCutAtTheClipCoverAsTheirPaths)
+{
+    // A lone cubic (as the ellipse road adds those that reach past the clip) and a path of the
+    // same cubic, closed by a line, must give the same bytes: the cubic's pieces that lie
+    // within the clip go into one run, whose touched cells must join the raster's, and those
+    // that reach past it are cut. Control points up to several pixels past each side.
+    const QRect clip(4, 3, 30, 20);
+    std::uint32_t seed = 99;
+    auto next = [&seed](double lo, double hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * double(seed >> 8) / double(1u << 24);
+    };
+    auto sweep = [&](CGDetail::CoverageRaster& raster) {
+        std::vector<int> coverage(std::size_t(clip.width()) * std::size_t(clip.height()), -1);
+        raster.Sweep(false, [&](int y, int x, int count, const std::uint8_t* bytes) {
+            for (int i = 0; i < count; ++i)
+                coverage[std::size_t(y - clip.top()) * std::size_t(clip.width()) +
+                         std::size_t(x - clip.left() + i)] = bytes[i];
+        });
+        return coverage;
+    };
+    for (int trial = 0; trial < 40; ++trial) {
+        SCOPED_TRACE(std::to_string(trial));
+        QPointF p[4];
+        for (QPointF& point : p)
+            point = QPointF(next(clip.left() - 6, clip.right() + 7),
+                            next(clip.top() - 6, clip.bottom() + 7));
+        QPainterPath path(p[0]);
+        path.cubicTo(p[1], p[2], p[3]);
+        path.closeSubpath();
+        CGDetail::CoverageRaster lone, whole;
+        lone.Begin(clip);
+        whole.Begin(clip);
+        lone.AddCubic(p[0], p[1], p[2], p[3]);
+        lone.AddLine(p[3].x(), p[3].y(), p[0].x(), p[0].y());
+        whole.AddPath(path);
+        ASSERT_EQ(sweep(lone), sweep(whole));
+    }
+}
+
 TEST(CGDirectFill, AReusedRasterKeepsNothingOfItsLastFill)
 {
     // A run inside the clip takes its touched cells from the box of its points, while the walk
