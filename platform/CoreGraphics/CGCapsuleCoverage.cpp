@@ -1,5 +1,7 @@
 #include "CoreGraphics/CGCapsuleCoverage.h"
 
+#include "CoreGraphics/CGWholePixels.h"
+
 #include <array>
 #include <type_traits>
 
@@ -70,8 +72,8 @@ bool CapsuleCoverage::Prepare(double x0, double x1, double y, double half)
 void CapsuleCoverage::CapSides(int x0, int x1, double from, double to, double end, double side,
                                Cap& cap, bool quadrants)
 {
-    cap.first = std::clamp(int(std::floor(from)), x0, x1) - x0;
-    cap.end = std::clamp(int(std::ceil(to)), x0, x1) - x0;
+    cap.first = std::clamp(FloorInt(from), x0, x1) - x0;
+    cap.end = std::clamp(CeilInt(to), x0, x1) - x0;
     if (cap.first >= cap.end)
         return;
     const double lo = side < 0 ? -1.0 : 0.0, hi = side < 0 ? 0.0 : 1.0;
@@ -184,8 +186,12 @@ inline CapsuleCoverage::RowSide CapsuleCoverage::RowSideOf(double q)
     // no length: HalfSegment(q) there is the table's end, and the chord's end is 0.
     if (std::abs(q) == 1)
         return {q, q * kHalfTable[kHalfSteps], 0.0, 0.0};
+    // The chord's end e = sqrt(1 - q^2) and |q| are each other's sines' cosines, so their
+    // HalfSegments add up to |q| e + pi / 4: one look-up for the two.
+    constexpr double kQuarterPi = 0.78539816339744831;
     const double end = std::sqrt(std::max(0.0, 1 - q * q));
-    return {q, HalfSegment(q), end, HalfSegment(end)};
+    const double half = HalfSegment(q);
+    return {q, half, end, std::abs(q) * end - std::abs(half) + kQuarterPi};
 }
 
 namespace {
@@ -207,10 +213,10 @@ bool CapsuleCoverage::Columns(const QRect& clip, int& x0, int& y0, int& y1, int&
     const double bottom = std::min(box.bottom(), double(clip.bottom()) + 1);
     if (!(left < right && top < bottom))
         return false;
-    x0 = int(std::floor(left));
-    const int x1 = int(std::ceil(right));
-    y0 = int(std::floor(top));
-    y1 = int(std::ceil(bottom));
+    x0 = FloorInt(left);
+    const int x1 = CeilInt(right);
+    y0 = FloorInt(top);
+    y1 = CeilInt(bottom);
     count = x1 - x0;
     if (mOverlaps.size() < std::size_t(count)) {
         mOverlaps.resize(std::size_t(count));
@@ -231,7 +237,7 @@ bool CapsuleCoverage::Columns(const QRect& clip, int& x0, int& y0, int& y1, int&
         mRowsY = mY;
         mRowsHalf = mHalf;
         for (std::size_t j = 0; j <= rows; ++j)
-            mRowSides[j] = RowSideOf(std::clamp((y0 + int(j) - mY) / mHalf, -1.0, 1.0));
+            mRowSides[j] = RowSideOf(std::clamp((y0 + int(j) - mY) * mInverse, -1.0, 1.0));
     }
     for (int x = x0; x < x1; ++x)
         mOverlaps[std::size_t(x - x0)] = Overlap(x, mLeft, mRight);
