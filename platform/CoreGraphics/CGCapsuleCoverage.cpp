@@ -255,18 +255,23 @@ const std::uint8_t* CapsuleCoverage::CoverRow(int y, int count)
     const RowSide& q0 = mRowSides[j];
     const RowSide& q1 = mRowSides[j + 1];
     const double area = mHalf * mHalf;
+    // The rows' buffers are held in locals: the bytes written would otherwise have the members
+    // read again after every one.
     double* const shares = mShares.data();
+    const double* const overlaps = mOverlaps.data();
+    std::uint8_t* const coverage = mCoverage.data();
     for (std::size_t i = 0; i < std::size_t(count); ++i)
-        shares[i] = mOverlaps[i] * height;
+        shares[i] = overlaps[i] * height;
     // A pixel's cap area is its square's corner areas added up by inclusion and exclusion, in the
     // same order whether they are shared or worked out again, for the same bytes.
     auto addCap = [&](const Cap& cap) {
-        const auto sides = std::size_t(cap.end - cap.first + 1);
-        const double* const above = cap.quadrants.data() + j * sides;
-        const double* const below = above + sides;
-        for (int i = cap.first; i < cap.end; ++i) {
-            const auto e = std::size_t(i - cap.first);
-            const Side &s0 = cap.sides[e], &s1 = cap.sides[e + 1];
+        const auto columns = std::size_t(cap.end - cap.first);
+        const double* const above = cap.quadrants.data() + j * (columns + 1);
+        const double* const below = above + columns + 1;
+        const Side* const side = cap.sides.data();
+        double* const share = shares + cap.first;
+        for (std::size_t e = 0; e < columns; ++e) {
+            const Side &s0 = side[e], &s1 = side[e + 1];
             if (!(s0.at < s1.at))
                 continue;
             double capArea;
@@ -274,7 +279,7 @@ const std::uint8_t* CapsuleCoverage::CoverRow(int y, int count)
                 capArea = Quadrant(s1, q1) - Quadrant(s0, q1) - Quadrant(s1, q0) + Quadrant(s0, q0);
             else
                 capArea = below[e + 1] - below[e] - above[e + 1] + above[e];
-            shares[i] += area * capArea;
+            share[e] += area * capArea;
         }
     };
     if (mLeftCap.first < mLeftCap.end)
@@ -282,8 +287,8 @@ const std::uint8_t* CapsuleCoverage::CoverRow(int y, int count)
     if (mRightCap.first < mRightCap.end)
         addCap(mRightCap);
     for (std::size_t i = 0; i < std::size_t(count); ++i)
-        mCoverage[i] = std::uint8_t(std::clamp(shares[i], 0.0, 1.0) * 255 + 0.5);
-    return mCoverage.data();
+        coverage[i] = std::uint8_t(std::clamp(shares[i], 0.0, 1.0) * 255 + 0.5);
+    return coverage;
 }
 
 template const std::uint8_t* CapsuleCoverage::CoverRow<false>(int, int);

@@ -63,8 +63,9 @@ private:
     // The area of the unit disc where x >= |p| and y >= |q|.
     static double Corner(const Side& p, const RowSide& q)
     {
+        // The corner lies outside the disc where it is beyond the chord's end along the row.
         const double x = std::abs(p.at), y = std::abs(q.at);
-        if (x * x + y * y >= 1)
+        if (x >= q.end)
             return 0;
         return q.endHalf - std::abs(p.half) - y * (q.end - x);
     }
