@@ -104,39 +104,33 @@ void CapsuleCoverage::CapSides(int x0, int x1, double from, double to, double en
                 out[e] = {p, HalfSegment(p)};
         }
     };
-    // As in CapQuadrants, the usual caps' sides take counts known here: each side then has its
-    // own test of where it lies, which holds from cap to cap.
-    WithCapSides(sides, fill);
-    CapQuadrants(cap, sides);
-}
-
-void CapsuleCoverage::CapQuadrants(Cap& cap, std::size_t sides)
-{
-    const Side* const side = cap.sides.data();
-    // The sides run left to right, so those with at < 0 (all but the end line's in a left cap,
-    // none in a right one) come first, and each row takes two plain runs of one of Quadrant's
-    // cases rather than a branch per node on the signs.
-    std::size_t negatives = 0;
-    while (negatives < sides && side[negatives].at < 0)
-        ++negatives;
     const std::size_t rows = mRowSideCount;
     if (cap.quadrants.size() < rows * sides)
         cap.quadrants.resize(rows * sides);
-    double* const out = cap.quadrants.data();
-    // The caps of a fine screen's marks have two to five sides, all but the last negative in a
-    // left cap and none in a right one: those runs take counts known here, whose loops unroll,
-    // rather than ending at a count that changes from cap to cap.
-    using std::integral_constant;
+    double* const quadrantRows = cap.quadrants.data();
+    // The caps of a fine screen's marks have two to five sides: those take counts known here,
+    // whose loops unroll, and each side its own test of where it lies, which holds from cap to
+    // cap. The sides run left to right and each row takes two plain runs of one of Quadrant's
+    // cases, those with at < 0 first, rather than a branch per node on the signs. A right
+    // cap's sides are clamped to [0, 1], none negative; a left cap's to [-1, 0], all but the
+    // last negative (the columns before the end line's lie left of it), and the last too where
+    // the clip ends the columns before the end line.
     WithCapSides(sides, [&](auto count) {
+        using std::integral_constant;
         using Count = decltype(count);
+        fill(count);
         if constexpr (std::is_same_v<Count, std::size_t>) {
-            QuadrantRows(side, negatives, sides, out);
-        } else if (negatives == 0) {
-            QuadrantRows(side, integral_constant<std::size_t, 0>(), count, out);
-        } else if (negatives == Count::value - 1) {
-            QuadrantRows(side, integral_constant<std::size_t, Count::value - 1>(), count, out);
+            std::size_t negatives = 0;
+            while (negatives < sides && out[negatives].at < 0)
+                ++negatives;
+            QuadrantRows(out, negatives, sides, quadrantRows);
+        } else if (side > 0) {
+            QuadrantRows(out, integral_constant<std::size_t, 0>(), count, quadrantRows);
+        } else if (!(out[Count::value - 1].at < 0)) {
+            QuadrantRows(out, integral_constant<std::size_t, Count::value - 1>(), count,
+                         quadrantRows);
         } else {
-            QuadrantRows(side, negatives, sides, out);
+            QuadrantRows(out, count, count, quadrantRows);
         }
     });
 }

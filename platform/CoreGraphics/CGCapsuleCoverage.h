@@ -96,11 +96,9 @@ private:
     // `quadrants` its corner areas for the rows of the mark.
     void CapSides(int x0, int x1, double from, double to, double end, double side, Cap& cap,
                   bool quadrants);
-    // The corner areas of `sides` sides of `cap` against every row's side, row by row: the
-    // values Quadrant gives, with the same arithmetic, taken by the signs of the sides.
-    void CapQuadrants(Cap& cap, std::size_t sides);
-    // CapQuadrants' rows into `out`, the `negatives` sides with at < 0 first; either count a
-    // std::size_t or a std::integral_constant.
+    // The corner areas of `sides` sides against every row's side, row by row, into `out`: the
+    // values Quadrant gives, with the same arithmetic, the `negatives` sides with at < 0 first;
+    // either count a std::size_t or a std::integral_constant.
     template <class Negatives, class Sides>
     void QuadrantRows(const Side* side, Negatives negatives, Sides sides, double* out);
     // The row side at `q` in the cap's unit disc (q in [-1, 1]).
