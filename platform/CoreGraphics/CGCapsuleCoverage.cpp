@@ -265,14 +265,17 @@ const std::uint8_t* CapsuleCoverage::CoverRow(int y, int count)
         const Side* const side = cap.sides.data();
         double* const share = shares + cap.first;
         for (std::size_t e = 0; e < columns; ++e) {
-            const Side &s0 = side[e], &s1 = side[e + 1];
-            if (!(s0.at < s1.at))
-                continue;
             double capArea;
-            if constexpr (eachPixel)
+            if constexpr (eachPixel) {
+                const Side &s0 = side[e], &s1 = side[e + 1];
+                if (!(s0.at < s1.at))
+                    continue;
                 capArea = Quadrant(s1, q1) - Quadrant(s0, q1) - Quadrant(s1, q0) + Quadrant(s0, q0);
-            else
+            } else {
+                // A column outside the cap has two sides the same, and so the same corners:
+                // its area comes to +0, which leaves its share as it is.
                 capArea = below[e + 1] - below[e] - above[e + 1] + above[e];
+            }
             share[e] += area * capArea;
         }
     };
