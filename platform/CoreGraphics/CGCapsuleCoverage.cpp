@@ -69,14 +69,15 @@ bool CapsuleCoverage::Prepare(double x0, double x1, double y, double half)
     return true;
 }
 
-void CapsuleCoverage::CapSides(int x0, int x1, double from, double to, double end, double side,
-                               Cap& cap, bool quadrants)
+template <int side>
+void CapsuleCoverage::CapSides(int x0, int x1, double from, double to, double end, Cap& cap,
+                               bool quadrants)
 {
     cap.first = std::clamp(FloorInt(from), x0, x1) - x0;
     cap.end = std::clamp(CeilInt(to), x0, x1) - x0;
     if (cap.first >= cap.end)
         return;
-    const double lo = side < 0 ? -1.0 : 0.0, hi = side < 0 ? 0.0 : 1.0;
+    constexpr double lo = side < 0 ? -1.0 : 0.0, hi = side < 0 ? 0.0 : 1.0;
     const auto sides = std::size_t(cap.end - cap.first + 1);
     if (cap.sides.size() < sides)
         cap.sides.resize(sides);
@@ -124,7 +125,7 @@ void CapsuleCoverage::CapSides(int x0, int x1, double from, double to, double en
             while (negatives < sides && out[negatives].at < 0)
                 ++negatives;
             QuadrantRows(out, negatives, sides, quadrantRows);
-        } else if (side > 0) {
+        } else if constexpr (side > 0) {
             QuadrantRows(out, integral_constant<std::size_t, 0>(), count, quadrantRows);
         } else if (!(out[Count::value - 1].at < 0)) {
             QuadrantRows(out, integral_constant<std::size_t, Count::value - 1>(), count,
@@ -236,8 +237,8 @@ bool CapsuleCoverage::Columns(const QRect& clip, int& x0, int& y0, int& y1, int&
     for (int x = x0; x < x1; ++x)
         mOverlaps[std::size_t(x - x0)] = Overlap(x, mLeft, mRight);
     // Only the columns that reach into a cap take its areas.
-    CapSides(x0, x1, mLeft - mHalf, mLeft, mLeft, -1, mLeftCap, quadrants);
-    CapSides(x0, x1, mRight, mRight + mHalf, mRight, 1, mRightCap, quadrants);
+    CapSides<-1>(x0, x1, mLeft - mHalf, mLeft, mLeft, mLeftCap, quadrants);
+    CapSides<1>(x0, x1, mRight, mRight + mHalf, mRight, mRightCap, quadrants);
     return true;
 }
 

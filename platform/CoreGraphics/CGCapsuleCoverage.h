@@ -94,8 +94,8 @@ private:
     // Sets up the sides of `cap` for the columns from `from` to `to` of the cap whose end line
     // lies at `end`, the cap lying beyond it on the side `side` (-1 left, +1 right), and with
     // `quadrants` its corner areas for the rows of the mark.
-    void CapSides(int x0, int x1, double from, double to, double end, double side, Cap& cap,
-                  bool quadrants);
+    template <int side>
+    void CapSides(int x0, int x1, double from, double to, double end, Cap& cap, bool quadrants);
     // The corner areas of `sides` sides against every row's side, row by row, into `out`: the
     // values Quadrant gives, with the same arithmetic, the `negatives` sides with at < 0 first;
     // either count a std::size_t or a std::integral_constant.
