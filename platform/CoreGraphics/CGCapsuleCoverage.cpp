@@ -1,5 +1,7 @@
 #include "CoreGraphics/CGCapsuleCoverage.h"
 
+#include "CoreGraphics/CGWholePixels.h"
+
 #include <array>
 #include <type_traits>
 
@@ -67,14 +69,15 @@ bool CapsuleCoverage::Prepare(double x0, double x1, double y, double half)
     return true;
 }
 
-void CapsuleCoverage::CapSides(int x0, int x1, double from, double to, double end, double side,
-                               Cap& cap, bool quadrants)
+template <int side>
+void CapsuleCoverage::CapSides(int x0, int x1, double from, double to, double end, Cap& cap,
+                               bool quadrants)
 {
-    cap.first = std::clamp(int(std::floor(from)), x0, x1) - x0;
-    cap.end = std::clamp(int(std::ceil(to)), x0, x1) - x0;
+    cap.first = std::clamp(FloorInt(from), x0, x1) - x0;
+    cap.end = std::clamp(CeilInt(to), x0, x1) - x0;
     if (cap.first >= cap.end)
         return;
-    const double lo = side < 0 ? -1.0 : 0.0, hi = side < 0 ? 0.0 : 1.0;
+    constexpr double lo = side < 0 ? -1.0 : 0.0, hi = side < 0 ? 0.0 : 1.0;
     const auto sides = std::size_t(cap.end - cap.first + 1);
     if (cap.sides.size() < sides)
         cap.sides.resize(sides);
@@ -102,39 +105,33 @@ void CapsuleCoverage::CapSides(int x0, int x1, double from, double to, double en
                 out[e] = {p, HalfSegment(p)};
         }
     };
-    // As in CapQuadrants, the usual caps' sides take counts known here: each side then has its
-    // own test of where it lies, which holds from cap to cap.
-    WithCapSides(sides, fill);
-    CapQuadrants(cap, sides);
-}
-
-void CapsuleCoverage::CapQuadrants(Cap& cap, std::size_t sides)
-{
-    const Side* const side = cap.sides.data();
-    // The sides run left to right, so those with at < 0 (all but the end line's in a left cap,
-    // none in a right one) come first, and each row takes two plain runs of one of Quadrant's
-    // cases rather than a branch per node on the signs.
-    std::size_t negatives = 0;
-    while (negatives < sides && side[negatives].at < 0)
-        ++negatives;
     const std::size_t rows = mRowSideCount;
     if (cap.quadrants.size() < rows * sides)
         cap.quadrants.resize(rows * sides);
-    double* const out = cap.quadrants.data();
-    // The caps of a fine screen's marks have two to five sides, all but the last negative in a
-    // left cap and none in a right one: those runs take counts known here, whose loops unroll,
-    // rather than ending at a count that changes from cap to cap.
-    using std::integral_constant;
+    double* const quadrantRows = cap.quadrants.data();
+    // The caps of a fine screen's marks have two to five sides: those take counts known here,
+    // whose loops unroll, and each side its own test of where it lies, which holds from cap to
+    // cap. The sides run left to right and each row takes two plain runs of one of Quadrant's
+    // cases, those with at < 0 first, rather than a branch per node on the signs. A right
+    // cap's sides are clamped to [0, 1], none negative; a left cap's to [-1, 0], all but the
+    // last negative (the columns before the end line's lie left of it), and the last too where
+    // the clip ends the columns before the end line.
     WithCapSides(sides, [&](auto count) {
+        using std::integral_constant;
         using Count = decltype(count);
+        fill(count);
         if constexpr (std::is_same_v<Count, std::size_t>) {
-            QuadrantRows(side, negatives, sides, out);
-        } else if (negatives == 0) {
-            QuadrantRows(side, integral_constant<std::size_t, 0>(), count, out);
-        } else if (negatives == Count::value - 1) {
-            QuadrantRows(side, integral_constant<std::size_t, Count::value - 1>(), count, out);
+            std::size_t negatives = 0;
+            while (negatives < sides && out[negatives].at < 0)
+                ++negatives;
+            QuadrantRows(out, negatives, sides, quadrantRows);
+        } else if constexpr (side > 0) {
+            QuadrantRows(out, integral_constant<std::size_t, 0>(), count, quadrantRows);
+        } else if (!(out[Count::value - 1].at < 0)) {
+            QuadrantRows(out, integral_constant<std::size_t, Count::value - 1>(), count,
+                         quadrantRows);
         } else {
-            QuadrantRows(side, negatives, sides, out);
+            QuadrantRows(out, count, count, quadrantRows);
         }
     });
 }
@@ -184,8 +181,12 @@ inline CapsuleCoverage::RowSide CapsuleCoverage::RowSideOf(double q)
     // no length: HalfSegment(q) there is the table's end, and the chord's end is 0.
     if (std::abs(q) == 1)
         return {q, q * kHalfTable[kHalfSteps], 0.0, 0.0};
+    // The chord's end e = sqrt(1 - q^2) and |q| are each other's sines' cosines, so their
+    // HalfSegments add up to |q| e + pi / 4: one look-up for the two.
+    constexpr double kQuarterPi = 0.78539816339744831;
     const double end = std::sqrt(std::max(0.0, 1 - q * q));
-    return {q, HalfSegment(q), end, HalfSegment(end)};
+    const double half = HalfSegment(q);
+    return {q, half, end, std::abs(q) * end - std::abs(half) + kQuarterPi};
 }
 
 namespace {
@@ -207,10 +208,10 @@ bool CapsuleCoverage::Columns(const QRect& clip, int& x0, int& y0, int& y1, int&
     const double bottom = std::min(box.bottom(), double(clip.bottom()) + 1);
     if (!(left < right && top < bottom))
         return false;
-    x0 = int(std::floor(left));
-    const int x1 = int(std::ceil(right));
-    y0 = int(std::floor(top));
-    y1 = int(std::ceil(bottom));
+    x0 = FloorInt(left);
+    const int x1 = CeilInt(right);
+    y0 = FloorInt(top);
+    y1 = CeilInt(bottom);
     count = x1 - x0;
     if (mOverlaps.size() < std::size_t(count)) {
         mOverlaps.resize(std::size_t(count));
@@ -231,13 +232,13 @@ bool CapsuleCoverage::Columns(const QRect& clip, int& x0, int& y0, int& y1, int&
         mRowsY = mY;
         mRowsHalf = mHalf;
         for (std::size_t j = 0; j <= rows; ++j)
-            mRowSides[j] = RowSideOf(std::clamp((y0 + int(j) - mY) / mHalf, -1.0, 1.0));
+            mRowSides[j] = RowSideOf(std::clamp((y0 + int(j) - mY) * mInverse, -1.0, 1.0));
     }
     for (int x = x0; x < x1; ++x)
         mOverlaps[std::size_t(x - x0)] = Overlap(x, mLeft, mRight);
     // Only the columns that reach into a cap take its areas.
-    CapSides(x0, x1, mLeft - mHalf, mLeft, mLeft, -1, mLeftCap, quadrants);
-    CapSides(x0, x1, mRight, mRight + mHalf, mRight, 1, mRightCap, quadrants);
+    CapSides<-1>(x0, x1, mLeft - mHalf, mLeft, mLeft, mLeftCap, quadrants);
+    CapSides<1>(x0, x1, mRight, mRight + mHalf, mRight, mRightCap, quadrants);
     return true;
 }
 
@@ -249,26 +250,34 @@ const std::uint8_t* CapsuleCoverage::CoverRow(int y, int count)
     const RowSide& q0 = mRowSides[j];
     const RowSide& q1 = mRowSides[j + 1];
     const double area = mHalf * mHalf;
+    // The rows' buffers are held in locals: the bytes written would otherwise have the members
+    // read again after every one.
     double* const shares = mShares.data();
+    const double* const overlaps = mOverlaps.data();
+    std::uint8_t* const coverage = mCoverage.data();
     for (std::size_t i = 0; i < std::size_t(count); ++i)
-        shares[i] = mOverlaps[i] * height;
+        shares[i] = overlaps[i] * height;
     // A pixel's cap area is its square's corner areas added up by inclusion and exclusion, in the
     // same order whether they are shared or worked out again, for the same bytes.
     auto addCap = [&](const Cap& cap) {
-        const auto sides = std::size_t(cap.end - cap.first + 1);
-        const double* const above = cap.quadrants.data() + j * sides;
-        const double* const below = above + sides;
-        for (int i = cap.first; i < cap.end; ++i) {
-            const auto e = std::size_t(i - cap.first);
-            const Side &s0 = cap.sides[e], &s1 = cap.sides[e + 1];
-            if (!(s0.at < s1.at))
-                continue;
+        const auto columns = std::size_t(cap.end - cap.first);
+        const double* const above = cap.quadrants.data() + j * (columns + 1);
+        const double* const below = above + columns + 1;
+        const Side* const side = cap.sides.data();
+        double* const share = shares + cap.first;
+        for (std::size_t e = 0; e < columns; ++e) {
             double capArea;
-            if constexpr (eachPixel)
+            if constexpr (eachPixel) {
+                const Side &s0 = side[e], &s1 = side[e + 1];
+                if (!(s0.at < s1.at))
+                    continue;
                 capArea = Quadrant(s1, q1) - Quadrant(s0, q1) - Quadrant(s1, q0) + Quadrant(s0, q0);
-            else
+            } else {
+                // A column outside the cap has two sides the same, and so the same corners:
+                // its area comes to +0, which leaves its share as it is.
                 capArea = below[e + 1] - below[e] - above[e + 1] + above[e];
-            shares[i] += area * capArea;
+            }
+            share[e] += area * capArea;
         }
     };
     if (mLeftCap.first < mLeftCap.end)
@@ -276,8 +285,8 @@ const std::uint8_t* CapsuleCoverage::CoverRow(int y, int count)
     if (mRightCap.first < mRightCap.end)
         addCap(mRightCap);
     for (std::size_t i = 0; i < std::size_t(count); ++i)
-        mCoverage[i] = std::uint8_t(std::clamp(shares[i], 0.0, 1.0) * 255 + 0.5);
-    return mCoverage.data();
+        coverage[i] = std::uint8_t(std::clamp(shares[i], 0.0, 1.0) * 255 + 0.5);
+    return coverage;
 }
 
 template const std::uint8_t* CapsuleCoverage::CoverRow<false>(int, int);

@@ -63,8 +63,9 @@ private:
     // The area of the unit disc where x >= |p| and y >= |q|.
     static double Corner(const Side& p, const RowSide& q)
     {
+        // The corner lies outside the disc where it is beyond the chord's end along the row.
         const double x = std::abs(p.at), y = std::abs(q.at);
-        if (x * x + y * y >= 1)
+        if (x >= q.end)
             return 0;
         return q.endHalf - std::abs(p.half) - y * (q.end - x);
     }
@@ -93,13 +94,11 @@ private:
     // Sets up the sides of `cap` for the columns from `from` to `to` of the cap whose end line
     // lies at `end`, the cap lying beyond it on the side `side` (-1 left, +1 right), and with
     // `quadrants` its corner areas for the rows of the mark.
-    void CapSides(int x0, int x1, double from, double to, double end, double side, Cap& cap,
-                  bool quadrants);
-    // The corner areas of `sides` sides of `cap` against every row's side, row by row: the
-    // values Quadrant gives, with the same arithmetic, taken by the signs of the sides.
-    void CapQuadrants(Cap& cap, std::size_t sides);
-    // CapQuadrants' rows into `out`, the `negatives` sides with at < 0 first; either count a
-    // std::size_t or a std::integral_constant.
+    template <int side>
+    void CapSides(int x0, int x1, double from, double to, double end, Cap& cap, bool quadrants);
+    // The corner areas of `sides` sides against every row's side, row by row, into `out`: the
+    // values Quadrant gives, with the same arithmetic, the `negatives` sides with at < 0 first;
+    // either count a std::size_t or a std::integral_constant.
     template <class Negatives, class Sides>
     void QuadrantRows(const Side* side, Negatives negatives, Sides sides, double* out);
     // The row side at `q` in the cap's unit disc (q in [-1, 1]).
