@@ -41,6 +41,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <memory>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -79,12 +81,20 @@ void AddEllipseAreas(float* grid, int gridX, int gridY, int width, int height, d
 void AddEllipseAreasByCorner(float* grid, int gridX, int gridY, int width, int height, double cx,
                              double cy, double a, double b, float sign);
 
+class EllipseShapes;
+
 class EllipseCoverage {
 public:
     // Prepares the fill (halfWidth 0) or the stroke (pen halfWidth pixels to either side) of
     // `ellipse`. False where neither the straight-edge road nor, for dots, the road by areas
     // keeps within the stated bound of the exact coverage: the exact road must draw it.
     bool Prepare(const AxisEllipse& ellipse, double halfWidth);
+    // The same figure, bit for bit, with what follows from the semi-axes and the pen alone (the
+    // road, the fill's shrink, the offsets' ellipses: roots and divisions) taken from `shapes`
+    // where an earlier mark of the same semi-axes and pen, to the bit, left it, and left there
+    // for the next otherwise. Halftone marks take their size from a picture's levels, so that a
+    // frame's thousands of marks come in a few hundred sizes.
+    bool Prepare(const AxisEllipse& ellipse, double halfWidth, EllipseShapes& shapes);
     // Whether Prepare would take an ellipse of these semi-axes and pen, without the ellipse: a
     // mark it would refuse need not be read as an ellipse at all.
     static bool Holds(double rx, double ry, double halfWidth);
@@ -143,10 +153,28 @@ public:
     static_assert(kTinyBox >= 2 * kTinyReach + 2);
 
 private:
+    friend class EllipseShapes;
     // How a figure is drawn: by its distance (the outer side less a hole by distance too, or
     // less a small hole by areas), or wholly by areas.
     enum class Road { None, Distance, DistanceLessTinyHole, Areas };
     static Road RoadFor(double rx, double ry, double halfWidth);
+    // What Prepare works out from the semi-axes and the pen alone, for the semi-axes and pen it
+    // was made from (keyRx, keyRy, half; keys that are not numbers match no mark).
+    struct Shape {
+        double keyRx = std::numeric_limits<double>::quiet_NaN();
+        double keyRy = std::numeric_limits<double>::quiet_NaN();
+        double half = 0;
+        Road road = Road::None; // the rest is set where this is not None
+        bool stroke, inner, round;
+        bool hole, grown; // whether holeA, holeB and grownA, grownB are set
+        double rx, ry;    // the semi-axes drawn (a fill's shrunk by the chords' gap)
+        double outerScale, holeScale;
+        double holeA, holeB;   // a small hole's ellipse (roads by areas)
+        double grownA, grownB; // the ellipse grown by the pen (a stroke by areas)
+    };
+    static void MakeShape(double rx, double ry, double halfWidth, Shape& shape);
+    // The rest of Prepare: the figure of `shape` at the ellipse's centre.
+    bool Place(const AxisEllipse& ellipse, const Shape& shape);
     // Adds `sign` times each pixel's share of the ellipse (cx, cy, a, b) to the grid.
     void AddAreas(double cx, double cy, double a, double b, float sign);
     // The whole figure from the grid.
@@ -212,6 +240,27 @@ private:
     // for the roads that read it; the others leave it as it is.
     int mGridX = 0, mGridY = 0, mGridW = 0, mGridH = 0;
     float mGrid[kTinyBox * kTinyBox];
+};
+
+// The shapes of the last few hundred sizes of mark prepared through it (see
+// EllipseCoverage::Prepare): a table made on first use and kept, two shapes to each hash of a
+// size, the one used less lately making room for a new one. One per context; not shared
+// between threads.
+class EllipseShapes {
+public:
+    // A table of 2^setBits sets of two shapes (setBits 1 to 16); the default keeps a frame's
+    // sizes of halftone marks, a few hundred to a thousand or so.
+    explicit EllipseShapes(int setBits = 10) : mSetBits(std::clamp(setBits, 1, 16)) {}
+    // The shape of a figure of these semi-axes and pen, kept or made now.
+    const EllipseCoverage::Shape& Find(double rx, double ry, double halfWidth);
+
+private:
+    struct Set {
+        EllipseCoverage::Shape ways[2];
+        int last = 0;
+    };
+    int mSetBits;
+    std::unique_ptr<Set[]> mSets;
 };
 
 template <class Row>
