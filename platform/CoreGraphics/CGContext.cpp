@@ -1744,10 +1744,11 @@ bool StrokeEllipseInRectDirect(CGContext& context, CGRect rect)
     double xs[5], ys[5];
     if (!EllipseAxes(context, rect, xs, ys))
         return false;
+    // The values between the ends of the axes lie between them (see EllipseAxesBounds).
     constexpr double kLargest = 1e100;
-    for (int i = 0; i < 5; ++i)
-        if (!(std::abs(xs[i]) < kLargest && std::abs(ys[i]) < kLargest))
-            return false;
+    if (!(std::max(std::abs(xs[0]), std::abs(xs[4])) < kLargest &&
+          std::max(std::abs(ys[0]), std::abs(ys[4])) < kLargest))
+        return false;
     if (EllipseDropsAQuarter(xs, ys))
         return false;
     const QTransform* toUser = PixelsToUser(context);

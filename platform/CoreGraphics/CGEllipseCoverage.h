@@ -177,8 +177,9 @@ private:
     bool Place(const AxisEllipse& ellipse, const Shape& shape);
     // Adds `sign` times each pixel's share of the ellipse (cx, cy, a, b) to the grid.
     void AddAreas(double cx, double cy, double a, double b, float sign);
-    // The whole figure from the grid.
-    template <class Row>
+    // The whole figure from the grid: each row's bytes a whole grid row at a time, or (Plain)
+    // one pixel at a time, the reference.
+    template <bool Plain, class Row>
     void SweepGrid(const QRect& clip, Row&& row) const;
     // Sweep, with each row's reach and middle from RowColumns, or (Plain) from Columns twice.
     template <bool Plain, class Row>
@@ -263,7 +264,7 @@ private:
     std::unique_ptr<Set[]> mSets;
 };
 
-template <class Row>
+template <bool Plain, class Row>
 void EllipseCoverage::SweepGrid(const QRect& clip, Row&& row) const
 {
     const int top = std::max(clip.top(), mGridY);
@@ -274,6 +275,37 @@ void EllipseCoverage::SweepGrid(const QRect& clip, Row&& row) const
     // when there are columns to look at).
     if (left >= right)
         return;
+#if defined(__SSE2__)
+    if constexpr (!Plain) {
+        // The reference's sums on a whole grid row, two registers of four: the clamp as a
+        // minimum and a maximum (the same value for every number, a nought's sign aside, which
+        // the byte does not keep), the truncation, and two saturating packs that keep bytes as
+        // they are. The row's run is read from the bits of the bytes that are not 0, cut to
+        // the clip's columns. A grid row holds kTinyBox cells whatever the frame's width.
+        static_assert(kTinyBox == 8);
+        const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+        const __m128 scale = _mm_set1_ps(255.0f), half = _mm_set1_ps(0.5f);
+        const unsigned columns = ((1u << (right - mGridX)) - 1) & ~((1u << (left - mGridX)) - 1);
+        alignas(16) std::uint8_t bytes[16];
+        for (int y = top; y < bottom; ++y) {
+            const float* cells = mGrid + (y - mGridY) * kTinyBox;
+            __m128 low = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(cells), zero), one);
+            __m128 high = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(cells + 4), zero), one);
+            low = _mm_add_ps(_mm_mul_ps(low, scale), half);
+            high = _mm_add_ps(_mm_mul_ps(high, scale), half);
+            const __m128i words = _mm_packs_epi32(_mm_cvttps_epi32(low), _mm_cvttps_epi32(high));
+            const __m128i packed = _mm_packus_epi16(words, words);
+            _mm_store_si128(reinterpret_cast<__m128i*>(bytes), packed);
+            const unsigned nonzero =
+                ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(packed, _mm_setzero_si128()))) & columns;
+            if (nonzero == 0)
+                continue;
+            const int from = __builtin_ctz(nonzero), to = 32 - __builtin_clz(nonzero);
+            row(y, mGridX + from, to - from, static_cast<const std::uint8_t*>(bytes + from));
+        }
+        return;
+    }
+#endif
     std::uint8_t bytes[kTinyBox];
     for (int y = top; y < bottom; ++y) {
         const float* cells = mGrid + (y - mGridY) * kTinyBox - mGridX;
@@ -298,7 +330,7 @@ void EllipseCoverage::SweepWith(const QRect& clip, Row&& row) const
     // one pixel overlaps the work on the next (a row of a small mark has a few edge pixels at
     // either end only); the rows are handed out once their bytes are known.
     if (mRoad == Road::Areas)
-        return SweepGrid(clip, row);
+        return SweepGrid<Plain>(clip, row);
     struct Plan {
         int y, from, to;          // the row's pixels, clipped
         int middleFrom, middleTo; // covered whole (fills) or the hole (strokes)
@@ -404,7 +436,7 @@ template <bool Plain, class Row>
 void EllipseCoverage::SweepBoxWith(const QRect& clip, Row&& row) const
 {
     if (mRoad == Road::Areas)
-        return SweepGrid(clip, row);
+        return SweepGrid<Plain>(clip, row);
     // The box Sweep's rows and runs lie in (its columns reach no further than the outer
     // ellipse's extent).
     const int top = std::max(clip.top(), FloorInt(mCy - mOuterY));
@@ -428,8 +460,8 @@ void EllipseCoverage::SweepBoxWith(const QRect& clip, Row&& row) const
     // Columns past the box take neither test (their sums are at least 2).
     double nearX[kTinyBox], farX[kTinyBox];
     float columnU[2 * kTinyBox] = {};
-    for (int i = width; i < kTinyBox; ++i)
-        nearX[i] = farX[i] = 2;
+    std::fill_n(nearX, kTinyBox, 2.0);
+    std::fill_n(farX, kTinyBox, 2.0);
     for (int x = left; x < right; ++x) {
         const double x0 = x - mCx, x1 = x0 + 1;
         const double near = (x0 > 0 ? x0 : x1 < 0 ? -x1 : 0.0) * outerX;
