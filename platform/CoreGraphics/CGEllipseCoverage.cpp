@@ -379,8 +379,8 @@ void AddEllipseAreasByCorner(float* grid, int gridX, int gridY, int width, int h
     }
 }
 
-void AddEllipseAreas(float* grid, int gridX, int gridY, int width, int height, double cx, double cy,
-                     double a, double b, float sign)
+ELLIPSE_LANE_CLONES void AddEllipseAreas(float* grid, int gridX, int gridY, int width, int height,
+                                         double cx, double cy, double a, double b, float sign)
 {
     // AddEllipseAreasByCorner's sums, four columns of corners at a time: each lane does the
     // reference's operations on its corner, in its order, so the sums come out the same. A row of
