@@ -614,17 +614,14 @@ bool EllipseAxes(const CGContext& context, CGRect rect, double (&xs)[5], double 
     return unfinite == 0;
 }
 
-// The box of the points that `xs` and `ys` give (see EllipseAxes).
+// The box of the points that `xs` and `ys` give (see EllipseAxes): that of the ends of the
+// axes, since the values between lie between them (kx = kappa rx lies between 0 and rx after
+// rounding, and so do cx + kx and its image between those of cx and cx + rx: rounding and the
+// transform's sums keep order).
 QRectF EllipseAxesBounds(const double (&xs)[5], const double (&ys)[5])
 {
-    qreal left = xs[0], right = left, top = ys[0], bottom = top;
-    for (int i = 1; i < 5; ++i) {
-        left = std::min(left, xs[i]);
-        right = std::max(right, xs[i]);
-        top = std::min(top, ys[i]);
-        bottom = std::max(bottom, ys[i]);
-    }
-    return QRectF(QPointF(left, top), QPointF(right, bottom));
+    return QRectF(QPointF(std::min(xs[0], xs[4]), std::min(ys[0], ys[4])),
+                  QPointF(std::max(xs[0], xs[4]), std::max(ys[0], ys[4])));
 }
 
 QPointF ToPixels(const CGContext& context, CGFloat x, CGFloat y)
@@ -1155,7 +1152,7 @@ bool EllipseDirect(CGContext& context, const AxisEllipse& ellipse, double halfWi
                    const CGContext::PaintColour& colour, const QRect& clip)
 {
     EllipseCoverage coverage;
-    if (!coverage.Prepare(ellipse, halfWidth))
+    if (!coverage.Prepare(ellipse, halfWidth, context.ellipseShapes))
         return false;
     BlendEllipse(context, coverage, colour, clip);
     return true;
@@ -1712,6 +1709,29 @@ bool FillEllipseDirect(CGContext& context, CGRect rect)
     return true;
 }
 
+// Whether the path of the ellipse whose points take the values xs and ys (see EllipseAxes)
+// drops a quarter: one whose four points compare equal (QPointF's fuzzy comparison), after which
+// the path is no longer read as an ellipse.
+bool EllipseDropsAQuarter(const double (&xs)[5], const double (&ys)[5])
+{
+    // Each quarter's points include two whose y values are equal and whose x values are xs[2]
+    // and xs[1] or xs[3]: where neither of those compares equal to xs[2], no quarter is dropped,
+    // which is every mark of some size, without laying out its points.
+    const auto sameX = [](double a, double b) { return QPointF(a, 0) == QPointF(b, 0); };
+    if (!sameX(xs[1], xs[2]) && !sameX(xs[3], xs[2]))
+        return false;
+    // The points, as EllipsePoints lays them out.
+    const QPointF points[13] = {{xs[0], ys[2]}, {xs[0], ys[1]}, {xs[1], ys[0]}, {xs[2], ys[0]},
+                                {xs[3], ys[0]}, {xs[4], ys[1]}, {xs[4], ys[2]}, {xs[4], ys[3]},
+                                {xs[3], ys[4]}, {xs[2], ys[4]}, {xs[1], ys[4]}, {xs[0], ys[3]},
+                                {xs[0], ys[2]}};
+    for (int i = 0; i < 12; i += 3)
+        if (points[i] == points[i + 1] && points[i + 1] == points[i + 2] &&
+            points[i + 2] == points[i + 3])
+            return true;
+    return false;
+}
+
 // Strokes an ellipse as CGContextStrokeEllipseInRect's path would be stroked, without building
 // the path: the same bounds, checks and coverage as StrokePixels gives that path on the ellipse
 // road. False when the path must be built: recording, the QPainter road, a transform or a mark
@@ -1724,20 +1744,13 @@ bool StrokeEllipseInRectDirect(CGContext& context, CGRect rect)
     double xs[5], ys[5];
     if (!EllipseAxes(context, rect, xs, ys))
         return false;
+    // The values between the ends of the axes lie between them (see EllipseAxesBounds).
     constexpr double kLargest = 1e100;
-    for (int i = 0; i < 5; ++i)
-        if (!(std::abs(xs[i]) < kLargest && std::abs(ys[i]) < kLargest))
-            return false;
-    // A quarter whose four points compare equal is dropped from the path, which then is no
-    // longer read as an ellipse. The points, as EllipsePoints lays them out:
-    const QPointF points[13] = {{xs[0], ys[2]}, {xs[0], ys[1]}, {xs[1], ys[0]}, {xs[2], ys[0]},
-                                {xs[3], ys[0]}, {xs[4], ys[1]}, {xs[4], ys[2]}, {xs[4], ys[3]},
-                                {xs[3], ys[4]}, {xs[2], ys[4]}, {xs[1], ys[4]}, {xs[0], ys[3]},
-                                {xs[0], ys[2]}};
-    for (int i = 0; i < 12; i += 3)
-        if (points[i] == points[i + 1] && points[i + 1] == points[i + 2] &&
-            points[i + 2] == points[i + 3])
-            return false;
+    if (!(std::max(std::abs(xs[0]), std::abs(xs[4])) < kLargest &&
+          std::max(std::abs(ys[0]), std::abs(ys[4])) < kLargest))
+        return false;
+    if (EllipseDropsAQuarter(xs, ys))
+        return false;
     const QTransform* toUser = PixelsToUser(context);
     const GState& state = context.state;
     if (!(state.lineWidth > 0) || state.stroke[3] <= 0 || !toUser) {
@@ -1751,7 +1764,8 @@ bool StrokeEllipseInRectDirect(CGContext& context, CGRect rect)
     // Prepare refuses what the road would not take, as the path's stroke would find it.
     AxisEllipse ellipse;
     EllipseCoverage coverage;
-    if (!AxisEllipseFromAxes(xs, ys, ellipse) || !coverage.Prepare(ellipse, halfWidth))
+    if (!AxisEllipseFromAxes(xs, ys, ellipse) ||
+        !coverage.Prepare(ellipse, halfWidth, context.ellipseShapes))
         return false;
     const qreal reach =
         state.lineWidth * state.lengthScale *

@@ -379,8 +379,8 @@ void AddEllipseAreasByCorner(float* grid, int gridX, int gridY, int width, int h
     }
 }
 
-void AddEllipseAreas(float* grid, int gridX, int gridY, int width, int height, double cx, double cy,
-                     double a, double b, float sign)
+ELLIPSE_LANE_CLONES void AddEllipseAreas(float* grid, int gridX, int gridY, int width, int height,
+                                         double cx, double cy, double a, double b, float sign)
 {
     // AddEllipseAreasByCorner's sums, four columns of corners at a time: each lane does the
     // reference's operations on its corner, in its order, so the sums come out the same. A row of
@@ -477,14 +477,17 @@ void EllipseCoverage::AddAreas(double cx, double cy, double a, double b, float s
     AddEllipseAreas(mGrid, mGridX, mGridY, mGridW, mGridH, cx, cy, a, b, sign);
 }
 
-bool EllipseCoverage::Prepare(const AxisEllipse& e, double halfWidth)
+void EllipseCoverage::MakeShape(double rx, double ry, double halfWidth, Shape& s)
 {
-    mRoad = RoadFor(e.rx, e.ry, halfWidth);
-    if (mRoad == Road::None)
-        return false;
-    const double minor = std::min(e.rx, e.ry);
-    mStroke = halfWidth > 0;
-    mInner = mStroke && halfWidth < minor;
+    s.keyRx = rx;
+    s.keyRy = ry;
+    s.half = halfWidth;
+    s.road = RoadFor(rx, ry, halfWidth);
+    if (s.road == Road::None)
+        return;
+    const double minor = std::min(rx, ry);
+    s.stroke = halfWidth > 0;
+    s.inner = s.stroke && halfWidth < minor;
     // A fill takes the darkness the flattened outline gives the ellipse: the exact road cuts
     // each quarter in n chords (as CoverageRaster cuts a cubic: n = ⌊√(4 L)⌋ + 1 for a control
     // polygon L long), which leave out n (θ − sin θ) / π of the ellipse's radius on average
@@ -492,42 +495,37 @@ bool EllipseCoverage::Prepare(const AxisEllipse& e, double halfWidth)
     // ellipse shrunk by that much covers what the chords cover, to within a small fraction of
     // a level per pixel, and keeps the marks' look.
     double scale = 1;
-    if (!mStroke) {
+    if (!s.stroke) {
         constexpr double kappa = 0.5522847498307936;
-        const double length =
-            kappa * (e.rx + e.ry) + (1 - kappa) * std::sqrt(e.rx * e.rx + e.ry * e.ry);
+        const double length = kappa * (rx + ry) + (1 - kappa) * std::sqrt(rx * rx + ry * ry);
         scale = 1 - ChordGap(std::clamp(int(std::sqrt(4.0 * length)) + 1, 1, 1024));
     }
-    mCx = e.cx;
-    mCy = e.cy;
-    mRx = e.rx * scale;
-    mRy = e.ry * scale;
+    s.rx = rx * scale;
+    s.ry = ry * scale;
     // A mark laid out as a circle comes here with semi-axes that differ by the rounding of its
     // ends in pixels (a few parts in 10¹⁴): it takes the circle's sums, which are fewer, and
     // whose floats part from the ellipse's by a part in 10⁷ (a level where a pixel's coverage
     // lies that close to a rounding step).
-    mRound = std::abs(mRx - mRy) <= kRoundAxes * std::max(mRx, mRy);
-    mHalf = halfWidth;
+    s.round = std::abs(s.rx - s.ry) <= kRoundAxes * std::max(s.rx, s.ry);
     // The figure lies within the ellipse scaled by 1 + h / minor: the ellipse holds the disc of
     // its minor radius, so the pen's disc lies within the ellipse scaled by h / minor, and the
     // sum of two scaled copies of a convex figure is the copy scaled by the sum. Likewise a
     // point of the ellipse scaled by 1 − h / minor lies at least h inside it.
-    mOuterScale = 1 + halfWidth / minor;
-    mHoleScale = mInner ? 1 - halfWidth / minor : 0;
-    mOuterX = mRx * mOuterScale;
-    mOuterY = mRy * mOuterScale;
-    if (mRoad == Road::Distance)
-        return true;
+    s.outerScale = 1 + halfWidth / minor;
+    s.holeScale = s.inner ? 1 - halfWidth / minor : 0;
+    s.hole = s.grown = false;
+    if (s.road == Road::Distance)
+        return;
 
     // The offsets of the ellipse, taken as ellipses of semi-axes a ± h scaled to the offsets'
     // own areas A ± h P + π h² (the hole's where its side bends no tighter than the pen, which
     // RoadFor asks of it).
     constexpr double pi = 3.14159265358979323846;
-    const double perimeter = Perimeter(mRx, mRy), area = pi * mRx * mRy;
+    const double perimeter = Perimeter(s.rx, s.ry), area = pi * s.rx * s.ry;
     auto offset = [&](double sign, double& a, double& b) {
-        a = mRx + sign * mHalf;
-        b = mRy + sign * mHalf;
-        const double wanted = area + sign * mHalf * perimeter + pi * mHalf * mHalf;
+        a = s.rx + sign * halfWidth;
+        b = s.ry + sign * halfWidth;
+        const double wanted = area + sign * halfWidth * perimeter + pi * halfWidth * halfWidth;
         if (!(a > 0 && b > 0 && wanted > 0))
             return false;
         const double stretch = std::sqrt(wanted / (pi * a * b));
@@ -535,6 +533,46 @@ bool EllipseCoverage::Prepare(const AxisEllipse& e, double halfWidth)
         b *= stretch;
         return true;
     };
+    // The hole's ellipse is worked out before the grown one's: its roots and divisions then
+    // overlap the grown ellipse's rather than wait behind them.
+    s.hole = s.inner && offset(-1, s.holeA, s.holeB);
+    if (s.road == Road::Areas)
+        s.grown = s.stroke && offset(1, s.grownA, s.grownB);
+    else
+        s.holeScale = 0; // every pixel near the hole is worked out: none lies wholly in it
+}
+
+bool EllipseCoverage::Prepare(const AxisEllipse& e, double halfWidth)
+{
+    Shape shape;
+    MakeShape(e.rx, e.ry, halfWidth, shape);
+    return Place(e, shape);
+}
+
+bool EllipseCoverage::Prepare(const AxisEllipse& e, double halfWidth, EllipseShapes& shapes)
+{
+    return Place(e, shapes.Find(e.rx, e.ry, halfWidth));
+}
+
+bool EllipseCoverage::Place(const AxisEllipse& e, const Shape& s)
+{
+    mRoad = s.road;
+    if (mRoad == Road::None)
+        return false;
+    mStroke = s.stroke;
+    mInner = s.inner;
+    mCx = e.cx;
+    mCy = e.cy;
+    mRx = s.rx;
+    mRy = s.ry;
+    mRound = s.round;
+    mHalf = s.half;
+    mOuterScale = s.outerScale;
+    mHoleScale = s.holeScale;
+    mOuterX = mRx * mOuterScale;
+    mOuterY = mRy * mOuterScale;
+    if (mRoad == Road::Distance)
+        return true;
     // The grid holds the pixels that the first ellipse drawn reaches into (the hole lies within
     // the grown ellipse).
     auto frame = [&](double a, double b) {
@@ -543,42 +581,57 @@ bool EllipseCoverage::Prepare(const AxisEllipse& e, double halfWidth)
         mGridW = std::min(CeilInt(mCx + a) - mGridX, kTinyBox);
         mGridH = std::min(CeilInt(mCy + b) - mGridY, kTinyBox);
     };
-    // Only the frame's pixels are read; they are cleared once the frame is known.
-    auto clear = [&] {
-        for (int j = 0; j < mGridH; ++j)
-            std::fill(mGrid + j * kTinyBox, mGrid + j * kTinyBox + mGridW, 0.0f);
-    };
-    // The hole's ellipse is worked out before the areas of either are added: its roots and
-    // divisions then overlap the grown ellipse's rather than wait behind its areas.
-    double holeA, holeB;
-    const bool hole = mInner && offset(-1, holeA, holeB);
+    // Only the frame's pixels are read; the whole grid is cleared at once, in a few stores of
+    // a fixed size rather than a library call per row.
+    auto clear = [&] { std::memset(mGrid, 0, sizeof mGrid); };
     if (mRoad == Road::Areas) {
-        double a, b;
         if (!mStroke) {
             frame(mRx, mRy);
             clear();
             AddAreas(mCx, mCy, mRx, mRy, 1);
-        } else if (offset(1, a, b)) {
-            frame(a, b);
+        } else if (s.grown) {
+            frame(s.grownA, s.grownB);
             clear();
-            AddAreas(mCx, mCy, a, b, 1);
+            AddAreas(mCx, mCy, s.grownA, s.grownB, 1);
         } else {
             mGridW = mGridH = 0;
         }
     } else {
-        // Every pixel near the hole is worked out: none lies wholly in it.
-        mHoleScale = 0;
         mGridW = mGridH = 0;
-        if (hole) {
-            frame(holeA, holeB);
+        if (s.hole) {
+            frame(s.holeA, s.holeB);
             clear();
-            AddAreas(mCx, mCy, holeA, holeB, -1);
+            AddAreas(mCx, mCy, s.holeA, s.holeB, -1);
         }
         return true;
     }
-    if (hole)
-        AddAreas(mCx, mCy, holeA, holeB, -1);
+    if (s.hole)
+        AddAreas(mCx, mCy, s.holeA, s.holeB, -1);
     return true;
+}
+
+const EllipseCoverage::Shape& EllipseShapes::Find(double rx, double ry, double halfWidth)
+{
+    const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+    if (!mSets)
+        mSets = std::make_unique<Set[]>(std::size_t(1) << mSetBits);
+    std::uint64_t key =
+        bits(rx) ^ (bits(ry) * 0x9E3779B97F4A7C15ULL) ^ (bits(halfWidth) * 0xC2B2AE3D27D4EB4FULL);
+    key *= 0xD6E8FEB86659FD93ULL;
+    Set& set = mSets[std::size_t(key >> (64 - mSetBits))];
+    for (int way = 0; way < 2; ++way) {
+        const EllipseCoverage::Shape& s = set.ways[way];
+        if (bits(s.keyRx) == bits(rx) && bits(s.keyRy) == bits(ry) &&
+            bits(s.half) == bits(halfWidth)) {
+            set.last = way;
+            return s;
+        }
+    }
+    // The way not used last makes room.
+    set.last ^= 1;
+    EllipseCoverage::Shape& s = set.ways[set.last];
+    EllipseCoverage::MakeShape(rx, ry, halfWidth, s);
+    return s;
 }
 
 void EllipseCoverage::Columns(int y, double scale, bool touching, int& first, int& end) const

@@ -41,6 +41,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <memory>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -79,12 +81,20 @@ void AddEllipseAreas(float* grid, int gridX, int gridY, int width, int height, d
 void AddEllipseAreasByCorner(float* grid, int gridX, int gridY, int width, int height, double cx,
                              double cy, double a, double b, float sign);
 
+class EllipseShapes;
+
 class EllipseCoverage {
 public:
     // Prepares the fill (halfWidth 0) or the stroke (pen halfWidth pixels to either side) of
     // `ellipse`. False where neither the straight-edge road nor, for dots, the road by areas
     // keeps within the stated bound of the exact coverage: the exact road must draw it.
     bool Prepare(const AxisEllipse& ellipse, double halfWidth);
+    // The same figure, bit for bit, with what follows from the semi-axes and the pen alone (the
+    // road, the fill's shrink, the offsets' ellipses: roots and divisions) taken from `shapes`
+    // where an earlier mark of the same semi-axes and pen, to the bit, left it, and left there
+    // for the next otherwise. Halftone marks take their size from a picture's levels, so that a
+    // frame's thousands of marks come in a few hundred sizes.
+    bool Prepare(const AxisEllipse& ellipse, double halfWidth, EllipseShapes& shapes);
     // Whether Prepare would take an ellipse of these semi-axes and pen, without the ellipse: a
     // mark it would refuse need not be read as an ellipse at all.
     static bool Holds(double rx, double ry, double halfWidth);
@@ -143,14 +153,33 @@ public:
     static_assert(kTinyBox >= 2 * kTinyReach + 2);
 
 private:
+    friend class EllipseShapes;
     // How a figure is drawn: by its distance (the outer side less a hole by distance too, or
     // less a small hole by areas), or wholly by areas.
     enum class Road { None, Distance, DistanceLessTinyHole, Areas };
     static Road RoadFor(double rx, double ry, double halfWidth);
+    // What Prepare works out from the semi-axes and the pen alone, for the semi-axes and pen it
+    // was made from (keyRx, keyRy, half; keys that are not numbers match no mark).
+    struct Shape {
+        double keyRx = std::numeric_limits<double>::quiet_NaN();
+        double keyRy = std::numeric_limits<double>::quiet_NaN();
+        double half = 0;
+        Road road = Road::None; // the rest is set where this is not None
+        bool stroke, inner, round;
+        bool hole, grown; // whether holeA, holeB and grownA, grownB are set
+        double rx, ry;    // the semi-axes drawn (a fill's shrunk by the chords' gap)
+        double outerScale, holeScale;
+        double holeA, holeB;   // a small hole's ellipse (roads by areas)
+        double grownA, grownB; // the ellipse grown by the pen (a stroke by areas)
+    };
+    static void MakeShape(double rx, double ry, double halfWidth, Shape& shape);
+    // The rest of Prepare: the figure of `shape` at the ellipse's centre.
+    bool Place(const AxisEllipse& ellipse, const Shape& shape);
     // Adds `sign` times each pixel's share of the ellipse (cx, cy, a, b) to the grid.
     void AddAreas(double cx, double cy, double a, double b, float sign);
-    // The whole figure from the grid.
-    template <class Row>
+    // The whole figure from the grid: each row's bytes a whole grid row at a time, or (Plain)
+    // one pixel at a time, the reference.
+    template <bool Plain, class Row>
     void SweepGrid(const QRect& clip, Row&& row) const;
     // Sweep, with each row's reach and middle from RowColumns, or (Plain) from Columns twice.
     template <bool Plain, class Row>
@@ -214,7 +243,28 @@ private:
     float mGrid[kTinyBox * kTinyBox];
 };
 
-template <class Row>
+// The shapes of the last few hundred sizes of mark prepared through it (see
+// EllipseCoverage::Prepare): a table made on first use and kept, two shapes to each hash of a
+// size, the one used less lately making room for a new one. One per context; not shared
+// between threads.
+class EllipseShapes {
+public:
+    // A table of 2^setBits sets of two shapes (setBits 1 to 16); the default keeps a frame's
+    // sizes of halftone marks, a few hundred to a thousand or so.
+    explicit EllipseShapes(int setBits = 10) : mSetBits(std::clamp(setBits, 1, 16)) {}
+    // The shape of a figure of these semi-axes and pen, kept or made now.
+    const EllipseCoverage::Shape& Find(double rx, double ry, double halfWidth);
+
+private:
+    struct Set {
+        EllipseCoverage::Shape ways[2];
+        int last = 0;
+    };
+    int mSetBits;
+    std::unique_ptr<Set[]> mSets;
+};
+
+template <bool Plain, class Row>
 void EllipseCoverage::SweepGrid(const QRect& clip, Row&& row) const
 {
     const int top = std::max(clip.top(), mGridY);
@@ -225,6 +275,37 @@ void EllipseCoverage::SweepGrid(const QRect& clip, Row&& row) const
     // when there are columns to look at).
     if (left >= right)
         return;
+#if defined(__SSE2__)
+    if constexpr (!Plain) {
+        // The reference's sums on a whole grid row, two registers of four: the clamp as a
+        // minimum and a maximum (the same value for every number, a nought's sign aside, which
+        // the byte does not keep), the truncation, and two saturating packs that keep bytes as
+        // they are. The row's run is read from the bits of the bytes that are not 0, cut to
+        // the clip's columns. A grid row holds kTinyBox cells whatever the frame's width.
+        static_assert(kTinyBox == 8);
+        const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+        const __m128 scale = _mm_set1_ps(255.0f), half = _mm_set1_ps(0.5f);
+        const unsigned columns = ((1u << (right - mGridX)) - 1) & ~((1u << (left - mGridX)) - 1);
+        alignas(16) std::uint8_t bytes[16];
+        for (int y = top; y < bottom; ++y) {
+            const float* cells = mGrid + (y - mGridY) * kTinyBox;
+            __m128 low = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(cells), zero), one);
+            __m128 high = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(cells + 4), zero), one);
+            low = _mm_add_ps(_mm_mul_ps(low, scale), half);
+            high = _mm_add_ps(_mm_mul_ps(high, scale), half);
+            const __m128i words = _mm_packs_epi32(_mm_cvttps_epi32(low), _mm_cvttps_epi32(high));
+            const __m128i packed = _mm_packus_epi16(words, words);
+            _mm_store_si128(reinterpret_cast<__m128i*>(bytes), packed);
+            const unsigned nonzero =
+                ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(packed, _mm_setzero_si128()))) & columns;
+            if (nonzero == 0)
+                continue;
+            const int from = __builtin_ctz(nonzero), to = 32 - __builtin_clz(nonzero);
+            row(y, mGridX + from, to - from, static_cast<const std::uint8_t*>(bytes + from));
+        }
+        return;
+    }
+#endif
     std::uint8_t bytes[kTinyBox];
     for (int y = top; y < bottom; ++y) {
         const float* cells = mGrid + (y - mGridY) * kTinyBox - mGridX;
@@ -249,7 +330,7 @@ void EllipseCoverage::SweepWith(const QRect& clip, Row&& row) const
     // one pixel overlaps the work on the next (a row of a small mark has a few edge pixels at
     // either end only); the rows are handed out once their bytes are known.
     if (mRoad == Road::Areas)
-        return SweepGrid(clip, row);
+        return SweepGrid<Plain>(clip, row);
     struct Plan {
         int y, from, to;          // the row's pixels, clipped
         int middleFrom, middleTo; // covered whole (fills) or the hole (strokes)
@@ -355,7 +436,7 @@ template <bool Plain, class Row>
 void EllipseCoverage::SweepBoxWith(const QRect& clip, Row&& row) const
 {
     if (mRoad == Road::Areas)
-        return SweepGrid(clip, row);
+        return SweepGrid<Plain>(clip, row);
     // The box Sweep's rows and runs lie in (its columns reach no further than the outer
     // ellipse's extent).
     const int top = std::max(clip.top(), FloorInt(mCy - mOuterY));
@@ -379,8 +460,8 @@ void EllipseCoverage::SweepBoxWith(const QRect& clip, Row&& row) const
     // Columns past the box take neither test (their sums are at least 2).
     double nearX[kTinyBox], farX[kTinyBox];
     float columnU[2 * kTinyBox] = {};
-    for (int i = width; i < kTinyBox; ++i)
-        nearX[i] = farX[i] = 2;
+    std::fill_n(nearX, kTinyBox, 2.0);
+    std::fill_n(farX, kTinyBox, 2.0);
     for (int x = left; x < right; ++x) {
         const double x0 = x - mCx, x1 = x0 + 1;
         const double near = (x0 > 0 ? x0 : x1 < 0 ? -x1 : 0.0) * outerX;

@@ -8,6 +8,7 @@
 #include "CoreGraphics/CGColorSpace.h"
 #include "CoreGraphics/CGContext.h"
 #include "CoreGraphics/CGDataProvider.h"
+#include "CoreGraphics/CGEllipseCoverage.h"
 #include "CoreGraphics/CGImage.h"
 #include "CoreGraphics/CGRaster.h"
 #include "CoreGraphics/CGRecordingContext.h"
@@ -206,6 +207,7 @@ struct CGContext : CGDetail::RefCounted {
     CGDetail::ArcCoverage arcCoverage;
     CGDetail::CapsuleCoverage capsuleCoverage; // round-capped segments along a pixel row
     CGDetail::ArcMark arcMark; // the current path as one arc, when it is (see CGArcCoverage.h)
+    CGDetail::EllipseShapes ellipseShapes; // the sizes of ellipse marks drawn lately
     bool throughQPainter = false;
     // A bitmap context whose pixel layout the direct road draws into (grey or premultiplied
     // ARGB); set once the target is known.

@@ -556,8 +556,8 @@ TEST(CGDirectFill, RectStrokesMatchTheirPathStrokes)
 // be those of the same ellipse added to the path and stroked, bit for bit: dots from under a pixel
 // to past the road's reach, negative sizes, pens from a hairline to wider than the dot, across the
 // device's edges, a clip rect's and under a picture mask, flipped and scaled evenly (the road), and
-// scaled unevenly, turned, zero-width or clear (the path's other roads), in grey and ARGB. Each
-// stroke leaves the current path empty.
+// scaled unevenly, turned, zero-width or clear (the path's other roads), thin enough for the path
+// to drop a quarter or nearly, in grey and ARGB. Each stroke leaves the current path empty.
 TEST(CGDirectFill, EllipseStrokesMatchTheirPathStrokes)
 {
     constexpr int width = 47, height = 33;
@@ -584,6 +584,23 @@ TEST(CGDirectFill, EllipseStrokesMatchTheirPathStrokes)
             }
             if (ownRoad && !CGContextIsPathEmpty(c))
                 ADD_FAILURE() << "the path is not empty after ellipse " << i;
+        }
+        // Ellipses so thin beside their distance from the origin that their path drops
+        // quarters (whose points compare equal), or keeps them all just so.
+        for (int i = 0; i < 12; ++i) {
+            CGContextSetRGBStrokeColor(c, 0.7, 0.02 * i, 0.3, 0.8);
+            const double thin = i % 3 == 0 ? 1e-12 : i % 3 == 1 ? 1e-10 : 0;
+            const double across = i % 4 < 2 ? thin : 2.5;
+            const double up = i % 4 == 0 || i % 4 == 3 ? thin : 1.5;
+            const CGRect r = CGRectMake(12 + 2.3 * i, 9 + 1.1 * i, across, up);
+            CGContextSetLineWidth(c, 1 + 0.5 * (i % 3));
+            if (ownRoad) {
+                CGContextStrokeEllipseInRect(c, r);
+            } else {
+                CGContextBeginPath(c);
+                CGContextAddEllipseInRect(c, r);
+                CGContextStrokePath(c);
+            }
         }
     };
     CompareOwnRoadWithPathRoad(width, height, 6, draw);

@@ -569,3 +569,67 @@ TEST(CGEllipseCoverage, AddsDotAreasByLanesAsCornerByCorner)
             << a << " x " << b << " at " << cx << ", " << cy;
     }
 }
+
+// Marks prepared through a table of shapes draw as marks prepared afresh, byte for byte, and are
+// refused where those are: sizes drawn again and again, sizes that meet only once, more sizes
+// than the table keeps (so that kept shapes make room for others and are made again), sizes
+// that share one semi-axis, or both with another pen, or whose semi-axes part by a rounding or
+// are swapped, and sizes no road takes (too eccentric, not numbers); in a table of the size the
+// contexts keep, and in one of four shapes, where every size meets the others.
+TEST(CGEllipseCoverage, MarksOfKeptSizesDrawAsFreshOnes)
+{
+    struct Size {
+        double rx, ry, h;
+    };
+    std::mt19937 random(1812);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const double pens[] = {0, 0.25, 0.5, 1, 0.37};
+    std::vector<Size> sizes;
+    for (int i = 0; i < 60; ++i) {
+        const double rx = 0.15 + 5.5 * unit(random);
+        const double rys[] = {rx,
+                              rx * (1 + 1e-14),
+                              double(float(rx)),
+                              rx * 0.5,
+                              std::nextafter(rx, 10.0),
+                              rx * 0.75,
+                              rx * 1.3,
+                              rx * (0.4 + 2.1 * unit(random))};
+        for (const double ry : rys)
+            for (const double h : pens)
+                sizes.push_back({rx, ry, h});
+    }
+    sizes.push_back({0.3, 12, 0});
+    sizes.push_back({std::nan(""), 1, 0.5});
+    sizes.push_back({-1, 1, 0.5});
+    sizes.push_back({1, 1, -0.5});
+    constexpr int size = 32;
+    const QRect clip(0, 0, size, size);
+    for (const int setBits : {10, 1}) {
+        SCOPED_TRACE(testing::Message() << "table of " << (4 << setBits) / 2 << " shapes");
+        CGDetail::EllipseShapes shapes(setBits);
+        CGDetail::EllipseCoverage kept;
+        int drawn = 0;
+        for (int k = 0; k < 20000; ++k) {
+            // Half the marks from a few dozen sizes, the others from all of them.
+            const std::size_t pick = k % 2 == 0 ? std::size_t(unit(random) * 40) + sizes.size() - 40
+                                                : std::size_t(unit(random) * double(sizes.size()));
+            const Size& s = sizes[std::min(pick, sizes.size() - 1)];
+            const CGDetail::AxisEllipse ellipse{8 + 16 * unit(random), 8 + 16 * unit(random), s.rx,
+                                                s.ry};
+            CGDetail::EllipseCoverage fresh;
+            const bool prepared = fresh.Prepare(ellipse, s.h);
+            ASSERT_EQ(kept.Prepare(ellipse, s.h, shapes), prepared)
+                << s.rx << " x " << s.ry << ", half width " << s.h;
+            if (!prepared)
+                continue;
+            ++drawn;
+            Grid expected(size, size), got(size, size);
+            fresh.Sweep(clip, expected.writer());
+            kept.Sweep(clip, got.writer());
+            ASSERT_EQ(got.bytes, expected.bytes) << s.rx << " x " << s.ry << ", half width " << s.h
+                                                 << ", at " << ellipse.cx << ", " << ellipse.cy;
+        }
+        EXPECT_GT(drawn, 12000);
+    }
+}
