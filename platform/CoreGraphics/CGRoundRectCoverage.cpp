@@ -1,5 +1,7 @@
 #include "CoreGraphics/CGRoundRectCoverage.h"
 
+#include "CoreGraphics/CGWholePixels.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -21,11 +23,13 @@ namespace {
 constexpr double kHalfPi = 1.5707963267948966;
 
 // P(x) of asin(x) = π/2 − √(1 − x) P(x) for 0 <= x <= 1, a polynomial fit within 2e-8 of asin:
-// for a double or a lane of them, with the same operations in the same order either way.
+// for a double or a lane of them, with the same operations in the same order either way. (The
+// lanes travel by reference: passed by value, wide ones would take an ABI that depends on the
+// build's instruction set.)
 template <class T>
-inline T AsinPolynomial(T x)
+inline void AsinPolynomial(const T& x, T& p)
 {
-    T p = T{} - 0.0012624911;
+    p = T{} - 0.0012624911;
     p = p * x + 0.0066700901;
     p = p * x - 0.0170881256;
     p = p * x + 0.0308918810;
@@ -33,14 +37,15 @@ inline T AsinPolynomial(T x)
     p = p * x + 0.0889789874;
     p = p * x - 0.2145988016;
     p = p * x + 1.5707963050;
-    return p;
 }
 
 // asin(x) for 0 <= x <= 1 from the fit: every point of a corner's grid takes one, and the
 // library's asin costs several times more.
 inline double QuickAsin(double x)
 {
-    return kHalfPi - std::sqrt(1 - x) * AsinPolynomial(x);
+    double p;
+    AsinPolynomial(x, p);
+    return kHalfPi - std::sqrt(1 - x) * p;
 }
 
 // OutsideQuarterDisc with `Precise` taking the library's asin (for large corners, whose pixels
@@ -61,45 +66,52 @@ inline double Outside(double u, double v)
     return u * v - 0.5 * (v * s + u * t + sector);
 }
 
-// Two grid points at a time: GCC's vector types, which the compiler maps to SSE2 where there is
-// SSE2 and to plain lanes elsewhere.
-using Doubles = double __attribute__((vector_size(16)));
+// Four grid points at a time: GCC's vector types, which the compiler maps to AVX where the
+// processor has it and to pairs of SSE2 or plain lanes elsewhere.
+using Doubles = double __attribute__((vector_size(32)));
+constexpr int kLanes = int(sizeof(Doubles) / sizeof(double));
 
-inline Doubles Sqrt(Doubles v)
+// The square roots of v's lanes, in place.
+inline void Sqrt(Doubles& v)
 {
 #if defined(__SSE2__)
-    return Doubles(_mm_sqrt_pd(__m128d(v)));
+    __m128d low, high;
+    __builtin_memcpy(&low, &v, sizeof low);
+    __builtin_memcpy(&high, reinterpret_cast<const char*>(&v) + sizeof low, sizeof high);
+    low = _mm_sqrt_pd(low);
+    high = _mm_sqrt_pd(high);
+    __builtin_memcpy(&v, &low, sizeof low);
+    __builtin_memcpy(reinterpret_cast<char*>(&v) + sizeof low, &high, sizeof high);
 #else
-    return Doubles{std::sqrt(v[0]), std::sqrt(v[1])};
+    for (int i = 0; i < kLanes; ++i)
+        v[i] = std::sqrt(v[i]);
 #endif
 }
 
-// One corner's grid for OutsideLanes: Outside<false> of the points (u[i], v[j]) into
-// out[j * stride + i], for i < columns and j < rows, given t[i] = √(1 − u[i]²) and
-// s[j] = √(1 − v[j]²). Where `columns` is odd the lanes run a point past the end of each row: u
-// and t must hold it, and out[j * stride + columns] is written.
-struct LaneGrid {
+// One band of a figure's grid, its top corners' or its bottom ones', whose rows hold the left
+// corner's points and then the right one's: Outside<false> of the points (u[i], v[j]) into
+// out[j * stride + i], for i < stride and j < rows, given t[i] = √(1 − u[i]²) and
+// s[j] = √(1 − v[j]²). The lanes run past each row's end to a multiple of their width: u and t
+// must hold numbers there, and out must have room past the last row (the rows that follow are
+// written after).
+struct LaneBand {
     const double *u, *t;
-    int columns;
     const double *v, *s;
     int rows, stride;
     double* out;
 };
 
-// The grids of `count` corners, with the operations of Outside<false> in the same order, so the
-// same values. One call takes a figure's four corners: their grids are a few points each, and a
-// call per corner costs as much as its points.
-ROUND_RECT_LANE_CLONES void OutsideLanes(const LaneGrid* grids, int count)
+// The bands' grids, with the operations of Outside<false> in the same order, so the same values.
+ROUND_RECT_LANE_CLONES void OutsideLanes(const LaneBand* bands, int count)
 {
-    constexpr int kLanes = int(sizeof(Doubles) / sizeof(double));
     const Doubles zero = {}, one = zero + 1, half = zero + 0.5, halfPi = zero + kHalfPi;
     for (int k = 0; k < count; ++k) {
-        const LaneGrid& grid = grids[k];
-        const double *u = grid.u, *t = grid.t;
-        double* out = grid.out;
-        for (int j = 0; j < grid.rows; ++j, out += grid.stride) {
-            const Doubles V = zero + grid.v[j], S = zero + grid.s[j], vv = V * V;
-            for (int i = 0; i < grid.columns; i += kLanes) {
+        const LaneBand& band = bands[k];
+        const double *u = band.u, *t = band.t;
+        double* out = band.out;
+        for (int j = 0; j < band.rows; ++j, out += band.stride) {
+            const Doubles V = zero + band.v[j], S = zero + band.s[j], vv = V * V;
+            for (int i = 0; i < band.stride; i += kLanes) {
                 Doubles U, T;
                 __builtin_memcpy(&U, u + i, sizeof U);
                 __builtin_memcpy(&T, t + i, sizeof T);
@@ -107,7 +119,10 @@ ROUND_RECT_LANE_CLONES void OutsideLanes(const LaneGrid* grids, int count)
                 Doubles sine = uv - S * T;
                 sine = sine < zero ? zero : sine;
                 sine = one < sine ? one : sine;
-                const Doubles sector = halfPi - Sqrt(one - sine) * AsinPolynomial(sine);
+                Doubles root = one - sine, p;
+                Sqrt(root);
+                AsinPolynomial(sine, p);
+                const Doubles sector = halfPi - root * p;
                 const Doubles g = uv - half * (V * S + U * T + sector);
                 const Doubles result = U * U + vv <= one ? zero : g;
                 __builtin_memcpy(out + i, &result, sizeof result);
@@ -140,8 +155,8 @@ void AddFigure(const AxisRoundRect& f, const Corners& corners, double sign, int 
     const double oy = Overlap(y, f.top, f.bottom);
     if (oy <= 0)
         return;
-    const int from = std::max(x0, int(std::floor(f.left)));
-    const int to = std::min(x0 + count, int(std::ceil(f.right)));
+    const int from = std::max(x0, FloorInt(f.left));
+    const int to = std::min(x0 + count, CeilInt(f.right));
     for (int x = from; x < to; ++x)
         cov[x - x0] += sign * oy * Overlap(x, f.left, f.right);
     if (!(f.rx > 0 && f.ry > 0))
@@ -153,8 +168,8 @@ void AddFigure(const AxisRoundRect& f, const Corners& corners, double sign, int 
             if (j < 0 || j >= c.ny)
                 continue;
             const int first = std::max(x0, c.x0), end = std::min(x0 + count, c.x0 + c.nx);
-            const double* top = corners.g + c.at + j * (c.nx + 1) - c.x0;
-            const double* bottom = top + (c.nx + 1);
+            const double* top = corners.g + c.at + j * c.stride - c.x0;
+            const double* bottom = top + c.stride;
             const double scale = area * c.sign;
             for (int x = first; x < end; ++x)
                 cov[x - x0] -= scale * ((bottom[x + 1] - bottom[x]) - (top[x + 1] - top[x]));
@@ -182,8 +197,8 @@ void AddFigure(const AxisRoundRect& f, const Corners& corners, double sign, int 
         for (int horizontal = 0; horizontal < 2; ++horizontal) {
             const double low = horizontal == 0 ? f.left : f.right - f.rx;
             const double high = horizontal == 0 ? f.left + f.rx : f.right;
-            const int first = std::max(x0, int(std::floor(low)));
-            const int end = std::min(x0 + count, int(std::ceil(high)));
+            const int first = std::max(x0, FloorInt(low));
+            const int end = std::min(x0 + count, CeilInt(high));
             if (first >= end)
                 continue;
             // The notch's area left of each column boundary (outward from the centre) at the
@@ -217,10 +232,10 @@ __attribute__((optimize("no-tree-vectorize"))) void
 AddFigureBlock(const AxisRoundRect& f, const Corners& corners, double sign, int y0, int x0,
                int rows, int columns, double* cov)
 {
-    const int top = std::max(y0, int(std::floor(f.top)));
-    const int bottom = std::min(y0 + rows, int(std::ceil(f.bottom)));
-    const int from = std::max(x0, int(std::floor(f.left)));
-    const int to = std::min(x0 + columns, int(std::ceil(f.right)));
+    const int top = std::max(y0, FloorInt(f.top));
+    const int bottom = std::min(y0 + rows, CeilInt(f.bottom));
+    const int from = std::max(x0, FloorInt(f.left));
+    const int to = std::min(x0 + columns, CeilInt(f.right));
     if (top >= bottom || from >= to)
         return;
     double across[RoundRectCoverage::kMostBlock];
@@ -245,8 +260,8 @@ AddFigureBlock(const AxisRoundRect& f, const Corners& corners, double sign, int 
         const int firstRow = std::max(y0, c.y0), endRow = std::min(y0 + rows, c.y0 + c.ny);
         const double scale = area * c.sign;
         for (int y = firstRow; y < endRow; ++y) {
-            const double* upper = corners.g + c.at + (y - c.y0) * (c.nx + 1) - c.x0;
-            const double* lower = upper + (c.nx + 1);
+            const double* upper = corners.g + c.at + (y - c.y0) * c.stride - c.x0;
+            const double* lower = upper + c.stride;
             double* line = cov + (y - y0) * columns - x0;
             for (int x = first; x < end; ++x)
                 line[x] -= scale * ((lower[x + 1] - lower[x]) - (upper[x + 1] - upper[x]));
@@ -399,15 +414,18 @@ void RoundRectCoverage::Grid(const AxisRoundRect& f, Corners& corners, Road road
     // Gridded corners are small enough for the fit everywhere.
     static_assert(kGridCells * kGridCells <= kQuickArea);
     // The corners on one side share their boxes' columns (left, right) or rows (top, bottom).
-    int x0[2], nx[2], y0[2], ny[2];
+    int x0[2] = {}, nx[2] = {}, y0[2] = {}, ny[2] = {};
     for (int side = 0; side < 2; ++side) {
-        x0[side] = int(std::floor(side ? f.right - f.rx : f.left));
-        nx[side] = int(std::ceil(side ? f.right : f.left + f.rx)) - x0[side];
-        y0[side] = int(std::floor(side ? f.bottom - f.ry : f.top));
-        ny[side] = int(std::ceil(side ? f.bottom : f.top + f.ry)) - y0[side];
+        x0[side] = FloorInt(side ? f.right - f.rx : f.left);
+        nx[side] = CeilInt(side ? f.right : f.left + f.rx) - x0[side];
+        y0[side] = FloorInt(side ? f.bottom - f.ry : f.top);
+        ny[side] = CeilInt(side ? f.bottom : f.top + f.ry) - y0[side];
         if (nx[side] > kGridCells || ny[side] > kGridCells)
             return;
     }
+    // The grid has a band of rows for the top corners and one for the bottom ones, each row the
+    // left corner's points and then the right one's.
+    const int stride = nx[0] + nx[1] + 2;
     for (int k = 0; k < 4; ++k) {
         const int right = k & 1, bottom = k >> 1;
         CornerGrid& c = corners.grid[k];
@@ -418,25 +436,28 @@ void RoundRectCoverage::Grid(const AxisRoundRect& f, Corners& corners, Road road
         // Measured outward from the ellipse's centre: against x and y for the left and top
         // corners.
         c.sign = right == bottom ? 1 : -1;
+        c.at = (bottom ? (ny[0] + 1) * stride : 0) + (right ? nx[0] + 1 : 0);
+        c.stride = stride;
     }
     const double overRx = 1 / f.rx, overRy = 1 / f.ry;
-    // Each column boundary's place u in the left and the right corners' boxes and each row
-    // boundary's place v in the top and the bottom ones, measured outward from the ellipse's
-    // centre in units of the semi-axes, with √(1 − u²) and √(1 − v²): the corners on one side
-    // share them. Places past a box's boundaries are left at 0 (the lanes read a point more).
-    // (Set one by one: clearing the arrays whole costs more than the grid's points.)
-    double u[2][kGridCells + 2], t[2][kGridCells + 2];
+    // Each column boundary's place u in the left and the right corners' boxes, one after the
+    // other as in the grid's rows, and each row boundary's place v in the top and the bottom
+    // ones, measured outward from the ellipse's centre in units of the semi-axes, with
+    // √(1 − u²) and √(1 − v²): the corners on one side share them. The places past the row's end
+    // that the lanes read are 0. (Set one by one: clearing the arrays whole costs more than the
+    // grid's points.)
+    double u[2 * (kGridCells + 1) + kLanes], t[2 * (kGridCells + 1) + kLanes];
     double v[2][kGridCells + 1], s[2][kGridCells + 1];
     for (int side = 0; side < 2; ++side) {
         const CornerGrid& across = corners.grid[side];
         const double cx = side ? f.right - f.rx : f.left + f.rx;
+        double* us = u + (side ? nx[0] + 1 : 0);
+        double* ts = t + (side ? nx[0] + 1 : 0);
         for (int i = 0; i <= across.nx; ++i) {
             const double x = across.x0 + i;
-            u[side][i] = side ? Unit((x - cx) * overRx) : Unit((cx - x) * overRx);
-            t[side][i] = std::sqrt(std::max(0.0, 1 - u[side][i] * u[side][i]));
+            us[i] = side ? Unit((x - cx) * overRx) : Unit((cx - x) * overRx);
+            ts[i] = std::sqrt(std::max(0.0, 1 - us[i] * us[i]));
         }
-        u[side][across.nx + 1] = 0;
-        t[side][across.nx + 1] = 0;
         const CornerGrid& down = corners.grid[2 * side];
         const double cy = side ? f.bottom - f.ry : f.top + f.ry;
         for (int j = 0; j <= down.ny; ++j) {
@@ -445,42 +466,27 @@ void RoundRectCoverage::Grid(const AxisRoundRect& f, Corners& corners, Road road
             s[side][j] = std::sqrt(std::max(0.0, 1 - v[side][j] * v[side][j]));
         }
     }
-    int n = 0;
-    for (CornerGrid& c : corners.grid) {
-        c.at = n;
-        n += (c.nx + 1) * (c.ny + 1);
-    }
     if (road == Road::Reference) {
         for (int k = 0; k < 4; ++k) {
             const CornerGrid& c = corners.grid[k];
             const int h = k & 1, w = k >> 1;
+            const double* us = u + (h ? nx[0] + 1 : 0);
             for (int j = 0; j <= c.ny; ++j)
                 for (int i = 0; i <= c.nx; ++i)
-                    corners.g[c.at + j * (c.nx + 1) + i] = Outside<false>(u[h][i], v[w][j]);
+                    corners.g[c.at + j * c.stride + i] = Outside<false>(us[i], v[w][j]);
         }
         corners.gridded = true;
         return;
     }
-    // The column boundary at or past the centre's side of a corner's box has u = 0 and the row
-    // boundary there v = 0, where the notch holds nothing: the lanes take the other points. A
-    // lane run past a row's end lands on a point that holds 0 (left corners' last column, or the
-    // next row's first, or the next corner's first, or a spare point) and writes 0 there, in
-    // whatever order the corners go. The zero row is written a whole grid row long: what lies
-    // past its end (the corner's own rows, or the next corner's, or the spare points) is written
-    // after it, all the zeros being written before the lanes run.
-    LaneGrid lanes[4];
-    for (int k = 0; k < 4; ++k) {
-        const CornerGrid& c = corners.grid[k];
-        const int h = k & 1, w = k >> 1, stride = c.nx + 1;
-        double* g = corners.g + c.at;
-        double* zeroRow = g + (w ? 0 : c.ny * stride);
-        for (int i = 0; i <= kGridCells; ++i)
-            zeroRow[i] = 0;
-        for (int j = 0; j <= c.ny; ++j)
-            g[j * stride + (h ? 0 : c.nx)] = 0;
-        lanes[k] = {u[h] + h, t[h] + h, c.nx, v[w] + w, s[w] + w, c.ny, stride, g + w * stride + h};
-    }
-    OutsideLanes(lanes, 4);
+    static_assert(kSparePoints >= kLanes - 1);
+    // Every point of the bands, the column boundaries at or past the centre's side of a box
+    // (u = 0) and the row boundaries there (v = 0) too, which the lanes find inside the disc.
+    for (int i = stride; i < stride + kLanes; ++i)
+        u[i] = t[i] = 0;
+    const LaneBand bands[2] = {
+        {u, t, v[0], s[0], ny[0] + 1, stride, corners.g},
+        {u, t, v[1], s[1], ny[1] + 1, stride, corners.g + corners.grid[2].at}};
+    OutsideLanes(bands, 2);
     corners.gridded = true;
 }
 
@@ -522,10 +528,10 @@ bool RoundRectCoverage::PrepareBand(const AxisRoundRect& outer, const AxisRoundR
         Grid(mInner, mInnerCorners, road);
         mBlocks = mBlocks && gridded(mInner, mInnerCorners);
     }
-    mLeft = int(std::floor(outer.left));
-    mTop = int(std::floor(outer.top));
-    mRight = int(std::ceil(outer.right));
-    mBottom = int(std::ceil(outer.bottom));
+    mLeft = FloorInt(outer.left);
+    mTop = FloorInt(outer.top);
+    mRight = CeilInt(outer.right);
+    mBottom = CeilInt(outer.bottom);
     return true;
 }
 

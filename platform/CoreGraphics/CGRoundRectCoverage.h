@@ -104,6 +104,7 @@ private:
     // Corners across at most this many pixels each way have their notch's area at every pixel
     // corner worked out once, when the figure is prepared; larger ones row by row.
     static constexpr int kGridCells = 6;
+    static constexpr int kSparePoints = 4;
     // Set by Grid before anything reads them (left uninitialised: figures are prepared by the
     // ten thousand, and clearing them costs as much as working them out).
     struct CornerGrid {
@@ -111,13 +112,14 @@ private:
         int nx, ny;  // how many pixels it touches each way
         double sign; // + where the notch grows with x and y, − where with one of them
         int at;      // where its (nx + 1) x (ny + 1) points start in the grids
+        int stride;  // from one row of its points to the next
     };
     struct Corners {
         bool gridded;
         CornerGrid grid[4];
-        // The four corners' grid points one after the other, row by row, and spare points that
-        // the grid's writes may run into.
-        double g[4 * (kGridCells + 1) * (kGridCells + 1) + kGridCells + 1];
+        // The four corners' grid points, the top corners' rows and then the bottom ones', and
+        // spare points that the grid's writes may run into.
+        double g[4 * (kGridCells + 1) * (kGridCells + 1) + kSparePoints];
     };
 
     // Coverage bytes of pixels [x, x + count) of row y (count <= kChunk).
@@ -151,6 +153,18 @@ template <class Covered, class Run>
 void CoveredRuns(int count, Covered&& covered, Run&& run)
 {
     constexpr int kGap = 8;
+    // Too few pixels to hold such a stretch between two covered ones: one run from the first
+    // covered pixel to the last.
+    if (count <= kGap + 1) {
+        int start = 0, end = count;
+        while (start < end && !covered(start))
+            ++start;
+        while (end > start && !covered(end - 1))
+            --end;
+        if (start < end)
+            run(start, end - start);
+        return;
+    }
     int i = 0;
     while (i < count) {
         while (i < count && !covered(i))
