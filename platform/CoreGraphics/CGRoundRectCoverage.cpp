@@ -269,6 +269,100 @@ AddFigureBlock(const AxisRoundRect& f, const Corners& corners, double sign, int 
     }
 }
 
+// AddFigureBlock for a block at most RoundRectCoverage::kNarrow pixels across, each of its rows
+// in that many lanes from x0 (cov holds rows x kNarrow values; the lanes past `columns` are
+// worked out and not read). Each pixel takes the same terms in the same order; pixels beyond the
+// figure, or beyond a corner's box, take terms of 0 instead of none, which leave their sums as
+// they are. The first figure of a block writes its terms rather than adding them to 0. The
+// corners' rows are read a row of lanes from the block's left edge, up to a row of lanes before
+// and after a corner's points, whatever lies there being masked.
+template <bool First, class Corners>
+ROUND_RECT_LANE_CLONES void AddFigureNarrow(const AxisRoundRect& f, const Corners& corners,
+                                            double sign, int y0, int x0, int rows, int columns,
+                                            double* cov)
+{
+    constexpr int kNarrow = RoundRectCoverage::kNarrow, kGroups = kNarrow / kLanes;
+    using Mask = long long __attribute__((vector_size(sizeof(Doubles))));
+    const Doubles zero = {};
+    // kFrom[kNarrow − i + j] is all ones for lanes j >= i.
+    static constexpr long long kFrom[3 * kNarrow] = {
+        0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    // Overlap of each column, with std::min and std::max's comparisons.
+    const Doubles left = zero + f.left, right = zero + f.right;
+    Doubles across[kGroups];
+    for (int h = 0; h < kGroups; ++h) {
+        Doubles a = zero + double(x0 + h * kLanes);
+        for (int i = 0; i < kLanes; ++i)
+            a[i] += i;
+        Doubles high = a + 1;
+        high = right < high ? right : high;
+        const Doubles low = a < left ? left : a;
+        const Doubles d = high - low;
+        across[h] = zero < d ? d : zero;
+    }
+    for (int r = 0; r < rows; ++r) {
+        const double down = sign * Overlap(y0 + r, f.top, f.bottom);
+        Doubles* line = reinterpret_cast<Doubles*>(cov + r * kNarrow);
+        for (int h = 0; h < kGroups; ++h)
+            line[h] = First ? down * across[h] : line[h] + down * across[h];
+    }
+    if (!(f.rx > 0 && f.ry > 0))
+        return;
+    const double area = sign * f.rx * f.ry;
+    for (const auto& c : corners.grid) {
+        const int first = std::max(x0, c.x0), end = std::min(x0 + columns, c.x0 + c.nx);
+        const int firstRow = std::max(y0, c.y0), endRow = std::min(y0 + rows, c.y0 + c.ny);
+        if (first >= end || firstRow >= endRow)
+            continue;
+        const double scale = area * c.sign;
+        // The lanes of the box's columns: those from `first` on less those from `end` on.
+        Mask keep[kGroups];
+        for (int h = 0; h < kGroups; ++h) {
+            Mask from, past;
+            __builtin_memcpy(&from, kFrom + kNarrow - (first - x0) + h * kLanes, sizeof from);
+            __builtin_memcpy(&past, kFrom + kNarrow - (end - x0) + h * kLanes, sizeof past);
+            keep[h] = from & ~past;
+        }
+        for (int y = firstRow; y < endRow; ++y) {
+            const double* upper = corners.g + c.at + (y - c.y0) * c.stride - c.x0 + x0;
+            const double* lower = upper + c.stride;
+            Doubles* line = reinterpret_cast<Doubles*>(cov + (y - y0) * kNarrow);
+            for (int h = 0; h < kGroups; ++h) {
+                Doubles u0, u1, l0, l1;
+                __builtin_memcpy(&u0, upper + h * kLanes, sizeof u0);
+                __builtin_memcpy(&u1, upper + h * kLanes + 1, sizeof u1);
+                __builtin_memcpy(&l0, lower + h * kLanes, sizeof l0);
+                __builtin_memcpy(&l1, lower + h * kLanes + 1, sizeof l1);
+                const Doubles term = scale * ((l1 - l0) - (u1 - u0));
+                line[h] -= keep[h] ? term : zero;
+            }
+        }
+    }
+}
+
+// The bytes of a narrow block's sums (rows of RoundRectCoverage::kNarrow lanes) into rows of
+// `columns` bytes, as CoverRow rounds them.
+ROUND_RECT_LANE_CLONES void NarrowBytes(const double* cov, int rows, int columns, std::uint8_t* out)
+{
+    constexpr int kNarrow = RoundRectCoverage::kNarrow, kGroups = kNarrow / kLanes;
+    using Ints = int __attribute__((vector_size(sizeof(Doubles) / 2)));
+    const Doubles zero = {}, one = zero + 1, full = zero + 255, half = zero + 0.5;
+    for (int r = 0; r < rows; ++r) {
+        std::uint8_t bytes[kNarrow];
+        for (int h = 0; h < kGroups; ++h) {
+            Doubles v;
+            __builtin_memcpy(&v, cov + r * kNarrow + h * kLanes, sizeof v);
+            // std::clamp(v, 0.0, 1.0)'s comparisons.
+            const Doubles high = one < v ? one : v;
+            const Doubles clamped = v < zero ? zero : high;
+            const Ints level = __builtin_convertvector(clamped * full + half, Ints);
+            for (int i = 0; i < kLanes; ++i)
+                bytes[h * kLanes + i] = std::uint8_t(level[i]);
+        }
+        __builtin_memcpy(out + r * columns, bytes, std::size_t(columns));
+    }
+}
+
 } // namespace
 
 double OutsideQuarterDisc(double u, double v)
@@ -436,7 +530,7 @@ void RoundRectCoverage::Grid(const AxisRoundRect& f, Corners& corners, Road road
         // Measured outward from the ellipse's centre: against x and y for the left and top
         // corners.
         c.sign = right == bottom ? 1 : -1;
-        c.at = (bottom ? (ny[0] + 1) * stride : 0) + (right ? nx[0] + 1 : 0);
+        c.at = kSparePoints + (bottom ? (ny[0] + 1) * stride : 0) + (right ? nx[0] + 1 : 0);
         c.stride = stride;
     }
     const double overRx = 1 / f.rx, overRy = 1 / f.ry;
@@ -478,14 +572,24 @@ void RoundRectCoverage::Grid(const AxisRoundRect& f, Corners& corners, Road road
         corners.gridded = true;
         return;
     }
-    static_assert(kSparePoints >= kLanes - 1);
-    // Every point of the bands, the column boundaries at or past the centre's side of a box
-    // (u = 0) and the row boundaries there (v = 0) too, which the lanes find inside the disc.
+    // The lanes write up to a lane short of a whole lane group past the last row, and the narrow
+    // blocks read up to a row of lanes before and after a corner's points (see AddFigureNarrow):
+    // the spare points hold 0 where nothing is written.
+    static_assert(kSparePoints >= kLanes - 1 && kSparePoints >= RoundRectCoverage::kNarrow - 1);
+    const int end = corners.grid[2].at + (ny[1] + 1) * stride;
+    std::fill(corners.g, corners.g + kSparePoints, 0.0);
+    std::fill(corners.g + end, corners.g + end + kSparePoints, 0.0);
+    // The row boundaries at or past the centre's side of the boxes (v = 0), the top band's last
+    // row and the bottom band's first, hold nothing. The lanes take the other rows whole, the
+    // column boundaries at or past the centre's side (u = 0) too, which they find inside the
+    // disc, as they do the places past a row's end: their writes past a row's end are 0s.
+    std::fill(corners.g + corners.grid[2].at - stride, corners.g + corners.grid[2].at + stride,
+              0.0);
     for (int i = stride; i < stride + kLanes; ++i)
         u[i] = t[i] = 0;
     const LaneBand bands[2] = {
-        {u, t, v[0], s[0], ny[0] + 1, stride, corners.g},
-        {u, t, v[1], s[1], ny[1] + 1, stride, corners.g + corners.grid[2].at}};
+        {u, t, v[0], s[0], ny[0], stride, corners.g + corners.grid[0].at},
+        {u, t, v[1] + 1, s[1] + 1, ny[1], stride, corners.g + corners.grid[2].at + stride}};
     OutsideLanes(bands, 2);
     corners.gridded = true;
 }
@@ -537,6 +641,14 @@ bool RoundRectCoverage::PrepareBand(const AxisRoundRect& outer, const AxisRoundR
 
 void RoundRectCoverage::CoverBlock(int y, int x, int rows, int columns, std::uint8_t* out) const
 {
+    if (columns <= kNarrow && rows <= kNarrowRows) {
+        alignas(sizeof(Doubles)) double cov[kNarrowRows * kNarrow];
+        AddFigureNarrow<true>(mOuter, mOuterCorners, 1, y, x, rows, columns, cov);
+        if (mHasInner)
+            AddFigureNarrow<false>(mInner, mInnerCorners, -1, y, x, rows, columns, cov);
+        NarrowBytes(cov, rows, columns, out);
+        return;
+    }
     double cov[kMostBlock];
     std::fill(cov, cov + rows * columns, 0.0);
     AddFigureBlock(mOuter, mOuterCorners, 1, y, x, rows, columns, cov);

@@ -99,12 +99,16 @@ public:
     // Figures whose corners are gridded and that touch at most this many pixels are worked out
     // in one block rather than row by row.
     static constexpr int kMostBlock = 1024;
+    // Blocks at most this many pixels across and down are worked out a whole row of lanes at a
+    // time.
+    static constexpr int kNarrow = 8, kNarrowRows = 16;
 
 private:
     // Corners across at most this many pixels each way have their notch's area at every pixel
     // corner worked out once, when the figure is prepared; larger ones row by row.
     static constexpr int kGridCells = 6;
-    static constexpr int kSparePoints = 4;
+    // Points kept before and after the grids, for the lanes that run past a row's ends.
+    static constexpr int kSparePoints = 8;
     // Set by Grid before anything reads them (left uninitialised: figures are prepared by the
     // ten thousand, and clearing them costs as much as working them out).
     struct CornerGrid {
@@ -117,9 +121,9 @@ private:
     struct Corners {
         bool gridded;
         CornerGrid grid[4];
-        // The four corners' grid points, the top corners' rows and then the bottom ones', and
-        // spare points that the grid's writes may run into.
-        double g[4 * (kGridCells + 1) * (kGridCells + 1) + kSparePoints];
+        // Spare points, the four corners' grid points (the top corners' rows and then the bottom
+        // ones') and spare points again.
+        double g[kSparePoints + 4 * (kGridCells + 1) * (kGridCells + 1) + kSparePoints];
     };
 
     // Coverage bytes of pixels [x, x + count) of row y (count <= kChunk).
