@@ -113,12 +113,31 @@ std::vector<std::array<int, 3>> Swept(const AxisRoundRect& outer, const AxisRoun
     return pixels;
 }
 
+// Every pair of runs SweepOver hands out, `under` the fill of `figure` and over it the band
+// between `outer` and `inner`, as (y, x, under's byte, the band's byte) for each pixel.
+std::vector<std::array<int, 4>> SweptOver(const AxisRoundRect& figure, const AxisRoundRect& outer,
+                                          const AxisRoundRect* inner, const QRect& clip,
+                                          RoundRectCoverage::Road road)
+{
+    RoundRectCoverage under, over;
+    EXPECT_TRUE(under.PrepareBand(figure, nullptr, road));
+    EXPECT_TRUE(over.PrepareBand(outer, inner, road));
+    std::vector<std::array<int, 4>> pixels;
+    over.SweepOver(
+        under, clip,
+        [&](int y, int x, int count, const std::uint8_t* below, const std::uint8_t* above) {
+            for (int i = 0; i < count; ++i)
+                pixels.push_back({y, x + i, below[i], above[i]});
+        });
+    return pixels;
+}
+
 } // namespace
 
 // The quick road (grid points in lanes, small figures in blocks) gives the bytes of the reference
 // road (each grid point on its own, row by row) for fills and bands of every size: corners of a
 // fraction of a pixel to past the grid's reach, square corners, ovals, pens narrower and wider
-// than the corners, under clips that cut the figure and ones that miss it.
+// than the corners, fills under bands, under clips that cut the figure and ones that miss it.
 TEST(CGRoundRectCoverage, QuickRoadGivesTheReferenceBytes)
 {
     const QRect clips[] = {QRect(-100, -100, 400, 400), QRect(2, 3, 5, 4), QRect(40, 0, 3, 3)};
@@ -147,6 +166,9 @@ TEST(CGRoundRectCoverage, QuickRoadGivesTheReferenceBytes)
             const AxisRoundRect* hollow = hole ? &inner : nullptr;
             const auto quickBand = Swept(outer, hollow, clip, RoundRectCoverage::Road::Quick);
             EXPECT_EQ(quickBand, Swept(outer, hollow, clip, RoundRectCoverage::Road::Reference));
+            // The fill under the band, in blocks as wide as the two together.
+            EXPECT_EQ(SweptOver(figure, outer, hollow, clip, RoundRectCoverage::Road::Quick),
+                      SweptOver(figure, outer, hollow, clip, RoundRectCoverage::Road::Reference));
             if (clip == clips[0]) {
                 EXPECT_FALSE(quickFill.empty() || quickBand.empty());
             }
