@@ -88,6 +88,31 @@ inline void Sqrt(Doubles& v)
 #endif
 }
 
+// The places of the boundaries first, first + 1, ... first + count (whole pixels) in a corner's
+// box, measured from its ellipse's centre in units of the semi-axis: Unit((b − centre) × over)
+// where `outward`, Unit((centre − b) × over) otherwise, into place[], with √(1 − place²) (not
+// below 0) into root[], as Grid works them out one by one. The lanes run on to the end of their
+// last group: both arrays must have room.
+ROUND_RECT_LANE_CLONES void Places(int first, int count, double centre, double over, bool outward,
+                                   double* place, double* root)
+{
+    const Doubles zero = {}, one = zero + 1;
+    for (int i = 0; i <= count; i += kLanes) {
+        Doubles b = zero + double(first + i);
+        for (int k = 0; k < kLanes; ++k)
+            b[k] += k;
+        const Doubles scaled = outward ? (b - centre) * over : (centre - b) * over;
+        // std::clamp(scaled, 0.0, 1.0) and std::max(0.0, 1 − p²), by their comparisons.
+        const Doubles high = one < scaled ? one : scaled;
+        const Doubles p = scaled < zero ? zero : high;
+        const Doubles w = one - p * p;
+        Doubles r = zero < w ? w : zero;
+        Sqrt(r);
+        __builtin_memcpy(place + i, &p, sizeof p);
+        __builtin_memcpy(root + i, &r, sizeof r);
+    }
+}
+
 // One band of a figure's grid, its top corners' or its bottom ones', whose rows hold the left
 // corner's points and then the right one's: Outside<false> of the points (u[i], v[j]) into
 // out[j * stride + i], for i < stride and j < rows, given t[i] = √(1 − u[i]²) and
@@ -341,25 +366,34 @@ ROUND_RECT_LANE_CLONES void AddFigureNarrow(const AxisRoundRect& f, const Corner
 }
 
 // The bytes of a narrow block's sums (rows of RoundRectCoverage::kNarrow lanes) into rows of
-// `columns` bytes, as CoverRow rounds them.
+// `columns` bytes, as CoverRow rounds them. Each row is written kNarrow bytes long: `out` must
+// have room for that past the last row (a row's bytes past its end are written over by the next
+// row's).
 ROUND_RECT_LANE_CLONES void NarrowBytes(const double* cov, int rows, int columns, std::uint8_t* out)
 {
     constexpr int kNarrow = RoundRectCoverage::kNarrow, kGroups = kNarrow / kLanes;
+    static_assert(kGroups == 2);
     using Ints = int __attribute__((vector_size(sizeof(Doubles) / 2)));
     const Doubles zero = {}, one = zero + 1, full = zero + 255, half = zero + 0.5;
     for (int r = 0; r < rows; ++r) {
-        std::uint8_t bytes[kNarrow];
+        Ints level[kGroups];
         for (int h = 0; h < kGroups; ++h) {
             Doubles v;
             __builtin_memcpy(&v, cov + r * kNarrow + h * kLanes, sizeof v);
             // std::clamp(v, 0.0, 1.0)'s comparisons.
             const Doubles high = one < v ? one : v;
             const Doubles clamped = v < zero ? zero : high;
-            const Ints level = __builtin_convertvector(clamped * full + half, Ints);
-            for (int i = 0; i < kLanes; ++i)
-                bytes[h * kLanes + i] = std::uint8_t(level[i]);
+            level[h] = __builtin_convertvector(clamped * full + half, Ints);
         }
-        __builtin_memcpy(out + r * columns, bytes, std::size_t(columns));
+#if defined(__SSE2__)
+        const __m128i words = _mm_packs_epi32(__m128i(level[0]), __m128i(level[1]));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + r * columns),
+                         _mm_packus_epi16(words, words));
+#else
+        for (int h = 0; h < kGroups; ++h)
+            for (int i = 0; i < kLanes; ++i)
+                out[r * columns + h * kLanes + i] = std::uint8_t(level[h][i]);
+#endif
     }
 }
 
@@ -537,30 +571,26 @@ void RoundRectCoverage::Grid(const AxisRoundRect& f, Corners& corners, Road road
     // Each column boundary's place u in the left and the right corners' boxes, one after the
     // other as in the grid's rows, and each row boundary's place v in the top and the bottom
     // ones, measured outward from the ellipse's centre in units of the semi-axes, with
-    // √(1 − u²) and √(1 − v²): the corners on one side share them. The places past the row's end
-    // that the lanes read are 0. (Set one by one: clearing the arrays whole costs more than the
-    // grid's points.)
+    // √(1 − u²) and √(1 − v²): the corners on one side share them.
     double u[2 * (kGridCells + 1) + kLanes], t[2 * (kGridCells + 1) + kLanes];
-    double v[2][kGridCells + 1], s[2][kGridCells + 1];
-    for (int side = 0; side < 2; ++side) {
-        const CornerGrid& across = corners.grid[side];
-        const double cx = side ? f.right - f.rx : f.left + f.rx;
-        double* us = u + (side ? nx[0] + 1 : 0);
-        double* ts = t + (side ? nx[0] + 1 : 0);
-        for (int i = 0; i <= across.nx; ++i) {
-            const double x = across.x0 + i;
-            us[i] = side ? Unit((x - cx) * overRx) : Unit((cx - x) * overRx);
-            ts[i] = std::sqrt(std::max(0.0, 1 - us[i] * us[i]));
-        }
-        const CornerGrid& down = corners.grid[2 * side];
-        const double cy = side ? f.bottom - f.ry : f.top + f.ry;
-        for (int j = 0; j <= down.ny; ++j) {
-            const double y = down.y0 + j;
-            v[side][j] = side ? Unit((y - cy) * overRy) : Unit((cy - y) * overRy);
-            s[side][j] = std::sqrt(std::max(0.0, 1 - v[side][j] * v[side][j]));
-        }
-    }
+    double v[2][kGridCells + 1 + kLanes], s[2][kGridCells + 1 + kLanes];
     if (road == Road::Reference) {
+        for (int side = 0; side < 2; ++side) {
+            const double cx = side ? f.right - f.rx : f.left + f.rx;
+            double* us = u + (side ? nx[0] + 1 : 0);
+            double* ts = t + (side ? nx[0] + 1 : 0);
+            for (int i = 0; i <= nx[side]; ++i) {
+                const double x = x0[side] + i;
+                us[i] = side ? Unit((x - cx) * overRx) : Unit((cx - x) * overRx);
+                ts[i] = std::sqrt(std::max(0.0, 1 - us[i] * us[i]));
+            }
+            const double cy = side ? f.bottom - f.ry : f.top + f.ry;
+            for (int j = 0; j <= ny[side]; ++j) {
+                const double y = y0[side] + j;
+                v[side][j] = side ? Unit((y - cy) * overRy) : Unit((cy - y) * overRy);
+                s[side][j] = std::sqrt(std::max(0.0, 1 - v[side][j] * v[side][j]));
+            }
+        }
         for (int k = 0; k < 4; ++k) {
             const CornerGrid& c = corners.grid[k];
             const int h = k & 1, w = k >> 1;
@@ -572,9 +602,12 @@ void RoundRectCoverage::Grid(const AxisRoundRect& f, Corners& corners, Road road
         corners.gridded = true;
         return;
     }
-    // The lanes write up to a lane short of a whole lane group past the last row, and the narrow
-    // blocks read up to a row of lanes before and after a corner's points (see AddFigureNarrow):
-    // the spare points hold 0 where nothing is written.
+    // The left side's lanes that run past its places are written over by the right side's, and
+    // the right side's by the 0s past the row's end below.
+    Places(x0[0], nx[0], f.left + f.rx, overRx, false, u, t);
+    Places(x0[1], nx[1], f.right - f.rx, overRx, true, u + nx[0] + 1, t + nx[0] + 1);
+    Places(y0[0], ny[0], f.top + f.ry, overRy, false, v[0], s[0]);
+    Places(y0[1], ny[1], f.bottom - f.ry, overRy, true, v[1], s[1]);
     static_assert(kSparePoints >= kLanes - 1 && kSparePoints >= RoundRectCoverage::kNarrow - 1);
     const int end = corners.grid[2].at + (ny[1] + 1) * stride;
     std::fill(corners.g, corners.g + kSparePoints, 0.0);
@@ -641,6 +674,7 @@ bool RoundRectCoverage::PrepareBand(const AxisRoundRect& outer, const AxisRoundR
 
 void RoundRectCoverage::CoverBlock(int y, int x, int rows, int columns, std::uint8_t* out) const
 {
+    static_assert((kNarrowRows + 1) * kNarrow <= kMostBlock);
     if (columns <= kNarrow && rows <= kNarrowRows) {
         alignas(sizeof(Doubles)) double cov[kNarrowRows * kNarrow];
         AddFigureNarrow<true>(mOuter, mOuterCorners, 1, y, x, rows, columns, cov);

@@ -129,7 +129,8 @@ private:
     // Coverage bytes of pixels [x, x + count) of row y (count <= kChunk).
     void CoverRow(int y, int x, int count, std::uint8_t* out) const;
     // Coverage bytes of the block of pixels [x, x + columns) x [y, y + rows), row after row
-    // (rows x columns <= kMostBlock; the figures' corners gridded).
+    // (rows x columns <= kMostBlock; the figures' corners gridded). `out` holds kMostBlock bytes:
+    // those past the block's may be written.
     void CoverBlock(int y, int x, int rows, int columns, std::uint8_t* out) const;
     // Calls row() with the runs of `bytes`, pixels [x, x + count) of row y.
     template <class Row>
