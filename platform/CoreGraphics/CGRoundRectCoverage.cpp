@@ -71,17 +71,15 @@ inline double Outside(double u, double v)
 using Doubles = double __attribute__((vector_size(32)));
 constexpr int kLanes = int(sizeof(Doubles) / sizeof(double));
 
-// The square roots of v's lanes, in place.
+// The square roots of v's lanes, in place: a half at a time, the halves taken out and put back
+// in registers (through memory, a wide load of two narrow stores waits for both to land).
 inline void Sqrt(Doubles& v)
 {
 #if defined(__SSE2__)
-    __m128d low, high;
-    __builtin_memcpy(&low, &v, sizeof low);
-    __builtin_memcpy(&high, reinterpret_cast<const char*>(&v) + sizeof low, sizeof high);
-    low = _mm_sqrt_pd(low);
-    high = _mm_sqrt_pd(high);
-    __builtin_memcpy(&v, &low, sizeof low);
-    __builtin_memcpy(reinterpret_cast<char*>(&v) + sizeof low, &high, sizeof high);
+    using Half = double __attribute__((vector_size(16)));
+    const Half low = Half(_mm_sqrt_pd(__m128d(__builtin_shufflevector(v, v, 0, 1))));
+    const Half high = Half(_mm_sqrt_pd(__m128d(__builtin_shufflevector(v, v, 2, 3))));
+    v = __builtin_shufflevector(low, high, 0, 1, 2, 3);
 #else
     for (int i = 0; i < kLanes; ++i)
         v[i] = std::sqrt(v[i]);
