@@ -111,14 +111,14 @@ ROUND_RECT_LANE_CLONES void Places(int first, int count, double centre, double o
     }
 }
 
-// One band of a figure's grid, its top corners' or its bottom ones', whose rows hold the left
-// corner's points and then the right one's: Outside<false> of the points (u[i], v[j]) into
-// out[j * stride + i], for i < stride and j < rows, given t[i] = √(1 − u[i]²) and
-// s[j] = √(1 − v[j]²). The lanes run past each row's end to a multiple of their width: u and t
-// must hold numbers there, and out must have room past the last row (the rows that follow are
-// written after).
+// One band of a figure's grid, its top corners' or its bottom ones': Outside<false> of the
+// points (u[i], v[j]) into out[j * stride + i], for i < columns and j < rows, given
+// t[i] = √(1 − u[i]²) and s[j] = √(1 − v[j]²). The lanes run past each row's end to a multiple of
+// their width: u and t must hold numbers there, and out must have room past the last row (the
+// rows that follow are written after).
 struct LaneBand {
     const double *u, *t;
+    int columns;
     const double *v, *s;
     int rows, stride;
     double* out;
@@ -134,7 +134,7 @@ ROUND_RECT_LANE_CLONES void OutsideLanes(const LaneBand* bands, int count)
         double* out = band.out;
         for (int j = 0; j < band.rows; ++j, out += band.stride) {
             const Doubles V = zero + band.v[j], S = zero + band.s[j], vv = V * V;
-            for (int i = 0; i < band.stride; i += kLanes) {
+            for (int i = 0; i < band.columns; i += kLanes) {
                 Doubles U, T;
                 __builtin_memcpy(&U, u + i, sizeof U);
                 __builtin_memcpy(&T, t + i, sizeof T);
@@ -550,7 +550,8 @@ void RoundRectCoverage::Grid(const AxisRoundRect& f, Corners& corners, Road road
             return;
     }
     // The grid has a band of rows for the top corners and one for the bottom ones, each row the
-    // left corner's points and then the right one's.
+    // right corner's points and then the left one's: the column boundaries at or past the centre's
+    // side of the boxes (u = 0), which hold nothing, at the row's two ends.
     const int stride = nx[0] + nx[1] + 2;
     for (int k = 0; k < 4; ++k) {
         const int right = k & 1, bottom = k >> 1;
@@ -562,7 +563,7 @@ void RoundRectCoverage::Grid(const AxisRoundRect& f, Corners& corners, Road road
         // Measured outward from the ellipse's centre: against x and y for the left and top
         // corners.
         c.sign = right == bottom ? 1 : -1;
-        c.at = kSparePoints + (bottom ? (ny[0] + 1) * stride : 0) + (right ? nx[0] + 1 : 0);
+        c.at = kSparePoints + (bottom ? (ny[0] + 1) * stride : 0) + (right ? 0 : nx[1] + 1);
         c.stride = stride;
     }
     const double overRx = 1 / f.rx, overRy = 1 / f.ry;
@@ -575,8 +576,8 @@ void RoundRectCoverage::Grid(const AxisRoundRect& f, Corners& corners, Road road
     if (road == Road::Reference) {
         for (int side = 0; side < 2; ++side) {
             const double cx = side ? f.right - f.rx : f.left + f.rx;
-            double* us = u + (side ? nx[0] + 1 : 0);
-            double* ts = t + (side ? nx[0] + 1 : 0);
+            double* us = u + (side ? 0 : nx[1] + 1);
+            double* ts = t + (side ? 0 : nx[1] + 1);
             for (int i = 0; i <= nx[side]; ++i) {
                 const double x = x0[side] + i;
                 us[i] = side ? Unit((x - cx) * overRx) : Unit((cx - x) * overRx);
@@ -592,7 +593,7 @@ void RoundRectCoverage::Grid(const AxisRoundRect& f, Corners& corners, Road road
         for (int k = 0; k < 4; ++k) {
             const CornerGrid& c = corners.grid[k];
             const int h = k & 1, w = k >> 1;
-            const double* us = u + (h ? nx[0] + 1 : 0);
+            const double* us = u + (h ? 0 : nx[1] + 1);
             for (int j = 0; j <= c.ny; ++j)
                 for (int i = 0; i <= c.nx; ++i)
                     corners.g[c.at + j * c.stride + i] = Outside<false>(us[i], v[w][j]);
@@ -600,27 +601,34 @@ void RoundRectCoverage::Grid(const AxisRoundRect& f, Corners& corners, Road road
         corners.gridded = true;
         return;
     }
-    // The left side's lanes that run past its places are written over by the right side's, and
-    // the right side's by the 0s past the row's end below.
-    Places(x0[0], nx[0], f.left + f.rx, overRx, false, u, t);
-    Places(x0[1], nx[1], f.right - f.rx, overRx, true, u + nx[0] + 1, t + nx[0] + 1);
+    // The right side's lanes that run past its places are written over by the left side's, and
+    // the left side's by the 0s past the row's end below.
+    Places(x0[1], nx[1], f.right - f.rx, overRx, true, u, t);
+    Places(x0[0], nx[0], f.left + f.rx, overRx, false, u + nx[1] + 1, t + nx[1] + 1);
     Places(y0[0], ny[0], f.top + f.ry, overRy, false, v[0], s[0]);
     Places(y0[1], ny[1], f.bottom - f.ry, overRy, true, v[1], s[1]);
+    // The lanes write up to a lane short of a whole lane group past the last row, and the narrow
+    // blocks read up to a row of lanes before and after a corner's points (see AddFigureNarrow):
+    // the spare points hold 0 where nothing is written.
     static_assert(kSparePoints >= kLanes - 1 && kSparePoints >= RoundRectCoverage::kNarrow - 1);
-    const int end = corners.grid[2].at + (ny[1] + 1) * stride;
-    std::fill(corners.g, corners.g + kSparePoints, 0.0);
-    std::fill(corners.g + end, corners.g + end + kSparePoints, 0.0);
+    double* const rows = corners.g + kSparePoints;
+    double* const bottomRows = rows + (ny[0] + 1) * stride;
+    double* const end = bottomRows + (ny[1] + 1) * stride;
+    std::fill(corners.g, rows, 0.0);
+    std::fill(end, end + kSparePoints, 0.0);
     // The row boundaries at or past the centre's side of the boxes (v = 0), the top band's last
-    // row and the bottom band's first, hold nothing. The lanes take the other rows whole, the
-    // column boundaries at or past the centre's side (u = 0) too, which they find inside the
-    // disc, as they do the places past a row's end: their writes past a row's end are 0s.
-    std::fill(corners.g + corners.grid[2].at - stride, corners.g + corners.grid[2].at + stride,
-              0.0);
+    // row and the bottom band's first, hold nothing, as do the two ends of each row. The lanes
+    // take the rest of the other rows; the places they read past it are u = 0, inside the disc,
+    // so their writes past it are 0s.
+    std::fill(bottomRows - stride, bottomRows + stride, 0.0);
+    for (int j = 0; j < ny[0] + ny[1] + 2; ++j)
+        rows[j * stride] = rows[j * stride + stride - 1] = 0;
     for (int i = stride; i < stride + kLanes; ++i)
         u[i] = t[i] = 0;
+    const int columns = stride - 2;
     const LaneBand bands[2] = {
-        {u, t, v[0], s[0], ny[0], stride, corners.g + corners.grid[0].at},
-        {u, t, v[1] + 1, s[1] + 1, ny[1], stride, corners.g + corners.grid[2].at + stride}};
+        {u + 1, t + 1, columns, v[0], s[0], ny[0], stride, rows + 1},
+        {u + 1, t + 1, columns, v[1] + 1, s[1] + 1, ny[1], stride, bottomRows + stride + 1}};
     OutsideLanes(bands, 2);
     corners.gridded = true;
 }
