@@ -6,9 +6,10 @@
 #include <emmintrin.h>
 #endif
 
-// The grid points' lanes are built twice, for the baseline and for AVX2, and the processor's own
-// is picked when the program loads: the three-operand encoding saves the copies between
-// registers, and since AVX2 alone brings no fused multiply-add, every operation rounds as in the
+// The lane kernels (grid points, narrow blocks) are built twice, for the baseline and for AVX2,
+// and the processor's own is picked when the program loads: AVX holds four lanes in a register
+// where the baseline takes two pairs, and the three-operand encoding saves the copies between
+// registers. Since AVX2 alone brings no fused multiply-add, every operation rounds as in the
 // baseline build and the bytes are the same.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define ROUND_RECT_LANE_CLONES __attribute__((target_clones("avx2", "default")))
@@ -66,8 +67,8 @@ inline double Outside(double u, double v)
     return u * v - 0.5 * (v * s + u * t + sector);
 }
 
-// Four grid points at a time: GCC's vector types, which the compiler maps to AVX where the
-// processor has it and to pairs of SSE2 or plain lanes elsewhere.
+// Four lanes at a time: GCC's vector types, which the compiler maps to AVX registers in the AVX2
+// build and to pairs of SSE2 registers or plain lanes elsewhere.
 using Doubles = double __attribute__((vector_size(32)));
 constexpr int kLanes = int(sizeof(Doubles) / sizeof(double));
 
