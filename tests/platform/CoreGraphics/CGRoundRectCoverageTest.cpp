@@ -176,6 +176,42 @@ TEST(CGRoundRectCoverage, QuickRoadGivesTheReferenceBytes)
     }
 }
 
+// Runs hold every covered pixel once, start and end on covered pixels, and are split only by
+// stretches of eight uncovered pixels or more, which they never hold: every pattern of rows
+// short enough to be one run whatever they hold and of rows a few pixels longer.
+TEST(CGRoundRectCoverage, CoveredRunsSplitOnlyAtLongGaps)
+{
+    constexpr int kGap = 8;
+    for (int count = 1; count <= kGap + 5; ++count)
+        for (unsigned pattern = 0; pattern < (1u << count); ++pattern) {
+            auto covered = [&](int i) { return ((pattern >> i) & 1) != 0; };
+            std::vector<std::array<int, 2>> runs;
+            CGDetail::CoveredRuns(count, covered, [&](int start, int length) {
+                runs.push_back({start, length});
+            });
+            SCOPED_TRACE(std::to_string(count) + " " + std::to_string(pattern));
+            std::vector<int> seen(std::size_t(count), 0);
+            for (std::size_t k = 0; k < runs.size(); ++k) {
+                const int start = runs[k][0], end = start + runs[k][1];
+                ASSERT_TRUE(start >= 0 && end <= count && start < end);
+                EXPECT_TRUE(covered(start) && covered(end - 1));
+                if (k > 0) {
+                    EXPECT_GE(start - (runs[k - 1][0] + runs[k - 1][1]), kGap);
+                }
+                int stretch = 0;
+                for (int i = start; i < end; ++i) {
+                    ++seen[std::size_t(i)];
+                    stretch = covered(i) ? 0 : stretch + 1;
+                    EXPECT_LT(stretch, kGap);
+                }
+            }
+            // Uncovered pixels between covered ones in a run are handed out too, once.
+            for (int i = 0; i < count; ++i)
+                EXPECT_TRUE(covered(i) ? seen[std::size_t(i)] == 1 : seen[std::size_t(i)] <= 1)
+                    << i;
+        }
+}
+
 TEST(CGRoundRectCoverage, RefusesFiguresItCannotTake)
 {
     RoundRectCoverage coverage;
