@@ -1,12 +1,15 @@
 #include "CoreGraphics/CGRoundRectCoverage.h"
 
+#include "CoreGraphics/CGWholePixels.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
-// The grid points' lanes are built twice, for the baseline and for AVX2, and the processor's own
-// is picked when the program loads: the three-operand encoding saves the copies between
-// registers, and since AVX2 alone brings no fused multiply-add, every operation rounds as in the
+// The lane kernels (grid points, narrow blocks) are built twice, for the baseline and for AVX2,
+// and the processor's own is picked when the program loads: AVX holds four lanes in a register
+// where the baseline takes two pairs, and the three-operand encoding saves the copies between
+// registers. Since AVX2 alone brings no fused multiply-add, every operation rounds as in the
 // baseline build and the bytes are the same.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define ROUND_RECT_LANE_CLONES __attribute__((target_clones("avx2", "default")))
@@ -21,11 +24,13 @@ namespace {
 constexpr double kHalfPi = 1.5707963267948966;
 
 // P(x) of asin(x) = π/2 − √(1 − x) P(x) for 0 <= x <= 1, a polynomial fit within 2e-8 of asin:
-// for a double or a lane of them, with the same operations in the same order either way.
+// for a double or a lane of them, with the same operations in the same order either way. (The
+// lanes travel by reference: passed by value, wide ones would take an ABI that depends on the
+// build's instruction set.)
 template <class T>
-inline T AsinPolynomial(T x)
+inline void AsinPolynomial(const T& x, T& p)
 {
-    T p = T{} - 0.0012624911;
+    p = T{} - 0.0012624911;
     p = p * x + 0.0066700901;
     p = p * x - 0.0170881256;
     p = p * x + 0.0308918810;
@@ -33,14 +38,15 @@ inline T AsinPolynomial(T x)
     p = p * x + 0.0889789874;
     p = p * x - 0.2145988016;
     p = p * x + 1.5707963050;
-    return p;
 }
 
 // asin(x) for 0 <= x <= 1 from the fit: every point of a corner's grid takes one, and the
 // library's asin costs several times more.
 inline double QuickAsin(double x)
 {
-    return kHalfPi - std::sqrt(1 - x) * AsinPolynomial(x);
+    double p;
+    AsinPolynomial(x, p);
+    return kHalfPi - std::sqrt(1 - x) * p;
 }
 
 // OutsideQuarterDisc with `Precise` taking the library's asin (for large corners, whose pixels
@@ -61,24 +67,57 @@ inline double Outside(double u, double v)
     return u * v - 0.5 * (v * s + u * t + sector);
 }
 
-// Two grid points at a time: GCC's vector types, which the compiler maps to SSE2 where there is
-// SSE2 and to plain lanes elsewhere.
-using Doubles = double __attribute__((vector_size(16)));
+// Four lanes at a time: GCC's vector types, which the compiler maps to AVX registers in the AVX2
+// build and to pairs of SSE2 registers or plain lanes elsewhere.
+using Doubles = double __attribute__((vector_size(32)));
+constexpr int kLanes = int(sizeof(Doubles) / sizeof(double));
 
-inline Doubles Sqrt(Doubles v)
+// The square roots of v's lanes, in place: a half at a time, the halves taken out and put back
+// in registers (through memory, a wide load of two narrow stores waits for both to land).
+inline void Sqrt(Doubles& v)
 {
 #if defined(__SSE2__)
-    return Doubles(_mm_sqrt_pd(__m128d(v)));
+    using Half = double __attribute__((vector_size(16)));
+    const Half low = Half(_mm_sqrt_pd(__m128d(__builtin_shufflevector(v, v, 0, 1))));
+    const Half high = Half(_mm_sqrt_pd(__m128d(__builtin_shufflevector(v, v, 2, 3))));
+    v = __builtin_shufflevector(low, high, 0, 1, 2, 3);
 #else
-    return Doubles{std::sqrt(v[0]), std::sqrt(v[1])};
+    for (int i = 0; i < kLanes; ++i)
+        v[i] = std::sqrt(v[i]);
 #endif
 }
 
-// One corner's grid for OutsideLanes: Outside<false> of the points (u[i], v[j]) into
-// out[j * stride + i], for i < columns and j < rows, given t[i] = √(1 − u[i]²) and
-// s[j] = √(1 − v[j]²). Where `columns` is odd the lanes run a point past the end of each row: u
-// and t must hold it, and out[j * stride + columns] is written.
-struct LaneGrid {
+// The places of the boundaries first, first + 1, ... first + count (whole pixels) in a corner's
+// box, measured from its ellipse's centre in units of the semi-axis: Unit((b − centre) × over)
+// where `outward`, Unit((centre − b) × over) otherwise, into place[], with √(1 − place²) (not
+// below 0) into root[], as Grid works them out one by one. The lanes run on to the end of their
+// last group: both arrays must have room.
+ROUND_RECT_LANE_CLONES void Places(int first, int count, double centre, double over, bool outward,
+                                   double* place, double* root)
+{
+    const Doubles zero = {}, one = zero + 1;
+    for (int i = 0; i <= count; i += kLanes) {
+        Doubles b = zero + double(first + i);
+        for (int k = 0; k < kLanes; ++k)
+            b[k] += k;
+        const Doubles scaled = outward ? (b - centre) * over : (centre - b) * over;
+        // std::clamp(scaled, 0.0, 1.0) and std::max(0.0, 1 − p²), by their comparisons.
+        const Doubles high = one < scaled ? one : scaled;
+        const Doubles p = scaled < zero ? zero : high;
+        const Doubles w = one - p * p;
+        Doubles r = zero < w ? w : zero;
+        Sqrt(r);
+        __builtin_memcpy(place + i, &p, sizeof p);
+        __builtin_memcpy(root + i, &r, sizeof r);
+    }
+}
+
+// One band of a figure's grid, its top corners' or its bottom ones': Outside<false> of the
+// points (u[i], v[j]) into out[j * stride + i], for i < columns and j < rows, given
+// t[i] = √(1 − u[i]²) and s[j] = √(1 − v[j]²). The lanes run past each row's end to a multiple of
+// their width: u and t must hold numbers there, and out must have room past the last row (the
+// rows that follow are written after).
+struct LaneBand {
     const double *u, *t;
     int columns;
     const double *v, *s;
@@ -86,20 +125,17 @@ struct LaneGrid {
     double* out;
 };
 
-// The grids of `count` corners, with the operations of Outside<false> in the same order, so the
-// same values. One call takes a figure's four corners: their grids are a few points each, and a
-// call per corner costs as much as its points.
-ROUND_RECT_LANE_CLONES void OutsideLanes(const LaneGrid* grids, int count)
+// The bands' grids, with the operations of Outside<false> in the same order, so the same values.
+ROUND_RECT_LANE_CLONES void OutsideLanes(const LaneBand* bands, int count)
 {
-    constexpr int kLanes = int(sizeof(Doubles) / sizeof(double));
     const Doubles zero = {}, one = zero + 1, half = zero + 0.5, halfPi = zero + kHalfPi;
     for (int k = 0; k < count; ++k) {
-        const LaneGrid& grid = grids[k];
-        const double *u = grid.u, *t = grid.t;
-        double* out = grid.out;
-        for (int j = 0; j < grid.rows; ++j, out += grid.stride) {
-            const Doubles V = zero + grid.v[j], S = zero + grid.s[j], vv = V * V;
-            for (int i = 0; i < grid.columns; i += kLanes) {
+        const LaneBand& band = bands[k];
+        const double *u = band.u, *t = band.t;
+        double* out = band.out;
+        for (int j = 0; j < band.rows; ++j, out += band.stride) {
+            const Doubles V = zero + band.v[j], S = zero + band.s[j], vv = V * V;
+            for (int i = 0; i < band.columns; i += kLanes) {
                 Doubles U, T;
                 __builtin_memcpy(&U, u + i, sizeof U);
                 __builtin_memcpy(&T, t + i, sizeof T);
@@ -107,7 +143,10 @@ ROUND_RECT_LANE_CLONES void OutsideLanes(const LaneGrid* grids, int count)
                 Doubles sine = uv - S * T;
                 sine = sine < zero ? zero : sine;
                 sine = one < sine ? one : sine;
-                const Doubles sector = halfPi - Sqrt(one - sine) * AsinPolynomial(sine);
+                Doubles root = one - sine, p;
+                Sqrt(root);
+                AsinPolynomial(sine, p);
+                const Doubles sector = halfPi - root * p;
                 const Doubles g = uv - half * (V * S + U * T + sector);
                 const Doubles result = U * U + vv <= one ? zero : g;
                 __builtin_memcpy(out + i, &result, sizeof result);
@@ -140,8 +179,8 @@ void AddFigure(const AxisRoundRect& f, const Corners& corners, double sign, int 
     const double oy = Overlap(y, f.top, f.bottom);
     if (oy <= 0)
         return;
-    const int from = std::max(x0, int(std::floor(f.left)));
-    const int to = std::min(x0 + count, int(std::ceil(f.right)));
+    const int from = std::max(x0, FloorInt(f.left));
+    const int to = std::min(x0 + count, CeilInt(f.right));
     for (int x = from; x < to; ++x)
         cov[x - x0] += sign * oy * Overlap(x, f.left, f.right);
     if (!(f.rx > 0 && f.ry > 0))
@@ -153,8 +192,8 @@ void AddFigure(const AxisRoundRect& f, const Corners& corners, double sign, int 
             if (j < 0 || j >= c.ny)
                 continue;
             const int first = std::max(x0, c.x0), end = std::min(x0 + count, c.x0 + c.nx);
-            const double* top = corners.g + c.at + j * (c.nx + 1) - c.x0;
-            const double* bottom = top + (c.nx + 1);
+            const double* top = corners.g + c.at + j * c.stride - c.x0;
+            const double* bottom = top + c.stride;
             const double scale = area * c.sign;
             for (int x = first; x < end; ++x)
                 cov[x - x0] -= scale * ((bottom[x + 1] - bottom[x]) - (top[x + 1] - top[x]));
@@ -182,8 +221,8 @@ void AddFigure(const AxisRoundRect& f, const Corners& corners, double sign, int 
         for (int horizontal = 0; horizontal < 2; ++horizontal) {
             const double low = horizontal == 0 ? f.left : f.right - f.rx;
             const double high = horizontal == 0 ? f.left + f.rx : f.right;
-            const int first = std::max(x0, int(std::floor(low)));
-            const int end = std::min(x0 + count, int(std::ceil(high)));
+            const int first = std::max(x0, FloorInt(low));
+            const int end = std::min(x0 + count, CeilInt(high));
             if (first >= end)
                 continue;
             // The notch's area left of each column boundary (outward from the centre) at the
@@ -217,10 +256,10 @@ __attribute__((optimize("no-tree-vectorize"))) void
 AddFigureBlock(const AxisRoundRect& f, const Corners& corners, double sign, int y0, int x0,
                int rows, int columns, double* cov)
 {
-    const int top = std::max(y0, int(std::floor(f.top)));
-    const int bottom = std::min(y0 + rows, int(std::ceil(f.bottom)));
-    const int from = std::max(x0, int(std::floor(f.left)));
-    const int to = std::min(x0 + columns, int(std::ceil(f.right)));
+    const int top = std::max(y0, FloorInt(f.top));
+    const int bottom = std::min(y0 + rows, CeilInt(f.bottom));
+    const int from = std::max(x0, FloorInt(f.left));
+    const int to = std::min(x0 + columns, CeilInt(f.right));
     if (top >= bottom || from >= to)
         return;
     double across[RoundRectCoverage::kMostBlock];
@@ -245,12 +284,115 @@ AddFigureBlock(const AxisRoundRect& f, const Corners& corners, double sign, int 
         const int firstRow = std::max(y0, c.y0), endRow = std::min(y0 + rows, c.y0 + c.ny);
         const double scale = area * c.sign;
         for (int y = firstRow; y < endRow; ++y) {
-            const double* upper = corners.g + c.at + (y - c.y0) * (c.nx + 1) - c.x0;
-            const double* lower = upper + (c.nx + 1);
+            const double* upper = corners.g + c.at + (y - c.y0) * c.stride - c.x0;
+            const double* lower = upper + c.stride;
             double* line = cov + (y - y0) * columns - x0;
             for (int x = first; x < end; ++x)
                 line[x] -= scale * ((lower[x + 1] - lower[x]) - (upper[x + 1] - upper[x]));
         }
+    }
+}
+
+// AddFigureBlock for a block at most RoundRectCoverage::kNarrow pixels across, each of its rows
+// in that many lanes from x0 (cov holds rows x kNarrow values; the lanes past `columns` are
+// worked out and not read). Each pixel takes the same terms in the same order; pixels beyond the
+// figure, or beyond a corner's box, take terms of 0 instead of none, which leave their sums as
+// they are. The first figure of a block writes its terms rather than adding them to 0. The
+// corners' rows are read a row of lanes from the block's left edge, up to a row of lanes before
+// and after a corner's points, whatever lies there being masked.
+template <bool First, class Corners>
+ROUND_RECT_LANE_CLONES void AddFigureNarrow(const AxisRoundRect& f, const Corners& corners,
+                                            double sign, int y0, int x0, int rows, int columns,
+                                            double* cov)
+{
+    constexpr int kNarrow = RoundRectCoverage::kNarrow, kGroups = kNarrow / kLanes;
+    using Mask = long long __attribute__((vector_size(sizeof(Doubles))));
+    const Doubles zero = {};
+    // kFrom[kNarrow − i + j] is all ones for lanes j >= i.
+    static constexpr long long kFrom[3 * kNarrow] = {
+        0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    // Overlap of each column, with std::min and std::max's comparisons.
+    const Doubles left = zero + f.left, right = zero + f.right;
+    Doubles across[kGroups];
+    for (int h = 0; h < kGroups; ++h) {
+        Doubles a = zero + double(x0 + h * kLanes);
+        for (int i = 0; i < kLanes; ++i)
+            a[i] += i;
+        Doubles high = a + 1;
+        high = right < high ? right : high;
+        const Doubles low = a < left ? left : a;
+        const Doubles d = high - low;
+        across[h] = zero < d ? d : zero;
+    }
+    for (int r = 0; r < rows; ++r) {
+        const double down = sign * Overlap(y0 + r, f.top, f.bottom);
+        Doubles* line = reinterpret_cast<Doubles*>(cov + r * kNarrow);
+        for (int h = 0; h < kGroups; ++h)
+            line[h] = First ? down * across[h] : line[h] + down * across[h];
+    }
+    if (!(f.rx > 0 && f.ry > 0))
+        return;
+    const double area = sign * f.rx * f.ry;
+    for (const auto& c : corners.grid) {
+        const int first = std::max(x0, c.x0), end = std::min(x0 + columns, c.x0 + c.nx);
+        const int firstRow = std::max(y0, c.y0), endRow = std::min(y0 + rows, c.y0 + c.ny);
+        if (first >= end || firstRow >= endRow)
+            continue;
+        const double scale = area * c.sign;
+        // The lanes of the box's columns: those from `first` on less those from `end` on.
+        Mask keep[kGroups];
+        for (int h = 0; h < kGroups; ++h) {
+            Mask from, past;
+            __builtin_memcpy(&from, kFrom + kNarrow - (first - x0) + h * kLanes, sizeof from);
+            __builtin_memcpy(&past, kFrom + kNarrow - (end - x0) + h * kLanes, sizeof past);
+            keep[h] = from & ~past;
+        }
+        for (int y = firstRow; y < endRow; ++y) {
+            const double* upper = corners.g + c.at + (y - c.y0) * c.stride - c.x0 + x0;
+            const double* lower = upper + c.stride;
+            Doubles* line = reinterpret_cast<Doubles*>(cov + (y - y0) * kNarrow);
+            for (int h = 0; h < kGroups; ++h) {
+                Doubles u0, u1, l0, l1;
+                __builtin_memcpy(&u0, upper + h * kLanes, sizeof u0);
+                __builtin_memcpy(&u1, upper + h * kLanes + 1, sizeof u1);
+                __builtin_memcpy(&l0, lower + h * kLanes, sizeof l0);
+                __builtin_memcpy(&l1, lower + h * kLanes + 1, sizeof l1);
+                const Doubles term = scale * ((l1 - l0) - (u1 - u0));
+                line[h] -= keep[h] ? term : zero;
+            }
+        }
+    }
+}
+
+// The bytes of a narrow block's sums (rows of RoundRectCoverage::kNarrow lanes) into rows of
+// `columns` bytes, as CoverRow rounds them. Each row is written kNarrow bytes long: `out` must
+// have room for that past the last row (a row's bytes past its end are written over by the next
+// row's).
+ROUND_RECT_LANE_CLONES void NarrowBytes(const double* cov, int rows, int columns, std::uint8_t* out)
+{
+    constexpr int kNarrow = RoundRectCoverage::kNarrow, kGroups = kNarrow / kLanes;
+    static_assert(kGroups == 2);
+    using Ints = int __attribute__((vector_size(sizeof(Doubles) / 2)));
+    const Doubles zero = {}, one = zero + 1, full = zero + 255, half = zero + 0.5;
+    for (int r = 0; r < rows; ++r) {
+        Ints level[kGroups];
+        for (int h = 0; h < kGroups; ++h) {
+            Doubles v;
+            __builtin_memcpy(&v, cov + r * kNarrow + h * kLanes, sizeof v);
+            // std::clamp(v, 0.0, 1.0)'s comparisons.
+            const Doubles high = one < v ? one : v;
+            const Doubles clamped = v < zero ? zero : high;
+            level[h] = __builtin_convertvector(clamped * full + half, Ints);
+        }
+#if defined(__SSE2__)
+        const __m128i words = _mm_packs_epi32(__m128i(level[0]), __m128i(level[1]));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + r * columns),
+                         _mm_packus_epi16(words, words));
+#else
+        for (int h = 0; h < kGroups; ++h)
+            for (int i = 0; i < kLanes; ++i)
+                out[r * columns + h * kLanes + i] = std::uint8_t(level[h][i]);
+#endif
     }
 }
 
@@ -399,15 +541,19 @@ void RoundRectCoverage::Grid(const AxisRoundRect& f, Corners& corners, Road road
     // Gridded corners are small enough for the fit everywhere.
     static_assert(kGridCells * kGridCells <= kQuickArea);
     // The corners on one side share their boxes' columns (left, right) or rows (top, bottom).
-    int x0[2], nx[2], y0[2], ny[2];
+    int x0[2] = {}, nx[2] = {}, y0[2] = {}, ny[2] = {};
     for (int side = 0; side < 2; ++side) {
-        x0[side] = int(std::floor(side ? f.right - f.rx : f.left));
-        nx[side] = int(std::ceil(side ? f.right : f.left + f.rx)) - x0[side];
-        y0[side] = int(std::floor(side ? f.bottom - f.ry : f.top));
-        ny[side] = int(std::ceil(side ? f.bottom : f.top + f.ry)) - y0[side];
+        x0[side] = FloorInt(side ? f.right - f.rx : f.left);
+        nx[side] = CeilInt(side ? f.right : f.left + f.rx) - x0[side];
+        y0[side] = FloorInt(side ? f.bottom - f.ry : f.top);
+        ny[side] = CeilInt(side ? f.bottom : f.top + f.ry) - y0[side];
         if (nx[side] > kGridCells || ny[side] > kGridCells)
             return;
     }
+    // The grid has a band of rows for the top corners and one for the bottom ones, each row the
+    // right corner's points and then the left one's: the column boundaries at or past the centre's
+    // side of the boxes (u = 0), which hold nothing, at the row's two ends.
+    const int stride = nx[0] + nx[1] + 2;
     for (int k = 0; k < 4; ++k) {
         const int right = k & 1, bottom = k >> 1;
         CornerGrid& c = corners.grid[k];
@@ -418,69 +564,73 @@ void RoundRectCoverage::Grid(const AxisRoundRect& f, Corners& corners, Road road
         // Measured outward from the ellipse's centre: against x and y for the left and top
         // corners.
         c.sign = right == bottom ? 1 : -1;
+        c.at = kSparePoints + (bottom ? (ny[0] + 1) * stride : 0) + (right ? 0 : nx[1] + 1);
+        c.stride = stride;
     }
     const double overRx = 1 / f.rx, overRy = 1 / f.ry;
-    // Each column boundary's place u in the left and the right corners' boxes and each row
-    // boundary's place v in the top and the bottom ones, measured outward from the ellipse's
-    // centre in units of the semi-axes, with √(1 − u²) and √(1 − v²): the corners on one side
-    // share them. Places past a box's boundaries are left at 0 (the lanes read a point more).
-    // (Set one by one: clearing the arrays whole costs more than the grid's points.)
-    double u[2][kGridCells + 2], t[2][kGridCells + 2];
-    double v[2][kGridCells + 1], s[2][kGridCells + 1];
-    for (int side = 0; side < 2; ++side) {
-        const CornerGrid& across = corners.grid[side];
-        const double cx = side ? f.right - f.rx : f.left + f.rx;
-        for (int i = 0; i <= across.nx; ++i) {
-            const double x = across.x0 + i;
-            u[side][i] = side ? Unit((x - cx) * overRx) : Unit((cx - x) * overRx);
-            t[side][i] = std::sqrt(std::max(0.0, 1 - u[side][i] * u[side][i]));
-        }
-        u[side][across.nx + 1] = 0;
-        t[side][across.nx + 1] = 0;
-        const CornerGrid& down = corners.grid[2 * side];
-        const double cy = side ? f.bottom - f.ry : f.top + f.ry;
-        for (int j = 0; j <= down.ny; ++j) {
-            const double y = down.y0 + j;
-            v[side][j] = side ? Unit((y - cy) * overRy) : Unit((cy - y) * overRy);
-            s[side][j] = std::sqrt(std::max(0.0, 1 - v[side][j] * v[side][j]));
-        }
-    }
-    int n = 0;
-    for (CornerGrid& c : corners.grid) {
-        c.at = n;
-        n += (c.nx + 1) * (c.ny + 1);
-    }
+    // Each column boundary's place u in the left and the right corners' boxes, one after the
+    // other as in the grid's rows, and each row boundary's place v in the top and the bottom
+    // ones, measured outward from the ellipse's centre in units of the semi-axes, with
+    // √(1 − u²) and √(1 − v²): the corners on one side share them.
+    double u[2 * (kGridCells + 1) + kLanes], t[2 * (kGridCells + 1) + kLanes];
+    double v[2][kGridCells + 1 + kLanes], s[2][kGridCells + 1 + kLanes];
     if (road == Road::Reference) {
+        for (int side = 0; side < 2; ++side) {
+            const double cx = side ? f.right - f.rx : f.left + f.rx;
+            double* us = u + (side ? 0 : nx[1] + 1);
+            double* ts = t + (side ? 0 : nx[1] + 1);
+            for (int i = 0; i <= nx[side]; ++i) {
+                const double x = x0[side] + i;
+                us[i] = side ? Unit((x - cx) * overRx) : Unit((cx - x) * overRx);
+                ts[i] = std::sqrt(std::max(0.0, 1 - us[i] * us[i]));
+            }
+            const double cy = side ? f.bottom - f.ry : f.top + f.ry;
+            for (int j = 0; j <= ny[side]; ++j) {
+                const double y = y0[side] + j;
+                v[side][j] = side ? Unit((y - cy) * overRy) : Unit((cy - y) * overRy);
+                s[side][j] = std::sqrt(std::max(0.0, 1 - v[side][j] * v[side][j]));
+            }
+        }
         for (int k = 0; k < 4; ++k) {
             const CornerGrid& c = corners.grid[k];
             const int h = k & 1, w = k >> 1;
+            const double* us = u + (h ? 0 : nx[1] + 1);
             for (int j = 0; j <= c.ny; ++j)
                 for (int i = 0; i <= c.nx; ++i)
-                    corners.g[c.at + j * (c.nx + 1) + i] = Outside<false>(u[h][i], v[w][j]);
+                    corners.g[c.at + j * c.stride + i] = Outside<false>(us[i], v[w][j]);
         }
         corners.gridded = true;
         return;
     }
-    // The column boundary at or past the centre's side of a corner's box has u = 0 and the row
-    // boundary there v = 0, where the notch holds nothing: the lanes take the other points. A
-    // lane run past a row's end lands on a point that holds 0 (left corners' last column, or the
-    // next row's first, or the next corner's first, or a spare point) and writes 0 there, in
-    // whatever order the corners go. The zero row is written a whole grid row long: what lies
-    // past its end (the corner's own rows, or the next corner's, or the spare points) is written
-    // after it, all the zeros being written before the lanes run.
-    LaneGrid lanes[4];
-    for (int k = 0; k < 4; ++k) {
-        const CornerGrid& c = corners.grid[k];
-        const int h = k & 1, w = k >> 1, stride = c.nx + 1;
-        double* g = corners.g + c.at;
-        double* zeroRow = g + (w ? 0 : c.ny * stride);
-        for (int i = 0; i <= kGridCells; ++i)
-            zeroRow[i] = 0;
-        for (int j = 0; j <= c.ny; ++j)
-            g[j * stride + (h ? 0 : c.nx)] = 0;
-        lanes[k] = {u[h] + h, t[h] + h, c.nx, v[w] + w, s[w] + w, c.ny, stride, g + w * stride + h};
-    }
-    OutsideLanes(lanes, 4);
+    // The right side's lanes that run past its places are written over by the left side's, and
+    // the left side's by the 0s past the row's end below.
+    Places(x0[1], nx[1], f.right - f.rx, overRx, true, u, t);
+    Places(x0[0], nx[0], f.left + f.rx, overRx, false, u + nx[1] + 1, t + nx[1] + 1);
+    Places(y0[0], ny[0], f.top + f.ry, overRy, false, v[0], s[0]);
+    Places(y0[1], ny[1], f.bottom - f.ry, overRy, true, v[1], s[1]);
+    // The lanes write up to a lane short of a whole lane group past the last row, and the narrow
+    // blocks read up to a row of lanes before and after a corner's points (see AddFigureNarrow):
+    // the spare points hold 0 where nothing is written.
+    static_assert(kSparePoints >= kLanes - 1 && kSparePoints >= RoundRectCoverage::kNarrow - 1);
+    double* const rows = corners.g + kSparePoints;
+    double* const bottomRows = rows + (ny[0] + 1) * stride;
+    double* const end = bottomRows + (ny[1] + 1) * stride;
+    std::fill(corners.g, rows, 0.0);
+    std::fill(end, end + kSparePoints, 0.0);
+    // The row boundaries at or past the centre's side of the boxes (v = 0), the top band's last
+    // row and the bottom band's first, hold nothing, as do the two ends of each row. The lanes
+    // take the rest of the other rows; the places they read past it are u = 0, inside the disc,
+    // so their writes past it are 0s.
+    std::fill(bottomRows - stride, bottomRows + stride, 0.0);
+    for (int j = 0; j < ny[0] + ny[1] + 2; ++j)
+        rows[j * stride] = rows[j * stride + stride - 1] = 0;
+    for (int i = stride; i < stride + kLanes; ++i)
+        u[i] = t[i] = 0;
+    const int columns = stride - 2;
+    const LaneBand bands[2] = {
+        {u + 1, t + 1, columns, v[0], s[0], ny[0], stride, rows + 1},
+        {u + 1, t + 1, columns, v[1] + 1, s[1] + 1, ny[1], stride, bottomRows + stride + 1}};
+    OutsideLanes(bands, 2);
     corners.gridded = true;
 }
 
@@ -522,15 +672,24 @@ bool RoundRectCoverage::PrepareBand(const AxisRoundRect& outer, const AxisRoundR
         Grid(mInner, mInnerCorners, road);
         mBlocks = mBlocks && gridded(mInner, mInnerCorners);
     }
-    mLeft = int(std::floor(outer.left));
-    mTop = int(std::floor(outer.top));
-    mRight = int(std::ceil(outer.right));
-    mBottom = int(std::ceil(outer.bottom));
+    mLeft = FloorInt(outer.left);
+    mTop = FloorInt(outer.top);
+    mRight = CeilInt(outer.right);
+    mBottom = CeilInt(outer.bottom);
     return true;
 }
 
 void RoundRectCoverage::CoverBlock(int y, int x, int rows, int columns, std::uint8_t* out) const
 {
+    static_assert((kNarrowRows + 1) * kNarrow <= kMostBlock);
+    if (columns <= kNarrow && rows <= kNarrowRows) {
+        alignas(sizeof(Doubles)) double cov[kNarrowRows * kNarrow];
+        AddFigureNarrow<true>(mOuter, mOuterCorners, 1, y, x, rows, columns, cov);
+        if (mHasInner)
+            AddFigureNarrow<false>(mInner, mInnerCorners, -1, y, x, rows, columns, cov);
+        NarrowBytes(cov, rows, columns, out);
+        return;
+    }
     double cov[kMostBlock];
     std::fill(cov, cov + rows * columns, 0.0);
     AddFigureBlock(mOuter, mOuterCorners, 1, y, x, rows, columns, cov);

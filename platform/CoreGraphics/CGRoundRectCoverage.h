@@ -99,11 +99,16 @@ public:
     // Figures whose corners are gridded and that touch at most this many pixels are worked out
     // in one block rather than row by row.
     static constexpr int kMostBlock = 1024;
+    // Blocks at most this many pixels across and down are worked out a whole row of lanes at a
+    // time.
+    static constexpr int kNarrow = 8, kNarrowRows = 16;
 
 private:
     // Corners across at most this many pixels each way have their notch's area at every pixel
     // corner worked out once, when the figure is prepared; larger ones row by row.
     static constexpr int kGridCells = 6;
+    // Points kept before and after the grids, for the lanes that run past a row's ends.
+    static constexpr int kSparePoints = 8;
     // Set by Grid before anything reads them (left uninitialised: figures are prepared by the
     // ten thousand, and clearing them costs as much as working them out).
     struct CornerGrid {
@@ -111,19 +116,21 @@ private:
         int nx, ny;  // how many pixels it touches each way
         double sign; // + where the notch grows with x and y, − where with one of them
         int at;      // where its (nx + 1) x (ny + 1) points start in the grids
+        int stride;  // from one row of its points to the next
     };
     struct Corners {
         bool gridded;
         CornerGrid grid[4];
-        // The four corners' grid points one after the other, row by row, and spare points that
-        // the grid's writes may run into.
-        double g[4 * (kGridCells + 1) * (kGridCells + 1) + kGridCells + 1];
+        // Spare points, the four corners' grid points (the top corners' rows and then the bottom
+        // ones') and spare points again.
+        double g[kSparePoints + 4 * (kGridCells + 1) * (kGridCells + 1) + kSparePoints];
     };
 
     // Coverage bytes of pixels [x, x + count) of row y (count <= kChunk).
     void CoverRow(int y, int x, int count, std::uint8_t* out) const;
     // Coverage bytes of the block of pixels [x, x + columns) x [y, y + rows), row after row
-    // (rows x columns <= kMostBlock; the figures' corners gridded).
+    // (rows x columns <= kMostBlock; the figures' corners gridded). `out` holds kMostBlock bytes:
+    // those past the block's may be written.
     void CoverBlock(int y, int x, int rows, int columns, std::uint8_t* out) const;
     // Calls row() with the runs of `bytes`, pixels [x, x + count) of row y.
     template <class Row>
@@ -151,6 +158,18 @@ template <class Covered, class Run>
 void CoveredRuns(int count, Covered&& covered, Run&& run)
 {
     constexpr int kGap = 8;
+    // Too few pixels to hold such a stretch between two covered ones: one run from the first
+    // covered pixel to the last.
+    if (count <= kGap + 1) {
+        int start = 0, end = count;
+        while (start < end && !covered(start))
+            ++start;
+        while (end > start && !covered(end - 1))
+            --end;
+        if (start < end)
+            run(start, end - start);
+        return;
+    }
     int i = 0;
     while (i < count) {
         while (i < count && !covered(i))

@@ -113,12 +113,31 @@ std::vector<std::array<int, 3>> Swept(const AxisRoundRect& outer, const AxisRoun
     return pixels;
 }
 
+// Every pair of runs SweepOver hands out, `under` the fill of `figure` and over it the band
+// between `outer` and `inner`, as (y, x, under's byte, the band's byte) for each pixel.
+std::vector<std::array<int, 4>> SweptOver(const AxisRoundRect& figure, const AxisRoundRect& outer,
+                                          const AxisRoundRect* inner, const QRect& clip,
+                                          RoundRectCoverage::Road road)
+{
+    RoundRectCoverage under, over;
+    EXPECT_TRUE(under.PrepareBand(figure, nullptr, road));
+    EXPECT_TRUE(over.PrepareBand(outer, inner, road));
+    std::vector<std::array<int, 4>> pixels;
+    over.SweepOver(
+        under, clip,
+        [&](int y, int x, int count, const std::uint8_t* below, const std::uint8_t* above) {
+            for (int i = 0; i < count; ++i)
+                pixels.push_back({y, x + i, below[i], above[i]});
+        });
+    return pixels;
+}
+
 } // namespace
 
 // The quick road (grid points in lanes, small figures in blocks) gives the bytes of the reference
 // road (each grid point on its own, row by row) for fills and bands of every size: corners of a
 // fraction of a pixel to past the grid's reach, square corners, ovals, pens narrower and wider
-// than the corners, under clips that cut the figure and ones that miss it.
+// than the corners, fills under bands, under clips that cut the figure and ones that miss it.
 TEST(CGRoundRectCoverage, QuickRoadGivesTheReferenceBytes)
 {
     const QRect clips[] = {QRect(-100, -100, 400, 400), QRect(2, 3, 5, 4), QRect(40, 0, 3, 3)};
@@ -147,11 +166,50 @@ TEST(CGRoundRectCoverage, QuickRoadGivesTheReferenceBytes)
             const AxisRoundRect* hollow = hole ? &inner : nullptr;
             const auto quickBand = Swept(outer, hollow, clip, RoundRectCoverage::Road::Quick);
             EXPECT_EQ(quickBand, Swept(outer, hollow, clip, RoundRectCoverage::Road::Reference));
+            // The fill under the band, in blocks as wide as the two together.
+            EXPECT_EQ(SweptOver(figure, outer, hollow, clip, RoundRectCoverage::Road::Quick),
+                      SweptOver(figure, outer, hollow, clip, RoundRectCoverage::Road::Reference));
             if (clip == clips[0]) {
                 EXPECT_FALSE(quickFill.empty() || quickBand.empty());
             }
         }
     }
+}
+
+// Runs hold every covered pixel once, start and end on covered pixels, and are split only by
+// stretches of eight uncovered pixels or more, which they never hold: every pattern of rows
+// short enough to be one run whatever they hold and of rows a few pixels longer.
+TEST(CGRoundRectCoverage, CoveredRunsSplitOnlyAtLongGaps)
+{
+    constexpr int kGap = 8;
+    for (int count = 1; count <= kGap + 5; ++count)
+        for (unsigned pattern = 0; pattern < (1u << count); ++pattern) {
+            auto covered = [&](int i) { return ((pattern >> i) & 1) != 0; };
+            std::vector<std::array<int, 2>> runs;
+            CGDetail::CoveredRuns(count, covered, [&](int start, int length) {
+                runs.push_back({start, length});
+            });
+            SCOPED_TRACE(std::to_string(count) + " " + std::to_string(pattern));
+            std::vector<int> seen(std::size_t(count), 0);
+            for (std::size_t k = 0; k < runs.size(); ++k) {
+                const int start = runs[k][0], end = start + runs[k][1];
+                ASSERT_TRUE(start >= 0 && end <= count && start < end);
+                EXPECT_TRUE(covered(start) && covered(end - 1));
+                if (k > 0) {
+                    EXPECT_GE(start - (runs[k - 1][0] + runs[k - 1][1]), kGap);
+                }
+                int stretch = 0;
+                for (int i = start; i < end; ++i) {
+                    ++seen[std::size_t(i)];
+                    stretch = covered(i) ? 0 : stretch + 1;
+                    EXPECT_LT(stretch, kGap);
+                }
+            }
+            // Uncovered pixels between covered ones in a run are handed out too, once.
+            for (int i = 0; i < count; ++i)
+                EXPECT_TRUE(covered(i) ? seen[std::size_t(i)] == 1 : seen[std::size_t(i)] <= 1)
+                    << i;
+        }
 }
 
 TEST(CGRoundRectCoverage, RefusesFiguresItCannotTake)
