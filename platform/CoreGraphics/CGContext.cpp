@@ -1149,14 +1149,66 @@ void BlendEllipse(CGContext& context, const EllipseCoverage& coverage,
         BlendCoverage(context, colour, [&](auto&& row) { coverage.Sweep(clip, row); });
 }
 
+// The context's stamps (CGMarkStamp.h), made on first use; null where every mark is drawn from
+// its own sweep.
+MarkStamps* StampsOf(CGContext& context)
+{
+    if (!context.stampMarks)
+        return nullptr;
+    if (!context.stamps)
+        context.stamps = std::make_unique<MarkStamps>();
+    return context.stamps.get();
+}
+
+// Marks are stamped up to this far across (pixels each way); larger ones would not fit a stamp.
+constexpr double kMostAcrossStamped = 28;
+
+// Blends `stamp` moved to (x, y) within `clip`.
+void BlendStamp(CGContext& context, const CGContext::PaintColour& colour,
+                const MarkStamps::Stamp& stamp, int x, int y, const QRect& clip)
+{
+    BlendCoverage(context, colour, [&](auto&& row) { stamp.Sweep(clip, x, y, row); });
+}
+
 // Fills or strokes an ellipse along the pixel axes with coverage worked out per pixel, within
-// `clip`; false where that road does not hold.
+// `clip` (which the caller worked out from bounds within the direct road's range); false where
+// that road does not hold. A mark of the ellipse, pen and sub-pixel phase of marks before it is
+// blended from their stamp.
 bool EllipseDirect(CGContext& context, const AxisEllipse& ellipse, double halfWidth,
                    const CGContext::PaintColour& colour, const QRect& clip)
 {
+    MarkStamps::Found found;
+    const int x = FloorInt(ellipse.cx), y = FloorInt(ellipse.cy);
+    MarkStamps* stamps = StampsOf(context);
+    if (stamps && 2 * (std::max(ellipse.rx, ellipse.ry) + halfWidth) <= kMostAcrossStamped) {
+        MarkStamps::Key key;
+        key.road = halfWidth > 0 ? MarkStamps::Road::EllipseStroke : MarkStamps::Road::EllipseFill;
+        key.Add(ellipse.cx - x);
+        key.Add(ellipse.cy - y);
+        key.Add(ellipse.rx);
+        key.Add(ellipse.ry);
+        key.Add(halfWidth);
+        found = stamps->Find(key);
+        // The road holds for this mark as for the one stamped, or the exact road takes it.
+        if (found.stamp && EllipseCoverage::Holds(ellipse.rx, ellipse.ry, halfWidth)) {
+            BlendStamp(context, colour, *found.stamp, x, y, clip);
+            return true;
+        }
+    }
     EllipseCoverage coverage;
     if (!coverage.Prepare(ellipse, halfWidth))
         return false;
+    if (found.capture &&
+        MarkStamps::Capture(*found.capture, x, y, coverage.Bounds(), [&](auto&& row) {
+            const QRect box = StampBox(coverage.Bounds());
+            if (coverage.Boxed())
+                coverage.SweepBox(box, row);
+            else
+                coverage.Sweep(box, row);
+        })) {
+        BlendStamp(context, colour, *found.capture, x, y, clip);
+        return true;
+    }
     BlendEllipse(context, coverage, colour, clip);
     return true;
 }
@@ -1750,8 +1802,8 @@ bool StrokeEllipseInRectDirect(CGContext& context, CGRect rect)
     const double halfWidth = state.lineWidth * std::abs(toPixels.m11()) / 2;
     // Prepare refuses what the road would not take, as the path's stroke would find it.
     AxisEllipse ellipse;
-    EllipseCoverage coverage;
-    if (!AxisEllipseFromAxes(xs, ys, ellipse) || !coverage.Prepare(ellipse, halfWidth))
+    if (!AxisEllipseFromAxes(xs, ys, ellipse) ||
+        !EllipseCoverage::Holds(ellipse.rx, ellipse.ry, halfWidth))
         return false;
     const qreal reach =
         state.lineWidth * state.lengthScale *
@@ -1761,8 +1813,9 @@ bool StrokeEllipseInRectDirect(CGContext& context, CGRect rect)
     QRect clip;
     if (!DirectClip(context, bounds, clip))
         return false;
+    // The road holds (Holds), so EllipseDirect draws it.
     if (!clip.isEmpty())
-        BlendEllipse(context, coverage, PaintColourOf(context, state.stroke), clip);
+        EllipseDirect(context, ellipse, halfWidth, PaintColourOf(context, state.stroke), clip);
     ResetPath(context);
     return true;
 }

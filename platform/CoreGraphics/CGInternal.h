@@ -9,6 +9,7 @@
 #include "CoreGraphics/CGContext.h"
 #include "CoreGraphics/CGDataProvider.h"
 #include "CoreGraphics/CGImage.h"
+#include "CoreGraphics/CGMarkStamp.h"
 #include "CoreGraphics/CGRaster.h"
 #include "CoreGraphics/CGRecordingContext.h"
 #include "CoreGraphics/CGStroke.h"
@@ -207,6 +208,11 @@ struct CGContext : CGDetail::RefCounted {
     CGDetail::CapsuleCoverage capsuleCoverage; // round-capped segments along a pixel row
     CGDetail::ArcMark arcMark; // the current path as one arc, when it is (see CGArcCoverage.h)
     bool throughQPainter = false;
+    // Marks identical in all but where they lie, drawn once and stamped (CGMarkStamp.h): made on
+    // the first mark that could be stamped. `stampMarks` false draws every mark from its own
+    // sweep, the reference the stamps are tested against.
+    std::unique_ptr<CGDetail::MarkStamps> stamps;
+    bool stampMarks = true;
     // A bitmap context whose pixel layout the direct road draws into (grey or premultiplied
     // ARGB); set once the target is known.
     bool directTarget = false;
