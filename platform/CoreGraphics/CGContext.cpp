@@ -1900,22 +1900,61 @@ bool CGContextPaintRoundRectDirect(CGContextRef context, CGAffineTransform place
     shape.ry = std::min(ay * r, (shape.bottom - shape.top) / 2);
     const bool fill = mode != kCGPathStroke && state.fill[3] > 0;
     const bool stroke = mode != kCGPathFill && lineWidth > 0 && state.stroke[3] > 0;
+    // The fill and the stroke of a mark like those before it, but for where it lies, come from
+    // their stamps; the figures must lie well within the direct road's range for those.
+    MarkStamps::Found fillFound, strokeFound;
+    const int ox = FloorInt(shape.left), oy = FloorInt(shape.top);
+    MarkStamps* stamps = StampsOf(*context);
+    if (stamps && shape.right - shape.left + ax * lineWidth <= kMostAcrossStamped &&
+        shape.bottom - shape.top + ay * lineWidth <= kMostAcrossStamped &&
+        std::abs(shape.left) < (1 << 20) && std::abs(shape.top) < (1 << 20)) {
+        MarkStamps::Key key;
+        key.road = MarkStamps::Road::RoundRectFill;
+        for (const double value : {shape.left - ox, shape.top - oy, shape.right - ox,
+                                   shape.bottom - oy, shape.rx, shape.ry})
+            key.Add(value);
+        if (fill)
+            fillFound = stamps->Find(key);
+        key.road = MarkStamps::Road::RoundRectStroke;
+        key.Add(ax * half);
+        key.Add(ay * half);
+        if (stroke)
+            strokeFound = stamps->Find(key);
+    }
     RoundRectCoverage fillCoverage, strokeCoverage;
-    if (fill && !fillCoverage.PrepareFill(shape))
+    if (fill && !fillFound.stamp && !fillCoverage.PrepareFill(shape))
         return false;
-    if (stroke && !strokeCoverage.PrepareStroke(shape, ax * half, ay * half))
+    if (stroke && !strokeFound.stamp && !strokeCoverage.PrepareStroke(shape, ax * half, ay * half))
         return false;
+    auto capture = [&](MarkStamps::Found& found, const RoundRectCoverage& coverage) {
+        const QRect box = StampBox(coverage.Bounds());
+        if (found.capture &&
+            MarkStamps::Capture(*found.capture, ox, oy, coverage.Bounds(),
+                                [&](auto&& row) { coverage.Sweep(box, row); }))
+            found.stamp = found.capture;
+    };
+    capture(fillFound, fillCoverage);
+    capture(strokeFound, strokeCoverage);
+    const QRectF bounds = stroke ? (strokeFound.stamp ? strokeFound.stamp->Bounds(ox, oy)
+                                                      : strokeCoverage.Bounds())
+                                 : (fillFound.stamp ? fillFound.stamp->Bounds(ox, oy)
+                                                    : fillCoverage.Bounds());
     QRect clip;
-    if (!DirectClip(*context, stroke ? strokeCoverage.Bounds() : fillCoverage.Bounds(), clip))
+    if (!DirectClip(*context, bounds, clip))
         return false;
     ResetPath(*context);
-    if (clip.isEmpty() ||
-        (fill && stroke && BlendFillThenStroke(*context, fillCoverage, strokeCoverage, clip)))
+    if (clip.isEmpty() || (fill && stroke && !fillFound.stamp && !strokeFound.stamp &&
+                           BlendFillThenStroke(*context, fillCoverage, strokeCoverage, clip)))
         return true;
-    if (fill)
+    if (fill && fillFound.stamp)
+        BlendStamp(*context, PaintColourOf(*context, state.fill), *fillFound.stamp, ox, oy, clip);
+    else if (fill)
         BlendCoverage(*context, PaintColourOf(*context, state.fill),
                       [&](auto&& row) { fillCoverage.Sweep(clip, row); });
-    if (stroke)
+    if (stroke && strokeFound.stamp)
+        BlendStamp(*context, PaintColourOf(*context, state.stroke), *strokeFound.stamp, ox, oy,
+                   clip);
+    else if (stroke)
         BlendCoverage(*context, PaintColourOf(*context, state.stroke),
                       [&](auto&& row) { strokeCoverage.Sweep(clip, row); });
     return true;
@@ -1968,12 +2007,42 @@ bool CGContextPaintPolygonDirect(CGContextRef context, const CGPoint* points, in
     style.cap = state.cap == kCGLineCapRound ? 1 : state.cap == kCGLineCapSquare ? 2 : 0;
     style.join = state.join == kCGLineJoinRound ? 1 : state.join == kCGLineJoinBevel ? 2 : 0;
     style.miterLimit = std::max<qreal>(state.miterLimit, 1.0);
+    // The fill and the ring of a mark like those before it, but for where it lies, come from
+    // their stamps.
+    MarkStamps::Found fillFound, strokeFound;
+    const int ox = FloorInt(left), oy = FloorInt(top);
+    MarkStamps* stamps = StampsOf(c);
+    if (stamps && right - left <= kMostAcrossStamped && bottom - top <= kMostAcrossStamped &&
+        std::abs(left) < (1 << 20) && std::abs(top) < (1 << 20) &&
+        (!stroke || state.lineWidth * state.lengthScale <= kMostAcrossStamped)) {
+        MarkStamps::Key key;
+        key.road = MarkStamps::Road::PolygonFill;
+        for (int i = 0; i < count; ++i) {
+            key.Add(pixels[i].x() - ox);
+            key.Add(pixels[i].y() - oy);
+        }
+        if (fill)
+            fillFound = stamps->Find(key);
+        if (stroke) {
+            // The ring is worked out in user space: the transform's linear terms shape it.
+            const QTransform& t = UserToPixels(c);
+            key.road = MarkStamps::Road::PolygonRing;
+            for (const double value : {double(state.lineWidth), t.m11(), t.m12(), t.m21(), t.m22(),
+                                       double(style.cap), double(style.join), style.miterLimit})
+                key.Add(value);
+            strokeFound = stamps->Find(key);
+        }
+    }
     // A mark of the shape and pen of the last one stroked takes that one's ring, moved.
     // Its bounds are then those of its points; others' reach as far as the widest mitre.
     bool ringAgain = false;
     double ringScale = 1;
     QRectF strokeBounds = box;
-    if (stroke) {
+    if (stroke && strokeFound.stamp) {
+        strokeBounds = strokeFound.stamp->Bounds(ox, oy);
+        if (!DirectClip(c, strokeBounds, strokeClip))
+            return false;
+    } else if (stroke) {
         const QTransform& toPixels = UserToPixels(c);
         ringAgain =
             c.outliner.MatchesRing(pixels, count, style, toPixels, state.lineWidth, ringScale);
@@ -1993,6 +2062,8 @@ bool CGContextPaintPolygonDirect(CGContextRef context, const CGPoint* points, in
                 !c.outliner.PreparePolygon(pixels, count, *toUser, toPixels, state.lineWidth))
                 return false;
         }
+    }
+    if (stroke) {
         // The stroke's bounds hold the box, so its clip is the fill's cut to the box's pixels
         // grown by one, as DirectClip cuts them (the box lies within the stroke's checked range).
         if (fill && !strokeClip.isEmpty()) {
@@ -2008,21 +2079,45 @@ bool CGContextPaintPolygonDirect(CGContextRef context, const CGPoint* points, in
     }
     ResetPath(c);
     CoverageRaster& raster = c.raster;
-    if (fill && !fillClip.isEmpty()) {
-        raster.Begin(fillClip);
-        raster.AddPolyline(pixels, count, true, raster.Inside(box));
-        BlendCoverage(c, PaintColourOf(c, state.fill),
-                      [&](auto&& row) { raster.Sweep(false, row); });
-    }
-    if (stroke && !strokeClip.isEmpty()) {
-        raster.Begin(strokeClip);
+    // A stamp is swept over the figure's whole box, then drawn as any stamp.
+    auto capture = [&](MarkStamps::Found& found, const QRectF& bounds, auto&& addOutline) {
+        if (!found.capture)
+            return;
+        raster.Begin(StampBox(bounds));
+        addOutline();
+        if (MarkStamps::Capture(*found.capture, ox, oy, bounds,
+                                [&](auto&& row) { raster.Sweep(false, row); }))
+            found.stamp = found.capture;
+    };
+    auto emitFill = [&] { raster.AddPolyline(pixels, count, true, raster.Inside(box)); };
+    auto emitRing = [&] {
         const bool inside = raster.Inside(strokeBounds);
         if (ringAgain)
             c.outliner.EmitRingAgain(raster, pixels, ringScale, inside);
         else if (!c.outliner.EmitPolygonRing(raster, style, inside))
             c.outliner.Emit(raster, style, inside);
-        BlendCoverage(c, PaintColourOf(c, state.stroke),
-                      [&](auto&& row) { raster.Sweep(false, row); });
+    };
+    if (fill && !fillClip.isEmpty()) {
+        capture(fillFound, box, emitFill);
+        if (fillFound.stamp) {
+            BlendStamp(c, PaintColourOf(c, state.fill), *fillFound.stamp, ox, oy, fillClip);
+        } else {
+            raster.Begin(fillClip);
+            emitFill();
+            BlendCoverage(c, PaintColourOf(c, state.fill),
+                          [&](auto&& row) { raster.Sweep(false, row); });
+        }
+    }
+    if (stroke && !strokeClip.isEmpty()) {
+        capture(strokeFound, strokeBounds, emitRing);
+        if (strokeFound.stamp) {
+            BlendStamp(c, PaintColourOf(c, state.stroke), *strokeFound.stamp, ox, oy, strokeClip);
+        } else {
+            raster.Begin(strokeClip);
+            emitRing();
+            BlendCoverage(c, PaintColourOf(c, state.stroke),
+                          [&](auto&& row) { raster.Sweep(false, row); });
+        }
     }
     return true;
 }

@@ -3,9 +3,11 @@
 //
 // A stamped mark takes the coverage of a mark up to MarkStamps::kMatch (1/1024 px) away in each
 // key value, moved by whole pixels, and the float sums of a moved figure round a little
-// differently: every byte may differ by one level, no more. The first two marks of a screen (the
-// first only remembers its key, the second is swept into the stamp and drawn from it) are the
-// road's own bytes.
+// differently: each coverage byte may differ by one level, no more, and so may each byte a
+// stamped figure is blended over (a blend carries a difference already in the byte through no
+// larger). Where a mark's fill and stroke both cover a pixel, the byte may take a level from each.
+// The first two marks of a screen (the first only remembers its key, the second is swept into the
+// stamp and drawn from it) are the road's own bytes.
 #include "CoreGraphics/CGMarkStamp.h"
 #include "CoreGraphics/CGRoundRectCoverage.h"
 #include "CoreGraphics/CGStroke.h"
@@ -209,7 +211,10 @@ TEST(CGMarkStamp, StampedScreensKeepWithinALevelOfEachMarkSweptOnItsOwn)
                                        screen.stepY, limit);
                         });
                     const Difference d = Compare(roads);
-                    EXPECT_LE(d.most, limit == 2 ? 0 : 1)
+                    const bool both = screen.mark == Mark::PathEllipse ||
+                                      screen.mark == Mark::RoundRectBoth ||
+                                      screen.mark == Mark::PolygonBoth;
+                    EXPECT_LE(d.most, limit == 2 ? 0 : both ? 2 : 1)
                         << label << (limit == 2 ? " (first two marks)" : " (screen)")
                         << " at row " << d.row << " byte " << d.column;
                     EXPECT_TRUE(roads.own.guardsIntact() && roads.path.guardsIntact()) << label;
