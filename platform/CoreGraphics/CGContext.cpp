@@ -1927,18 +1927,18 @@ bool CGContextPaintRoundRectDirect(CGContextRef context, CGAffineTransform place
     if (stroke && !strokeFound.stamp && !strokeCoverage.PrepareStroke(shape, ax * half, ay * half))
         return false;
     auto capture = [&](MarkStamps::Found& found, const RoundRectCoverage& coverage) {
+        if (!found.capture)
+            return;
         const QRect box = StampBox(coverage.Bounds());
-        if (found.capture &&
-            MarkStamps::Capture(*found.capture, ox, oy, coverage.Bounds(),
+        if (MarkStamps::Capture(*found.capture, ox, oy, coverage.Bounds(),
                                 [&](auto&& row) { coverage.Sweep(box, row); }))
             found.stamp = found.capture;
     };
     capture(fillFound, fillCoverage);
     capture(strokeFound, strokeCoverage);
-    const QRectF bounds = stroke ? (strokeFound.stamp ? strokeFound.stamp->Bounds(ox, oy)
-                                                      : strokeCoverage.Bounds())
-                                 : (fillFound.stamp ? fillFound.stamp->Bounds(ox, oy)
-                                                    : fillCoverage.Bounds());
+    const QRectF bounds =
+        stroke ? (strokeFound.stamp ? strokeFound.stamp->Bounds(ox, oy) : strokeCoverage.Bounds())
+               : (fillFound.stamp ? fillFound.stamp->Bounds(ox, oy) : fillCoverage.Bounds());
     QRect clip;
     if (!DirectClip(*context, bounds, clip))
         return false;

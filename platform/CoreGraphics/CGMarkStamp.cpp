@@ -21,7 +21,9 @@ std::uint64_t MarkStamps::Hash(const Key& key)
     std::uint64_t hash = std::uint64_t(key.road) * 0x9E3779B97F4A7C15ULL;
     for (int i = 0; i < key.count; ++i) {
         const double steps = key.values[i] * 1024;
-        const auto q = steps > -1e15 && steps < 1e15 ? std::int64_t(std::floor(steps + 0.5)) : 0;
+        const auto q = steps > -1e15 && steps < 1e15
+                           ? std::int64_t(steps + (steps < 0 ? -0.5 : 0.5))
+                           : std::int64_t(0);
         hash = (hash ^ std::uint64_t(q)) * 0xFF51AFD7ED558CCDULL;
         hash ^= hash >> 29;
     }

@@ -82,7 +82,10 @@ public:
         }
         // The bounds its road gave the figure when it was captured, moved to the origin (Qt
         // pixel space): what the direct clip of a stamped mark is worked out from.
-        QRectF Bounds(int originX, int originY) const { return mBounds.translated(originX, originY); }
+        QRectF Bounds(int originX, int originY) const
+        {
+            return mBounds.translated(originX, originY);
+        }
 
     private:
         friend class MarkStamps;
@@ -91,7 +94,7 @@ public:
             std::uint16_t offset;
         };
         int mRuns = 0, mUsed = 0;
-        QRectF mBounds; // relative to the origin
+        QRectF mBounds;      // relative to the origin
         bool mReady = false; // captured for its slot's key
         bool mFits = true;   // and the runs fitted
         Run mRun[kMaxRuns];
@@ -110,8 +113,7 @@ public:
     // relative to the origin, into `stamp`; false (the slot then draws its marks as ever) where
     // the runs do not fit.
     template <class Sweep>
-    static bool Capture(Stamp& stamp, int originX, int originY, const QRectF& bounds,
-                        Sweep&& sweep)
+    static bool Capture(Stamp& stamp, int originX, int originY, const QRectF& bounds, Sweep&& sweep)
     {
         stamp.mRuns = 0;
         stamp.mUsed = 0;

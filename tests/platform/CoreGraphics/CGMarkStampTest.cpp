@@ -23,15 +23,15 @@ namespace {
 using namespace CGTest;
 
 enum class Mark {
-    EllipseFill,      // CGContextFillEllipseInRect
-    EllipseStroke,    // CGContextStrokeEllipseInRect
-    PathEllipse,      // an ellipse path filled and stroked, under a moved and scaled CTM
-    RoundRectFill,    // CGContextPaintRoundRectDirect
-    RoundRectStroke,  //
-    RoundRectBoth,    //
-    PolygonFill,      // CGContextPaintPolygonDirect, a hexagon
-    PolygonStroke,    //
-    PolygonBoth,      //
+    EllipseFill,     // CGContextFillEllipseInRect
+    EllipseStroke,   // CGContextStrokeEllipseInRect
+    PathEllipse,     // an ellipse path filled and stroked, under a moved and scaled CTM
+    RoundRectFill,   // CGContextPaintRoundRectDirect
+    RoundRectStroke, //
+    RoundRectBoth,   //
+    PolygonFill,     // CGContextPaintPolygonDirect, a hexagon
+    PolygonStroke,   //
+    PolygonBoth,     //
 };
 
 const char* NameOf(Mark mark)
@@ -134,8 +134,8 @@ constexpr std::size_t kWidth = 83, kHeight = 57;
 // A screen of `look`'s marks from across the top left corner to across the bottom right one,
 // `stepX` and `stepY` apart (user space), the first `limit` of them; the picture's settings as
 // DrawThroughBothRoads gives them, and under setting 3 a global alpha.
-void DrawScreen(CGContextRef c, bool stamps, int setting, Mark mark, const Look& look,
-                double stepX, double stepY, int limit = 1 << 30)
+void DrawScreen(CGContextRef c, bool stamps, int setting, Mark mark, const Look& look, double stepX,
+                double stepY, int limit = 1 << 30)
 {
     CGContextSetStampsRepeatedMarks(c, stamps);
     CGContextSetRGBFillColor(c, 0.9, 0.3, 0.2, 0.8);
@@ -180,9 +180,9 @@ std::vector<Screen> Screens()
     std::vector<Screen> screens;
     // Steps of quarters repeat four phases exactly; steps of tenths, summed, repeat them to
     // within the roundings of the sums, as the halftone screens lay their marks out.
-    const Mark marks[] = {Mark::EllipseFill,     Mark::EllipseStroke, Mark::PathEllipse,
-                          Mark::RoundRectFill,   Mark::RoundRectStroke, Mark::RoundRectBoth,
-                          Mark::PolygonFill,     Mark::PolygonStroke, Mark::PolygonBoth};
+    const Mark marks[] = {Mark::EllipseFill,   Mark::EllipseStroke,   Mark::PathEllipse,
+                          Mark::RoundRectFill, Mark::RoundRectStroke, Mark::RoundRectBoth,
+                          Mark::PolygonFill,   Mark::PolygonStroke,   Mark::PolygonBoth};
     for (const Mark mark : marks) {
         screens.push_back({mark, {3.2, 0.6}, 3.25, 2.5});
         screens.push_back({mark, {3.2, 0.6}, 3.2, 2.4});
@@ -198,25 +198,26 @@ TEST(CGMarkStamp, StampedScreensKeepWithinALevelOfEachMarkSweptOnItsOwn)
     for (const Screen& screen : Screens())
         for (const bool grey : {false, true})
             for (int setting = 0; setting <= 3; ++setting) {
-                const std::string label = std::string(NameOf(screen.mark)) + " size " +
-                                          std::to_string(screen.look.size) + " step " +
-                                          std::to_string(screen.stepX) +
-                                          (grey ? " grey" : " ARGB") + " setting " +
-                                          std::to_string(setting);
+                const std::string label =
+                    std::string(NameOf(screen.mark)) + " size " + std::to_string(screen.look.size) +
+                    " step " + std::to_string(screen.stepX) + (grey ? " grey" : " ARGB") +
+                    " setting " + std::to_string(setting);
                 for (const int limit : {2, 1 << 30}) {
-                    TwoRoads roads = DrawThroughBothRoads(
-                        kWidth, kHeight, grey, setting, mask,
-                        [&](CGContextRef c, bool stamps, int s) {
-                            DrawScreen(c, stamps, s, screen.mark, screen.look, screen.stepX,
-                                       screen.stepY, limit);
-                        });
+                    TwoRoads roads =
+                        DrawThroughBothRoads(kWidth, kHeight, grey, setting, mask,
+                                             [&](CGContextRef c, bool stamps, int s) {
+                                                 DrawScreen(c, stamps, s, screen.mark, screen.look,
+                                                            screen.stepX, screen.stepY, limit);
+                                             });
                     const Difference d = Compare(roads);
                     const bool both = screen.mark == Mark::PathEllipse ||
                                       screen.mark == Mark::RoundRectBoth ||
                                       screen.mark == Mark::PolygonBoth;
-                    EXPECT_LE(d.most, limit == 2 ? 0 : both ? 2 : 1)
-                        << label << (limit == 2 ? " (first two marks)" : " (screen)")
-                        << " at row " << d.row << " byte " << d.column;
+                    EXPECT_LE(d.most, limit == 2 ? 0
+                                      : both     ? 2
+                                                 : 1)
+                        << label << (limit == 2 ? " (first two marks)" : " (screen)") << " at row "
+                        << d.row << " byte " << d.column;
                     EXPECT_TRUE(roads.own.guardsIntact() && roads.path.guardsIntact()) << label;
                 }
             }
@@ -269,8 +270,8 @@ TEST(CGMarkStamp, MarksThatDifferInShapeOrPenAreNotStampedFromEachOther)
                     }
                 });
             const Difference d = Compare(roads);
-            EXPECT_LE(d.most, 1) << change.name << (grey ? " grey" : " ARGB") << " at row "
-                                 << d.row << " byte " << d.column;
+            EXPECT_LE(d.most, 1) << change.name << (grey ? " grey" : " ARGB") << " at row " << d.row
+                                 << " byte " << d.column;
         }
 }
 
