@@ -1178,11 +1178,16 @@ bool EllipseDirect(CGContext& context, const AxisEllipse& ellipse, double halfWi
                    const CGContext::PaintColour& colour, const QRect& clip)
 {
     MarkStamps::Found found;
-    const int x = FloorInt(ellipse.cx), y = FloorInt(ellipse.cy);
+    int x = 0, y = 0;
     MarkStamps* stamps = StampsOf(context);
-    if (stamps && 2 * (std::max(ellipse.rx, ellipse.ry) + halfWidth) <= kMostAcrossStamped) {
+    const MarkStamps::Road road =
+        halfWidth > 0 ? MarkStamps::Road::EllipseStroke : MarkStamps::Road::EllipseFill;
+    if (stamps && 2 * (std::max(ellipse.rx, ellipse.ry) + halfWidth) <= kMostAcrossStamped &&
+        stamps->Worth(road)) {
+        x = FloorInt(ellipse.cx);
+        y = FloorInt(ellipse.cy);
         MarkStamps::Key key;
-        key.road = halfWidth > 0 ? MarkStamps::Road::EllipseStroke : MarkStamps::Road::EllipseFill;
+        key.road = road;
         key.Add(ellipse.cx - x);
         key.Add(ellipse.cy - y);
         key.Add(ellipse.rx);
@@ -1913,12 +1918,12 @@ bool CGContextPaintRoundRectDirect(CGContextRef context, CGAffineTransform place
         for (const double value : {shape.left - ox, shape.top - oy, shape.right - ox,
                                    shape.bottom - oy, shape.rx, shape.ry})
             key.Add(value);
-        if (fill)
+        if (fill && stamps->Worth(key.road))
             fillFound = stamps->Find(key);
         key.road = MarkStamps::Road::RoundRectStroke;
         key.Add(ax * half);
         key.Add(ay * half);
-        if (stroke)
+        if (stroke && stamps->Worth(key.road))
             strokeFound = stamps->Find(key);
     }
     RoundRectCoverage fillCoverage, strokeCoverage;
@@ -2021,9 +2026,9 @@ bool CGContextPaintPolygonDirect(CGContextRef context, const CGPoint* points, in
             key.Add(pixels[i].x() - ox);
             key.Add(pixels[i].y() - oy);
         }
-        if (fill)
+        if (fill && stamps->Worth(key.road))
             fillFound = stamps->Find(key);
-        if (stroke) {
+        if (stroke && stamps->Worth(MarkStamps::Road::PolygonRing)) {
             // The ring is worked out in user space: the transform's linear terms shape it.
             const QTransform& t = UserToPixels(c);
             key.road = MarkStamps::Road::PolygonRing;

@@ -18,7 +18,10 @@
 // Most screens of varying marks never hit, so a miss costs little: a direct-mapped table on a
 // hash of the quantised key; the first sighting of a key only remembers it (the mark is drawn as
 // ever), the second captures the stamp, later ones are stamped. Marks whose coverage does not
-// fit a stamp (kMaxRuns runs, kMaxBytes bytes) are remembered as such and drawn as ever.
+// fit a stamp (kMaxRuns runs, kMaxBytes bytes) are remembered as such and drawn as ever. A road
+// whose last kColdMisses look-ups found nothing looks up only every kColdEvery-th mark until one
+// hits again, so that a screen whose marks all differ hardly pays for the table at all; which
+// marks are looked up changes only what is drawn from a stamp, never what is drawn.
 #pragma once
 
 #include "CoreGraphics/CGContext.h"
@@ -27,6 +30,7 @@
 #include <QRectF>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -47,16 +51,30 @@ public:
     static constexpr double kMatch = 1.0 / 1024;
     // Enough for a polygon of 16 corners and its pen.
     static constexpr int kMaxValues = 40;
-    static constexpr int kSlots = 64;
+    static constexpr int kSlotBits = 6;
+    static constexpr int kSlots = 1 << kSlotBits;
     static constexpr int kMaxRuns = 96;
     static constexpr int kMaxBytes = 1024;
 
-    // A mark's key: its road and values, relative to its whole-pixel origin.
+    // A mark's key: its road and values, relative to its whole-pixel origin, and their hash,
+    // taken as they are added. Each value counts in steps of kMatch, rounded to the nearest step
+    // by adding 1.5 × 2^52 (the sum's low bits are then the step, for values under 2^41; others
+    // hash as whatever bits they give): keys that match mostly hash alike, and those that
+    // straddle a step only miss (they are never mistaken for each other: Find compares the
+    // values). No branch and no conversion, so that the many marks that never repeat pay little
+    // for the look-up.
     struct Key {
         Road road = Road::None;
         int count = 0;
+        std::uint64_t hash = 0;
         double values[kMaxValues];
-        void Add(double value) { values[count++] = value; }
+        void Add(double value)
+        {
+            constexpr double kRound = 6755399441055744.0;
+            values[count++] = value;
+            hash = (hash ^ std::bit_cast<std::uint64_t>(value * 1024 + kRound)) *
+                   0x9E3779B97F4A7C15ULL;
+        }
     };
 
     // The coverage runs of one mark, relative to its origin.
@@ -109,6 +127,21 @@ public:
     };
     Found Find(const Key& key);
 
+    // Whether a mark of `road` is worth a look-up (see above): call it once per mark, before
+    // building the key.
+    bool Worth(Road road)
+    {
+        Gate& gate = mGates[int(road)];
+        if (gate.misses < kColdMisses)
+            return true;
+        if (--gate.wait > 0)
+            return false;
+        gate.wait = kColdEvery;
+        return true;
+    }
+    static constexpr int kColdMisses = 32;
+    static constexpr int kColdEvery = 8;
+
     // Records the runs that `sweep(row)` hands out and the figure's `bounds` (Qt pixel space),
     // relative to the origin, into `stamp`; false (the slot then draws its marks as ever) where
     // the runs do not fit.
@@ -142,8 +175,12 @@ private:
         Key key;
         Stamp stamp;
     };
+    struct Gate {
+        int misses = 0; // look-ups in a row that found nothing
+        int wait = 0;   // marks until the next look-up, once cold
+    };
     static bool Matches(const Key& a, const Key& b);
-    static std::uint64_t Hash(const Key& key);
+    Gate mGates[int(Road::PolygonRing) + 1];
     Slot mSlots[kSlots];
 };
 

@@ -232,15 +232,16 @@ TEST(CGMarkStamp, KeysHitWithinTheMatchAndStampsHandBackTheirRunsMoved)
 {
     using CGDetail::MarkStamps;
     auto stamps = std::make_unique<MarkStamps>();
-    auto keyOf = [](MarkStamps::Road road, std::initializer_list<double> values) {
+    auto keyOf = [](MarkStamps::Road road, const std::vector<double>& values) {
         MarkStamps::Key key;
         key.road = road;
         for (const double value : values)
             key.Add(value);
         return key;
     };
-    // Values on steps of 1/1024, so that the near ones below share their slot.
-    const MarkStamps::Key key = keyOf(MarkStamps::Road::EllipseFill, {0.25, 0.5, 3.0, 2.0, 0});
+    // Values on steps of 1/1024, so that the near ones below hash alike.
+    const std::vector<double> values = {0.25, 0.5, 3.0, 2.0, 0};
+    const MarkStamps::Key key = keyOf(MarkStamps::Road::EllipseFill, values);
     EXPECT_FALSE(stamps->Find(key).stamp || stamps->Find(key).stamp);
     const std::uint8_t bytes[] = {10, 20, 30, 40, 50};
     auto sweep = [&](auto&& row) {
@@ -255,10 +256,10 @@ TEST(CGMarkStamp, KeysHitWithinTheMatchAndStampsHandBackTheirRunsMoved)
         bool operator==(const Run&) const = default;
     };
     const double near = 0.45 * MarkStamps::kMatch, far = 1.5 * MarkStamps::kMatch;
-    for (int i = 0; i < key.count; ++i) {
-        MarkStamps::Key nearKey = key;
-        nearKey.values[i] += near;
-        found = stamps->Find(nearKey);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        std::vector<double> nearValues = values;
+        nearValues[i] += near;
+        found = stamps->Find(keyOf(MarkStamps::Road::EllipseFill, nearValues));
         ASSERT_NE(found.stamp, nullptr) << "value " << i;
         EXPECT_EQ(found.stamp->Bounds(10, 20), QRectF(10.5, 20.5, 4, 2.5));
         // Moved to (10, 20) and cut to columns 12..14 and rows 21..30.
@@ -269,14 +270,13 @@ TEST(CGMarkStamp, KeysHitWithinTheMatchAndStampsHandBackTheirRunsMoved)
                            });
         EXPECT_EQ(runs, (std::vector<Run>{{21, 12, 2, 20}, {22, 12, 3, 30}})) << "value " << i;
     }
-    for (int i = 0; i < key.count; ++i) {
-        MarkStamps::Key farKey = key;
-        farKey.values[i] -= far;
-        EXPECT_EQ(stamps->Find(farKey).stamp, nullptr) << "value " << i;
-        farKey = key;
-        farKey.road = MarkStamps::Road::EllipseStroke;
-        EXPECT_EQ(stamps->Find(farKey).stamp, nullptr);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        std::vector<double> farValues = values;
+        farValues[i] -= far;
+        EXPECT_EQ(stamps->Find(keyOf(MarkStamps::Road::EllipseFill, farValues)).stamp, nullptr)
+            << "value " << i;
     }
+    EXPECT_EQ(stamps->Find(keyOf(MarkStamps::Road::EllipseStroke, values)).stamp, nullptr);
     // A figure too large for a stamp is drawn as ever, however often it comes.
     const MarkStamps::Key large = keyOf(MarkStamps::Road::PolygonFill, {0.5, 0.5, 30, 30});
     stamps->Find(large);
