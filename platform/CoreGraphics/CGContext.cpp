@@ -1913,18 +1913,22 @@ bool CGContextPaintRoundRectDirect(CGContextRef context, CGAffineTransform place
     if (stamps && shape.right - shape.left + ax * lineWidth <= kMostAcrossStamped &&
         shape.bottom - shape.top + ay * lineWidth <= kMostAcrossStamped &&
         std::abs(shape.left) < (1 << 20) && std::abs(shape.top) < (1 << 20)) {
+        const bool fillWorth = fill && stamps->Worth(MarkStamps::Road::RoundRectFill);
+        const bool strokeWorth = stroke && stamps->Worth(MarkStamps::Road::RoundRectStroke);
         MarkStamps::Key key;
         key.road = MarkStamps::Road::RoundRectFill;
-        for (const double value : {shape.left - ox, shape.top - oy, shape.right - ox,
-                                   shape.bottom - oy, shape.rx, shape.ry})
-            key.Add(value);
-        if (fill && stamps->Worth(key.road))
+        if (fillWorth || strokeWorth)
+            for (const double value : {shape.left - ox, shape.top - oy, shape.right - ox,
+                                       shape.bottom - oy, shape.rx, shape.ry})
+                key.Add(value);
+        if (fillWorth)
             fillFound = stamps->Find(key);
-        key.road = MarkStamps::Road::RoundRectStroke;
-        key.Add(ax * half);
-        key.Add(ay * half);
-        if (stroke && stamps->Worth(key.road))
+        if (strokeWorth) {
+            key.road = MarkStamps::Road::RoundRectStroke;
+            key.Add(ax * half);
+            key.Add(ay * half);
             strokeFound = stamps->Find(key);
+        }
     }
     RoundRectCoverage fillCoverage, strokeCoverage;
     if (fill && !fillFound.stamp && !fillCoverage.PrepareFill(shape))
@@ -2020,15 +2024,17 @@ bool CGContextPaintPolygonDirect(CGContextRef context, const CGPoint* points, in
     if (stamps && right - left <= kMostAcrossStamped && bottom - top <= kMostAcrossStamped &&
         std::abs(left) < (1 << 20) && std::abs(top) < (1 << 20) &&
         (!stroke || state.lineWidth * state.lengthScale <= kMostAcrossStamped)) {
+        const bool fillWorth = fill && stamps->Worth(MarkStamps::Road::PolygonFill);
+        const bool strokeWorth = stroke && stamps->Worth(MarkStamps::Road::PolygonRing);
         MarkStamps::Key key;
         key.road = MarkStamps::Road::PolygonFill;
-        for (int i = 0; i < count; ++i) {
+        for (int i = 0; i < count && (fillWorth || strokeWorth); ++i) {
             key.Add(pixels[i].x() - ox);
             key.Add(pixels[i].y() - oy);
         }
-        if (fill && stamps->Worth(key.road))
+        if (fillWorth)
             fillFound = stamps->Find(key);
-        if (stroke && stamps->Worth(MarkStamps::Road::PolygonRing)) {
+        if (strokeWorth) {
             // The ring is worked out in user space: the transform's linear terms shape it.
             const QTransform& t = UserToPixels(c);
             key.road = MarkStamps::Road::PolygonRing;

@@ -29,11 +29,17 @@ MarkStamps::Found MarkStamps::Find(const Key& key)
         for (int i = 0; i < key.count; ++i)
             slot.key.values[i] = key.values[i];
         slot.stamp.mReady = false;
+        slot.sightings = 1;
         return {};
     }
     gate.misses = 0;
-    if (!slot.stamp.mReady)
+    if (!slot.stamp.mReady) {
+        // Marks of slowly varying size come by in pairs of near sizes: a stamp is captured for a
+        // key seen kSightings times, so that a pair never pays for a capture it does not use.
+        if (++slot.sightings < kSightings)
+            return {};
         return {nullptr, &slot.stamp};
+    }
     return {slot.stamp.mFits ? &slot.stamp : nullptr, nullptr};
 }
 

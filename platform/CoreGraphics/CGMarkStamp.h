@@ -141,6 +141,7 @@ public:
     }
     static constexpr int kColdMisses = 32;
     static constexpr int kColdEvery = 8;
+    static constexpr int kSightings = 3;
 
     // Records the runs that `sweep(row)` hands out and the figure's `bounds` (Qt pixel space),
     // relative to the origin, into `stamp`; false (the slot then draws its marks as ever) where
@@ -173,6 +174,7 @@ public:
 private:
     struct Slot {
         Key key;
+        int sightings = 0; // of the key, until its stamp is captured
         Stamp stamp;
     };
     struct Gate {

@@ -6,8 +6,9 @@
 // differently: each coverage byte may differ by one level, no more, and so may each byte a
 // stamped figure is blended over (a blend carries a difference already in the byte through no
 // larger). Where a mark's fill and stroke both cover a pixel, the byte may take a level from each.
-// The first two marks of a screen (the first only remembers its key, the second is swept into the
-// stamp and drawn from it) are the road's own bytes.
+// The first marks of a screen up to the one whose key is seen MarkStamps::kSightings times (the
+// earlier ones only count their key, that one is swept into the stamp and drawn from it) are the
+// road's own bytes.
 #include "CoreGraphics/CGMarkStamp.h"
 #include "CoreGraphics/CGRoundRectCoverage.h"
 #include "CoreGraphics/CGStroke.h"
@@ -203,7 +204,8 @@ TEST(CGMarkStamp, StampedScreensKeepWithinALevelOfEachMarkSweptOnItsOwn)
                     std::string(NameOf(screen.mark)) + " size " + std::to_string(screen.look.size) +
                     " step " + std::to_string(screen.stepX) + (grey ? " grey" : " ARGB") +
                     " setting " + std::to_string(setting);
-                for (const int limit : {2, 1 << 30}) {
+                constexpr int kFirst = CGDetail::MarkStamps::kSightings;
+                for (const int limit : {kFirst, 1 << 30}) {
                     TwoRoads roads =
                         DrawThroughBothRoads(kWidth, kHeight, grey, setting, mask,
                                              [&](CGContextRef c, bool stamps, int s) {
@@ -225,9 +227,10 @@ TEST(CGMarkStamp, StampedScreensKeepWithinALevelOfEachMarkSweptOnItsOwn)
     CGImageRelease(mask);
 }
 
-// The table itself: a key is remembered the first time, captured the second, and stamped from
-// then on; a key hits where each value lies within kMatch of the stored one, and never where one
-// lies farther; a stamp whose runs do not fit is never handed out.
+// The table itself: a key is remembered the first time, counted until its kSightings-th sighting,
+// which captures it, and stamped from then on; a key hits where each value lies within kMatch of
+// the stored one, and never where one lies farther; a stamp whose runs do not fit is never handed
+// out.
 TEST(CGMarkStamp, KeysHitWithinTheMatchAndStampsHandBackTheirRunsMoved)
 {
     using CGDetail::MarkStamps;
@@ -242,7 +245,10 @@ TEST(CGMarkStamp, KeysHitWithinTheMatchAndStampsHandBackTheirRunsMoved)
     // Values on steps of 1/1024, so that the near ones below hash alike.
     const std::vector<double> values = {0.25, 0.5, 3.0, 2.0, 0};
     const MarkStamps::Key key = keyOf(MarkStamps::Road::EllipseFill, values);
-    EXPECT_FALSE(stamps->Find(key).stamp || stamps->Find(key).stamp);
+    for (int i = 1; i < MarkStamps::kSightings; ++i) {
+        const MarkStamps::Found early = stamps->Find(key);
+        EXPECT_FALSE(early.stamp || early.capture) << "sighting " << i;
+    }
     const std::uint8_t bytes[] = {10, 20, 30, 40, 50};
     auto sweep = [&](auto&& row) {
         row(7, 4, 3, bytes);
@@ -279,8 +285,8 @@ TEST(CGMarkStamp, KeysHitWithinTheMatchAndStampsHandBackTheirRunsMoved)
     EXPECT_EQ(stamps->Find(keyOf(MarkStamps::Road::EllipseStroke, values)).stamp, nullptr);
     // A figure too large for a stamp is drawn as ever, however often it comes.
     const MarkStamps::Key large = keyOf(MarkStamps::Road::PolygonFill, {0.5, 0.5, 30, 30});
-    stamps->Find(large);
-    found = stamps->Find(large);
+    for (int i = 0; i < MarkStamps::kSightings; ++i)
+        found = stamps->Find(large);
     ASSERT_NE(found.capture, nullptr);
     std::vector<std::uint8_t> wide(MarkStamps::kMaxBytes / 2 + 1, 255);
     EXPECT_FALSE(MarkStamps::Capture(*found.capture, 0, 0, QRectF(0, 0, 2, 2), [&](auto&& row) {
