@@ -1151,13 +1151,19 @@ void BlendEllipse(CGContext& context, const EllipseCoverage& coverage,
 
 // The context's stamps (CGMarkStamp.h), made on first use; null where every mark is drawn from
 // its own sweep.
-MarkStamps* StampsOf(CGContext& context)
+__attribute__((noinline)) MarkStamps* MakeStamps(CGContext& context)
+{
+    context.stamps = std::make_unique<MarkStamps>();
+    return context.stamps.get();
+}
+
+inline MarkStamps* StampsOf(CGContext& context)
 {
     if (!context.stampMarks)
         return nullptr;
-    if (!context.stamps)
-        context.stamps = std::make_unique<MarkStamps>();
-    return context.stamps.get();
+    if (MarkStamps* stamps = context.stamps.get())
+        return stamps;
+    return MakeStamps(context);
 }
 
 // Marks are stamped up to this far across (pixels each way); larger ones would not fit a stamp.

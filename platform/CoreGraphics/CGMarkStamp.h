@@ -140,7 +140,7 @@ public:
         return true;
     }
     static constexpr int kColdMisses = 32;
-    static constexpr int kColdEvery = 8;
+    static constexpr int kColdEvery = 16;
     static constexpr int kSightings = 3;
 
     // Records the runs that `sweep(row)` hands out and the figure's `bounds` (Qt pixel space),
