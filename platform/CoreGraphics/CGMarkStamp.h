@@ -51,10 +51,10 @@ public:
     static constexpr double kMatch = 1.0 / 1024;
     // Enough for a polygon of 16 corners and its pen.
     static constexpr int kMaxValues = 40;
-    static constexpr int kSlotBits = 6;
+    static constexpr int kSlotBits = 8;
     static constexpr int kSlots = 1 << kSlotBits;
-    static constexpr int kMaxRuns = 96;
-    static constexpr int kMaxBytes = 1024;
+    static constexpr int kMaxRuns = 64;
+    static constexpr int kMaxBytes = 768;
 
     // A mark's key: its road and values, relative to its whole-pixel origin, and their hash,
     // taken as they are added. Each value counts in steps of kMatch, rounded to the nearest step
@@ -141,7 +141,7 @@ public:
     }
     static constexpr int kColdMisses = 32;
     static constexpr int kColdEvery = 16;
-    static constexpr int kSightings = 3;
+    static constexpr int kSightings = 2;
 
     // Records the runs that `sweep(row)` hands out and the figure's `bounds` (Qt pixel space),
     // relative to the origin, into `stamp`; false (the slot then draws its marks as ever) where
