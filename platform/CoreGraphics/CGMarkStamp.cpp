@@ -34,8 +34,10 @@ MarkStamps::Found MarkStamps::Find(const Key& key)
     }
     gate.misses = 0;
     if (!slot.stamp.mReady) {
-        // Marks of slowly varying size come by in pairs of near sizes: a stamp is captured for a
-        // key seen kSightings times, so that a pair never pays for a capture it does not use.
+        // A stamp is captured for a key seen kSightings times. Waiting for a third sighting would
+        // spare pairs of near marks a capture they never use, but screens whose phases drift
+        // by the roundings of their positions see many keys only a few times a frame, and lose
+        // more by it.
         if (++slot.sightings < kSightings)
             return {};
         return {nullptr, &slot.stamp};

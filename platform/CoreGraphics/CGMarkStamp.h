@@ -141,6 +141,7 @@ public:
     }
     static constexpr int kColdMisses = 32;
     static constexpr int kColdEvery = 16;
+    // The sighting of a key that captures its stamp.
     static constexpr int kSightings = 2;
 
     // Records the runs that `sweep(row)` hands out and the figure's `bounds` (Qt pixel space),
