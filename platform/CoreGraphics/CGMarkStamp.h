@@ -21,7 +21,7 @@
 // fit a stamp (kMaxRuns runs, kMaxBytes bytes) are remembered as such and drawn as ever. A road
 // whose last kColdMisses look-ups found nothing looks up only every kColdEvery-th mark until one
 // hits again, so that a screen whose marks all differ hardly pays for the table at all; which
-// marks are looked up changes only what is drawn from a stamp, never what is drawn.
+// marks are looked up changes only which of them are drawn from a stamp.
 #pragma once
 
 #include "CoreGraphics/CGContext.h"
