@@ -1146,14 +1146,77 @@ void BlendEllipse(CGContext& context, const EllipseCoverage& coverage,
         BlendCoverage(context, colour, [&](auto&& row) { coverage.Sweep(clip, row); });
 }
 
+// The context's stamps (CGMarkStamp.h), made on first use; null where every mark is drawn from
+// its own sweep.
+__attribute__((noinline)) MarkStamps* MakeStamps(CGContext& context)
+{
+    context.stamps = std::make_unique<MarkStamps>();
+    return context.stamps.get();
+}
+
+inline MarkStamps* StampsOf(CGContext& context)
+{
+    if (!context.stampMarks)
+        return nullptr;
+    if (MarkStamps* stamps = context.stamps.get())
+        return stamps;
+    return MakeStamps(context);
+}
+
+// Marks are stamped up to this far across (pixels each way); larger ones would not fit a stamp.
+constexpr double kMostAcrossStamped = 28;
+
+// Blends `stamp` moved to (x, y) within `clip`.
+void BlendStamp(CGContext& context, const CGContext::PaintColour& colour,
+                const MarkStamps::Stamp& stamp, int x, int y, const QRect& clip)
+{
+    BlendCoverage(context, colour, [&](auto&& row) { stamp.Sweep(clip, x, y, row); });
+}
+
 // Fills or strokes an ellipse along the pixel axes with coverage worked out per pixel, within
-// `clip`; false where that road does not hold.
+// `clip` (which the caller worked out from bounds within the direct road's range); false where
+// that road does not hold. A mark of the ellipse, pen and sub-pixel phase of marks before it is
+// blended from their stamp.
 bool EllipseDirect(CGContext& context, const AxisEllipse& ellipse, double halfWidth,
                    const CGContext::PaintColour& colour, const QRect& clip)
 {
+    MarkStamps::Found found;
+    int x = 0, y = 0;
+    MarkStamps* stamps = StampsOf(context);
+    const MarkStamps::Road road =
+        halfWidth > 0 ? MarkStamps::Road::EllipseStroke : MarkStamps::Road::EllipseFill;
+    if (stamps && 2 * (std::max(ellipse.rx, ellipse.ry) + halfWidth) <= kMostAcrossStamped &&
+        stamps->Worth(road)) {
+        x = FloorInt(ellipse.cx);
+        y = FloorInt(ellipse.cy);
+        MarkStamps::Key key;
+        key.road = road;
+        key.Add(ellipse.cx - x);
+        key.Add(ellipse.cy - y);
+        key.Add(ellipse.rx);
+        key.Add(ellipse.ry);
+        key.Add(halfWidth);
+        found = stamps->Find(key);
+        // The road holds for this mark as for the one stamped, or the exact road takes it.
+        if (found.stamp && EllipseCoverage::Holds(ellipse.rx, ellipse.ry, halfWidth)) {
+            BlendStamp(context, colour, *found.stamp, x, y, clip);
+            return true;
+        }
+    }
     EllipseCoverage coverage;
     if (!coverage.Prepare(ellipse, halfWidth, context.ellipseShapes))
         return false;
+    if (found.capture &&
+        MarkStamps::Capture(*found.capture, x, y, coverage.Bounds(), [&](auto&& row) {
+            const QRect box = StampBox(coverage.Bounds());
+            if (coverage.Boxed())
+                coverage.SweepBox(box, row);
+            else
+                coverage.Sweep(box, row);
+        })) {
+        BlendStamp(context, colour, *found.capture, x, y, clip);
+        return true;
+    }
     BlendEllipse(context, coverage, colour, clip);
     return true;
 }
@@ -1763,9 +1826,8 @@ bool StrokeEllipseInRectDirect(CGContext& context, CGRect rect)
     const double halfWidth = state.lineWidth * std::abs(toPixels.m11()) / 2;
     // Prepare refuses what the road would not take, as the path's stroke would find it.
     AxisEllipse ellipse;
-    EllipseCoverage coverage;
     if (!AxisEllipseFromAxes(xs, ys, ellipse) ||
-        !coverage.Prepare(ellipse, halfWidth, context.ellipseShapes))
+        !EllipseCoverage::Holds(ellipse.rx, ellipse.ry, halfWidth))
         return false;
     const qreal reach =
         state.lineWidth * state.lengthScale *
@@ -1775,8 +1837,9 @@ bool StrokeEllipseInRectDirect(CGContext& context, CGRect rect)
     QRect clip;
     if (!DirectClip(context, bounds, clip))
         return false;
+    // The road holds (Holds), so EllipseDirect draws it.
     if (!clip.isEmpty())
-        BlendEllipse(context, coverage, PaintColourOf(context, state.stroke), clip);
+        EllipseDirect(context, ellipse, halfWidth, PaintColourOf(context, state.stroke), clip);
     ResetPath(context);
     return true;
 }
@@ -1861,22 +1924,65 @@ bool CGContextPaintRoundRectDirect(CGContextRef context, CGAffineTransform place
     shape.ry = std::min(ay * r, (shape.bottom - shape.top) / 2);
     const bool fill = mode != kCGPathStroke && state.fill[3] > 0;
     const bool stroke = mode != kCGPathFill && lineWidth > 0 && state.stroke[3] > 0;
+    // The fill and the stroke of a mark like those before it, but for where it lies, come from
+    // their stamps; the figures must lie well within the direct road's range for those.
+    MarkStamps::Found fillFound, strokeFound;
+    const int ox = FloorInt(shape.left), oy = FloorInt(shape.top);
+    MarkStamps* stamps = StampsOf(*context);
+    if (stamps && shape.right - shape.left + ax * lineWidth <= kMostAcrossStamped &&
+        shape.bottom - shape.top + ay * lineWidth <= kMostAcrossStamped &&
+        std::abs(shape.left) < (1 << 20) && std::abs(shape.top) < (1 << 20)) {
+        const bool fillWorth = fill && stamps->Worth(MarkStamps::Road::RoundRectFill);
+        const bool strokeWorth = stroke && stamps->Worth(MarkStamps::Road::RoundRectStroke);
+        MarkStamps::Key key;
+        key.road = MarkStamps::Road::RoundRectFill;
+        if (fillWorth || strokeWorth)
+            for (const double value : {shape.left - ox, shape.top - oy, shape.right - ox,
+                                       shape.bottom - oy, shape.rx, shape.ry})
+                key.Add(value);
+        if (fillWorth)
+            fillFound = stamps->Find(key);
+        if (strokeWorth) {
+            key.road = MarkStamps::Road::RoundRectStroke;
+            key.Add(ax * half);
+            key.Add(ay * half);
+            strokeFound = stamps->Find(key);
+        }
+    }
     RoundRectCoverage fillCoverage, strokeCoverage;
-    if (fill && !fillCoverage.PrepareFill(shape))
+    if (fill && !fillFound.stamp && !fillCoverage.PrepareFill(shape))
         return false;
-    if (stroke && !strokeCoverage.PrepareStroke(shape, ax * half, ay * half))
+    if (stroke && !strokeFound.stamp && !strokeCoverage.PrepareStroke(shape, ax * half, ay * half))
         return false;
+    auto capture = [&](MarkStamps::Found& found, const RoundRectCoverage& coverage) {
+        if (!found.capture)
+            return;
+        const QRect box = StampBox(coverage.Bounds());
+        if (MarkStamps::Capture(*found.capture, ox, oy, coverage.Bounds(),
+                                [&](auto&& row) { coverage.Sweep(box, row); }))
+            found.stamp = found.capture;
+    };
+    capture(fillFound, fillCoverage);
+    capture(strokeFound, strokeCoverage);
+    const QRectF bounds =
+        stroke ? (strokeFound.stamp ? strokeFound.stamp->Bounds(ox, oy) : strokeCoverage.Bounds())
+               : (fillFound.stamp ? fillFound.stamp->Bounds(ox, oy) : fillCoverage.Bounds());
     QRect clip;
-    if (!DirectClip(*context, stroke ? strokeCoverage.Bounds() : fillCoverage.Bounds(), clip))
+    if (!DirectClip(*context, bounds, clip))
         return false;
     ResetPath(*context);
-    if (clip.isEmpty() ||
-        (fill && stroke && BlendFillThenStroke(*context, fillCoverage, strokeCoverage, clip)))
+    if (clip.isEmpty() || (fill && stroke && !fillFound.stamp && !strokeFound.stamp &&
+                           BlendFillThenStroke(*context, fillCoverage, strokeCoverage, clip)))
         return true;
-    if (fill)
+    if (fill && fillFound.stamp)
+        BlendStamp(*context, PaintColourOf(*context, state.fill), *fillFound.stamp, ox, oy, clip);
+    else if (fill)
         BlendCoverage(*context, PaintColourOf(*context, state.fill),
                       [&](auto&& row) { fillCoverage.Sweep(clip, row); });
-    if (stroke)
+    if (stroke && strokeFound.stamp)
+        BlendStamp(*context, PaintColourOf(*context, state.stroke), *strokeFound.stamp, ox, oy,
+                   clip);
+    else if (stroke)
         BlendCoverage(*context, PaintColourOf(*context, state.stroke),
                       [&](auto&& row) { strokeCoverage.Sweep(clip, row); });
     return true;
@@ -1929,12 +2035,44 @@ bool CGContextPaintPolygonDirect(CGContextRef context, const CGPoint* points, in
     style.cap = state.cap == kCGLineCapRound ? 1 : state.cap == kCGLineCapSquare ? 2 : 0;
     style.join = state.join == kCGLineJoinRound ? 1 : state.join == kCGLineJoinBevel ? 2 : 0;
     style.miterLimit = std::max<qreal>(state.miterLimit, 1.0);
+    // The fill and the ring of a mark like those before it, but for where it lies, come from
+    // their stamps.
+    MarkStamps::Found fillFound, strokeFound;
+    const int ox = FloorInt(left), oy = FloorInt(top);
+    MarkStamps* stamps = StampsOf(c);
+    if (stamps && right - left <= kMostAcrossStamped && bottom - top <= kMostAcrossStamped &&
+        std::abs(left) < (1 << 20) && std::abs(top) < (1 << 20) &&
+        (!stroke || state.lineWidth * state.lengthScale <= kMostAcrossStamped)) {
+        const bool fillWorth = fill && stamps->Worth(MarkStamps::Road::PolygonFill);
+        const bool strokeWorth = stroke && stamps->Worth(MarkStamps::Road::PolygonRing);
+        MarkStamps::Key key;
+        key.road = MarkStamps::Road::PolygonFill;
+        for (int i = 0; i < count && (fillWorth || strokeWorth); ++i) {
+            key.Add(pixels[i].x() - ox);
+            key.Add(pixels[i].y() - oy);
+        }
+        if (fillWorth)
+            fillFound = stamps->Find(key);
+        if (strokeWorth) {
+            // The ring is worked out in user space: the transform's linear terms shape it.
+            const QTransform& t = UserToPixels(c);
+            key.road = MarkStamps::Road::PolygonRing;
+            for (const double value : {double(state.lineWidth), t.m11(), t.m12(), t.m21(), t.m22(),
+                                       double(style.cap), double(style.join), style.miterLimit})
+                key.Add(value);
+            strokeFound = stamps->Find(key);
+        }
+    }
     // A mark of the shape and pen of the last one stroked takes that one's ring, moved.
     // Its bounds are then those of its points; others' reach as far as the widest mitre.
     bool ringAgain = false;
     double ringScale = 1;
     QRectF strokeBounds = box;
-    if (stroke) {
+    if (stroke && strokeFound.stamp) {
+        strokeBounds = strokeFound.stamp->Bounds(ox, oy);
+        if (!DirectClip(c, strokeBounds, strokeClip))
+            return false;
+    } else if (stroke) {
         const QTransform& toPixels = UserToPixels(c);
         ringAgain =
             c.outliner.MatchesRing(pixels, count, style, toPixels, state.lineWidth, ringScale);
@@ -1954,6 +2092,8 @@ bool CGContextPaintPolygonDirect(CGContextRef context, const CGPoint* points, in
                 !c.outliner.PreparePolygon(pixels, count, *toUser, toPixels, state.lineWidth))
                 return false;
         }
+    }
+    if (stroke) {
         // The stroke's bounds hold the box, so its clip is the fill's cut to the box's pixels
         // grown by one, as DirectClip cuts them (the box lies within the stroke's checked range).
         if (fill && !strokeClip.isEmpty()) {
@@ -1969,21 +2109,45 @@ bool CGContextPaintPolygonDirect(CGContextRef context, const CGPoint* points, in
     }
     ResetPath(c);
     CoverageRaster& raster = c.raster;
-    if (fill && !fillClip.isEmpty()) {
-        raster.Begin(fillClip);
-        raster.AddPolyline(pixels, count, true, raster.Inside(box));
-        BlendCoverage(c, PaintColourOf(c, state.fill),
-                      [&](auto&& row) { raster.Sweep(false, row); });
-    }
-    if (stroke && !strokeClip.isEmpty()) {
-        raster.Begin(strokeClip);
+    // A stamp is swept over the figure's whole box, then drawn as any stamp.
+    auto capture = [&](MarkStamps::Found& found, const QRectF& bounds, auto&& addOutline) {
+        if (!found.capture)
+            return;
+        raster.Begin(StampBox(bounds));
+        addOutline();
+        if (MarkStamps::Capture(*found.capture, ox, oy, bounds,
+                                [&](auto&& row) { raster.Sweep(false, row); }))
+            found.stamp = found.capture;
+    };
+    auto emitFill = [&] { raster.AddPolyline(pixels, count, true, raster.Inside(box)); };
+    auto emitRing = [&] {
         const bool inside = raster.Inside(strokeBounds);
         if (ringAgain)
             c.outliner.EmitRingAgain(raster, pixels, ringScale, inside);
         else if (!c.outliner.EmitPolygonRing(raster, style, inside))
             c.outliner.Emit(raster, style, inside);
-        BlendCoverage(c, PaintColourOf(c, state.stroke),
-                      [&](auto&& row) { raster.Sweep(false, row); });
+    };
+    if (fill && !fillClip.isEmpty()) {
+        capture(fillFound, box, emitFill);
+        if (fillFound.stamp) {
+            BlendStamp(c, PaintColourOf(c, state.fill), *fillFound.stamp, ox, oy, fillClip);
+        } else {
+            raster.Begin(fillClip);
+            emitFill();
+            BlendCoverage(c, PaintColourOf(c, state.fill),
+                          [&](auto&& row) { raster.Sweep(false, row); });
+        }
+    }
+    if (stroke && !strokeClip.isEmpty()) {
+        capture(strokeFound, strokeBounds, emitRing);
+        if (strokeFound.stamp) {
+            BlendStamp(c, PaintColourOf(c, state.stroke), *strokeFound.stamp, ox, oy, strokeClip);
+        } else {
+            raster.Begin(strokeClip);
+            emitRing();
+            BlendCoverage(c, PaintColourOf(c, state.stroke),
+                          [&](auto&& row) { raster.Sweep(false, row); });
+        }
     }
     return true;
 }

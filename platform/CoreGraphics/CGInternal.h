@@ -10,6 +10,7 @@
 #include "CoreGraphics/CGDataProvider.h"
 #include "CoreGraphics/CGEllipseCoverage.h"
 #include "CoreGraphics/CGImage.h"
+#include "CoreGraphics/CGMarkStamp.h"
 #include "CoreGraphics/CGRaster.h"
 #include "CoreGraphics/CGRecordingContext.h"
 #include "CoreGraphics/CGStroke.h"
@@ -209,6 +210,11 @@ struct CGContext : CGDetail::RefCounted {
     CGDetail::ArcMark arcMark; // the current path as one arc, when it is (see CGArcCoverage.h)
     CGDetail::EllipseShapes ellipseShapes; // the sizes of ellipse marks drawn lately
     bool throughQPainter = false;
+    // Marks identical in all but where they lie, drawn once and stamped (CGMarkStamp.h): made on
+    // the first mark that could be stamped. `stampMarks` false draws every mark from its own
+    // sweep, the reference the stamps are tested against.
+    std::unique_ptr<CGDetail::MarkStamps> stamps;
+    bool stampMarks = true;
     // A bitmap context whose pixel layout the direct road draws into (grey or premultiplied
     // ARGB); set once the target is known.
     bool directTarget = false;

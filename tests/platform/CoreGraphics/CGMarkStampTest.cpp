@@ -1,0 +1,351 @@
+// Screens of marks that repeat one another, drawn from stamps (CGMarkStamp.h) against the same
+// screens drawn with every mark swept on its own.
+//
+// A stamped mark takes the coverage of a mark up to MarkStamps::kMatch (1/1024 px) away in each
+// key value, moved by whole pixels, and the float sums of a moved figure round a little
+// differently: each coverage byte may differ by one level, no more, and so may each byte a
+// stamped figure is blended over (a blend carries a difference already in the byte through no
+// larger). Where a mark's fill and stroke both cover a pixel, the byte may take a level from each.
+// The first marks of a screen up to the one whose key is seen MarkStamps::kSightings times (the
+// earlier ones only count their key, that one is swept into the stamp and drawn from it) are the
+// road's own bytes.
+#include "CoreGraphics/CGMarkStamp.h"
+#include "CoreGraphics/CGRoundRectCoverage.h"
+#include "CoreGraphics/CGStroke.h"
+#include "CGTestSupport.h"
+#include <gtest/gtest.h>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace CGTest;
+
+enum class Mark {
+    EllipseFill,     // CGContextFillEllipseInRect
+    EllipseStroke,   // CGContextStrokeEllipseInRect
+    PathEllipse,     // an ellipse path filled and stroked, under a moved and scaled CTM
+    RoundRectFill,   // CGContextPaintRoundRectDirect
+    RoundRectStroke, //
+    RoundRectBoth,   //
+    PolygonFill,     // CGContextPaintPolygonDirect, a hexagon
+    PolygonStroke,   //
+    PolygonBoth,     //
+};
+
+const char* NameOf(Mark mark)
+{
+    switch (mark) {
+    case Mark::EllipseFill:
+        return "ellipse fill";
+    case Mark::EllipseStroke:
+        return "ellipse stroke";
+    case Mark::PathEllipse:
+        return "path ellipse";
+    case Mark::RoundRectFill:
+        return "round rect fill";
+    case Mark::RoundRectStroke:
+        return "round rect stroke";
+    case Mark::RoundRectBoth:
+        return "round rect fill and stroke";
+    case Mark::PolygonFill:
+        return "hexagon fill";
+    case Mark::PolygonStroke:
+        return "hexagon stroke";
+    case Mark::PolygonBoth:
+        return "hexagon fill and stroke";
+    }
+    return "";
+}
+
+// One mark's shape and pen: `size` across (user space), a pen `pen` wide, under a CTM scaled by
+// `scale`, with `join`.
+struct Look {
+    double size;
+    double pen;
+    double scale = 1;
+    CGLineJoin join = kCGLineJoinMiter;
+    double miterLimit = 10;
+};
+
+// Draws `mark` with its box's corner at (x, y) (user space, before the scale).
+void DrawMark(CGContextRef c, Mark mark, const Look& look, double x, double y)
+{
+    CGContextSaveGState(c);
+    CGContextScaleCTM(c, CGFloat(look.scale), CGFloat(look.scale));
+    CGContextSetLineWidth(c, CGFloat(look.pen));
+    CGContextSetLineJoin(c, look.join);
+    CGContextSetMiterLimit(c, CGFloat(look.miterLimit));
+    const double s = look.size;
+    const CGRect box = CGRectMake(CGFloat(x), CGFloat(y), CGFloat(s), CGFloat(s * 0.8));
+    const auto h = s / 2 * std::cos(3.14159265358979323846 / 6.0);
+    const CGPoint hexagon[6] = {
+        CGPointMake(CGFloat(x + s / 4), CGFloat(y)),
+        CGPointMake(CGFloat(x + s * 3 / 4), CGFloat(y)),
+        CGPointMake(CGFloat(x + s), CGFloat(y + h)),
+        CGPointMake(CGFloat(x + s * 3 / 4), CGFloat(y + 2 * h)),
+        CGPointMake(CGFloat(x + s / 4), CGFloat(y + 2 * h)),
+        CGPointMake(CGFloat(x), CGFloat(y + h)),
+    };
+    const CGAffineTransform place = CGAffineTransformMakeTranslation(CGFloat(x), CGFloat(y));
+    const CGRect rect = CGRectMake(0, 0, CGFloat(s), CGFloat(s * 0.8));
+    const CGFloat radius = CGFloat(s / 4);
+    switch (mark) {
+    case Mark::EllipseFill:
+        CGContextFillEllipseInRect(c, box);
+        break;
+    case Mark::EllipseStroke:
+        CGContextStrokeEllipseInRect(c, box);
+        break;
+    case Mark::PathEllipse:
+        // As the generator draws its shapes: the CTM moved to the mark and scaled to its size.
+        CGContextTranslateCTM(c, CGFloat(x + s / 2), CGFloat(y + s / 2));
+        CGContextScaleCTM(c, CGFloat(s / 10), CGFloat(s / 10));
+        CGContextSetLineWidth(c, CGFloat(look.pen * 10 / s));
+        CGContextBeginPath(c);
+        CGContextAddEllipseInRect(c, CGRectMake(-5, -5, 10, 10));
+        CGContextDrawPath(c, kCGPathFillStroke);
+        break;
+    case Mark::RoundRectFill:
+    case Mark::RoundRectStroke:
+    case Mark::RoundRectBoth: {
+        const CGPathDrawingMode mode = mark == Mark::RoundRectFill     ? kCGPathFill
+                                       : mark == Mark::RoundRectStroke ? kCGPathStroke
+                                                                       : kCGPathFillStroke;
+        EXPECT_TRUE(CGContextPaintRoundRectDirect(c, place, rect, radius, mode, CGFloat(look.pen)));
+        break;
+    }
+    case Mark::PolygonFill:
+    case Mark::PolygonStroke:
+    case Mark::PolygonBoth: {
+        const CGPathDrawingMode mode = mark == Mark::PolygonFill     ? kCGPathFill
+                                       : mark == Mark::PolygonStroke ? kCGPathStroke
+                                                                     : kCGPathFillStroke;
+        EXPECT_TRUE(CGContextPaintPolygonDirect(c, hexagon, 6, mode));
+        break;
+    }
+    }
+    CGContextRestoreGState(c);
+}
+
+constexpr std::size_t kWidth = 83, kHeight = 57;
+
+// A screen of `look`'s marks from across the top left corner to across the bottom right one,
+// `stepX` and `stepY` apart (user space), the first `limit` of them; the picture's settings as
+// DrawThroughBothRoads gives them, and under setting 3 a global alpha.
+void DrawScreen(CGContextRef c, bool stamps, int setting, Mark mark, const Look& look, double stepX,
+                double stepY, int limit = 1 << 30)
+{
+    CGContextSetStampsRepeatedMarks(c, stamps);
+    CGContextSetRGBFillColor(c, 0.9, 0.3, 0.2, 0.8);
+    CGContextSetRGBStrokeColor(c, 0.1, 0.2, 0.7, 0.9);
+    if (setting == 3)
+        CGContextSetAlpha(c, 0.55);
+    int drawn = 0;
+    for (double y = -2.7; y * look.scale < kHeight; y += stepY)
+        for (double x = -3.3; x * look.scale < kWidth; x += stepX) {
+            if (drawn++ == limit)
+                return;
+            DrawMark(c, mark, look, x, y);
+        }
+}
+
+// The largest difference between two pictures' bytes, and where the first such lies.
+struct Difference {
+    int most = 0;
+    std::size_t row = 0, column = 0;
+};
+
+Difference Compare(TwoRoads& roads)
+{
+    Difference d;
+    for (std::size_t y = 0; y < roads.own.rows; ++y)
+        for (std::size_t x = 0; x < roads.rowBytes; ++x) {
+            const int diff = std::abs(int(roads.own.row(y)[x]) - int(roads.path.row(y)[x]));
+            if (diff > d.most)
+                d = {diff, y, x};
+        }
+    return d;
+}
+
+struct Screen {
+    Mark mark;
+    Look look;
+    double stepX, stepY;
+};
+
+std::vector<Screen> Screens()
+{
+    std::vector<Screen> screens;
+    // Steps of quarters repeat four phases exactly; steps of tenths, summed, repeat them to
+    // within the roundings of the sums, as the halftone screens lay their marks out.
+    const Mark marks[] = {Mark::EllipseFill,   Mark::EllipseStroke,   Mark::PathEllipse,
+                          Mark::RoundRectFill, Mark::RoundRectStroke, Mark::RoundRectBoth,
+                          Mark::PolygonFill,   Mark::PolygonStroke,   Mark::PolygonBoth};
+    for (const Mark mark : marks) {
+        screens.push_back({mark, {3.2, 0.6}, 3.25, 2.5});
+        screens.push_back({mark, {3.2, 0.6}, 3.2, 2.4});
+        screens.push_back({mark, {5.5, 1.3, 1.5}, 4.75, 4.25});
+        screens.push_back({mark, {9.5, 2.25}, 10.5, 8.75});
+    }
+    return screens;
+}
+
+TEST(CGMarkStamp, StampedScreensKeepWithinALevelOfEachMarkSweptOnItsOwn)
+{
+    CGImageRef mask = PatternedMask(int(kWidth), int(kHeight));
+    for (const Screen& screen : Screens())
+        for (const bool grey : {false, true})
+            for (int setting = 0; setting <= 3; ++setting) {
+                const std::string label =
+                    std::string(NameOf(screen.mark)) + " size " + std::to_string(screen.look.size) +
+                    " step " + std::to_string(screen.stepX) + (grey ? " grey" : " ARGB") +
+                    " setting " + std::to_string(setting);
+                constexpr int kFirst = CGDetail::MarkStamps::kSightings;
+                for (const int limit : {kFirst, 1 << 30}) {
+                    TwoRoads roads =
+                        DrawThroughBothRoads(kWidth, kHeight, grey, setting, mask,
+                                             [&](CGContextRef c, bool stamps, int s) {
+                                                 DrawScreen(c, stamps, s, screen.mark, screen.look,
+                                                            screen.stepX, screen.stepY, limit);
+                                             });
+                    const Difference d = Compare(roads);
+                    const bool both = screen.mark == Mark::PathEllipse ||
+                                      screen.mark == Mark::RoundRectBoth ||
+                                      screen.mark == Mark::PolygonBoth;
+                    EXPECT_LE(d.most, limit == 2 ? 0
+                                      : both     ? 2
+                                                 : 1)
+                        << label << (limit == 2 ? " (first two marks)" : " (screen)") << " at row "
+                        << d.row << " byte " << d.column;
+                    EXPECT_TRUE(roads.own.guardsIntact() && roads.path.guardsIntact()) << label;
+                }
+            }
+    CGImageRelease(mask);
+}
+
+// The table itself: a key is remembered the first time, counted until its kSightings-th sighting,
+// which captures it, and stamped from then on; a key hits where each value lies within kMatch of
+// the stored one, and never where one lies farther; a stamp whose runs do not fit is never handed
+// out.
+TEST(CGMarkStamp, KeysHitWithinTheMatchAndStampsHandBackTheirRunsMoved)
+{
+    using CGDetail::MarkStamps;
+    auto stamps = std::make_unique<MarkStamps>();
+    auto keyOf = [](MarkStamps::Road road, const std::vector<double>& values) {
+        MarkStamps::Key key;
+        key.road = road;
+        for (const double value : values)
+            key.Add(value);
+        return key;
+    };
+    // Values on steps of 1/1024, so that the near ones below hash alike.
+    const std::vector<double> values = {0.25, 0.5, 3.0, 2.0, 0};
+    const MarkStamps::Key key = keyOf(MarkStamps::Road::EllipseFill, values);
+    for (int i = 1; i < MarkStamps::kSightings; ++i) {
+        const MarkStamps::Found early = stamps->Find(key);
+        EXPECT_FALSE(early.stamp || early.capture) << "sighting " << i;
+    }
+    const std::uint8_t bytes[] = {10, 20, 30, 40, 50};
+    auto sweep = [&](auto&& row) {
+        row(7, 4, 3, bytes);
+        row(8, 3, 5, bytes);
+    };
+    MarkStamps::Found found = stamps->Find(key);
+    ASSERT_NE(found.capture, nullptr);
+    ASSERT_TRUE(MarkStamps::Capture(*found.capture, 3, 6, QRectF(3.5, 6.5, 4, 2.5), sweep));
+    struct Run {
+        int y, x, count, first;
+        bool operator==(const Run&) const = default;
+    };
+    const double near = 0.45 * MarkStamps::kMatch, far = 1.5 * MarkStamps::kMatch;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        std::vector<double> nearValues = values;
+        nearValues[i] += near;
+        found = stamps->Find(keyOf(MarkStamps::Road::EllipseFill, nearValues));
+        ASSERT_NE(found.stamp, nullptr) << "value " << i;
+        EXPECT_EQ(found.stamp->Bounds(10, 20), QRectF(10.5, 20.5, 4, 2.5));
+        // Moved to (10, 20) and cut to columns 12..14 and rows 21..30.
+        std::vector<Run> runs;
+        found.stamp->Sweep(QRect(12, 21, 3, 10), 10, 20,
+                           [&](int y, int x, int count, const std::uint8_t* coverage) {
+                               runs.push_back({y, x, count, coverage[0]});
+                           });
+        EXPECT_EQ(runs, (std::vector<Run>{{21, 12, 2, 20}, {22, 12, 3, 30}})) << "value " << i;
+    }
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        std::vector<double> farValues = values;
+        farValues[i] -= far;
+        EXPECT_EQ(stamps->Find(keyOf(MarkStamps::Road::EllipseFill, farValues)).stamp, nullptr)
+            << "value " << i;
+    }
+    EXPECT_EQ(stamps->Find(keyOf(MarkStamps::Road::EllipseStroke, values)).stamp, nullptr);
+    // A figure too large for a stamp is drawn as ever, however often it comes.
+    const MarkStamps::Key large = keyOf(MarkStamps::Road::PolygonFill, {0.5, 0.5, 30, 30});
+    for (int i = 0; i < MarkStamps::kSightings; ++i)
+        found = stamps->Find(large);
+    ASSERT_NE(found.capture, nullptr);
+    std::vector<std::uint8_t> wide(MarkStamps::kMaxBytes / 2 + 1, 255);
+    EXPECT_FALSE(MarkStamps::Capture(*found.capture, 0, 0, QRectF(0, 0, 2, 2), [&](auto&& row) {
+        row(0, 0, int(wide.size()), wide.data());
+        row(1, 0, int(wide.size()), wide.data());
+    }));
+    found = stamps->Find(large);
+    EXPECT_FALSE(found.stamp || found.capture);
+}
+
+// Marks whose shape or pen changes from one to the next, at positions whose phases repeat
+// exactly, so that a stamp of one would be found for the next if its key left the change out:
+// each must be drawn as a context with no stamps draws it.
+TEST(CGMarkStamp, MarksThatDifferInShapeOrPenAreNotStampedFromEachOther)
+{
+    struct Change {
+        const char* name;
+        Mark mark;
+        Look a, b;
+    };
+    const Change changes[] = {
+        {"ellipse radii", Mark::EllipseFill, {4, 1}, {4.5, 1}},
+        {"ellipse scale", Mark::EllipseFill, {4, 1}, {4, 1, 1.25}},
+        {"ellipse pen", Mark::EllipseStroke, {6, 0.5}, {6, 1.5}},
+        {"path ellipse pen", Mark::PathEllipse, {8, 0.5}, {8, 2}},
+        {"path ellipse scale", Mark::PathEllipse, {8, 1}, {8, 1, 1.5}},
+        {"round rect radii", Mark::RoundRectFill, {6, 1}, {7, 1}},
+        {"round rect pen", Mark::RoundRectStroke, {8, 0.5}, {8, 2}},
+        {"round rect both pen", Mark::RoundRectBoth, {8, 0.5}, {8, 2}},
+        {"round rect scale", Mark::RoundRectBoth, {8, 1}, {8, 1, 1.5}},
+        {"hexagon size", Mark::PolygonFill, {6, 1}, {6.5, 1}},
+        {"hexagon pen", Mark::PolygonStroke, {6, 0.5}, {6, 2}},
+        {"hexagon join", Mark::PolygonStroke, {6, 2}, {6, 2, 1, kCGLineJoinRound}},
+        {"hexagon bevel", Mark::PolygonBoth, {6, 2}, {6, 2, 1, kCGLineJoinBevel}},
+        {"hexagon miter limit", Mark::PolygonStroke, {6, 2}, {6, 2, 1, kCGLineJoinMiter, 1.1}},
+        {"hexagon scale", Mark::PolygonBoth, {6, 1}, {6, 1, 1.5}},
+    };
+    // Which look each mark takes: runs of the first, then the two in turn.
+    const int pattern[] = {0, 0, 0, 1, 0, 1, 1, 1, 0, 1, 0, 0, 1};
+    for (const Change& change : changes)
+        for (const bool grey : {false, true}) {
+            TwoRoads roads = DrawThroughBothRoads(
+                kWidth, kHeight, grey, 0, nullptr, [&](CGContextRef c, bool stamps, int) {
+                    CGContextSetStampsRepeatedMarks(c, stamps);
+                    CGContextSetRGBFillColor(c, 0.9, 0.3, 0.2, 1);
+                    CGContextSetRGBStrokeColor(c, 0.1, 0.2, 0.7, 1);
+                    int i = 0;
+                    for (const int which : pattern) {
+                        const Look& look = which == 0 ? change.a : change.b;
+                        // Whole steps in pixels, whatever the scale.
+                        DrawMark(c, change.mark, look, (2.25 + 11 * (i % 7)) / look.scale,
+                                 (3.5 + 14 * (i / 7)) / look.scale);
+                        ++i;
+                    }
+                });
+            const Difference d = Compare(roads);
+            EXPECT_LE(d.most, 1) << change.name << (grey ? " grey" : " ARGB") << " at row " << d.row
+                                 << " byte " << d.column;
+        }
+}
+
+} // namespace
