@@ -985,6 +985,35 @@ bool AxisAlignedRect(const QPainterPath& path, QRectF& rect)
     return true;
 }
 
+// Works out what DirectClip keeps for the state's clip: its pixels, whether the direct road
+// can take it, and the soft mask's rows.
+[[gnu::noinline]] void RememberDirectClip(CGContext& context)
+{
+    const GState& state = context.state;
+    // Worked out once per clip: clip ids are never reused for another clip, and every new soft
+    // mask takes a new id.
+    context.directClipId = state.clipId;
+    context.directClipBase = QRect(0, 0, context.width, context.height);
+    context.directClipUsable = true;
+    if (state.clipKind == ClipKind::Rect) {
+        const QRect aligned = state.clipRect.toAlignedRect();
+        context.directClipUsable = QRectF(aligned) == state.clipRect;
+        context.directClipBase &= aligned;
+    }
+    const QImage& mask = state.softMask;
+    context.directMaskBits = nullptr;
+    context.directMaskRowBytes = 0;
+    if (!mask.isNull()) {
+        if (mask.format() != QImage::Format_Alpha8 ||
+            mask.size() != QSize(context.width, context.height)) {
+            context.directClipUsable = false;
+        } else {
+            context.directMaskBits = mask.constBits();
+            context.directMaskRowBytes = mask.bytesPerLine();
+        }
+    }
+}
+
 // The pixels a direct fill or stroke within `bounds` (Qt pixel space) may touch: the device cut
 // to a pixel-aligned clip rect and the bounds. False when the QPainter road must take it: clip
 // paths, aliased drawing, other pixel layouts, contexts over a caller's painter, bounds out of
@@ -995,35 +1024,13 @@ bool DirectClip(CGContext& context, const QRectF& bounds, QRect& clip)
     if (!context.directTarget || context.throughQPainter || !state.antialias ||
         state.clipKind == ClipKind::Path)
         return false;
+    if (context.directClipId != state.clipId)
+        RememberDirectClip(context);
+    if (!context.directClipUsable)
+        return false;
     const qreal limit = 1 << 20;
     if (!(bounds.left() > -limit && bounds.right() < limit && bounds.top() > -limit &&
           bounds.bottom() < limit))
-        return false;
-    if (context.directClipId != state.clipId) {
-        // Worked out once per clip: clip ids are never reused for another clip, and every new
-        // soft mask takes a new id.
-        context.directClipId = state.clipId;
-        context.directClipBase = QRect(0, 0, context.width, context.height);
-        context.directClipUsable = true;
-        if (state.clipKind == ClipKind::Rect) {
-            const QRect aligned = state.clipRect.toAlignedRect();
-            context.directClipUsable = QRectF(aligned) == state.clipRect;
-            context.directClipBase &= aligned;
-        }
-        const QImage& mask = state.softMask;
-        context.directMaskBits = nullptr;
-        context.directMaskRowBytes = 0;
-        if (!mask.isNull()) {
-            if (mask.format() != QImage::Format_Alpha8 ||
-                mask.size() != QSize(context.width, context.height)) {
-                context.directClipUsable = false;
-            } else {
-                context.directMaskBits = mask.constBits();
-                context.directMaskRowBytes = mask.bytesPerLine();
-            }
-        }
-    }
-    if (!context.directClipUsable)
         return false;
     // The base cut to the whole pixels the bounds touch (within ±2^20), grown by one for
     // anti-aliasing.
@@ -1038,8 +1045,29 @@ bool DirectClip(CGContext& context, const QRectF& bounds, QRect& clip)
     return true;
 }
 
+// Works out what BlendTarget keeps for the state's clip and alpha.
+[[gnu::noinline]] void RememberBlendState(CGContext& context)
+{
+    const GState& state = context.state;
+    context.blendClipId = state.clipId;
+    context.blendAlpha = state.alpha;
+    // state.alpha × 255 rounded half up (it is within [0, 255]; the fraction is exact).
+    const qreal scaled = state.alpha * 255;
+    int opacity = int(scaled);
+    opacity += scaled - opacity >= 0.5;
+    context.blendOpacity = opacity;
+    // The soft mask scales each pixel's coverage, as its destination-in pass over the offscreen
+    // picture would. Its rows as DirectClip found them for this clip, else from the QImage.
+    const QImage& softMask = state.softMask;
+    const bool fresh = context.directClipId == state.clipId;
+    context.blendMaskBits = fresh               ? context.directMaskBits
+                            : softMask.isNull() ? nullptr
+                                                : softMask.constBits();
+    context.blendMaskRowBytes = fresh ? context.directMaskRowBytes : softMask.bytesPerLine();
+}
+
 // What blending a mark into the context's bitmap needs, taken once per mark: the bitmap's rows,
-// the state's opacity and the soft mask's rows.
+// the state's opacity and the soft mask's rows (worked out once per clip and alpha).
 struct BlendTarget {
     explicit BlendTarget(CGContext& context)
         // A bitmap context's target is a QImage over `data` that is never copied, so its bytes
@@ -1048,18 +1076,12 @@ struct BlendTarget {
           rowPixels(context.width)
     {
         const GState& state = context.state;
-        // state.alpha × 255 rounded half up (it is within [0, 255]; the fraction is exact).
-        const qreal scaled = state.alpha * 255;
-        opacity = int(scaled);
-        opacity += scaled - opacity >= 0.5;
-        // The soft mask scales each pixel's coverage, as its destination-in pass over the
-        // offscreen picture would. Its rows as DirectClip found them for this clip, else from
-        // the QImage.
-        const QImage& softMask = state.softMask;
-        const bool fresh = context.directClipId == state.clipId;
-        masked = fresh ? context.directMaskBits != nullptr : !softMask.isNull();
-        maskBits = fresh ? context.directMaskBits : softMask.constBits();
-        maskRowBytes = fresh ? context.directMaskRowBytes : softMask.bytesPerLine();
+        if (context.blendClipId != state.clipId || context.blendAlpha != state.alpha)
+            RememberBlendState(context);
+        opacity = context.blendOpacity;
+        maskBits = context.blendMaskBits;
+        maskRowBytes = context.blendMaskRowBytes;
+        masked = maskBits != nullptr;
     }
 
     const std::uint8_t* MaskRow(int y, int x) const { return maskBits + y * maskRowBytes + x; }
@@ -1071,9 +1093,9 @@ struct BlendTarget {
                              : colour.premultiplied;
     }
 
-    // Blends `source` (from Source) by a coverage row into an ARGB bitmap.
+    // Blends `source` (made from Source) by a coverage row into an ARGB bitmap.
     void Row(BlendRowFunction blendRow, int y, int x, int count, const std::uint8_t* coverage,
-             std::uint32_t source) const
+             const BlendSource& source) const
     {
         blendRow(reinterpret_cast<std::uint32_t*>(bits + y * rowBytes) + x, coverage,
                  masked ? MaskRow(y, x) : nullptr, count, rowPixels - x, source);
@@ -1117,7 +1139,11 @@ void BlendCoverage(CGContext& context, const CGContext::PaintColour& colour, Swe
         });
         return;
     }
-    const std::uint32_t source = target.Source(colour);
+    // The source is made ready for the rows once for the marks that share it.
+    const std::uint32_t pixel = target.Source(colour);
+    if (context.blendSource.pixel != pixel)
+        context.blendSource = BlendSource(pixel);
+    const BlendSource& source = context.blendSource;
     const BlendRowFunction blendRow = ChosenBlendRow();
     sweep([&](int y, int x, int count, const std::uint8_t* coverage) {
         target.Row(blendRow, y, x, count, coverage, source);
@@ -1800,8 +1826,8 @@ bool BlendFillThenStroke(CGContext& context, const RoundRectCoverage& fill,
         return false;
     const BlendTarget target(context);
     const GState& state = context.state;
-    const std::uint32_t under = target.Source(PaintColourOf(context, state.fill));
-    const std::uint32_t over = target.Source(PaintColourOf(context, state.stroke));
+    const BlendSource under(target.Source(PaintColourOf(context, state.fill)));
+    const BlendSource over(target.Source(PaintColourOf(context, state.stroke)));
     const BlendRowFunction blendRow = ChosenBlendRow();
     stroke.SweepOver(
         fill, clip,

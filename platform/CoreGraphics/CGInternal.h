@@ -3,6 +3,7 @@
 
 #include "CoreGraphics/CGArcCoverage.h"
 #include "CoreGraphics/CGBitmapContext.h"
+#include "CoreGraphics/CGBlendRow.h"
 #include "CoreGraphics/CGCapsuleCoverage.h"
 #include "CoreGraphics/CGColor.h"
 #include "CoreGraphics/CGColorSpace.h"
@@ -227,6 +228,17 @@ struct CGContext : CGDetail::RefCounted {
     bool directClipUsable = false;
     const std::uint8_t* directMaskBits = nullptr;
     qsizetype directMaskRowBytes = 0;
+    // What blending into the bitmap takes from the state with clip id `blendClipId` and alpha
+    // `blendAlpha`: the alpha as an opacity of 0 to 255, and the soft mask's rows (null without
+    // a mask), `blendMaskRowBytes` apart. Worked out again when either differs.
+    std::uint64_t blendClipId = ~std::uint64_t(0);
+    qreal blendAlpha = -1;
+    int blendOpacity = 255;
+    const std::uint8_t* blendMaskBits = nullptr;
+    qsizetype blendMaskRowBytes = 0;
+    // The last colour blended into an ARGB bitmap (under the opacity), made ready for the row
+    // blends once for the marks that share it.
+    CGDetail::BlendSource blendSource;
 
     bool recording = false;
     std::vector<CGRecordedOperation> operations;
