@@ -50,17 +50,26 @@ QColor ColourOf(const CGFloat (&rgba)[4])
 }
 
 // The colour that `rgba` paints in, in the bytes ColourOf would give, converted only when it
-// differs from the last one painted (marks of one colour follow one another).
+// is neither of the last two painted: marks of one colour follow one another, and screens that
+// fill and stroke each mark alternate two. The one of the two used less lately makes room, so
+// a colour returned stays as it is over the next call for another colour. Colours are told
+// apart by their bits: equal bits convert alike (NaN too), and a zero of the other sign is only
+// converted again.
 const CGContext::PaintColour& PaintColourOf(CGContext& context, const CGFloat (&rgba)[4])
 {
-    CGContext::PaintColour& memo = context.paintColour;
-    if (!std::equal(std::begin(rgba), std::end(rgba), std::begin(memo.rgba))) {
-        std::copy(std::begin(rgba), std::end(rgba), std::begin(memo.rgba));
-        const QRgb bytes = ColourBytes(rgba);
-        memo.premultiplied = qPremultiply(bytes);
-        memo.grey = GreyLevel(qRed(bytes), qGreen(bytes), qBlue(bytes));
-    }
-    return memo;
+    CGContext::PaintColour* memo = context.paintColours;
+    for (int i = 0; i < 2; ++i)
+        if (std::memcmp(rgba, memo[i].rgba, sizeof rgba) == 0) {
+            context.paintColourSpare = 1 - i;
+            return memo[i];
+        }
+    CGContext::PaintColour& made = memo[context.paintColourSpare];
+    context.paintColourSpare = 1 - context.paintColourSpare;
+    std::copy(std::begin(rgba), std::end(rgba), std::begin(made.rgba));
+    const QRgb bytes = ColourBytes(rgba);
+    made.premultiplied = qPremultiply(bytes);
+    made.grey = GreyLevel(qRed(bytes), qGreen(bytes), qBlue(bytes));
+    return made;
 }
 
 void ApplyClip(QPainter& painter, const GState& state, std::uint64_t& appliedId)

@@ -211,13 +211,15 @@ struct CGContext : CGDetail::RefCounted {
     // A bitmap context whose pixel layout the direct road draws into (grey or premultiplied
     // ARGB); set once the target is known.
     bool directTarget = false;
-    // The last colour filled or stroked in, converted once for all the marks that share it.
+    // The last two colours filled or stroked in, each converted once for all the marks that
+    // share it; `paintColourSpare` is the one to make room for the next other colour.
     struct PaintColour {
         CGFloat rgba[4] = {-1, -1, -1, -1}; // what it was made from (components are never < 0)
         std::uint32_t premultiplied = 0;    // as premultiplied ARGB
         int grey = 0;                       // its grey level
     };
-    PaintColour paintColour;
+    PaintColour paintColours[2];
+    int paintColourSpare = 0;
     // The pixels that direct drawing may reach under the clip with id `directClipId`: the device
     // cut to the pixel-aligned clip rect; `directClipUsable` is false when the clip rect is not
     // pixel-aligned or the soft mask is not an Alpha8 picture of the device's size (the

@@ -126,14 +126,22 @@ TEST(CGBlendRow, MarksAfterClipAndMaskChangesDrawAsInAFreshContext)
         [&](CGContextRef c) { CGContextClipToMask(c, CGRectMake(0, 0, width, height), masks[1]); },
         [](CGContextRef c) { CGContextClipToRect(c, CGRectMake(3.5, 2.25, 40, 30)); },
         [](CGContextRef c) { CGContextSetAlpha(c, 0.6); },
+        [](CGContextRef c) { CGContextSetAlpha(c, 0.3); },
     };
+    // Fills, each colour for two marks, most stroked in a colour kept for longer: the fill and
+    // stroke colours alternate and come back (the context keeps the last colours it painted
+    // in, and the colour it last blended).
     auto mark = [](CGContextRef c, int i) {
-        CGContextSetRGBFillColor(c, 0.1 * (i % 10), 0.9, 0.05 * (i % 20), i % 3 ? 1 : 0.7);
+        const int fill = i / 2, stroke = i / 5;
+        CGContextSetRGBFillColor(c, 0.1 * (fill % 10), 0.9, 0.05 * (fill % 20), fill % 3 ? 1 : 0.7);
+        CGContextSetRGBStrokeColor(c, 0.8, 0.25 * (stroke % 4), 0.3, stroke % 3 ? 1 : 0.5);
         const CGRect box = CGRectMake(1.3 * (i % 30), 0.9 * (i % 37), 9.5, 7.25);
         if (i % 2)
             CGContextFillEllipseInRect(c, box);
         else
             CGContextFillRect(c, box);
+        if (i % 7 != 3)
+            CGContextStrokeEllipseInRect(c, box);
     };
     for (bool grey : {false, true}) {
         SCOPED_TRACE(grey ? "grey" : "ARGB");
