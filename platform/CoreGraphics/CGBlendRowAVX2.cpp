@@ -71,6 +71,34 @@ BLEND_AVX2_HELPER void Whole(std::uint32_t* out, bool opaque, __m128i sourceFour
         Store(out, _mm256_add_epi16(sourceLanes, ByteMulLanes(Load(out), inverse)));
 }
 
+// Four pixels blended by the coverages `four` (and, Masked, the mask's four bytes there), left
+// as they are where `four` is 0.
+template <bool Masked>
+BLEND_AVX2_HELPER void Block(std::uint32_t* out, const std::uint8_t* mask, __m256i sourceLanes,
+                             std::uint32_t four)
+{
+    if (four == 0)
+        return;
+    __m256i s = ByteMulLanes(sourceLanes, Factors(four));
+    if constexpr (Masked)
+        s = ByteMulLanes(s, Factors(FourBytes(mask)));
+    Over(out, s);
+}
+
+// A row of one to eight pixels with room for its last block, block by block.
+template <bool Masked>
+BLEND_AVX2_HELPER void SmallRow(std::uint32_t* out, const std::uint8_t* coverage,
+                                const std::uint8_t* mask, int count, __m256i sourceLanes)
+{
+    int i = 0;
+    if (count > 4) {
+        Block<Masked>(out, mask, sourceLanes, FourBytes(coverage));
+        i = 4;
+    }
+    Block<Masked>(out + i, Masked ? mask + i : nullptr, sourceLanes,
+                  count - i == 4 ? FourBytes(coverage + i) : LastBytes(coverage + i, count - i));
+}
+
 // Any row, block by block.
 BLEND_AVX2 __attribute__((noinline)) void BlendBlocks(std::uint32_t* out,
                                                       const std::uint8_t* coverage,
@@ -129,24 +157,19 @@ BLEND_AVX2 void BlendRowAVX2(std::uint32_t* out, const std::uint8_t* coverage,
                              const std::uint8_t* mask, int count, int room,
                              const BlendSource& source)
 {
-    // The rows of small marks without a mask, up to two blocks of pixels, go straight to the
-    // blend where the row has room for their last block, without the block-by-block loop's
-    // set-up and tests: the blend of a block that the coverage leaves out or covers whole gives
-    // the bytes that the loop's shortcuts give it.
-    if (mask || count > 8 || room < (count > 4 ? 8 : 4))
-        return BlendBlocks(out, coverage, mask, count, room, source);
-    const __m256i sourceLanes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source.lanes));
-    int i = 0;
-    if (count > 4) {
-        const std::uint32_t four = FourBytes(coverage);
-        if (four != 0)
-            Over(out, ByteMulLanes(sourceLanes, Factors(four)));
-        i = 4;
+    // The rows of small marks, up to two blocks of pixels, go straight to the blend where the
+    // row has room for their last block, without the block-by-block loop's set-up and tests:
+    // the blend of a block that the coverage or the mask leaves out, or that both cover whole,
+    // gives the bytes that the loop's shortcuts give it.
+    if (count > 8 || room < (count > 4 ? 8 : 4)) {
+        BlendBlocks(out, coverage, mask, count, room, source);
+        return;
     }
-    const std::uint32_t four =
-        count - i == 4 ? FourBytes(coverage + i) : LastBytes(coverage + i, count - i);
-    if (four != 0)
-        Over(out + i, ByteMulLanes(sourceLanes, Factors(four)));
+    const __m256i sourceLanes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source.lanes));
+    if (mask)
+        SmallRow<true>(out, coverage, mask, count, sourceLanes);
+    else
+        SmallRow<false>(out, coverage, nullptr, count, sourceLanes);
 }
 
 bool HasBlendRowAVX2()
