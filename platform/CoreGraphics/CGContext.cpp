@@ -1038,16 +1038,40 @@ bool DirectClip(CGContext& context, const QRectF& bounds, QRect& clip)
     if (!context.directClipUsable)
         return false;
     const qreal limit = 1 << 20;
+    int floors[2], ceilings[2];
+#if defined(__SSE2__)
+    // Both axes at once (every mark comes through here): the tests and the whole pixels of
+    // FloorInt and CeilInt, on the same doubles.
+    const __m128d start = _mm_set_pd(bounds.top(), bounds.left());
+    const __m128d end = _mm_add_pd(start, _mm_set_pd(bounds.height(), bounds.width()));
+    const __m128d within =
+        _mm_and_pd(_mm_cmpgt_pd(start, _mm_set1_pd(-limit)), _mm_cmplt_pd(end, _mm_set1_pd(limit)));
+    if (_mm_movemask_pd(within) != 3)
+        return false;
+    const __m128i startWhole = _mm_cvttpd_epi32(start), endWhole = _mm_cvttpd_epi32(end);
+    // The comparisons' all-ones lanes, as -1 in the low 32 bits of each.
+    const __m128i below = _mm_castpd_si128(_mm_cmplt_pd(start, _mm_cvtepi32_pd(startWhole)));
+    const __m128i above = _mm_castpd_si128(_mm_cmpgt_pd(end, _mm_cvtepi32_pd(endWhole)));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(floors),
+                     _mm_add_epi32(startWhole, _mm_shuffle_epi32(below, _MM_SHUFFLE(3, 3, 2, 0))));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(ceilings),
+                     _mm_sub_epi32(endWhole, _mm_shuffle_epi32(above, _MM_SHUFFLE(3, 3, 2, 0))));
+#else
     if (!(bounds.left() > -limit && bounds.right() < limit && bounds.top() > -limit &&
           bounds.bottom() < limit))
         return false;
+    floors[0] = FloorInt(bounds.left());
+    floors[1] = FloorInt(bounds.top());
+    ceilings[0] = CeilInt(bounds.right());
+    ceilings[1] = CeilInt(bounds.bottom());
+#endif
     // The base cut to the whole pixels the bounds touch (within ±2^20), grown by one for
     // anti-aliasing.
     const QRect& base = context.directClipBase;
-    const int left = std::max(base.left(), FloorInt(bounds.left()) - 1);
-    const int top = std::max(base.top(), FloorInt(bounds.top()) - 1);
-    const int right = std::min(base.right(), CeilInt(bounds.right()));
-    const int bottom = std::min(base.bottom(), CeilInt(bounds.bottom()));
+    const int left = std::max(base.left(), floors[0] - 1);
+    const int top = std::max(base.top(), floors[1] - 1);
+    const int right = std::min(base.right(), ceilings[0]);
+    const int bottom = std::min(base.bottom(), ceilings[1]);
     clip = base.isEmpty() || left > right || top > bottom
                ? QRect()
                : QRect(QPoint(left, top), QPoint(right, bottom));
