@@ -27,6 +27,10 @@
 #include <memory>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace CGDetail {
 
 struct RefCounted {
@@ -284,13 +288,33 @@ inline int GreyLevel(const QColor& colour)
 // A colour (components and alpha 0..1) as the bytes QColor::fromRgbF gives it, without making
 // the QColor: each component, as a float, rounded to 16 bits, then divided by 257 with rounding.
 // The drawing road reads these bytes, the QPainter road the QColor; they must agree.
-inline QRgb ColourBytes(const CGFloat (&rgba)[4])
+inline QRgb ColourBytesPlain(const CGFloat (&rgba)[4])
 {
     auto byte = [](CGFloat value) {
         const int wide = int(float(value) * 65535.0f + 0.5f);
         return (wide + 0x80 - ((wide + 0x80) >> 8)) >> 8;
     };
     return qRgba(byte(rgba[0]), byte(rgba[1]), byte(rgba[2]), byte(rgba[3]));
+}
+
+// ColourBytesPlain on the four components at once, the same float and integer steps lane by
+// lane: a screen that colours each mark from the picture converts a colour per mark.
+inline QRgb ColourBytes(const CGFloat (&rgba)[4])
+{
+#if defined(__SSE2__)
+    static_assert(sizeof(CGFloat) == sizeof(float));
+    const __m128 scaled =
+        _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(rgba), _mm_set1_ps(65535.0f)), _mm_set1_ps(0.5f));
+    const __m128i wide = _mm_add_epi32(_mm_cvttps_epi32(scaled), _mm_set1_epi32(0x80));
+    const __m128i bytes = _mm_srli_epi32(_mm_sub_epi32(wide, _mm_srli_epi32(wide, 8)), 8);
+    // Red, green, blue, alpha to the word's order from its low byte: blue, green, red, alpha.
+    // Every lane is within 0..255, so the packs keep it as it is.
+    const __m128i ordered = _mm_shuffle_epi32(bytes, _MM_SHUFFLE(3, 0, 1, 2));
+    const __m128i words = _mm_packs_epi32(ordered, ordered);
+    return QRgb(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+#else
+    return ColourBytesPlain(rgba);
+#endif
 }
 
 // Paints through `paint(QPainter&)` into the context, with the state's clip, alpha and soft
