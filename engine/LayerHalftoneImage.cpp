@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 using CoreGeometry::color_4D;
@@ -125,14 +126,15 @@ public:
     }
 
 private:
-    // Compares as the set values were given (not as the context clamps them), so a value is
-    // skipped only when the call would repeat the one before exactly.
+    // Compares the bits of the values as they were set (not as the context clamps them), so a
+    // value is skipped only when the call would repeat the one before exactly.
     static bool Change(color_4D& kept, const color_4D& colour, float alpha)
     {
-        if (kept.red == colour.red && kept.green == colour.green && kept.blue == colour.blue &&
-            kept.alpha == alpha)
+        static_assert(sizeof(color_4D) == 4 * sizeof(float));
+        const color_4D next(colour.red, colour.green, colour.blue, alpha);
+        if (std::memcmp(&kept, &next, sizeof next) == 0)
             return false;
-        kept = color_4D(colour.red, colour.green, colour.blue, alpha);
+        kept = next;
         return true;
     }
 
@@ -186,7 +188,11 @@ bool LayerHalftoneImage::DrawWithExtentsRectangular(CGContextRef ctx, const rect
         return CGRectMake(x + dotW * (1 - f) * 0.5f, y + dotH * (1 - f) * 0.5f, dotW * f, dotH * f);
     };
 
-    MarkPaint paint(ctx, mFillColor, mStrokeColor, mStrokeSize);
+    // The layer's colours and line width as locals: the drawing calls could otherwise change
+    // them for all the compiler knows, and each mark would read them again.
+    const color_4D fillColour = mFillColor, strokeColour = mStrokeColor;
+    const float strokeSize = mStrokeSize;
+    MarkPaint paint(ctx, fillColour, strokeColour, strokeSize);
     // The picture is checked once, and each row of marks samples along one line of it.
     const QPixMapBilinearSampler32 sampler(mhPixMap);
     bool oddRow = false;
@@ -201,22 +207,22 @@ bool LayerHalftoneImage::DrawWithExtentsRectangular(CGContextRef ctx, const rect
             const float cx = x + dotW / 2;
             const Sample s =
                 FromPacked(sampler.SampleAt(pictureRows, W * (cx - R.origin.x) / R.size.width));
-            const float fillAlpha = std::min(mFillColor.alpha, s.alpha);
-            const float strokeAlpha = std::min(mStrokeColor.alpha, s.alpha);
+            const float fillAlpha = std::min(fillColour.alpha, s.alpha);
+            const float strokeAlpha = std::min(strokeColour.alpha, s.alpha);
             const CGRect box = CGRectMake(x, y, dotW, dotH);
             // Each kind sets the colours it draws with; the paint skips what is already set.
             switch (kind) {
             case 1:
-                paint.Fill(mFillColor, fillAlpha);
+                paint.Fill(fillColour, fillAlpha);
                 CGContextFillEllipseInRect(ctx, centred(x, y, s.dark));
                 break;
             case 2:
-                paint.Fill(mFillColor, fillAlpha);
+                paint.Fill(fillColour, fillAlpha);
                 CGContextFillEllipseInRect(ctx, centred(x, y, s.lum));
                 break;
             case 3:
-                if (mFillColor.alpha > 0) {
-                    paint.Fill(mFillColor, std::min(fillAlpha, s.lum));
+                if (fillColour.alpha > 0) {
+                    paint.Fill(fillColour, std::min(fillAlpha, s.lum));
                     CGContextFillEllipseInRect(ctx, box);
                 }
                 break;
@@ -225,26 +231,26 @@ bool LayerHalftoneImage::DrawWithExtentsRectangular(CGContextRef ctx, const rect
                 CGContextFillEllipseInRect(ctx, box);
                 break;
             case 6:
-                if (mStrokeColor.alpha > 0) {
-                    paint.Stroke(mStrokeColor, std::min(strokeAlpha, s.lum));
+                if (strokeColour.alpha > 0) {
+                    paint.Stroke(strokeColour, std::min(strokeAlpha, s.lum));
                     CGContextStrokeEllipseInRect(ctx, box);
                 }
                 break;
             case 7:
-                paint.Stroke(mStrokeColor, strokeAlpha);
+                paint.Stroke(strokeColour, strokeAlpha);
                 if (haveRoundRect)
                     roundRect->Stroke(ctx, s.dark * dotH * 0.66f, CGPointMake(cx, cy));
                 break;
             case 8:
-                paint.Stroke(mStrokeColor, strokeAlpha);
+                paint.Stroke(strokeColour, strokeAlpha);
                 if (haveRoundRect)
                     roundRect->Stroke(ctx, s.lum * dotH * 0.66f, CGPointMake(cx, cy));
                 break;
             case 9:
-                paint.Fill(mFillColor, std::min(fillAlpha, s.lum));
-                paint.Stroke(mStrokeColor, std::min(strokeAlpha, s.lum));
-                if (haveRoundRect && mFillColor.alpha > 0)
-                    roundRect->Draw(ctx, CGPointMake(x, y), mStrokeSize);
+                paint.Fill(fillColour, std::min(fillAlpha, s.lum));
+                paint.Stroke(strokeColour, std::min(strokeAlpha, s.lum));
+                if (haveRoundRect && fillColour.alpha > 0)
+                    roundRect->Draw(ctx, CGPointMake(x, y), strokeSize);
                 break;
             case 10:
                 paint.Fill(ColourOf(s), fillAlpha);
@@ -252,12 +258,12 @@ bool LayerHalftoneImage::DrawWithExtentsRectangular(CGContextRef ctx, const rect
                     roundRect->Draw(ctx, CGPointMake(x, y), 0);
                 break;
             case 11:
-                paint.Fill(mFillColor, fillAlpha);
+                paint.Fill(fillColour, fillAlpha);
                 CGContextFillRect(ctx, centred(x, y, s.dark));
                 break;
             case 12:
-                if (mFillColor.alpha > 0) {
-                    paint.Fill(mFillColor, std::min(fillAlpha, s.lum));
+                if (fillColour.alpha > 0) {
+                    paint.Fill(fillColour, std::min(fillAlpha, s.lum));
                     CGContextFillRect(ctx, box);
                 }
                 break;
@@ -266,40 +272,40 @@ bool LayerHalftoneImage::DrawWithExtentsRectangular(CGContextRef ctx, const rect
                 CGContextFillRect(ctx, box);
                 break;
             case 14:
-                paint.Stroke(mStrokeColor, strokeAlpha);
+                paint.Stroke(strokeColour, strokeAlpha);
                 CGContextStrokeRect(ctx, centred(x, y, s.dark));
                 break;
             case 15:
-                if (mStrokeColor.alpha > 0) {
-                    paint.Stroke(mStrokeColor, std::min(strokeAlpha, s.lum));
+                if (strokeColour.alpha > 0) {
+                    paint.Stroke(strokeColour, std::min(strokeAlpha, s.lum));
                     CGContextStrokeRect(ctx, box);
                 }
                 break;
             case 16:
-                paint.Fill(mFillColor, fillAlpha);
-                paint.Stroke(mStrokeColor, strokeAlpha);
-                FillStrokeHexagon(ctx, paint, cx, cy, dotW / 2, s.dark * mStrokeSize);
+                paint.Fill(fillColour, fillAlpha);
+                paint.Stroke(strokeColour, strokeAlpha);
+                FillStrokeHexagon(ctx, paint, cx, cy, dotW / 2, s.dark * strokeSize);
                 break;
             case 17:
-                if (mFillColor.alpha > 0) {
-                    paint.Fill(mFillColor, std::min(fillAlpha, s.lum));
-                    paint.Stroke(mStrokeColor, std::min(strokeAlpha, s.lum));
-                    FillStrokeHexagon(ctx, paint, x, y, dotW / 2, mStrokeSize);
+                if (fillColour.alpha > 0) {
+                    paint.Fill(fillColour, std::min(fillAlpha, s.lum));
+                    paint.Stroke(strokeColour, std::min(strokeAlpha, s.lum));
+                    FillStrokeHexagon(ctx, paint, x, y, dotW / 2, strokeSize);
                 }
                 break;
             case 18:
                 paint.Fill(ColourOf(s), fillAlpha);
                 paint.Stroke(ColourOf(s), fillAlpha);
-                FillStrokeHexagon(ctx, paint, x, y, dotW / 2, mStrokeSize);
+                FillStrokeHexagon(ctx, paint, x, y, dotW / 2, strokeSize);
                 break;
             case 19:
             case 20: {
                 if (kind == 19) {
-                    paint.Stroke(mStrokeColor, strokeAlpha);
+                    paint.Stroke(strokeColour, strokeAlpha);
                     paint.LineWidth(s.dark * dotH);
                 } else {
                     paint.LineWidth(dotH / 2);
-                    paint.Stroke(mStrokeColor, std::min(strokeAlpha, s.dark));
+                    paint.Stroke(strokeColour, std::min(strokeAlpha, s.dark));
                 }
                 const CGPoint line[2] = {CGPointMake(x, y + dotH / 2),
                                          CGPointMake(x + dotW, y + dotH / 2)};
@@ -307,7 +313,7 @@ bool LayerHalftoneImage::DrawWithExtentsRectangular(CGContextRef ctx, const rect
                 break;
             }
             default: // 5, 0 and negative kinds
-                paint.Stroke(mStrokeColor, strokeAlpha);
+                paint.Stroke(strokeColour, strokeAlpha);
                 CGContextStrokeEllipseInRect(ctx, centred(x, y, s.dark));
                 break;
             }

@@ -79,8 +79,9 @@ inline void BlendFourPixelsWhole(std::uint32_t* out, __m128i sourceFour, __m128i
 } // namespace
 
 void BlendRowPlain(std::uint32_t* out, const std::uint8_t* coverage, const std::uint8_t* mask,
-                   int count, int, std::uint32_t source)
+                   int count, int, const BlendSource& blend)
 {
+    const std::uint32_t source = blend.pixel;
     // Without branches on coverage: a byte times 255 and a byte times 0 come out of ByteMul
     // exactly as the byte and 0, so no coverage leaves the pixel as it is and full coverage of
     // an opaque colour replaces it.
@@ -98,14 +99,14 @@ void BlendRowPlain(std::uint32_t* out, const std::uint8_t* coverage, const std::
 }
 
 void BlendRowSSE2(std::uint32_t* out, const std::uint8_t* coverage, const std::uint8_t* mask,
-                  int count, int room, std::uint32_t source)
+                  int count, int room, const BlendSource& source)
 {
 #if defined(__SSE2__)
-    const __m128i sourceLanes =
-        _mm_unpacklo_epi8(_mm_set1_epi32(std::int32_t(source)), _mm_setzero_si128());
-    const __m128i sourceFour = _mm_set1_epi32(std::int32_t(source));
-    const bool opaque = (source >> 24) == 255;
-    const __m128i inverse = _mm_set1_epi16(std::int16_t(255 - (source >> 24)));
+    // Two pixels' lanes: the first half of the four pixels' that the source holds.
+    const __m128i sourceLanes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source.lanes));
+    const __m128i sourceFour = _mm_set1_epi32(std::int32_t(source.pixel));
+    const bool opaque = source.opaque;
+    const __m128i inverse = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source.inverse));
     int i = 0;
     if (mask) {
         // As below: four pixels that the coverage or the mask leaves out stay as they are, and

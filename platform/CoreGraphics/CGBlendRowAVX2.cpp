@@ -71,15 +71,44 @@ BLEND_AVX2_HELPER void Whole(std::uint32_t* out, bool opaque, __m128i sourceFour
         Store(out, _mm256_add_epi16(sourceLanes, ByteMulLanes(Load(out), inverse)));
 }
 
-} // namespace
-
-BLEND_AVX2 void BlendRowAVX2(std::uint32_t* out, const std::uint8_t* coverage,
-                             const std::uint8_t* mask, int count, int room, std::uint32_t source)
+// Four pixels blended by the coverages `four` (and, Masked, the mask's four bytes there), left
+// as they are where `four` is 0.
+template <bool Masked>
+BLEND_AVX2_HELPER void Block(std::uint32_t* out, const std::uint8_t* mask, __m256i sourceLanes,
+                             std::uint32_t four)
 {
-    const __m256i sourceLanes = _mm256_cvtepu8_epi16(_mm_set1_epi32(std::int32_t(source)));
-    const __m128i sourceFour = _mm_set1_epi32(std::int32_t(source));
-    const bool opaque = (source >> 24) == 255;
-    const __m256i inverse = _mm256_set1_epi16(std::int16_t(255 - (source >> 24)));
+    if (four == 0)
+        return;
+    __m256i s = ByteMulLanes(sourceLanes, Factors(four));
+    if constexpr (Masked)
+        s = ByteMulLanes(s, Factors(FourBytes(mask)));
+    Over(out, s);
+}
+
+// A row of one to eight pixels with room for its last block, block by block.
+template <bool Masked>
+BLEND_AVX2_HELPER void SmallRow(std::uint32_t* out, const std::uint8_t* coverage,
+                                const std::uint8_t* mask, int count, __m256i sourceLanes)
+{
+    int i = 0;
+    if (count > 4) {
+        Block<Masked>(out, mask, sourceLanes, FourBytes(coverage));
+        i = 4;
+    }
+    Block<Masked>(out + i, Masked ? mask + i : nullptr, sourceLanes,
+                  count - i == 4 ? FourBytes(coverage + i) : LastBytes(coverage + i, count - i));
+}
+
+// Any row, block by block.
+BLEND_AVX2 __attribute__((noinline)) void BlendBlocks(std::uint32_t* out,
+                                                      const std::uint8_t* coverage,
+                                                      const std::uint8_t* mask, int count, int room,
+                                                      const BlendSource& source)
+{
+    const __m256i sourceLanes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source.lanes));
+    const __m128i sourceFour = _mm_set1_epi32(std::int32_t(source.pixel));
+    const bool opaque = source.opaque;
+    const __m256i inverse = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source.inverse));
     // Skipped, replaced and uncovered blocks as in the SSE2 road: the same bytes, less work.
     int i = 0;
     if (mask) {
@@ -122,6 +151,27 @@ BLEND_AVX2 void BlendRowAVX2(std::uint32_t* out, const std::uint8_t* coverage,
     BlendRowPlain(out + i, coverage + i, nullptr, count - i, room - i, source);
 }
 
+} // namespace
+
+BLEND_AVX2 void BlendRowAVX2(std::uint32_t* out, const std::uint8_t* coverage,
+                             const std::uint8_t* mask, int count, int room,
+                             const BlendSource& source)
+{
+    // The rows of small marks, up to two blocks of pixels, go straight to the blend where the
+    // row has room for their last block, without the block-by-block loop's set-up and tests:
+    // the blend of a block that the coverage or the mask leaves out, or that both cover whole,
+    // gives the bytes that the loop's shortcuts give it.
+    if (count > 8 || room < (count > 4 ? 8 : 4)) {
+        BlendBlocks(out, coverage, mask, count, room, source);
+        return;
+    }
+    const __m256i sourceLanes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source.lanes));
+    if (mask)
+        SmallRow<true>(out, coverage, mask, count, sourceLanes);
+    else
+        SmallRow<false>(out, coverage, nullptr, count, sourceLanes);
+}
+
 bool HasBlendRowAVX2()
 {
     __builtin_cpu_init(); // may be asked while the program's constructors still run
@@ -131,7 +181,7 @@ bool HasBlendRowAVX2()
 #else
 
 void BlendRowAVX2(std::uint32_t* out, const std::uint8_t* coverage, const std::uint8_t* mask,
-                  int count, int room, std::uint32_t source)
+                  int count, int room, const BlendSource& source)
 {
     BlendRowSSE2(out, coverage, mask, count, room, source);
 }

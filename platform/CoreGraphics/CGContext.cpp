@@ -50,17 +50,26 @@ QColor ColourOf(const CGFloat (&rgba)[4])
 }
 
 // The colour that `rgba` paints in, in the bytes ColourOf would give, converted only when it
-// differs from the last one painted (marks of one colour follow one another).
+// is neither of the last two painted: marks of one colour follow one another, and screens that
+// fill and stroke each mark alternate two. The one of the two used less lately makes room, so
+// a colour returned stays as it is over the next call for another colour. Colours are told
+// apart by their bits: equal bits convert alike (NaN too), and a zero of the other sign is only
+// converted again.
 const CGContext::PaintColour& PaintColourOf(CGContext& context, const CGFloat (&rgba)[4])
 {
-    CGContext::PaintColour& memo = context.paintColour;
-    if (!std::equal(std::begin(rgba), std::end(rgba), std::begin(memo.rgba))) {
-        std::copy(std::begin(rgba), std::end(rgba), std::begin(memo.rgba));
-        const QRgb bytes = ColourBytes(rgba);
-        memo.premultiplied = qPremultiply(bytes);
-        memo.grey = GreyLevel(qRed(bytes), qGreen(bytes), qBlue(bytes));
-    }
-    return memo;
+    CGContext::PaintColour* memo = context.paintColours;
+    for (int i = 0; i < 2; ++i)
+        if (std::memcmp(rgba, memo[i].rgba, sizeof rgba) == 0) {
+            context.paintColourSpare = 1 - i;
+            return memo[i];
+        }
+    CGContext::PaintColour& made = memo[context.paintColourSpare];
+    context.paintColourSpare = 1 - context.paintColourSpare;
+    std::copy(std::begin(rgba), std::end(rgba), std::begin(made.rgba));
+    const QRgb bytes = ColourBytes(rgba);
+    made.premultiplied = qPremultiply(bytes);
+    made.grey = GreyLevel(qRed(bytes), qGreen(bytes), qBlue(bytes));
+    return made;
 }
 
 void ApplyClip(QPainter& painter, const GState& state, std::uint64_t& appliedId)
@@ -982,6 +991,35 @@ bool AxisAlignedRect(const QPainterPath& path, QRectF& rect)
     return true;
 }
 
+// Works out what DirectClip keeps for the state's clip: its pixels, whether the direct road
+// can take it, and the soft mask's rows.
+[[gnu::noinline]] void RememberDirectClip(CGContext& context)
+{
+    const GState& state = context.state;
+    // Worked out once per clip: clip ids are never reused for another clip, and every new soft
+    // mask takes a new id.
+    context.directClipId = state.clipId;
+    context.directClipBase = QRect(0, 0, context.width, context.height);
+    context.directClipUsable = true;
+    if (state.clipKind == ClipKind::Rect) {
+        const QRect aligned = state.clipRect.toAlignedRect();
+        context.directClipUsable = QRectF(aligned) == state.clipRect;
+        context.directClipBase &= aligned;
+    }
+    const QImage& mask = state.softMask;
+    context.directMaskBits = nullptr;
+    context.directMaskRowBytes = 0;
+    if (!mask.isNull()) {
+        if (mask.format() != QImage::Format_Alpha8 ||
+            mask.size() != QSize(context.width, context.height)) {
+            context.directClipUsable = false;
+        } else {
+            context.directMaskBits = mask.constBits();
+            context.directMaskRowBytes = mask.bytesPerLine();
+        }
+    }
+}
+
 // The pixels a direct fill or stroke within `bounds` (Qt pixel space) may touch: the device cut
 // to a pixel-aligned clip rect and the bounds. False when the QPainter road must take it: clip
 // paths, aliased drawing, other pixel layouts, contexts over a caller's painter, bounds out of
@@ -992,51 +1030,74 @@ bool DirectClip(CGContext& context, const QRectF& bounds, QRect& clip)
     if (!context.directTarget || context.throughQPainter || !state.antialias ||
         state.clipKind == ClipKind::Path)
         return false;
+    if (context.directClipId != state.clipId)
+        RememberDirectClip(context);
+    if (!context.directClipUsable)
+        return false;
     const qreal limit = 1 << 20;
+    int floors[2], ceilings[2];
+#if defined(__SSE2__)
+    // Both axes at once (every mark comes through here): the tests and the whole pixels of
+    // FloorInt and CeilInt, on the same doubles.
+    const __m128d start = _mm_set_pd(bounds.top(), bounds.left());
+    const __m128d end = _mm_add_pd(start, _mm_set_pd(bounds.height(), bounds.width()));
+    const __m128d within =
+        _mm_and_pd(_mm_cmpgt_pd(start, _mm_set1_pd(-limit)), _mm_cmplt_pd(end, _mm_set1_pd(limit)));
+    if (_mm_movemask_pd(within) != 3)
+        return false;
+    const __m128i startWhole = _mm_cvttpd_epi32(start), endWhole = _mm_cvttpd_epi32(end);
+    // The comparisons' all-ones lanes, as -1 in the low 32 bits of each.
+    const __m128i below = _mm_castpd_si128(_mm_cmplt_pd(start, _mm_cvtepi32_pd(startWhole)));
+    const __m128i above = _mm_castpd_si128(_mm_cmpgt_pd(end, _mm_cvtepi32_pd(endWhole)));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(floors),
+                     _mm_add_epi32(startWhole, _mm_shuffle_epi32(below, _MM_SHUFFLE(3, 3, 2, 0))));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(ceilings),
+                     _mm_sub_epi32(endWhole, _mm_shuffle_epi32(above, _MM_SHUFFLE(3, 3, 2, 0))));
+#else
     if (!(bounds.left() > -limit && bounds.right() < limit && bounds.top() > -limit &&
           bounds.bottom() < limit))
         return false;
-    if (context.directClipId != state.clipId) {
-        // Worked out once per clip: clip ids are never reused for another clip, and every new
-        // soft mask takes a new id.
-        context.directClipId = state.clipId;
-        context.directClipBase = QRect(0, 0, context.width, context.height);
-        context.directClipUsable = true;
-        if (state.clipKind == ClipKind::Rect) {
-            const QRect aligned = state.clipRect.toAlignedRect();
-            context.directClipUsable = QRectF(aligned) == state.clipRect;
-            context.directClipBase &= aligned;
-        }
-        const QImage& mask = state.softMask;
-        context.directMaskBits = nullptr;
-        context.directMaskRowBytes = 0;
-        if (!mask.isNull()) {
-            if (mask.format() != QImage::Format_Alpha8 ||
-                mask.size() != QSize(context.width, context.height)) {
-                context.directClipUsable = false;
-            } else {
-                context.directMaskBits = mask.constBits();
-                context.directMaskRowBytes = mask.bytesPerLine();
-            }
-        }
-    }
-    if (!context.directClipUsable)
-        return false;
+    floors[0] = FloorInt(bounds.left());
+    floors[1] = FloorInt(bounds.top());
+    ceilings[0] = CeilInt(bounds.right());
+    ceilings[1] = CeilInt(bounds.bottom());
+#endif
     // The base cut to the whole pixels the bounds touch (within ±2^20), grown by one for
     // anti-aliasing.
     const QRect& base = context.directClipBase;
-    const int left = std::max(base.left(), FloorInt(bounds.left()) - 1);
-    const int top = std::max(base.top(), FloorInt(bounds.top()) - 1);
-    const int right = std::min(base.right(), CeilInt(bounds.right()));
-    const int bottom = std::min(base.bottom(), CeilInt(bounds.bottom()));
+    const int left = std::max(base.left(), floors[0] - 1);
+    const int top = std::max(base.top(), floors[1] - 1);
+    const int right = std::min(base.right(), ceilings[0]);
+    const int bottom = std::min(base.bottom(), ceilings[1]);
     clip = base.isEmpty() || left > right || top > bottom
                ? QRect()
                : QRect(QPoint(left, top), QPoint(right, bottom));
     return true;
 }
 
+// Works out what BlendTarget keeps for the state's clip and alpha.
+[[gnu::noinline]] void RememberBlendState(CGContext& context)
+{
+    const GState& state = context.state;
+    context.blendClipId = state.clipId;
+    context.blendAlpha = state.alpha;
+    // state.alpha × 255 rounded half up (it is within [0, 255]; the fraction is exact).
+    const qreal scaled = state.alpha * 255;
+    int opacity = int(scaled);
+    opacity += scaled - opacity >= 0.5;
+    context.blendOpacity = opacity;
+    // The soft mask scales each pixel's coverage, as its destination-in pass over the offscreen
+    // picture would. Its rows as DirectClip found them for this clip, else from the QImage.
+    const QImage& softMask = state.softMask;
+    const bool fresh = context.directClipId == state.clipId;
+    context.blendMaskBits = fresh               ? context.directMaskBits
+                            : softMask.isNull() ? nullptr
+                                                : softMask.constBits();
+    context.blendMaskRowBytes = fresh ? context.directMaskRowBytes : softMask.bytesPerLine();
+}
+
 // What blending a mark into the context's bitmap needs, taken once per mark: the bitmap's rows,
-// the state's opacity and the soft mask's rows.
+// the state's opacity and the soft mask's rows (worked out once per clip and alpha).
 struct BlendTarget {
     explicit BlendTarget(CGContext& context)
         // A bitmap context's target is a QImage over `data` that is never copied, so its bytes
@@ -1045,18 +1106,12 @@ struct BlendTarget {
           rowPixels(context.width)
     {
         const GState& state = context.state;
-        // state.alpha × 255 rounded half up (it is within [0, 255]; the fraction is exact).
-        const qreal scaled = state.alpha * 255;
-        opacity = int(scaled);
-        opacity += scaled - opacity >= 0.5;
-        // The soft mask scales each pixel's coverage, as its destination-in pass over the
-        // offscreen picture would. Its rows as DirectClip found them for this clip, else from
-        // the QImage.
-        const QImage& softMask = state.softMask;
-        const bool fresh = context.directClipId == state.clipId;
-        masked = fresh ? context.directMaskBits != nullptr : !softMask.isNull();
-        maskBits = fresh ? context.directMaskBits : softMask.constBits();
-        maskRowBytes = fresh ? context.directMaskRowBytes : softMask.bytesPerLine();
+        if (context.blendClipId != state.clipId || context.blendAlpha != state.alpha)
+            RememberBlendState(context);
+        opacity = context.blendOpacity;
+        maskBits = context.blendMaskBits;
+        maskRowBytes = context.blendMaskRowBytes;
+        masked = maskBits != nullptr;
     }
 
     const std::uint8_t* MaskRow(int y, int x) const { return maskBits + y * maskRowBytes + x; }
@@ -1068,9 +1123,9 @@ struct BlendTarget {
                              : colour.premultiplied;
     }
 
-    // Blends `source` (from Source) by a coverage row into an ARGB bitmap.
+    // Blends `source` (made from Source) by a coverage row into an ARGB bitmap.
     void Row(BlendRowFunction blendRow, int y, int x, int count, const std::uint8_t* coverage,
-             std::uint32_t source) const
+             const BlendSource& source) const
     {
         blendRow(reinterpret_cast<std::uint32_t*>(bits + y * rowBytes) + x, coverage,
                  masked ? MaskRow(y, x) : nullptr, count, rowPixels - x, source);
@@ -1114,7 +1169,11 @@ void BlendCoverage(CGContext& context, const CGContext::PaintColour& colour, Swe
         });
         return;
     }
-    const std::uint32_t source = target.Source(colour);
+    // The source is made ready for the rows once for the marks that share it.
+    const std::uint32_t pixel = target.Source(colour);
+    if (context.blendSource.pixel != pixel)
+        context.blendSource = BlendSource(pixel);
+    const BlendSource& source = context.blendSource;
     const BlendRowFunction blendRow = ChosenBlendRow();
     sweep([&](int y, int x, int count, const std::uint8_t* coverage) {
         target.Row(blendRow, y, x, count, coverage, source);
@@ -1877,8 +1936,8 @@ bool BlendFillThenStroke(CGContext& context, const RoundRectCoverage& fill,
         return false;
     const BlendTarget target(context);
     const GState& state = context.state;
-    const std::uint32_t under = target.Source(PaintColourOf(context, state.fill));
-    const std::uint32_t over = target.Source(PaintColourOf(context, state.stroke));
+    const BlendSource under(target.Source(PaintColourOf(context, state.fill)));
+    const BlendSource over(target.Source(PaintColourOf(context, state.stroke)));
     const BlendRowFunction blendRow = ChosenBlendRow();
     stroke.SweepOver(
         fill, clip,

@@ -3,6 +3,7 @@
 
 #include "CoreGraphics/CGArcCoverage.h"
 #include "CoreGraphics/CGBitmapContext.h"
+#include "CoreGraphics/CGBlendRow.h"
 #include "CoreGraphics/CGCapsuleCoverage.h"
 #include "CoreGraphics/CGColor.h"
 #include "CoreGraphics/CGColorSpace.h"
@@ -27,6 +28,10 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace CGDetail {
 
@@ -218,13 +223,15 @@ struct CGContext : CGDetail::RefCounted {
     // A bitmap context whose pixel layout the direct road draws into (grey or premultiplied
     // ARGB); set once the target is known.
     bool directTarget = false;
-    // The last colour filled or stroked in, converted once for all the marks that share it.
+    // The last two colours filled or stroked in, each converted once for all the marks that
+    // share it; `paintColourSpare` is the one to make room for the next other colour.
     struct PaintColour {
         CGFloat rgba[4] = {-1, -1, -1, -1}; // what it was made from (components are never < 0)
         std::uint32_t premultiplied = 0;    // as premultiplied ARGB
         int grey = 0;                       // its grey level
     };
-    PaintColour paintColour;
+    PaintColour paintColours[2];
+    int paintColourSpare = 0;
     // The pixels that direct drawing may reach under the clip with id `directClipId`: the device
     // cut to the pixel-aligned clip rect; `directClipUsable` is false when the clip rect is not
     // pixel-aligned or the soft mask is not an Alpha8 picture of the device's size (the
@@ -235,6 +242,17 @@ struct CGContext : CGDetail::RefCounted {
     bool directClipUsable = false;
     const std::uint8_t* directMaskBits = nullptr;
     qsizetype directMaskRowBytes = 0;
+    // What blending into the bitmap takes from the state with clip id `blendClipId` and alpha
+    // `blendAlpha`: the alpha as an opacity of 0 to 255, and the soft mask's rows (null without
+    // a mask), `blendMaskRowBytes` apart. Worked out again when either differs.
+    std::uint64_t blendClipId = ~std::uint64_t(0);
+    qreal blendAlpha = -1;
+    int blendOpacity = 255;
+    const std::uint8_t* blendMaskBits = nullptr;
+    qsizetype blendMaskRowBytes = 0;
+    // The last colour blended into an ARGB bitmap (under the opacity), made ready for the row
+    // blends once for the marks that share it.
+    CGDetail::BlendSource blendSource;
 
     bool recording = false;
     std::vector<CGRecordedOperation> operations;
@@ -278,13 +296,33 @@ inline int GreyLevel(const QColor& colour)
 // A colour (components and alpha 0..1) as the bytes QColor::fromRgbF gives it, without making
 // the QColor: each component, as a float, rounded to 16 bits, then divided by 257 with rounding.
 // The drawing road reads these bytes, the QPainter road the QColor; they must agree.
-inline QRgb ColourBytes(const CGFloat (&rgba)[4])
+inline QRgb ColourBytesPlain(const CGFloat (&rgba)[4])
 {
     auto byte = [](CGFloat value) {
         const int wide = int(float(value) * 65535.0f + 0.5f);
         return (wide + 0x80 - ((wide + 0x80) >> 8)) >> 8;
     };
     return qRgba(byte(rgba[0]), byte(rgba[1]), byte(rgba[2]), byte(rgba[3]));
+}
+
+// ColourBytesPlain on the four components at once, the same float and integer steps lane by
+// lane: a screen that colours each mark from the picture converts a colour per mark.
+inline QRgb ColourBytes(const CGFloat (&rgba)[4])
+{
+#if defined(__SSE2__)
+    static_assert(sizeof(CGFloat) == sizeof(float));
+    const __m128 scaled =
+        _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(rgba), _mm_set1_ps(65535.0f)), _mm_set1_ps(0.5f));
+    const __m128i wide = _mm_add_epi32(_mm_cvttps_epi32(scaled), _mm_set1_epi32(0x80));
+    const __m128i bytes = _mm_srli_epi32(_mm_sub_epi32(wide, _mm_srli_epi32(wide, 8)), 8);
+    // Red, green, blue, alpha to the word's order from its low byte: blue, green, red, alpha.
+    // Every lane is within 0..255, so the packs keep it as it is.
+    const __m128i ordered = _mm_shuffle_epi32(bytes, _MM_SHUFFLE(3, 0, 1, 2));
+    const __m128i words = _mm_packs_epi32(ordered, ordered);
+    return QRgb(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+#else
+    return ColourBytesPlain(rgba);
+#endif
 }
 
 // Paints through `paint(QPainter&)` into the context, with the state's clip, alpha and soft

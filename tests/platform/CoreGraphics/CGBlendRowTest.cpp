@@ -72,7 +72,7 @@ TEST(CGBlendRow, EveryRoadGivesThePlainBytes)
                         under[std::size_t(i)] = std::uint32_t(random());
                     std::vector<std::uint32_t> expected = under;
                     BlendRowPlain(expected.data(), coverage.data(), masked ? mask.data() : nullptr,
-                                  count, room, source);
+                                  count, room, BlendSource(source));
                     for (std::size_t i = std::size_t(count); i < under.size(); ++i)
                         ASSERT_EQ(expected[i], under[i]) << "plain road past the row at " << i;
                     for (const Road& road : roads) {
@@ -82,7 +82,7 @@ TEST(CGBlendRow, EveryRoadGivesThePlainBytes)
                                      std::to_string(source));
                         std::vector<std::uint32_t> out = under;
                         road.blend(out.data(), coverage.data(), masked ? mask.data() : nullptr,
-                                   count, room, source);
+                                   count, room, BlendSource(source));
                         for (std::size_t i = 0; i < out.size(); ++i)
                             ASSERT_EQ(out[i], expected[i]) << "at " << i;
                     }
@@ -97,12 +97,12 @@ TEST(CGBlendRow, FullAndNoCoverageGiveTheColourAndLeaveThePixel)
         SCOPED_TRACE(road.name);
         std::vector<std::uint32_t> out(9, 0x80402010u);
         const std::vector<std::uint8_t> none(9, 0), full(9, 255);
-        road.blend(out.data(), none.data(), nullptr, 9, 9, 0xFF336699u);
+        road.blend(out.data(), none.data(), nullptr, 9, 9, BlendSource(0xFF336699u));
         EXPECT_EQ(out, std::vector<std::uint32_t>(9, 0x80402010u));
-        road.blend(out.data(), full.data(), nullptr, 9, 9, 0xFF336699u);
+        road.blend(out.data(), full.data(), nullptr, 9, 9, BlendSource(0xFF336699u));
         EXPECT_EQ(out, std::vector<std::uint32_t>(9, 0xFF336699u));
         // 0x80 over 0xFF336699 at 255 − 0x80 = 127: each byte × 127 / 255, rounded.
-        road.blend(out.data(), full.data(), nullptr, 9, 9, 0x80402000u);
+        road.blend(out.data(), full.data(), nullptr, 9, 9, BlendSource(0x80402000u));
         EXPECT_EQ(out, std::vector<std::uint32_t>(9, 0xFF59534Cu));
     }
 }
@@ -126,14 +126,22 @@ TEST(CGBlendRow, MarksAfterClipAndMaskChangesDrawAsInAFreshContext)
         [&](CGContextRef c) { CGContextClipToMask(c, CGRectMake(0, 0, width, height), masks[1]); },
         [](CGContextRef c) { CGContextClipToRect(c, CGRectMake(3.5, 2.25, 40, 30)); },
         [](CGContextRef c) { CGContextSetAlpha(c, 0.6); },
+        [](CGContextRef c) { CGContextSetAlpha(c, 0.3); },
     };
+    // Fills, each colour for two marks, most stroked in a colour kept for longer: the fill and
+    // stroke colours alternate and come back (the context keeps the last colours it painted
+    // in, and the colour it last blended).
     auto mark = [](CGContextRef c, int i) {
-        CGContextSetRGBFillColor(c, 0.1 * (i % 10), 0.9, 0.05 * (i % 20), i % 3 ? 1 : 0.7);
+        const int fill = i / 2, stroke = i / 5;
+        CGContextSetRGBFillColor(c, 0.1 * (fill % 10), 0.9, 0.05 * (fill % 20), fill % 3 ? 1 : 0.7);
+        CGContextSetRGBStrokeColor(c, 0.8, 0.25 * (stroke % 4), 0.3, stroke % 3 ? 1 : 0.5);
         const CGRect box = CGRectMake(1.3 * (i % 30), 0.9 * (i % 37), 9.5, 7.25);
         if (i % 2)
             CGContextFillEllipseInRect(c, box);
         else
             CGContextFillRect(c, box);
+        if (i % 7 != 3)
+            CGContextStrokeEllipseInRect(c, box);
     };
     for (bool grey : {false, true}) {
         SCOPED_TRACE(grey ? "grey" : "ARGB");

@@ -606,10 +606,10 @@ TEST(CGDirectFill, EllipseStrokesMatchTheirPathStrokes)
     CompareOwnRoadWithPathRoad(width, height, 6, draw);
 }
 
-// The direct road takes a colour's bytes from its components itself; the QPainter road takes
-// them from the QColor. Both must give the same bytes: checked at every 16-bit step's rounding
-// boundary (where the two would part if the rounding differed), a few floats either side, and
-// across the range, in every channel.
+// The direct road takes a colour's bytes from its components itself (four at once, with the
+// plain conversion as its reference); the QPainter road takes them from the QColor. All must
+// give the same bytes: checked at every 16-bit step's rounding boundary (where they would part
+// if the rounding differed), a few floats either side, and across the range, in every channel.
 TEST(CGDirectFill, ColourBytesAreTheQColorBytes)
 {
     std::vector<float> values = {0.0f, 1.0f};
@@ -630,8 +630,9 @@ TEST(CGDirectFill, ColourBytesAreTheQColorBytes)
         const QColor colour =
             QColor::fromRgbF(float(rgba[0]), float(rgba[1]), float(rgba[2]), float(rgba[3]));
         const QRgb bytes = CGDetail::ColourBytes(rgba);
-        if (bytes != colour.rgba() || qRed(bytes) != colour.red() ||
-            qGreen(bytes) != colour.green() || qBlue(bytes) != colour.blue()) {
+        if (bytes != CGDetail::ColourBytesPlain(rgba) || bytes != colour.rgba() ||
+            qRed(bytes) != colour.red() || qGreen(bytes) != colour.green() ||
+            qBlue(bytes) != colour.blue()) {
             ++mismatches;
             ADD_FAILURE() << "components " << rgba[0] << ", " << rgba[1] << ", " << rgba[2] << ", "
                           << rgba[3] << ": " << std::hex << bytes << " against " << colour.rgba();
