@@ -2168,46 +2168,37 @@ bool CGContextPaintPolygonDirect(CGContextRef context, const CGPoint* points, in
     }
     ResetPath(c);
     CoverageRaster& raster = c.raster;
-    // A stamp is swept over the figure's whole box, then drawn as any stamp.
-    auto capture = [&](MarkStamps::Found& found, const QRectF& bounds, auto&& addOutline) {
-        if (!found.capture)
+    // Each figure is drawn from its stamp where it has one (capturing it first where asked),
+    // else swept from its outline within its clip.
+    auto paint = [&](MarkStamps::Found& found, const QRectF& bounds, const QRect& clip,
+                     const CGFloat(&rgba)[4], auto&& addOutline) {
+        if (found.capture) {
+            // A stamp is swept over the figure's whole box, then drawn as any stamp.
+            raster.Begin(StampBox(bounds));
+            addOutline();
+            if (MarkStamps::Capture(*found.capture, ox, oy, bounds,
+                                    [&](auto&& row) { raster.Sweep(false, row); }))
+                found.stamp = found.capture;
+        }
+        if (found.stamp) {
+            BlendStamp(c, PaintColourOf(c, rgba), *found.stamp, ox, oy, clip);
             return;
-        raster.Begin(StampBox(bounds));
+        }
+        raster.Begin(clip);
         addOutline();
-        if (MarkStamps::Capture(*found.capture, ox, oy, bounds,
-                                [&](auto&& row) { raster.Sweep(false, row); }))
-            found.stamp = found.capture;
+        BlendCoverage(c, PaintColourOf(c, rgba), [&](auto&& row) { raster.Sweep(false, row); });
     };
-    auto emitFill = [&] { raster.AddPolyline(pixels, count, true, raster.Inside(box)); };
-    auto emitRing = [&] {
-        const bool inside = raster.Inside(strokeBounds);
-        if (ringAgain)
-            c.outliner.EmitRingAgain(raster, pixels, ringScale, inside);
-        else if (!c.outliner.EmitPolygonRing(raster, style, inside))
-            c.outliner.Emit(raster, style, inside);
-    };
-    if (fill && !fillClip.isEmpty()) {
-        capture(fillFound, box, emitFill);
-        if (fillFound.stamp) {
-            BlendStamp(c, PaintColourOf(c, state.fill), *fillFound.stamp, ox, oy, fillClip);
-        } else {
-            raster.Begin(fillClip);
-            emitFill();
-            BlendCoverage(c, PaintColourOf(c, state.fill),
-                          [&](auto&& row) { raster.Sweep(false, row); });
-        }
-    }
-    if (stroke && !strokeClip.isEmpty()) {
-        capture(strokeFound, strokeBounds, emitRing);
-        if (strokeFound.stamp) {
-            BlendStamp(c, PaintColourOf(c, state.stroke), *strokeFound.stamp, ox, oy, strokeClip);
-        } else {
-            raster.Begin(strokeClip);
-            emitRing();
-            BlendCoverage(c, PaintColourOf(c, state.stroke),
-                          [&](auto&& row) { raster.Sweep(false, row); });
-        }
-    }
+    if (fill && !fillClip.isEmpty())
+        paint(fillFound, box, fillClip, state.fill,
+              [&] { raster.AddPolyline(pixels, count, true, raster.Inside(box)); });
+    if (stroke && !strokeClip.isEmpty())
+        paint(strokeFound, strokeBounds, strokeClip, state.stroke, [&] {
+            const bool inside = raster.Inside(strokeBounds);
+            if (ringAgain)
+                c.outliner.EmitRingAgain(raster, pixels, ringScale, inside);
+            else if (!c.outliner.EmitPolygonRing(raster, style, inside))
+                c.outliner.Emit(raster, style, inside);
+        });
     return true;
 }
 

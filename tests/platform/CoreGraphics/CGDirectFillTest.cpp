@@ -419,6 +419,19 @@ void Compare(const Case& testCase, bool grey)
     EXPECT_TRUE(fast.guardsIntact());
 }
 
+// The coverage that `raster`'s sweep hands out over `clip`, row by row from its top left; pixels
+// the sweep does not reach hold `unswept`.
+std::vector<int> SweptCoverage(CGDetail::CoverageRaster& raster, const QRect& clip, int unswept)
+{
+    std::vector<int> coverage(std::size_t(clip.width()) * std::size_t(clip.height()), unswept);
+    raster.Sweep(false, [&](int y, int x, int count, const std::uint8_t* bytes) {
+        for (int i = 0; i < count; ++i)
+            coverage[std::size_t(y - clip.top()) * std::size_t(clip.width()) +
+                     std::size_t(x - clip.left() + i)] = bytes[i];
+    });
+    return coverage;
+}
+
 } // namespace
 
 TEST(CGDirectFill, MatchesTheQPainterRoadWithinEdgeTolerance)
@@ -1039,15 +1052,7 @@ TEST(CGDirectFill, PolylinesCoverAsTheirLinesOneByOne)
         seed = seed * 1664525u + 1013904223u;
         return lo + (hi - lo) * double(seed >> 8) / double(1u << 24);
     };
-    auto sweep = [&](CGDetail::CoverageRaster& raster) {
-        std::vector<int> coverage(std::size_t(clip.width()) * std::size_t(clip.height()), -1);
-        raster.Sweep(false, [&](int y, int x, int count, const std::uint8_t* bytes) {
-            for (int i = 0; i < count; ++i)
-                coverage[std::size_t(y - clip.top()) * std::size_t(clip.width()) +
-                         std::size_t(x - clip.left() + i)] = bytes[i];
-        });
-        return coverage;
-    };
+    auto sweep = [&](CGDetail::CoverageRaster& raster) { return SweptCoverage(raster, clip, -1); };
     for (int trial = 0; trial < 60; ++trial) {
         const bool inside = trial % 2 == 0, close = trial % 3 != 0;
         const double step = trial % 4 < 2 ? 0.9 : 6.0;
@@ -1096,15 +1101,7 @@ TEST(CGDirectFill, CurvesCutAtTheClipCoverAsTheirPaths)
         seed = seed * 1664525u + 1013904223u;
         return lo + (hi - lo) * double(seed >> 8) / double(1u << 24);
     };
-    auto sweep = [&](CGDetail::CoverageRaster& raster) {
-        std::vector<int> coverage(std::size_t(clip.width()) * std::size_t(clip.height()), -1);
-        raster.Sweep(false, [&](int y, int x, int count, const std::uint8_t* bytes) {
-            for (int i = 0; i < count; ++i)
-                coverage[std::size_t(y - clip.top()) * std::size_t(clip.width()) +
-                         std::size_t(x - clip.left() + i)] = bytes[i];
-        });
-        return coverage;
-    };
+    auto sweep = [&](CGDetail::CoverageRaster& raster) { return SweptCoverage(raster, clip, -1); };
     for (int trial = 0; trial < 40; ++trial) {
         SCOPED_TRACE(std::to_string(trial));
         QPointF p[4];
@@ -1137,15 +1134,7 @@ TEST(CGDirectFill, AReusedRasterKeepsNothingOfItsLastFill)
         seed = seed * 1664525u + 1013904223u;
         return int((seed >> 8) % std::uint32_t(n));
     };
-    auto sweep = [&](CGDetail::CoverageRaster& raster) {
-        std::vector<int> coverage(std::size_t(clip.width()) * std::size_t(clip.height()), 0);
-        raster.Sweep(false, [&](int y, int x, int count, const std::uint8_t* bytes) {
-            for (int i = 0; i < count; ++i)
-                coverage[std::size_t(y) * std::size_t(clip.width()) + std::size_t(x + i)] =
-                    bytes[i];
-        });
-        return coverage;
-    };
+    auto sweep = [&](CGDetail::CoverageRaster& raster) { return SweptCoverage(raster, clip, 0); };
     const double nudges[] = {0.0, 1e-13, -1e-13, 4e-15, -4e-15, -1e-14, 1e-14, 0.5};
     CGDetail::CoverageRaster reused;
     for (int trial = 0; trial < 1000; ++trial) {
