@@ -5,8 +5,8 @@
 #include "CoreG/PathVertices.h"
 #include "CoreG/RndRectPath.h"
 #include "CoreG/VertexPathSupport.h"
-#include "QuickTime/SaturatingCast.h"
 #include "CoreGraphics/CGEllipseCoverage.h"
+#include "QuickTime/SaturatingCast.h"
 
 #include <algorithm>
 #include <cmath>
