@@ -1923,6 +1923,59 @@ void CGContextStrokeEllipseInRect(CGContextRef context, CGRect rect)
     CGContextStrokePath(context);
 }
 
+bool CGContextPaintEllipseDirect(CGContextRef context, CGRect rect, CGPathDrawingMode mode)
+{
+    if (!context || context->recording || context->throughQPainter ||
+        (mode != kCGPathFill && mode != kCGPathStroke && mode != kCGPathFillStroke))
+        return false;
+    CGContext& c = *context;
+    const GState& state = c.state;
+    double xs[5], ys[5];
+    AxisEllipse ellipse;
+    if (!EllipseAxes(c, rect, xs, ys) || !AxisEllipseFromAxes(xs, ys, ellipse))
+        return false;
+    // The path's ends along the axes are those of the axes here, whether its control points are
+    // kept as floats or as doubles; an ellipse this far above a millionth of its distance from
+    // the origin keeps every quarter of either path (no quarter's points compare equal), so
+    // both are read back as this ellipse.
+    if (!(std::min(ellipse.rx, ellipse.ry) >=
+          1e-6 * (1 + std::abs(ellipse.cx) + std::abs(ellipse.cy))) ||
+        !(std::max(std::abs(ellipse.cx), std::abs(ellipse.cy)) < 1e100))
+        return false;
+    // Everything is checked before anything is drawn, so that a refusal leaves the bitmap as
+    // it was for the path to draw.
+    const bool fill = mode != kCGPathStroke && state.fill[3] > 0;
+    const QTransform* toUser = PixelsToUser(c);
+    const bool stroke =
+        mode != kCGPathFill && state.lineWidth > 0 && state.stroke[3] > 0 && toUser != nullptr;
+    QRect fillClip, strokeClip;
+    if (fill && (!EllipseCoverage::Holds(ellipse.rx, ellipse.ry, 0) ||
+                 !DirectClip(c, EllipseAxesBounds(xs, ys), fillClip)))
+        return false;
+    double halfWidth = 0;
+    if (stroke) {
+        const QTransform& toPixels = UserToPixels(c);
+        if (std::abs(toPixels.m11()) != std::abs(toPixels.m22()))
+            return false;
+        halfWidth = state.lineWidth * std::abs(toPixels.m11()) / 2;
+        const qreal reach =
+            state.lineWidth * state.lengthScale *
+                std::max<qreal>(state.join == kCGLineJoinMiter ? state.miterLimit : 1, 1.5) +
+            2;
+        const QRectF bounds = EllipseAxesBounds(xs, ys).adjusted(-reach, -reach, reach, reach);
+        if (!EllipseCoverage::Holds(ellipse.rx, ellipse.ry, halfWidth) ||
+            !DirectClip(c, bounds, strokeClip))
+            return false;
+    }
+    // The roads hold (Holds), so EllipseDirect draws both.
+    if (fill && !fillClip.isEmpty())
+        EllipseDirect(c, ellipse, 0, PaintColourOf(c, state.fill), fillClip);
+    if (stroke && !strokeClip.isEmpty())
+        EllipseDirect(c, ellipse, halfWidth, PaintColourOf(c, state.stroke), strokeClip);
+    ResetPath(c);
+    return true;
+}
+
 namespace {
 
 // Paints `fill`'s coverage in the state's fill colour and then `stroke`'s in its stroke colour

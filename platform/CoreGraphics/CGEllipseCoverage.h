@@ -29,6 +29,7 @@
 // ellipses, pens wider than the ellipse's sharpest bend), and the exact road takes those.
 #pragma once
 
+#include "CoreGraphics/CGContext.h"
 #include "CoreGraphics/CGWholePixels.h"
 
 #include <QPainterPath>
@@ -594,3 +595,14 @@ void EllipseCoverage::SweepBoxWith(const QRect& clip, Row&& row) const
 }
 
 } // namespace CGDetail
+
+// Paints the ellipse that CGPathAddEllipseInRect or CGContextAddEllipseInRect builds in `rect`
+// (user space) without building its path and without changing the state: filled (kCGPathFill),
+// stroked with the state's pen (kCGPathStroke), or both, fill first (kCGPathFillStroke), in the
+// state's colours. The current path is emptied, as beginning the path and painting it would. The
+// bytes are those of either path filled and stroked (both are read back as this ellipse).
+//
+// False, having done nothing, where the path must be built: recording and QPainter contexts,
+// transforms that turn or stretch the pen, clips and soft masks that the direct road leaves to
+// QPainter, ellipses that the coverage road does not take, and other modes.
+bool CGContextPaintEllipseDirect(CGContextRef context, CGRect rect, CGPathDrawingMode mode);

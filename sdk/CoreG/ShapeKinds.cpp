@@ -5,6 +5,7 @@
 #include "CoreG/PathVertices.h"
 #include "CoreG/RndRectPath.h"
 #include "CoreG/VertexPathSupport.h"
+#include "CoreGraphics/CGEllipseCoverage.h"
 #include "QuickTime/SaturatingCast.h"
 
 #include <algorithm>
@@ -35,12 +36,7 @@ int TableIndex(float p, float scale, int last)
 CGPathRef ShapeRectBounds::AsCGPathRef(const rect_2D& rect, SubType subType, float p0)
 {
     constexpr const char* kSource = "ShapeRectBounds";
-    rect_2D box = rect;
-    if (subType == ShapeRect_Square || subType == ShapeRect_Circle || subType == ShapeRect_Arc) {
-        const float s = std::min(rect.size.width, rect.size.height);
-        const point_2D centre = rect.CenterOf();
-        box = rect_2D(centre.x - s / 2, centre.y - s / 2, s, s);
-    }
+    const rect_2D box = BoxFor(rect, subType);
     CGMutablePathOwner mutablePath(::CGPathCreateMutable());
     if (!Verify(mutablePath != nullptr, __func__, kSource, __LINE__, " code : mutablePath"))
         return nullptr;
@@ -82,8 +78,19 @@ CGPathRef ShapeRectBounds::AsCGPathRef(const rect_2D& rect, SubType subType, flo
     return CoreGeometry::Detail::FinishPath(std::move(mutablePath), __func__, kSource, __LINE__);
 }
 
+rect_2D ShapeRectBounds::BoxFor(const rect_2D& rect, SubType subType)
+{
+    if (subType == ShapeRect_Square || subType == ShapeRect_Circle || subType == ShapeRect_Arc) {
+        const float s = std::min(rect.size.width, rect.size.height);
+        const point_2D centre = rect.CenterOf();
+        return rect_2D(centre.x - s / 2, centre.y - s / 2, s, s);
+    }
+    return rect;
+}
+
 bool ShapeRectBounds::ConstructSelf(const Constructor& inConstructor)
 {
+    mBox = BoxFor(inConstructor.GetConstructBox(), mSubType);
     SetSharedPath(mSubType, inConstructor, [&] {
         CGPathRef path =
             AsCGPathRef(inConstructor.GetConstructBox(), mSubType, inConstructor.Param(0));
@@ -92,6 +99,41 @@ bool ShapeRectBounds::ConstructSelf(const Constructor& inConstructor)
         return path;
     });
     return IsConstructed();
+}
+
+void ShapeRectBounds::DrawSelfAtZeroZero(CGContextRef context, const DrawWith& with)
+{
+    if ((mSubType == ShapeRect_Circle || mSubType == ShapeRect_Ellipse) && IsConstructed() &&
+        DrawEllipseDirect(context, with))
+        return;
+    ShapePath::DrawSelfAtZeroZero(context, with);
+}
+
+bool ShapeRectBounds::DrawEllipseDirect(CGContextRef context, const DrawWith& with)
+{
+    // The path's ends along the axes (the box's centre ± half its size) are the same floats and
+    // doubles only for a box centred on the origin, which the constructor's box is; any other
+    // box, and one the path would be built from otherwise (empty, turned inside out or not
+    // finite), takes the path.
+    const double x = mBox.origin.x, y = mBox.origin.y;
+    const double w = mBox.size.width, h = mBox.size.height;
+    if (!(w > 0 && h > 0 && std::isfinite(w) && std::isfinite(h) && x + w / 2 == 0 &&
+          y + h / 2 == 0))
+        return false;
+    const bool stroke = with.mStrokeWidth > 0 && with.mStrokeColor.alpha > 0;
+    const bool fill = with.mFillColor.alpha > 0;
+    if (!fill && !stroke)
+        return true;
+    // The state as the path's draw sets it (ShapePath::DrawSelfAtZeroZero); a refusal leaves it
+    // so, and the path's draw sets the same values again.
+    if (fill)
+        SetFilledParams(context, with);
+    if (stroke)
+        SetStrokeParams(context, with);
+    const CGPathDrawingMode mode = fill && stroke ? kCGPathFillStroke
+                                   : fill         ? kCGPathFill
+                                                  : kCGPathStroke;
+    return ::CGContextPaintEllipseDirect(context, mBox.AsCGRect(), mode);
 }
 
 // ---- ShapeRoundRect ----

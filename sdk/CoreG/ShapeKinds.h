@@ -31,9 +31,18 @@ public:
 
 protected:
     bool ConstructSelf(const Constructor& constructor) override;
+    // Circles and ellipses are painted straight from their box where the context can (the
+    // bytes of their path's fill and stroke); everything else draws the path.
+    void DrawSelfAtZeroZero(CGContextRef context, const DrawWith& with) override;
 
 private:
+    // The box the path is built in (AsCGPathRef).
+    static CoreGeometry::rect_2D BoxFor(const CoreGeometry::rect_2D& rect, SubType subType);
+    // Paints the ellipse of the box directly; false, having drawn nothing, where the path must.
+    bool DrawEllipseDirect(CGContextRef context, const DrawWith& with);
+
     SubType mSubType;
+    CoreGeometry::rect_2D mBox;
 };
 
 // Rectangles with rounded corners of radius (0.3 × p0 + 0.1) × the smaller side.

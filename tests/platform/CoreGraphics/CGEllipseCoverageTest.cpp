@@ -10,6 +10,8 @@
 // are all edge), strokes within kStrokeLevels and kStrokeMean. Darkness: a fill covers what
 // the exact road's chords cover, a stroke the band's true area (which the outliner's chords
 // fall short of by up to 3 % on the smallest marks), within 0.06 px² and 1.5 %.
+#include "CoreGraphics/CGBitmapContext.h"
+#include "CoreGraphics/CGColorSpace.h"
 #include "CoreGraphics/CGEllipseCoverage.h"
 #include "CoreGraphics/CGInternal.h"
 #include "CoreGraphics/CGPath.h"
@@ -631,5 +633,103 @@ TEST(CGEllipseCoverage, MarksOfKeptSizesDrawAsFreshOnes)
                                                  << ", at " << ellipse.cx << ", " << ellipse.cy;
         }
         EXPECT_GT(drawn, 12000);
+    }
+}
+
+// An ellipse painted without its path gives the bytes of the path filled and stroked, whether the
+// path is the context's own (CGContextAddEllipseInRect) or a CGPath's built in a box centred on
+// the origin and placed by the CTM, as shapes are drawn; where the direct road does not take a
+// mark it draws nothing, and the path then draws the mark.
+TEST(CGEllipseCoverage, PaintsEllipsesWithoutTheirPathsAsTheirPathsDraw)
+{
+    constexpr int kW = 80, kH = 60;
+    const CGAffineTransform quickDraw = CGAffineTransformMake(1, 0, 0, -1, 0, kH);
+    struct Case {
+        const char* name;
+        CGAffineTransform ctm;
+        CGRect rect;
+        bool fromCGPath;
+        CGPathDrawingMode mode;
+        float fillAlpha, strokeAlpha, lineWidth;
+        bool clip;
+        bool direct; // whether the direct road takes it
+    };
+    const Case cases[] = {
+        {"fill and stroke at fractions", CGAffineTransformIdentity, CGRectMake(3.3, 4.7, 10.2, 7.9),
+         false, kCGPathFillStroke, 1, 1, 1.5f, false, true},
+        {"a shape's circle, flipped and scaled",
+         CGAffineTransformMake(1.37, 0, 0, -1.37, 30.4, 27.7),
+         CGRectMake(-7.98f, -7.98f, 15.96f, 15.96f), true, kCGPathFillStroke, 0.9f, 0.4f, 0.16f,
+         false, true},
+        {"a shape's ellipse, moved only", CGAffineTransformMake(1, 0, 0, 1, 41.25, 19.5),
+         CGRectMake(-8.3f, -5.1f, 16.6f, 10.2f), true, kCGPathFillStroke, 0.4f, 1, 1, false, true},
+        {"fill alone under the QuickDraw flip", quickDraw, CGRectMake(20.1, 30.6, 17, 17), false,
+         kCGPathFill, 0.7f, 1, 3, false, true},
+        {"stroke alone, scaled", CGAffineTransformMake(2, 0, 0, 2, 1.5, 2.25),
+         CGRectMake(5.2, 6.1, 9, 11), false, kCGPathStroke, 1, 0.8f, 0.7f, false, true},
+        {"a stroke whose fill is clear", CGAffineTransformIdentity, CGRectMake(40, 20, 12, 12),
+         false, kCGPathFillStroke, 0, 1, 1, false, true},
+        {"a pen wider than the mark", CGAffineTransformIdentity, CGRectMake(30.3, 20.6, 3, 2.5),
+         false, kCGPathFillStroke, 1, 0.6f, 4, false, true},
+        {"a dot", CGAffineTransformIdentity, CGRectMake(10.4, 50.3, 0.6, 0.7), false,
+         kCGPathFillStroke, 1, 1, 0.2f, false, true},
+        {"across a clip rect and the edge", quickDraw, CGRectMake(-6.5, 20.2, 30, 24), false,
+         kCGPathFillStroke, 1, 1, 1, true, true},
+        {"a pen the CTM stretches", CGAffineTransformMake(1.5, 0, 0, 0.5, 3, 4),
+         CGRectMake(10, 20, 12, 30), false, kCGPathFillStroke, 1, 1, 1, false, false},
+        {"a fill the CTM stretches", CGAffineTransformMake(1.5, 0, 0, 0.5, 3, 4),
+         CGRectMake(10, 20, 12, 30), true, kCGPathFill, 1, 1, 1, false, true},
+        {"turned", CGAffineTransformMakeRotation(0.4), CGRectMake(30, 5, 14, 9), false,
+         kCGPathFillStroke, 1, 1, 1, false, false},
+        {"too eccentric for coverage", CGAffineTransformIdentity, CGRectMake(5, 30, 70, 1.2), false,
+         kCGPathFill, 1, 1, 1, false, false},
+        {"an even-odd fill", CGAffineTransformIdentity, CGRectMake(3.3, 4.7, 10.2, 7.9), false,
+         kCGPathEOFill, 1, 1, 1, false, false},
+    };
+    const auto makeContext = [](std::vector<std::uint32_t>& pixels) {
+        // A half-covered ground, so that blends show.
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = i % 3 ? 0x80402010u : 0x00000000u;
+        CGColorSpaceRef rgb = CGColorSpaceCreateDeviceRGB();
+        CGContextRef context = CGBitmapContextCreate(pixels.data(), kW, kH, 8, kW * 4, rgb,
+                                                     kCGImageAlphaPremultipliedFirst);
+        CGColorSpaceRelease(rgb);
+        return context;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint32_t> direct(kW * kH), path(kW * kH), ground(kW * kH);
+        CGContextRelease(makeContext(ground));
+        CGContextRef contexts[2] = {makeContext(direct), makeContext(path)};
+        for (CGContextRef context : contexts) {
+            CGContextConcatCTM(context, c.ctm);
+            if (c.clip)
+                CGContextClipToRect(context, CGRectMake(2, 25, 17, 30));
+            CGContextSetRGBFillColor(context, 0.9f, 0.2f, 0.1f, c.fillAlpha);
+            CGContextSetRGBStrokeColor(context, 0.1f, 0.3f, 0.8f, c.strokeAlpha);
+            CGContextSetLineWidth(context, c.lineWidth);
+            CGContextSetLineJoin(context, kCGLineJoinRound);
+        }
+        const bool taken = CGContextPaintEllipseDirect(contexts[0], c.rect, c.mode);
+        EXPECT_EQ(taken, c.direct);
+        EXPECT_TRUE(CGContextIsPathEmpty(contexts[0]));
+        if (!taken) {
+            EXPECT_EQ(direct, ground) << "drawn before refusing";
+            CGContextAddEllipseInRect(contexts[0], c.rect);
+            CGContextDrawPath(contexts[0], c.mode);
+        }
+        if (c.fromCGPath) {
+            CGMutablePathRef built = CGPathCreateMutable();
+            CGPathAddEllipseInRect(built, nullptr, c.rect);
+            CGContextAddPath(contexts[1], built);
+            CGPathRelease(built);
+        } else {
+            CGContextAddEllipseInRect(contexts[1], c.rect);
+        }
+        CGContextDrawPath(contexts[1], c.mode);
+        EXPECT_NE(path, ground) << "nothing drawn";
+        EXPECT_EQ(direct, path);
+        for (CGContextRef context : contexts)
+            CGContextRelease(context);
     }
 }

@@ -49,6 +49,7 @@ public:
     // The pixel whose square spans (x, y) to (x + 1, y + 1) in user space.
     uint32_t At(int x, int y) const { return mPixels[(kSize - 1 - y) * kSize + x]; }
     uint32_t Alpha(int x, int y) const { return PixelARGB::Alpha(At(x, y)); }
+    const std::vector<uint32_t>& Pixels() const { return mPixels; }
 
     int CountInked() const
     {
@@ -398,6 +399,81 @@ TEST(ShapeDrawPixels, ScaledRotatedAndEmptyDraws)
         arc->Draw(canvas.get(), Paint(kNone, 4, kGreen), rect_2D(12, 12, 40, 40));
         EXPECT_EQ(canvas.Alpha(12, 31), 255u);
         EXPECT_EQ(canvas.Alpha(51, 31), 0u);
+    }
+}
+
+// A circle or ellipse drawn through its path alone, as the reference for the direct road.
+class PathDrawnRectBounds : public ShapeRectBounds {
+public:
+    using ShapeRectBounds::ShapeRectBounds;
+
+protected:
+    void DrawSelfAtZeroZero(CGContextRef context, const DrawWith& with) override
+    {
+        ShapePath::DrawSelfAtZeroZero(context, with);
+    }
+};
+
+TEST(ShapeDrawPixels, CirclesAndEllipsesDrawTheBytesOfTheirPaths)
+{
+    // Circles and ellipses are painted straight from their box where the context can; the bytes
+    // are those of their path filled and stroked, at any size, place, scale and pen, and under
+    // the flip the generator draws in. Turned ones take the path.
+    const color_4D kBlue(0.1f, 0.3f, 0.8f, 0.4f);
+    const struct {
+        const char* name;
+        int type;
+        size_2D size;
+        rect_2D rect;
+        Shape::DrawWith with;
+        float rotation;
+        bool flipped;
+    } cases[] = {
+        {"the generator's cell and its echo", ShapeType_Circle, size_2D(15.96f, 15.96f),
+         rect_2D(20.3f, 11.7f, 15.96f, 15.96f), Paint(color_4D(0.9f, 0.2f, 0.1f, 1), 1.6f, kBlue),
+         0, true},
+        {"an echo at a third", ShapeType_Circle, size_2D(15.96f, 15.96f),
+         rect_2D(25.62f, 17.02f, 5.32f, 5.32f),
+         Paint(color_4D(0.9f, 0.2f, 0.1f, 0.4f), 1.6f, kBlue), 0, true},
+        {"a circle in a wide rect", ShapeType_Circle, size_2D(30, 18), rect_2D(4.5f, 9.25f, 50, 30),
+         Paint(kRed, 2, kGreen), 0, false},
+        {"an ellipse scaled evenly", ShapeType_Ellipse, size_2D(20, 9),
+         rect_2D(7.1f, 20.4f, 44, 19.8f), Paint(kRed, 1.2f, kGreen), 0, false},
+        {"an ellipse stretched (its pen too)", ShapeType_Ellipse, size_2D(20, 9),
+         rect_2D(7.1f, 20.4f, 30, 30), Paint(kRed, 1.2f, kGreen), 0, true},
+        {"fill alone", ShapeType_Ellipse, size_2D(13, 7.5f), rect_2D(30.2f, 40.9f, 13, 7.5f),
+         Paint(color_4D(0.2f, 0.6f, 0.9f, 0.7f)), 0, false},
+        {"stroke alone", ShapeType_Circle, size_2D(9, 9), rect_2D(40.4f, 3.3f, 18, 18),
+         Paint(kNone, 0.7f, kGreen), 0, true},
+        {"a pen wider than the dot", ShapeType_Circle, size_2D(2.2f, 2.2f),
+         rect_2D(10.6f, 50.1f, 2.2f, 2.2f), Paint(kRed, 3, kBlue), 0, false},
+        {"over the canvas's edge", ShapeType_Circle, size_2D(40, 40), rect_2D(40, -10, 40, 40),
+         Paint(kRed, 2, kGreen), 0, true},
+        {"turned", ShapeType_Ellipse, size_2D(30, 12), rect_2D(17, 26, 30, 12),
+         Paint(kRed, 1.5f, kGreen), 35, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Canvas direct, path;
+        const auto shape = MakeShape(c.type, c.size);
+        PathDrawnRectBounds reference(c.type == ShapeType_Circle
+                                          ? ShapeRectBounds::ShapeRect_Circle
+                                          : ShapeRectBounds::ShapeRect_Ellipse);
+        ASSERT_TRUE(reference.Construct(Shape::Constructor(ShapeType(c.type), c.size, nullptr)));
+        Shape::DrawWith with = c.with;
+        with.mRotation = c.rotation;
+        for (CGContextRef context : {direct.get(), path.get()}) {
+            CGContextSetRGBFillColor(context, 0.5f, 0.5f, 0.5f, 0.5f);
+            CGContextFillRect(context, CGRectMake(0, 0, 64, 20));
+            if (c.flipped) {
+                CGContextTranslateCTM(context, 0, Canvas::kSize);
+                CGContextScaleCTM(context, 1, -1);
+            }
+        }
+        shape->Draw(direct.get(), with, c.rect);
+        reference.Draw(path.get(), with, c.rect);
+        EXPECT_NE(path.CountInked(), 64 * 20) << "nothing drawn";
+        EXPECT_EQ(direct.Pixels(), path.Pixels());
     }
 }
 
