@@ -45,6 +45,30 @@ MarkStamps::Found MarkStamps::Find(const Key& key)
     return {slot.stamp.mFits ? &slot.stamp : nullptr, nullptr};
 }
 
+bool AddPath(MarkStamps::Key& key, const QPainterPath& path, int originX, int originY, int spare)
+{
+    const int count = path.elementCount();
+    // Two values a point, and the types packed 13 to a value (small enough to hash by their
+    // bits as Key::Add hashes any value).
+    constexpr int kTypesPerValue = 13;
+    if (key.count + 2 * count + (count + kTypesPerValue - 1) / kTypesPerValue + spare >
+        MarkStamps::kMaxValues)
+        return false;
+    std::uint64_t types = 0;
+    for (int i = 0; i < count; ++i) {
+        const QPainterPath::Element& e = path.elementAt(i);
+        key.Add(e.x - originX);
+        key.Add(e.y - originY);
+        types = types << 2 | std::uint64_t(e.type);
+        if ((i + 1) % kTypesPerValue == 0 || i + 1 == count) {
+            // Led by a one bit, so that a word of fewer types is told from a word of more.
+            key.Add(double(types | std::uint64_t(1) << 2 * ((i % kTypesPerValue) + 1)));
+            types = 0;
+        }
+    }
+    return true;
+}
+
 } // namespace CGDetail
 
 void CGContextSetStampsRepeatedMarks(CGContextRef context, bool stamps)

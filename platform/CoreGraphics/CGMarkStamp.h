@@ -26,6 +26,7 @@
 
 #include "CoreGraphics/CGContext.h"
 
+#include <QPainterPath>
 #include <QRect>
 #include <QRectF>
 
@@ -46,11 +47,13 @@ public:
         RoundRectStroke,
         PolygonFill,
         PolygonRing,
+        PathFill,
+        PathStroke,
     };
     // Key values within this of each other (pixels, or the unit of the value) match.
     static constexpr double kMatch = 1.0 / 1024;
-    // Enough for a polygon of 16 corners and its pen.
-    static constexpr int kMaxValues = 40;
+    // Enough for a path of some fifty elements and its pen.
+    static constexpr int kMaxValues = 128;
     static constexpr int kSlotBits = 8;
     static constexpr int kSlots = 1 << kSlotBits;
     static constexpr int kMaxRuns = 64;
@@ -183,9 +186,15 @@ private:
         int wait = 0;   // marks until the next look-up, once cold
     };
     static bool Matches(const Key& a, const Key& b);
-    Gate mGates[int(Road::PolygonRing) + 1];
+    Gate mGates[int(Road::PathStroke) + 1];
     Slot mSlots[kSlots];
 };
+
+// Adds the points of `path` (Qt pixel space), relative to (`originX`, `originY`), and its
+// element types to `key`, with room left for `spare` values more; false where they do not fit.
+// Two paths whose keys match have the same elements, each point within kMatch of the other's
+// moved by the difference of their origins.
+bool AddPath(MarkStamps::Key& key, const QPainterPath& path, int originX, int originY, int spare);
 
 // The pixel box a sweep of a figure within `bounds` may touch, as DirectClip grows bounds (see
 // CGContext.cpp), but not cut to the device: what a stamp is captured over.
