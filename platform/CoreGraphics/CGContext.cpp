@@ -1209,7 +1209,9 @@ void BlendEllipse(CGContext& context, const EllipseCoverage& coverage,
 // its own sweep.
 __attribute__((noinline)) MarkStamps* MakeStamps(CGContext& context)
 {
-    context.stamps = std::make_unique<MarkStamps>();
+    // Not value-initialised: the table's keys and stamps are read only up to their counts, and
+    // zeroing all of it would cost a context more than many marks do.
+    context.stamps = std::unique_ptr<MarkStamps>(new MarkStamps);
     return context.stamps.get();
 }
 

@@ -52,8 +52,8 @@ public:
     };
     // Key values within this of each other (pixels, or the unit of the value) match.
     static constexpr double kMatch = 1.0 / 1024;
-    // Enough for a path of some fifty elements and its pen.
-    static constexpr int kMaxValues = 128;
+    // Enough for a path of some 110 elements and its pen (a flower of 16 curved petals).
+    static constexpr int kMaxValues = 256;
     static constexpr int kSlotBits = 8;
     static constexpr int kSlots = 1 << kSlotBits;
     static constexpr int kMaxRuns = 64;
