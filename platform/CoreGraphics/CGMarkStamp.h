@@ -9,7 +9,8 @@
 //
 // The key is the road and everything that shapes the coverage in device pixels, relative to the
 // origin: the figure's sub-pixel phase, radii, sides or corners, pen half-widths, joins, caps and
-// miter limits, and the transform's linear terms where the road strokes in user space. A mark
+// miter limits, a path's points and element types and its fill rule, and the transform's linear
+// terms where the road strokes in user space. A mark
 // hits a stamp when each of its key values lies within kMatch pixels of the stored one, so a
 // stamped mark's coverage is that of a mark at most kMatch away, moved by whole pixels: within a
 // level of what its own sweep gives (the float sums of the moved figure round a little
