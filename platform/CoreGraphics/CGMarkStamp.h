@@ -9,12 +9,12 @@
 //
 // The key is the road and everything that shapes the coverage in device pixels, relative to the
 // origin: the figure's sub-pixel phase, radii, sides or corners, pen half-widths, joins, caps and
-// miter limits, a path's points and element types and its fill rule, and the transform's linear
-// terms where the road strokes in user space. A mark
-// hits a stamp when each of its key values lies within kMatch pixels of the stored one, so a
-// stamped mark's coverage is that of a mark at most kMatch away, moved by whole pixels: within a
-// level of what its own sweep gives (the float sums of the moved figure round a little
-// differently too). A changed transform, pen or join simply misses.
+// miter limits, a path's points, element types and fill rule, and the transform's linear terms
+// where the road strokes in user space. A mark hits a stamp when each of its key values lies
+// within kMatch pixels of the stored one, so a stamped mark's coverage is that of a mark at most
+// kMatch away, moved by whole pixels: within a level of what its own sweep gives (the float sums
+// of the moved figure round a little differently too). A changed transform, pen or join simply
+// misses.
 //
 // Most screens of varying marks never hit, so a miss costs little: a direct-mapped table on a
 // hash of the quantised key; the first sighting of a key only remembers it (the mark is drawn as
