@@ -1209,7 +1209,9 @@ void BlendEllipse(CGContext& context, const EllipseCoverage& coverage,
 // its own sweep.
 __attribute__((noinline)) MarkStamps* MakeStamps(CGContext& context)
 {
-    context.stamps = std::make_unique<MarkStamps>();
+    // Not value-initialised: the table's keys and stamps are read only up to their counts, and
+    // zeroing all of it would cost a context more than many marks do.
+    context.stamps = std::unique_ptr<MarkStamps>(new MarkStamps);
     return context.stamps.get();
 }
 
@@ -1357,6 +1359,33 @@ bool StrokeRoundRectDirect(CGContext& context, const QPainterPath& path, const Q
     return BlendFigure(context, bounds, coverage, state.stroke);
 }
 
+// Paths are stamped up to this far across, their bounds grown by the pen's reach (pixels each
+// way): past it their coverage would hardly fit a stamp.
+constexpr double kMostAcrossPathStamped = 3 * kMostAcrossStamped;
+
+// The stamp (CGMarkStamp.h) for a mark of `road` over `path` (Qt pixel space), whose bounds
+// `bounds` hold every control point, and whose coverage `more` shapes besides: found, to be
+// captured, or neither; (`ox`, `oy`) the whole-pixel origin the stamp lies against.
+template <std::size_t N>
+MarkStamps::Found FindPathStamp(CGContext& context, MarkStamps::Road road, const QPainterPath& path,
+                                const QRectF& bounds, const double (&more)[N], int& ox, int& oy)
+{
+    MarkStamps* stamps = StampsOf(context);
+    // DirectClip took the bounds to lie within ±2^20.
+    if (!stamps || !(bounds.width() <= kMostAcrossPathStamped) ||
+        !(bounds.height() <= kMostAcrossPathStamped) || !stamps->Worth(road))
+        return {};
+    ox = FloorInt(bounds.left());
+    oy = FloorInt(bounds.top());
+    MarkStamps::Key key;
+    key.road = road;
+    if (!AddPath(key, path, ox, oy, int(N)))
+        return {};
+    for (const double value : more)
+        key.Add(value);
+    return stamps->Find(key);
+}
+
 // Fills `path` (Qt pixel space) in one colour straight into a grey or premultiplied ARGB
 // bitmap, where nothing but the state's alpha, a pixel-aligned clip rect and the soft mask shape
 // the fill. False when the QPainter road must take it (see DirectClip).
@@ -1372,15 +1401,36 @@ bool FillDirect(CGContext& context, const QPainterPath& path, Qt::FillRule rule,
         FillRoundRectCoverage(context, path, bounds, colour, clip))
         return true;
     CoverageRaster& raster = context.raster;
-    raster.Begin(clip);
     QRectF rect;
     const bool isRect = AxisAlignedRect(path, rect);
+    const bool evenOdd = rule == Qt::OddEvenFill;
+    if (!isRect) {
+        // A fill of the points and fill rule of fills before it, but for where it lies, comes
+        // from their stamp.
+        int ox = 0, oy = 0;
+        MarkStamps::Found found = FindPathStamp(context, MarkStamps::Road::PathFill, path, bounds,
+                                                {double(evenOdd)}, ox, oy);
+        if (found.capture) {
+            raster.Begin(StampBox(bounds));
+            if (raster.Inside(bounds))
+                raster.AddPathInside(path);
+            else
+                raster.AddPath(path);
+            if (MarkStamps::Capture(*found.capture, ox, oy, bounds,
+                                    [&](auto&& row) { raster.Sweep(evenOdd, row); }))
+                found.stamp = found.capture;
+        }
+        if (found.stamp) {
+            BlendStamp(context, colour, *found.stamp, ox, oy, clip);
+            return true;
+        }
+    }
+    raster.Begin(clip);
     // `bounds` holds every control point of the path.
     if (!isRect && raster.Inside(bounds))
         raster.AddPathInside(path);
     else if (!isRect)
         raster.AddPath(path);
-    const bool evenOdd = rule == Qt::OddEvenFill;
     BlendCoverage(context, colour, [&](auto&& row) {
         if (isRect)
             raster.SweepRect(rect, row);
@@ -1505,15 +1555,37 @@ bool StrokeDirect(CGContext& context, const QPainterPath& path, const QTransform
     if (clip.isEmpty())
         return true;
     const GState& state = context.state;
-    StrokeOutliner& outliner = context.outliner;
-    if (!outliner.Prepare(path, toUser, toPixels, state.lineWidth))
-        return false;
     StrokeStyle style;
     style.width = state.lineWidth;
     style.cap = state.cap == kCGLineCapRound ? 1 : state.cap == kCGLineCapSquare ? 2 : 0;
     style.join = state.join == kCGLineJoinRound ? 1 : state.join == kCGLineJoinBevel ? 2 : 0;
     style.miterLimit = std::max<qreal>(state.miterLimit, 1.0);
+    // A stroke of the points and pen of strokes before it, but for where it lies, comes from
+    // their stamp. The outline is worked out in user space: the transform's linear terms shape
+    // it. Only a path the outliner took is captured, so one found was outlined as this would be.
+    int ox = 0, oy = 0;
+    MarkStamps::Found found =
+        FindPathStamp(context, MarkStamps::Road::PathStroke, path, bounds,
+                      {double(state.lineWidth), toPixels.m11(), toPixels.m12(), toPixels.m21(),
+                       toPixels.m22(), double(style.cap), double(style.join), style.miterLimit},
+                      ox, oy);
+    if (found.stamp) {
+        BlendStamp(context, PaintColourOf(context, state.stroke), *found.stamp, ox, oy, clip);
+        return true;
+    }
+    StrokeOutliner& outliner = context.outliner;
+    if (!outliner.Prepare(path, toUser, toPixels, state.lineWidth))
+        return false;
     CoverageRaster& raster = context.raster;
+    if (found.capture) {
+        raster.Begin(StampBox(bounds));
+        outliner.Emit(raster, style, raster.Inside(bounds));
+        if (MarkStamps::Capture(*found.capture, ox, oy, bounds,
+                                [&](auto&& row) { raster.Sweep(false, row); })) {
+            BlendStamp(context, PaintColourOf(context, state.stroke), *found.capture, ox, oy, clip);
+            return true;
+        }
+    }
     raster.Begin(clip);
     // `bounds` holds the outline: the path's control points grown by the longest reach of any
     // of its pieces from them, and two pixels more.

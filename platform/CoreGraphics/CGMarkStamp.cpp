@@ -7,11 +7,12 @@ bool MarkStamps::Matches(const Key& a, const Key& b)
 {
     if (a.road != b.road || a.count != b.count)
         return false;
-    // Written so that a value that is not a number matches nothing.
+    // Written so that a value that is not a number matches nothing, and without a branch per
+    // value (paths' keys are long, and a matching key is read to its end anyway).
+    bool match = true;
     for (int i = 0; i < a.count; ++i)
-        if (!(std::abs(a.values[i] - b.values[i]) <= kMatch))
-            return false;
-    return true;
+        match &= std::abs(a.values[i] - b.values[i]) <= kMatch;
+    return match;
 }
 
 MarkStamps::Found MarkStamps::Find(const Key& key)
@@ -43,6 +44,44 @@ MarkStamps::Found MarkStamps::Find(const Key& key)
         return {nullptr, &slot.stamp};
     }
     return {slot.stamp.mFits ? &slot.stamp : nullptr, nullptr};
+}
+
+bool AddPath(MarkStamps::Key& key, const QPainterPath& path, int originX, int originY, int spare)
+{
+    const int count = path.elementCount();
+    // Two values a point, and the types packed 13 to a value (small enough to hash by their
+    // bits as Key::Add hashes any value).
+    constexpr int kTypesPerValue = 13;
+    if (key.count + 2 * count + (count + kTypesPerValue - 1) / kTypesPerValue + spare >
+        MarkStamps::kMaxValues)
+        return false;
+    // Hashed as Key::Add hashes, but in three chains side by side (the points' x, their y and
+    // the type words), folded into the key's hash at the end: paths are long.
+    constexpr double kRound = 6755399441055744.0;
+    constexpr std::uint64_t kMix = 0x9E3779B97F4A7C15ULL;
+    std::uint64_t hashX = 0, hashY = 0, hashTypes = 0;
+    double* out = key.values + key.count;
+    const double ox = originX, oy = originY;
+    std::uint64_t types = 1; // led by a one bit, so that a word of fewer types is told apart
+    int left = kTypesPerValue;
+    for (int i = 0; i < count; ++i) {
+        const QPainterPath::Element& e = path.elementAt(i);
+        const double x = e.x - ox, y = e.y - oy;
+        *out++ = x;
+        *out++ = y;
+        hashX = (hashX ^ std::bit_cast<std::uint64_t>(x * 1024 + kRound)) * kMix;
+        hashY = (hashY ^ std::bit_cast<std::uint64_t>(y * 1024 + kRound)) * kMix;
+        types = types << 2 | std::uint64_t(e.type);
+        if (--left == 0 || i + 1 == count) {
+            *out++ = double(types);
+            hashTypes = (hashTypes ^ types) * kMix;
+            types = 1;
+            left = kTypesPerValue;
+        }
+    }
+    key.count = int(out - key.values);
+    key.hash = (((key.hash ^ hashX) * kMix ^ hashY) * kMix ^ hashTypes) * kMix;
+    return true;
 }
 
 } // namespace CGDetail

@@ -9,11 +9,12 @@
 //
 // The key is the road and everything that shapes the coverage in device pixels, relative to the
 // origin: the figure's sub-pixel phase, radii, sides or corners, pen half-widths, joins, caps and
-// miter limits, and the transform's linear terms where the road strokes in user space. A mark
-// hits a stamp when each of its key values lies within kMatch pixels of the stored one, so a
-// stamped mark's coverage is that of a mark at most kMatch away, moved by whole pixels: within a
-// level of what its own sweep gives (the float sums of the moved figure round a little
-// differently too). A changed transform, pen or join simply misses.
+// miter limits, a path's points, element types and fill rule, and the transform's linear terms
+// where the road strokes in user space. A mark hits a stamp when each of its key values lies
+// within kMatch pixels of the stored one, so a stamped mark's coverage is that of a mark at most
+// kMatch away, moved by whole pixels: within a level of what its own sweep gives (the float sums
+// of the moved figure round a little differently too). A changed transform, pen or join simply
+// misses.
 //
 // Most screens of varying marks never hit, so a miss costs little: a direct-mapped table on a
 // hash of the quantised key; the first sighting of a key only remembers it (the mark is drawn as
@@ -26,6 +27,7 @@
 
 #include "CoreGraphics/CGContext.h"
 
+#include <QPainterPath>
 #include <QRect>
 #include <QRectF>
 
@@ -46,11 +48,13 @@ public:
         RoundRectStroke,
         PolygonFill,
         PolygonRing,
+        PathFill,
+        PathStroke,
     };
     // Key values within this of each other (pixels, or the unit of the value) match.
     static constexpr double kMatch = 1.0 / 1024;
-    // Enough for a polygon of 16 corners and its pen.
-    static constexpr int kMaxValues = 40;
+    // Enough for a path of some 110 elements and its pen (a flower of 16 curved petals).
+    static constexpr int kMaxValues = 256;
     static constexpr int kSlotBits = 8;
     static constexpr int kSlots = 1 << kSlotBits;
     static constexpr int kMaxRuns = 64;
@@ -183,9 +187,15 @@ private:
         int wait = 0;   // marks until the next look-up, once cold
     };
     static bool Matches(const Key& a, const Key& b);
-    Gate mGates[int(Road::PolygonRing) + 1];
+    Gate mGates[int(Road::PathStroke) + 1];
     Slot mSlots[kSlots];
 };
+
+// Adds the points of `path` (Qt pixel space), relative to (`originX`, `originY`), and its
+// element types to `key`, with room left for `spare` values more; false where they do not fit.
+// Two paths whose keys match have the same elements, each point within kMatch of the other's
+// moved by the difference of their origins.
+bool AddPath(MarkStamps::Key& key, const QPainterPath& path, int originX, int originY, int spare);
 
 // The pixel box a sweep of a figure within `bounds` may touch, as DirectClip grows bounds (see
 // CGContext.cpp), but not cut to the device: what a stamp is captured over.

@@ -34,6 +34,11 @@ enum class Mark {
     PolygonFill,     // CGContextPaintPolygonDirect, a hexagon
     PolygonStroke,   //
     PolygonBoth,     //
+    StarFill,        // a pentagram path, filled by the look's rule (the path road)
+    StarStroke,      //
+    StarBoth,        // filled and stroked at once
+    CurveBoth,       // a closed path of curves, filled and stroked
+    CurveStroke,     // an open path of lines and curves, stroked
 };
 
 const char* NameOf(Mark mark)
@@ -57,6 +62,16 @@ const char* NameOf(Mark mark)
         return "hexagon stroke";
     case Mark::PolygonBoth:
         return "hexagon fill and stroke";
+    case Mark::StarFill:
+        return "star fill";
+    case Mark::StarStroke:
+        return "star stroke";
+    case Mark::StarBoth:
+        return "star fill and stroke";
+    case Mark::CurveBoth:
+        return "closed curve fill and stroke";
+    case Mark::CurveStroke:
+        return "open curve stroke";
     }
     return "";
 }
@@ -69,7 +84,59 @@ struct Look {
     double scale = 1;
     CGLineJoin join = kCGLineJoinMiter;
     double miterLimit = 10;
+    CGLineCap cap = kCGLineCapButt;
+    bool evenOdd = false;
+    // Paths only: 1 moves their first point by 0.01 px; 2 draws the star's first three lines as
+    // one curve through the same points; 3 moves a point in their middle by a quarter pixel.
+    int variant = 0;
 };
+
+// The path of `mark` (a path mark), `s` across, under the CTM.
+void AddPathOf(CGContextRef c, Mark mark, const Look& look, double s)
+{
+    auto at = [&](double x, double y) { return CGPointMake(CGFloat(x * s), CGFloat(y * s)); };
+    const double nudge = look.variant == 1 ? 0.01 / look.scale : 0;
+    CGContextBeginPath(c);
+    if (mark == Mark::StarFill || mark == Mark::StarStroke || mark == Mark::StarBoth) {
+        // Every second corner of a pentagon: the middle is wound twice.
+        CGPoint p[5];
+        for (int i = 0; i < 5; ++i) {
+            const double a = 3.14159265358979323846 * (-0.5 + 0.8 * i);
+            p[i] = at(0.5 + 0.5 * std::cos(a), 0.5 + 0.5 * std::sin(a));
+        }
+        if (look.variant == 3)
+            p[2].y += CGFloat(0.25 / look.scale);
+        CGContextMoveToPoint(c, p[0].x + CGFloat(nudge), p[0].y);
+        if (look.variant == 2)
+            CGContextAddCurveToPoint(c, p[1].x, p[1].y, p[2].x, p[2].y, p[3].x, p[3].y);
+        else
+            for (int i = 1; i <= 3; ++i)
+                CGContextAddLineToPoint(c, p[i].x, p[i].y);
+        CGContextAddLineToPoint(c, p[4].x, p[4].y);
+        CGContextClosePath(c);
+        return;
+    }
+    if (mark == Mark::CurveBoth) {
+        const CGPoint a = at(0.5, 0), b = at(1, 0.55), d = at(0.1, 0.9);
+        CGContextMoveToPoint(c, a.x + CGFloat(nudge), a.y);
+        CGContextAddCurveToPoint(c, at(0.9, 0).x, at(0.9, 0).y, at(1.1, 0.3).x, at(1.1, 0.3).y, b.x,
+                                 b.y);
+        CGContextAddQuadCurveToPoint(c, at(0.8, 1).x, at(0.8, 1).y, d.x, d.y);
+        CGContextAddCurveToPoint(c, at(-0.1, 0.5).x, at(-0.1, 0.5).y, at(0.2, 0.2).x,
+                                 at(0.2, 0.2).y, a.x, a.y);
+        CGContextClosePath(c);
+        return;
+    }
+    // An open line, an S of two curves and a last line: its ends show the caps.
+    CGContextMoveToPoint(c, at(0.05, 0.1).x + CGFloat(nudge), at(0.05, 0.1).y);
+    CGContextAddLineToPoint(c, at(0.4, 0.05).x, at(0.4, 0.05).y);
+    CGContextAddCurveToPoint(c, at(1, 0.1).x, at(1, 0.1).y, at(0.9, 0.5).x, at(0.9, 0.5).y,
+                             at(0.5, 0.5).x, at(0.5, 0.5).y);
+    const double middle = look.variant == 3 ? 0.25 / look.scale : 0;
+    CGContextAddCurveToPoint(c, at(0.1, 0.5).x, at(0.1, 0.5).y + CGFloat(middle), at(0.2, 0.9).x,
+                             at(0.2, 0.9).y, at(0.7, 0.85).x, at(0.7, 0.85).y);
+    CGContextAddLineToPoint(c, at(0.95, 0.6).x, at(0.95, 0.6).y);
+}
 
 // Draws `mark` with its box's corner at (x, y) (user space, before the scale).
 void DrawMark(CGContextRef c, Mark mark, const Look& look, double x, double y)
@@ -79,6 +146,7 @@ void DrawMark(CGContextRef c, Mark mark, const Look& look, double x, double y)
     CGContextSetLineWidth(c, CGFloat(look.pen));
     CGContextSetLineJoin(c, look.join);
     CGContextSetMiterLimit(c, CGFloat(look.miterLimit));
+    CGContextSetLineCap(c, look.cap);
     const double s = look.size;
     const CGRect box = CGRectMake(CGFloat(x), CGFloat(y), CGFloat(s), CGFloat(s * 0.8));
     const auto h = s / 2 * std::cos(3.14159265358979323846 / 6.0);
@@ -125,6 +193,21 @@ void DrawMark(CGContextRef c, Mark mark, const Look& look, double x, double y)
                                        : mark == Mark::PolygonStroke ? kCGPathStroke
                                                                      : kCGPathFillStroke;
         EXPECT_TRUE(CGContextPaintPolygonDirect(c, hexagon, 6, mode));
+        break;
+    }
+    case Mark::StarFill:
+    case Mark::StarStroke:
+    case Mark::StarBoth:
+    case Mark::CurveBoth:
+    case Mark::CurveStroke: {
+        // As the generator draws its paths: the CTM moved to the mark.
+        CGContextTranslateCTM(c, CGFloat(x), CGFloat(y));
+        AddPathOf(c, mark, look, s);
+        const CGPathDrawingMode fill = look.evenOdd ? kCGPathEOFill : kCGPathFill;
+        const CGPathDrawingMode both = look.evenOdd ? kCGPathEOFillStroke : kCGPathFillStroke;
+        CGContextDrawPath(c, mark == Mark::StarFill                                  ? fill
+                             : mark == Mark::StarStroke || mark == Mark::CurveStroke ? kCGPathStroke
+                                                                                     : both);
         break;
     }
     }
@@ -184,13 +267,24 @@ std::vector<Screen> Screens()
     // within the roundings of the sums, as the halftone screens lay their marks out.
     const Mark marks[] = {Mark::EllipseFill,   Mark::EllipseStroke,   Mark::PathEllipse,
                           Mark::RoundRectFill, Mark::RoundRectStroke, Mark::RoundRectBoth,
-                          Mark::PolygonFill,   Mark::PolygonStroke,   Mark::PolygonBoth};
+                          Mark::PolygonFill,   Mark::PolygonStroke,   Mark::PolygonBoth,
+                          Mark::StarFill,      Mark::StarStroke,      Mark::StarBoth,
+                          Mark::CurveBoth,     Mark::CurveStroke};
     for (const Mark mark : marks) {
         screens.push_back({mark, {3.2, 0.6}, 3.25, 2.5});
         screens.push_back({mark, {3.2, 0.6}, 3.2, 2.4});
         screens.push_back({mark, {5.5, 1.3, 1.5}, 4.75, 4.25});
         screens.push_back({mark, {9.5, 2.25}, 10.5, 8.75});
     }
+    // The path road's rules, joins and caps.
+    const Look pens[] = {
+        {6.5, 1, 1, kCGLineJoinRound, 10, kCGLineCapRound, true},
+        {7.5, 1.5, 1.25, kCGLineJoinBevel, 10, kCGLineCapSquare, true},
+        {8, 0.75, 1, kCGLineJoinMiter, 2, kCGLineCapButt, false},
+    };
+    for (const Mark mark : {Mark::StarFill, Mark::StarBoth, Mark::CurveBoth, Mark::CurveStroke})
+        for (const Look& look : pens)
+            screens.push_back({mark, look, 7.25, 6.1});
     return screens;
 }
 
@@ -213,9 +307,10 @@ TEST(CGMarkStamp, StampedScreensKeepWithinALevelOfEachMarkSweptOnItsOwn)
                                                             screen.stepX, screen.stepY, limit);
                                              });
                     const Difference d = Compare(roads);
-                    const bool both = screen.mark == Mark::PathEllipse ||
-                                      screen.mark == Mark::RoundRectBoth ||
-                                      screen.mark == Mark::PolygonBoth;
+                    const bool both =
+                        screen.mark == Mark::PathEllipse || screen.mark == Mark::RoundRectBoth ||
+                        screen.mark == Mark::PolygonBoth || screen.mark == Mark::StarBoth ||
+                        screen.mark == Mark::CurveBoth;
                     EXPECT_LE(d.most, limit == 2 ? 0
                                       : both     ? 2
                                                  : 1)
@@ -323,6 +418,46 @@ TEST(CGMarkStamp, MarksThatDifferInShapeOrPenAreNotStampedFromEachOther)
         {"hexagon bevel", Mark::PolygonBoth, {6, 2}, {6, 2, 1, kCGLineJoinBevel}},
         {"hexagon miter limit", Mark::PolygonStroke, {6, 2}, {6, 2, 1, kCGLineJoinMiter, 1.1}},
         {"hexagon scale", Mark::PolygonBoth, {6, 1}, {6, 1, 1.5}},
+        {"star point",
+         Mark::StarFill,
+         {8, 1},
+         {8, 1, 1, kCGLineJoinMiter, 10, kCGLineCapButt, false, 1}},
+        {"star stroke point",
+         Mark::StarStroke,
+         {8, 1},
+         {8, 1, 1, kCGLineJoinMiter, 10, kCGLineCapButt, false, 1}},
+        {"curve point",
+         Mark::CurveBoth,
+         {9, 1},
+         {9, 1, 1, kCGLineJoinMiter, 10, kCGLineCapButt, false, 1}},
+        {"open curve point",
+         Mark::CurveStroke,
+         {9, 1},
+         {9, 1, 1, kCGLineJoinMiter, 10, kCGLineCapButt, false, 1}},
+        {"star middle point",
+         Mark::StarBoth,
+         {8, 1},
+         {8, 1, 1, kCGLineJoinMiter, 10, kCGLineCapButt, false, 3}},
+        {"open curve middle point",
+         Mark::CurveStroke,
+         {9, 1},
+         {9, 1, 1, kCGLineJoinMiter, 10, kCGLineCapButt, false, 3}},
+        {"star element type",
+         Mark::StarBoth,
+         {8, 1},
+         {8, 1, 1, kCGLineJoinMiter, 10, kCGLineCapButt, false, 2}},
+        {"star fill rule",
+         Mark::StarFill,
+         {8, 1},
+         {8, 1, 1, kCGLineJoinMiter, 10, kCGLineCapButt, true}},
+        {"star pen", Mark::StarStroke, {8, 0.5}, {8, 1.5}},
+        {"star join", Mark::StarStroke, {8, 1}, {8, 1, 1, kCGLineJoinRound}},
+        {"star miter limit", Mark::StarStroke, {8, 1}, {8, 1, 1, kCGLineJoinMiter, 2}},
+        {"star scale", Mark::StarBoth, {8, 1}, {8, 1, 1.5}},
+        {"open curve cap",
+         Mark::CurveStroke,
+         {9, 2},
+         {9, 2, 1, kCGLineJoinMiter, 10, kCGLineCapRound}},
     };
     // Which look each mark takes: runs of the first, then the two in turn.
     const int pattern[] = {0, 0, 0, 1, 0, 1, 1, 1, 0, 1, 0, 0, 1};
