@@ -1020,6 +1020,17 @@ bool AxisAlignedRect(const QPainterPath& path, QRectF& rect)
     }
 }
 
+// `box` grown by as far as a stroke of the state's pen may reach past its path's points: the pen's
+// width times the miter limit at miter joins and 1.5 otherwise, and two pixels more.
+QRectF StrokeBounds(const GState& state, const QRectF& box)
+{
+    const qreal reach =
+        state.lineWidth * state.lengthScale *
+            std::max<qreal>(state.join == kCGLineJoinMiter ? state.miterLimit : 1, 1.5) +
+        2;
+    return box.adjusted(-reach, -reach, reach, reach);
+}
+
 // The pixels a direct fill or stroke within `bounds` (Qt pixel space) may touch: the device cut
 // to a pixel-aligned clip rect and the bounds. False when the QPainter road must take it: clip
 // paths, aliased drawing, other pixel layouts, contexts over a caller's painter, bounds out of
@@ -1610,11 +1621,7 @@ void StrokePixels(CGContext& context)
     if (context.heldArc.held && !context.recording && visible && StrokeArcDirect(context, toPixels))
         return;
     const QPainterPath& path = CurrentPath(context);
-    const qreal reach =
-        state.lineWidth * state.lengthScale *
-            std::max<qreal>(state.join == kCGLineJoinMiter ? state.miterLimit : 1, 1.5) +
-        2;
-    const QRectF bounds = path.controlPointRect().adjusted(-reach, -reach, reach, reach);
+    const QRectF bounds = StrokeBounds(state, path.controlPointRect());
     Record(context, "stroke", bounds, path.elementCount());
     if (!visible)
         return;
@@ -1955,16 +1962,12 @@ bool StrokeEllipseInRectDirect(CGContext& context, CGRect rect)
     if (std::abs(toPixels.m11()) != std::abs(toPixels.m22()))
         return false;
     const double halfWidth = state.lineWidth * std::abs(toPixels.m11()) / 2;
-    // Prepare refuses what the road would not take, as the path's stroke would find it.
+    // Marks the road would not take go to the path, as the path's stroke would find them.
     AxisEllipse ellipse;
     if (!AxisEllipseFromAxes(xs, ys, ellipse) ||
         !EllipseCoverage::Holds(ellipse.rx, ellipse.ry, halfWidth))
         return false;
-    const qreal reach =
-        state.lineWidth * state.lengthScale *
-            std::max<qreal>(state.join == kCGLineJoinMiter ? state.miterLimit : 1, 1.5) +
-        2;
-    const QRectF bounds = EllipseAxesBounds(xs, ys).adjusted(-reach, -reach, reach, reach);
+    const QRectF bounds = StrokeBounds(state, EllipseAxesBounds(xs, ys));
     QRect clip;
     if (!DirectClip(context, bounds, clip))
         return false;
@@ -2030,11 +2033,7 @@ bool CGContextPaintEllipseDirect(CGContextRef context, CGRect rect, CGPathDrawin
         if (std::abs(toPixels.m11()) != std::abs(toPixels.m22()))
             return false;
         halfWidth = state.lineWidth * std::abs(toPixels.m11()) / 2;
-        const qreal reach =
-            state.lineWidth * state.lengthScale *
-                std::max<qreal>(state.join == kCGLineJoinMiter ? state.miterLimit : 1, 1.5) +
-            2;
-        const QRectF bounds = EllipseAxesBounds(xs, ys).adjusted(-reach, -reach, reach, reach);
+        const QRectF bounds = StrokeBounds(state, EllipseAxesBounds(xs, ys));
         if (!EllipseCoverage::Holds(ellipse.rx, ellipse.ry, halfWidth) ||
             !DirectClip(c, bounds, strokeClip))
             return false;
@@ -2263,11 +2262,7 @@ bool CGContextPaintPolygonDirect(CGContextRef context, const CGPoint* points, in
         if (ringAgain) {
             strokeBounds = box + c.outliner.RingReach(ringScale);
         } else {
-            const qreal reach =
-                state.lineWidth * state.lengthScale *
-                    std::max<qreal>(state.join == kCGLineJoinMiter ? state.miterLimit : 1, 1.5) +
-                2;
-            strokeBounds = box.adjusted(-reach, -reach, reach, reach);
+            strokeBounds = StrokeBounds(state, box);
         }
         if (!DirectClip(c, strokeBounds, strokeClip))
             return false;

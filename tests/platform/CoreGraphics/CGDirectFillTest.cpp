@@ -1047,11 +1047,7 @@ TEST(CGDirectFill, PolylinesCoverAsTheirLinesOneByOne)
     // added alone elsewhere (whose touched cells the run's must widen, not replace), with steps
     // within a cell, across rows and across columns.
     const QRect clip(3, 2, 40, 30);
-    std::uint32_t seed = 777;
-    auto next = [&seed](double lo, double hi) {
-        seed = seed * 1664525u + 1013904223u;
-        return lo + (hi - lo) * double(seed >> 8) / double(1u << 24);
-    };
+    CGTest::Random random{777};
     auto sweep = [&](CGDetail::CoverageRaster& raster) { return SweptCoverage(raster, clip, -1); };
     for (int trial = 0; trial < 60; ++trial) {
         const bool inside = trial % 2 == 0, close = trial % 3 != 0;
@@ -1063,12 +1059,14 @@ TEST(CGDirectFill, PolylinesCoverAsTheirLinesOneByOne)
             return std::clamp(v, lo + margin, hi - margin);
         };
         std::vector<QPointF> points;
-        QPointF p(next(clip.left() + 1, clip.right()), next(clip.top() + 1, clip.bottom()));
-        const int count = 2 + int(next(0, 14));
+        QPointF p(random.Between(clip.left() + 1, clip.right()),
+                  random.Between(clip.top() + 1, clip.bottom()));
+        const int count = 2 + int(random.Between(0, 14));
         for (int i = 0; i < count; ++i) {
             points.push_back(p);
-            p = QPointF(clamped(p.x() + next(-step, step), clip.left(), clip.right() + 1),
-                        clamped(p.y() + next(-step, step), clip.top(), clip.bottom() + 1));
+            p = QPointF(
+                clamped(p.x() + random.Between(-step, step), clip.left(), clip.right() + 1),
+                clamped(p.y() + random.Between(-step, step), clip.top(), clip.bottom() + 1));
         }
         CGDetail::CoverageRaster one, run;
         one.Begin(clip);
@@ -1096,18 +1094,14 @@ TEST(CGDirectFill, CurvesCutAtTheClipCoverAsTheirPaths)
     // within the clip go into one run, whose touched cells must join the raster's, and those
     // that reach past it are cut. Control points up to several pixels past each side.
     const QRect clip(4, 3, 30, 20);
-    std::uint32_t seed = 99;
-    auto next = [&seed](double lo, double hi) {
-        seed = seed * 1664525u + 1013904223u;
-        return lo + (hi - lo) * double(seed >> 8) / double(1u << 24);
-    };
+    CGTest::Random random{99};
     auto sweep = [&](CGDetail::CoverageRaster& raster) { return SweptCoverage(raster, clip, -1); };
     for (int trial = 0; trial < 40; ++trial) {
         SCOPED_TRACE(std::to_string(trial));
         QPointF p[4];
         for (QPointF& point : p)
-            point = QPointF(next(clip.left() - 6, clip.right() + 7),
-                            next(clip.top() - 6, clip.bottom() + 7));
+            point = QPointF(random.Between(clip.left() - 6, clip.right() + 7),
+                            random.Between(clip.top() - 6, clip.bottom() + 7));
         QPainterPath path(p[0]);
         path.cubicTo(p[1], p[2], p[3]);
         path.closeSubpath();
@@ -1129,11 +1123,7 @@ TEST(CGDirectFill, AReusedRasterKeepsNothingOfItsLastFill)
     // next fill. Outlines with steep edges ending on and just beside whole columns are filled
     // one after the other through one raster; each must give the bytes of a fresh one.
     const QRect clip(0, 0, 24, 40);
-    std::uint32_t seed = 4242;
-    auto next = [&seed](int n) {
-        seed = seed * 1664525u + 1013904223u;
-        return int((seed >> 8) % std::uint32_t(n));
-    };
+    CGTest::Random random{4242};
     auto sweep = [&](CGDetail::CoverageRaster& raster) { return SweptCoverage(raster, clip, 0); };
     const double nudges[] = {0.0, 1e-13, -1e-13, 4e-15, -4e-15, -1e-14, 1e-14, 0.5};
     CGDetail::CoverageRaster reused;
@@ -1141,8 +1131,8 @@ TEST(CGDirectFill, AReusedRasterKeepsNothingOfItsLastFill)
         SCOPED_TRACE(std::to_string(trial));
         std::vector<QPointF> points;
         for (int i = 0; i < 4; ++i) {
-            const double x = 2 + next(20) + nudges[next(8)];
-            const double y = 0.3 + next(39) + nudges[next(8)];
+            const double x = 2 + int(random.Next() % 20u) + nudges[int(random.Next() % 8u)];
+            const double y = 0.3 + int(random.Next() % 39u) + nudges[int(random.Next() % 8u)];
             points.emplace_back(x, y);
         }
         CGDetail::CoverageRaster fresh;
@@ -1161,17 +1151,13 @@ TEST(CGDirectFill, SweptRowsAreThePlainRowsBytes)
     // pixels (so that the sums cross zero, pass a pixel and fold), both fill rules must give the
     // plain row's bytes, leave every cell zeroed and write nothing past the row.
     constexpr std::uint8_t kGuardByte = 0xA5;
-    std::uint32_t seed = 12345;
-    auto next = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return seed >> 8;
-    };
+    CGTest::Random random{12345};
     for (int count = 1; count <= 255; ++count)
         for (bool evenOdd : {false, true}) {
             SCOPED_TRACE(std::to_string(count) + (evenOdd ? " even-odd" : " nonzero"));
             std::vector<std::int32_t> cells(static_cast<std::size_t>(count));
             for (std::int32_t& cell : cells)
-                cell = std::int32_t(next() % (6 * CGDetail::kCoverageOne)) -
+                cell = std::int32_t(random.Next() % (6 * CGDetail::kCoverageOne)) -
                        3 * CGDetail::kCoverageOne;
             std::vector<std::int32_t> plainCells = cells;
             std::vector<std::uint8_t> swept(std::size_t(count) + 16, kGuardByte),

@@ -183,11 +183,7 @@ TEST(CGPolygonDirect, LeavesToThePathWhatItDoesNotDraw)
 TEST(CGPolygonDirect, PaintsManySmallHexagonsAsThePath)
 {
     constexpr int width = 40, height = 30;
-    std::uint32_t seed = 12345;
-    auto next = [&](double lo, double hi) {
-        seed = seed * 1664525u + 1013904223u;
-        return lo + (hi - lo) * double(seed >> 8) / double(1u << 24);
-    };
+    CGTest::Random random{12345};
     const CGLineJoin joins[] = {kCGLineJoinMiter, kCGLineJoinMiter, kCGLineJoinBevel};
     for (int setting = 0; setting < 3; ++setting) {
         SCOPED_TRACE("setting " + std::to_string(setting));
@@ -203,11 +199,12 @@ TEST(CGPolygonDirect, PaintsManySmallHexagonsAsThePath)
         const double scale = setting == 1 ? 2 : 1;
         int taken = 0;
         for (int i = 0; i < 400; ++i) {
-            const auto s = float(next(0.6, 5) * scale);
+            const auto s = float(random.Between(0.6, 5) * scale);
             const std::vector<CGPoint> points =
-                Hexagon(float(next(-4, width + 2) * scale), float(next(-4, height + 2) * scale), s);
+                Hexagon(float(random.Between(-4, width + 2) * scale),
+                        float(random.Between(-4, height + 2) * scale), s);
             const CGLineJoin join = joins[i % 3];
-            const auto pen = float(next(0.05, 4) * scale);
+            const auto pen = float(random.Between(0.05, 4) * scale);
             const CGPathDrawingMode mode = i % 4 == 0 ? kCGPathStroke : kCGPathFillStroke;
             for (CGContextRef c : {a, b}) {
                 CGContextSetRGBFillColor(c, 0.2f, 0.7f, 0.4f, 0.6f);
@@ -270,11 +267,7 @@ TEST(CGPolygonDirect, PaintsAScreenOfOneShapeAsThePathWithinALevel)
                           {4, 2.5f, kCGLineJoinMiter, 10, 1, false, true},
                           {3, 2, kCGLineJoinBevel, 10, 1, true, true}};
     constexpr int width = 96, height = 64;
-    std::uint32_t seed = 777;
-    auto next = [&]() {
-        seed = seed * 1664525u + 1013904223u;
-        return double(seed >> 8) / double(1u << 24);
-    };
+    CGTest::Random random{777};
     for (const Case& k : cases) {
         SCOPED_TRACE("side " + std::to_string(k.side) + ", pen " + std::to_string(k.pen));
         Pixels own(std::size_t(width) * 4, height), path(std::size_t(width) * 4, height);
@@ -294,14 +287,16 @@ TEST(CGPolygonDirect, PaintsAScreenOfOneShapeAsThePathWithinALevel)
         // From beyond the picture's top left to beyond its bottom right, some marks cut by it.
         for (double y = -2 * k.side; y < height / k.scale; y += cell)
             for (double x = -2 * k.side; x < width / k.scale; x += cell) {
-                const auto px = float(x + k.side / 2 + next()), py = float(y + next());
+                const auto px = float(x + k.side / 2 + random.Between(0, 1)),
+                           py = float(y + random.Between(0, 1));
                 const std::vector<CGPoint> points =
                     k.triangle
                         ? std::vector<CGPoint>{CGPointMake(px, py),
                                                CGPointMake(px + 1.5f * k.side, py + 0.3f * k.side),
                                                CGPointMake(px + 0.2f * k.side, py + 1.6f * k.side)}
                         : Hexagon(px, py, k.side);
-                const float pen = k.penPerMark ? k.pen * float(0.05 + 0.95 * next()) : k.pen;
+                const float pen =
+                    k.penPerMark ? k.pen * float(0.05 + 0.95 * random.Between(0, 1)) : k.pen;
                 for (CGContextRef c : {a, b})
                     CGContextSetLineWidth(c, pen);
                 if (CGContextPaintPolygonDirect(a, points.data(), int(points.size()),

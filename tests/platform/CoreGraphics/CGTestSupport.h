@@ -15,6 +15,23 @@
 
 namespace CGTest {
 
+// A small seeded generator, so that random trials are the same on every run and machine.
+struct Random {
+    std::uint32_t seed;
+
+    // 24 random bits.
+    std::uint32_t Next()
+    {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    }
+    // A value in [lo, hi).
+    double Between(double lo, double hi)
+    {
+        return lo + (hi - lo) * double(Next()) / double(1u << 24);
+    }
+};
+
 constexpr std::uint8_t kGuard = 0xA5;
 constexpr std::size_t kGuardBytes = 64;
 
