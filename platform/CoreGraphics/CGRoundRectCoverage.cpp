@@ -364,6 +364,147 @@ ROUND_RECT_LANE_CLONES void AddFigureNarrow(const AxisRoundRect& f, const Corner
     }
 }
 
+// AddFigureNarrow for a figure whose corners' boxes keep apart (see CornerBoxes), working out
+// the corners' points as it goes rather than reading them from grids. Each column boundary of
+// the block (x0 + i) has its place in the box it bounds, the left one's up to the right box,
+// the right one's from there (a boundary of both is the centre's side of each, 0 either way),
+// and each row boundary its place in the top or the bottom box: a row of boundaries' points
+// holds the values of the grids' points, by the same operations, at each box's boundaries. A
+// pixel lies in at most one corner's box, so it takes that corner's term alone, as it does
+// with the others' terms of 0 from the grids.
+template <bool First>
+ROUND_RECT_LANE_CLONES void AddFigureAsTheyGo(const AxisRoundRect& f, const CornerBoxes& boxes,
+                                              double sign, int y0, int x0, int rows, int columns,
+                                              double* cov)
+{
+    constexpr int kNarrow = RoundRectCoverage::kNarrow, kGroups = kNarrow / kLanes;
+    static_assert(kGroups == 2);
+    const Doubles zero = {}, one = zero + 1, half = zero + 0.5, halfPi = zero + kHalfPi;
+    // Overlap of each column, with std::min and std::max's comparisons.
+    const Doubles left = zero + f.left, right = zero + f.right;
+    Doubles across[kGroups];
+    for (int h = 0; h < kGroups; ++h) {
+        Doubles a = zero + double(x0 + h * kLanes);
+        for (int i = 0; i < kLanes; ++i)
+            a[i] += i;
+        Doubles high = a + 1;
+        high = right < high ? right : high;
+        const Doubles low = a < left ? left : a;
+        const Doubles d = high - low;
+        across[h] = zero < d ? d : zero;
+    }
+    for (int r = 0; r < rows; ++r) {
+        const double down = sign * Overlap(y0 + r, f.top, f.bottom);
+        Doubles* line = reinterpret_cast<Doubles*>(cov + r * kNarrow);
+        for (int h = 0; h < kGroups; ++h)
+            line[h] = First ? down * across[h] : line[h] + down * across[h];
+    }
+    if (!(f.rx > 0 && f.ry > 0))
+        return;
+    const double area = sign * f.rx * f.ry;
+    // The column boundaries' places u and √(1 − u²), as Places works them out: the block's
+    // boundaries up to its last column's right one, in `groups` lane groups (the points past them
+    // stand for columns past the block, worked out and not read, and are left as 0s).
+    const int groups = (columns + kLanes) / kLanes;
+    Doubles U[kGroups + 1], T[kGroups + 1];
+    const Doubles cxL = zero + boxes.cxL, cxR = zero + boxes.cxR, overRx = zero + boxes.overRx;
+    const Doubles x0R = zero + double(boxes.x0R);
+    for (int h = 0; h <= kGroups; ++h) {
+        if (h >= groups) {
+            U[h] = T[h] = zero;
+            continue;
+        }
+        Doubles b = zero + double(x0 + h * kLanes);
+        for (int i = 0; i < kLanes; ++i)
+            b[i] += i;
+        const Doubles towardLeft = (cxL - b) * overRx, towardRight = (b - cxR) * overRx;
+        const Doubles scaled = b < x0R ? towardLeft : towardRight;
+        const Doubles high = one < scaled ? one : scaled;
+        const Doubles p = scaled < zero ? zero : high;
+        const Doubles w = one - p * p;
+        Doubles r = zero < w ? w : zero;
+        Sqrt(r);
+        U[h] = p;
+        T[h] = r;
+    }
+    // Each column's corner factor in the top and the bottom boxes: the area, against x and y
+    // for the left and top corners (AddFigureNarrow's scale), 0 outside the boxes.
+    Doubles topScale[kGroups], bottomScale[kGroups];
+    using Mask = long long __attribute__((vector_size(sizeof(Doubles))));
+    Mask inBox[kGroups];
+    for (int h = 0; h < kGroups; ++h) {
+        Doubles x = zero + double(x0 + h * kLanes);
+        for (int i = 0; i < kLanes; ++i)
+            x[i] += i;
+        const Mask inLeft = (zero + double(boxes.x0L) <= x) & (x < zero + double(boxes.endL));
+        const Mask inRight = (x0R <= x) & (x < zero + double(boxes.endR));
+        inBox[h] = inLeft | inRight;
+        const Doubles plus = zero + area * 1, minus = zero + area * -1;
+        topScale[h] = inLeft ? plus : minus;
+        bottomScale[h] = inLeft ? minus : plus;
+    }
+    // The points of a row boundary at place v, s = √(1 − v²): Outside<false> as OutsideLanes
+    // works it out.
+    // A row boundary at v = 0 (at or past the centre's side of its box) has them all 0.
+    auto points = [&](double v, double s, Doubles* out) __attribute__((always_inline))
+    {
+        const Doubles V = zero + v, S = zero + s, vv = V * V;
+        for (int h = 0; h <= kGroups; ++h) {
+            if (h >= groups || v == 0) {
+                out[h] = zero;
+                continue;
+            }
+            const Doubles uv = U[h] * V;
+            Doubles sine = uv - S * T[h];
+            sine = sine < zero ? zero : sine;
+            sine = one < sine ? one : sine;
+            Doubles root = one - sine, p;
+            Sqrt(root);
+            AsinPolynomial(sine, p);
+            const Doubles sector = halfPi - root * p;
+            const Doubles g = uv - half * (V * S + U[h] * T[h] + sector);
+            out[h] = U[h] * U[h] + vv <= one ? zero : g;
+        }
+    };
+    // The places of row boundaries as Places works them out.
+    auto place = [](double scaled, double& root) __attribute__((always_inline))
+    {
+        const double high = 1 < scaled ? 1 : scaled;
+        const double p = scaled < 0 ? 0 : high;
+        const double w = 1 - p * p;
+        root = std::sqrt(0 < w ? w : 0);
+        return p;
+    };
+    for (int band = 0; band < 2; ++band) {
+        const int firstRow = std::max(y0, band ? boxes.y0B : boxes.y0T);
+        const int endRow = std::min(y0 + rows, band ? boxes.endB : boxes.endT);
+        if (firstRow >= endRow)
+            continue;
+        const Doubles* scale = band ? bottomScale : topScale;
+        Doubles upper[kGroups + 1], lower[kGroups + 1];
+        double s;
+        double v = place(band ? (firstRow - boxes.cyB) * boxes.overRy
+                              : (boxes.cyT - firstRow) * boxes.overRy,
+                         s);
+        points(v, s, upper);
+        for (int y = firstRow; y < endRow; ++y) {
+            v = place(band ? (y + 1 - boxes.cyB) * boxes.overRy
+                           : (boxes.cyT - (y + 1)) * boxes.overRy,
+                      s);
+            points(v, s, lower);
+            Doubles* line = reinterpret_cast<Doubles*>(cov + (y - y0) * kNarrow);
+            for (int h = 0; h < kGroups; ++h) {
+                const Doubles u1 = __builtin_shufflevector(upper[h], upper[h + 1], 1, 2, 3, 4);
+                const Doubles l1 = __builtin_shufflevector(lower[h], lower[h + 1], 1, 2, 3, 4);
+                const Doubles term = scale[h] * ((l1 - lower[h]) - (u1 - upper[h]));
+                line[h] -= inBox[h] ? term : zero;
+            }
+            for (int h = 0; h <= kGroups; ++h)
+                upper[h] = lower[h];
+        }
+    }
+}
+
 // The bytes of a narrow block's sums (rows of RoundRectCoverage::kNarrow lanes) into rows of
 // `columns` bytes, as CoverRow rounds them. Each row is written kNarrow bytes long: `out` must
 // have room for that past the last row (a row's bytes past its end are written over by the next
@@ -655,6 +796,42 @@ bool RoundRectCoverage::PrepareFill(const AxisRoundRect& shape)
     return PrepareBand(shape, nullptr);
 }
 
+bool RoundRectCoverage::Apart(const AxisRoundRect& f, CornerBoxes& boxes)
+{
+    if (!(f.rx > 0 && f.ry > 0))
+        return true;
+    // The boxes as Grid finds them.
+    boxes.x0L = FloorInt(f.left);
+    boxes.endL = CeilInt(f.left + f.rx);
+    boxes.x0R = FloorInt(f.right - f.rx);
+    boxes.endR = CeilInt(f.right);
+    boxes.y0T = FloorInt(f.top);
+    boxes.endT = CeilInt(f.top + f.ry);
+    boxes.y0B = FloorInt(f.bottom - f.ry);
+    boxes.endB = CeilInt(f.bottom);
+    if (boxes.endL - boxes.x0L > kGridCells || boxes.endR - boxes.x0R > kGridCells ||
+        boxes.endT - boxes.y0T > kGridCells || boxes.endB - boxes.y0B > kGridCells ||
+        boxes.endL > boxes.x0R || boxes.endT > boxes.y0B)
+        return false;
+    boxes.cxL = f.left + f.rx;
+    boxes.cxR = f.right - f.rx;
+    boxes.cyT = f.top + f.ry;
+    boxes.cyB = f.bottom - f.ry;
+    boxes.overRx = 1 / f.rx;
+    boxes.overRy = 1 / f.ry;
+    return true;
+}
+
+void RoundRectCoverage::EnsureGrids() const
+{
+    if (!mGridsPending)
+        return;
+    Grid(mOuter, mOuterCorners, Road::Quick);
+    if (mHasInner)
+        Grid(mInner, mInnerCorners, Road::Quick);
+    mGridsPending = false;
+}
+
 bool RoundRectCoverage::PrepareBand(const AxisRoundRect& outer, const AxisRoundRect* inner,
                                     Road road)
 {
@@ -662,20 +839,30 @@ bool RoundRectCoverage::PrepareBand(const AxisRoundRect& outer, const AxisRoundR
         return false;
     mOuter = outer;
     mHasInner = inner != nullptr;
+    if (inner)
+        mInner = *inner;
+    mLeft = FloorInt(outer.left);
+    mTop = FloorInt(outer.top);
+    mRight = CeilInt(outer.right);
+    mBottom = CeilInt(outer.bottom);
+    // Marks of a few pixels, the most common figures, are worked out in one narrow block: their
+    // grids are put off, and most often never made.
+    mAsTheyGo = road == Road::Quick && mRight - mLeft <= kNarrow && mBottom - mTop <= kNarrowRows &&
+                Apart(mOuter, mOuterBoxes) && (!inner || Apart(mInner, mInnerBoxes));
+    mGridsPending = mAsTheyGo;
+    if (mAsTheyGo) {
+        mBlocks = true;
+        return true;
+    }
     Grid(mOuter, mOuterCorners, road);
     auto gridded = [](const AxisRoundRect& f, const Corners& corners) {
         return corners.gridded || !(f.rx > 0 && f.ry > 0);
     };
     mBlocks = road == Road::Quick && gridded(mOuter, mOuterCorners);
     if (inner) {
-        mInner = *inner;
         Grid(mInner, mInnerCorners, road);
         mBlocks = mBlocks && gridded(mInner, mInnerCorners);
     }
-    mLeft = FloorInt(outer.left);
-    mTop = FloorInt(outer.top);
-    mRight = CeilInt(outer.right);
-    mBottom = CeilInt(outer.bottom);
     return true;
 }
 
@@ -684,12 +871,19 @@ void RoundRectCoverage::CoverBlock(int y, int x, int rows, int columns, std::uin
     static_assert((kNarrowRows + 1) * kNarrow <= kMostBlock);
     if (columns <= kNarrow && rows <= kNarrowRows) {
         alignas(sizeof(Doubles)) double cov[kNarrowRows * kNarrow];
-        AddFigureNarrow<true>(mOuter, mOuterCorners, 1, y, x, rows, columns, cov);
-        if (mHasInner)
-            AddFigureNarrow<false>(mInner, mInnerCorners, -1, y, x, rows, columns, cov);
+        if (mAsTheyGo) {
+            AddFigureAsTheyGo<true>(mOuter, mOuterBoxes, 1, y, x, rows, columns, cov);
+            if (mHasInner)
+                AddFigureAsTheyGo<false>(mInner, mInnerBoxes, -1, y, x, rows, columns, cov);
+        } else {
+            AddFigureNarrow<true>(mOuter, mOuterCorners, 1, y, x, rows, columns, cov);
+            if (mHasInner)
+                AddFigureNarrow<false>(mInner, mInnerCorners, -1, y, x, rows, columns, cov);
+        }
         NarrowBytes(cov, rows, columns, out);
         return;
     }
+    EnsureGrids();
     double cov[kMostBlock];
     std::fill(cov, cov + rows * columns, 0.0);
     AddFigureBlock(mOuter, mOuterCorners, 1, y, x, rows, columns, cov);
@@ -701,6 +895,7 @@ void RoundRectCoverage::CoverBlock(int y, int x, int rows, int columns, std::uin
 
 void RoundRectCoverage::CoverRow(int y, int x, int count, std::uint8_t* out) const
 {
+    EnsureGrids();
     double cov[kChunk];
     std::fill(cov, cov + count, 0.0);
     AddFigure(mOuter, mOuterCorners, 1, y, x, count, cov);

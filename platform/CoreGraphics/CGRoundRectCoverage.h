@@ -55,6 +55,15 @@ bool AxisRoundRectFromPath(const QPainterPath& path, AxisRoundRect& shape);
 // (kept within half the figure and not below 0): a side of a pen's band.
 AxisRoundRect Grown(const AxisRoundRect& shape, double hx, double hy);
 
+// Where a figure's corners' boxes lie, for the narrow blocks that work out the corners' points
+// as they go: the left and right boxes' columns [x0L, endL) and [x0R, endR), the top and bottom
+// ones' rows [y0T, endT) and [y0B, endB), apart (endL <= x0R, endT <= y0B), and their ellipses'
+// centres and reciprocal semi-axes.
+struct CornerBoxes {
+    int x0L, endL, x0R, endR, y0T, endT, y0B, endB;
+    double cxL, cxR, cyT, cyB, overRx, overRy;
+};
+
 class RoundRectCoverage {
 public:
     // How the coverage is worked out. Quick takes the corners' grid points in vector lanes and
@@ -141,12 +150,24 @@ private:
                          const std::uint8_t* over, Row& row);
     static bool Valid(const AxisRoundRect& shape);
     static void Grid(const AxisRoundRect& shape, Corners& corners, Road road);
+    // True, with `boxes`, when `shape`'s corners would be gridded and their boxes keep apart.
+    static bool Apart(const AxisRoundRect& shape, CornerBoxes& boxes);
+    // Grids the figures' corners where that was put off (see mAsTheyGo).
+    void EnsureGrids() const;
 
     AxisRoundRect mOuter, mInner;
-    Corners mOuterCorners, mInnerCorners;
+    // Worked out when the figure is prepared, or when first needed where it takes its corners as
+    // it goes.
+    mutable Corners mOuterCorners, mInnerCorners;
+    mutable bool mGridsPending = false;
+    CornerBoxes mOuterBoxes, mInnerBoxes;
     bool mHasInner = false;
     // Both figures' corners are gridded (or square), so the figure may be taken in blocks.
     bool mBlocks = false;
+    // The figure fits a narrow block and both figures' corners keep apart: narrow blocks work
+    // out the corners' points as they go, and the grids are made only if a wider block or a row
+    // asks for them.
+    bool mAsTheyGo = false;
     // The whole pixels the figure touches: [mLeft, mRight) x [mTop, mBottom).
     int mLeft = 0, mTop = 0, mRight = 0, mBottom = 0;
 };

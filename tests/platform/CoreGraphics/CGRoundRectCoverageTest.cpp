@@ -176,6 +176,52 @@ TEST(CGRoundRectCoverage, QuickRoadGivesTheReferenceBytes)
     }
 }
 
+// Halftone marks of a few pixels stroked with random pens at random places give the reference
+// bytes, and so do those whose corners share their places: marks placed symmetrically about a
+// pixel's middle or boundary (the left and right corners' columns, the top and bottom corners'
+// rows, at the same places), and marks with sides on pixel boundaries (places of exactly 0 and 1
+// at the boxes' edges), where a grid point that stands for several corners' must hold the value
+// each of them has.
+TEST(CGRoundRectCoverage, SmallMarksGiveTheReferenceBytesWhereverTheyLie)
+{
+    Random random{20261218};
+    enum Placing { Anywhere, Symmetric, OnBoundaries };
+    const QRect clips[] = {QRect(-50, -50, 100, 100), QRect(0, 0, 3, 50), QRect(-50, 1, 100, 2)};
+    for (int i = 0; i < 3000; ++i) {
+        const Placing placing = Placing(i % 3);
+        const double w = random.Between(0.5, 9), h = random.Between(0.5, 9);
+        double x = random.Between(-3, 3), y = random.Between(-3, 3);
+        if (placing == Symmetric) {
+            x = 0.5 * std::floor(random.Between(-4, 4)) - w / 2;
+            y = 0.5 * std::floor(random.Between(-4, 4)) - h / 2;
+        } else if (placing == OnBoundaries) {
+            x = std::floor(x);
+            y = std::floor(y);
+        }
+        AxisRoundRect figure{x, y, x + w, y + h, 0, 0};
+        figure.rx = random.Between(0, w / 2);
+        figure.ry = i % 4 == 0 ? figure.rx * h / w : random.Between(0, h / 2);
+        if (placing == OnBoundaries && i % 2 == 0)
+            figure = {x,
+                      y,
+                      x + std::ceil(w),
+                      y + std::ceil(h),
+                      std::min(1.0, std::ceil(w) / 2),
+                      std::min(1.0, std::ceil(h) / 2)};
+        const double hx = random.Between(0, 2.5), hy = i % 5 == 0 ? hx : random.Between(0, 2.5);
+        const AxisRoundRect outer = CGDetail::Grown(figure, hx, hy);
+        const AxisRoundRect inner = CGDetail::Grown(figure, -hx, -hy);
+        const bool hole = inner.right > inner.left && inner.bottom > inner.top;
+        const QRect& clip = clips[i % 11 == 0 ? 1 + i % 2 : 0];
+        SCOPED_TRACE(std::to_string(i));
+        EXPECT_EQ(Swept(figure, nullptr, clip, RoundRectCoverage::Road::Quick),
+                  Swept(figure, nullptr, clip, RoundRectCoverage::Road::Reference));
+        const AxisRoundRect* hollow = hole ? &inner : nullptr;
+        EXPECT_EQ(Swept(outer, hollow, clip, RoundRectCoverage::Road::Quick),
+                  Swept(outer, hollow, clip, RoundRectCoverage::Road::Reference));
+    }
+}
+
 // Runs hold every covered pixel once, start and end on covered pixels, and are split only by
 // stretches of eight uncovered pixels or more, which they never hold: every pattern of rows
 // short enough to be one run whatever they hold and of rows a few pixels longer.
