@@ -372,10 +372,10 @@ ROUND_RECT_LANE_CLONES void AddFigureNarrow(const AxisRoundRect& f, const Corner
 // holds the values of the grids' points, by the same operations, at each box's boundaries. A
 // pixel lies in at most one corner's box, so it takes that corner's term alone, as it does
 // with the others' terms of 0 from the grids.
-template <bool First>
-ROUND_RECT_LANE_CLONES void AddFigureAsTheyGo(const AxisRoundRect& f, const CornerBoxes& boxes,
-                                              double sign, int y0, int x0, int rows, int columns,
-                                              double* cov)
+template <bool First, class Root>
+__attribute__((always_inline)) inline void AsTheyGo(const AxisRoundRect& f,
+                                                    const CornerBoxes& boxes, double sign, int y0,
+                                                    int x0, int rows, int columns, double* cov)
 {
     constexpr int kNarrow = RoundRectCoverage::kNarrow, kGroups = kNarrow / kLanes;
     static_assert(kGroups == 2);
@@ -423,7 +423,7 @@ ROUND_RECT_LANE_CLONES void AddFigureAsTheyGo(const AxisRoundRect& f, const Corn
         const Doubles p = scaled < zero ? zero : high;
         const Doubles w = one - p * p;
         Doubles r = zero < w ? w : zero;
-        Sqrt(r);
+        Root::Of(r);
         U[h] = p;
         T[h] = r;
     }
@@ -459,7 +459,7 @@ ROUND_RECT_LANE_CLONES void AddFigureAsTheyGo(const AxisRoundRect& f, const Corn
             sine = sine < zero ? zero : sine;
             sine = one < sine ? one : sine;
             Doubles root = one - sine, p;
-            Sqrt(root);
+            Root::Of(root);
             AsinPolynomial(sine, p);
             const Doubles sector = halfPi - root * p;
             const Doubles g = uv - half * (V * S + U[h] * T[h] + sector);
@@ -503,6 +503,50 @@ ROUND_RECT_LANE_CLONES void AddFigureAsTheyGo(const AxisRoundRect& f, const Corn
                 upper[h] = lower[h];
         }
     }
+}
+
+// The square roots of AsTheyGo's lanes: a half at a time (Sqrt) in the baseline build, all four
+// in one instruction where the processor has AVX, which takes as long as one half.
+struct HalvesRoot {
+    __attribute__((always_inline)) static void Of(Doubles& v) { Sqrt(v); }
+};
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// Only ever inlined into AddFigureAsTheyGoWide, whose target holds the instruction.
+struct WideRoot {
+    __attribute__((always_inline)) static void Of(Doubles& v)
+    {
+        __asm__("vsqrtpd %1, %0" : "=x"(v) : "x"(v));
+    }
+};
+
+template <bool First>
+__attribute__((target("avx2"))) void
+AddFigureAsTheyGoWide(const AxisRoundRect& f, const CornerBoxes& boxes, double sign, int y0, int x0,
+                      int rows, int columns, double* cov)
+{
+    AsTheyGo<First, WideRoot>(f, boxes, sign, y0, x0, rows, columns, cov);
+}
+
+bool WideLanes()
+{
+    static const bool wide = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return wide;
+}
+#endif
+
+template <bool First>
+void AddFigureAsTheyGo(const AxisRoundRect& f, const CornerBoxes& boxes, double sign, int y0,
+                       int x0, int rows, int columns, double* cov)
+{
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+    if (WideLanes())
+        return AddFigureAsTheyGoWide<First>(f, boxes, sign, y0, x0, rows, columns, cov);
+#endif
+    AsTheyGo<First, HalvesRoot>(f, boxes, sign, y0, x0, rows, columns, cov);
 }
 
 // The bytes of a narrow block's sums (rows of RoundRectCoverage::kNarrow lanes) into rows of
