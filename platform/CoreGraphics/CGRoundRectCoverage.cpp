@@ -475,23 +475,27 @@ __attribute__((always_inline)) inline void AsTheyGo(const AxisRoundRect& f,
         root = std::sqrt(0 < w ? w : 0);
         return p;
     };
+    // The row boundaries of the block's rows in each band's boxes, their places and then their
+    // points, each independent of the others, before the pixels' terms.
+    constexpr int kMostBoundaries = 2 * (RoundRectCoverage::kGridCells + 1);
+    double vs[kMostBoundaries], ss[kMostBoundaries];
+    int firstRows[2], endRows[2], n = 0;
     for (int band = 0; band < 2; ++band) {
-        const int firstRow = std::max(y0, band ? boxes.y0B : boxes.y0T);
-        const int endRow = std::min(y0 + rows, band ? boxes.endB : boxes.endT);
-        if (firstRow >= endRow)
-            continue;
+        firstRows[band] = std::max(y0, band ? boxes.y0B : boxes.y0T);
+        endRows[band] = std::min(y0 + rows, band ? boxes.endB : boxes.endT);
+        for (int y = firstRows[band]; y <= endRows[band] && firstRows[band] < endRows[band];
+             ++y, ++n)
+            vs[n] = place(band ? (y - boxes.cyB) * boxes.overRy : (boxes.cyT - y) * boxes.overRy,
+                          ss[n]);
+    }
+    Doubles G[kMostBoundaries][kGroups + 1];
+    for (int k = 0; k < n; ++k)
+        points(vs[k], ss[k], G[k]);
+    const Doubles* upper = G[0];
+    for (int band = 0; band < 2; ++band) {
         const Doubles* scale = band ? bottomScale : topScale;
-        Doubles upper[kGroups + 1], lower[kGroups + 1];
-        double s;
-        double v = place(band ? (firstRow - boxes.cyB) * boxes.overRy
-                              : (boxes.cyT - firstRow) * boxes.overRy,
-                         s);
-        points(v, s, upper);
-        for (int y = firstRow; y < endRow; ++y) {
-            v = place(band ? (y + 1 - boxes.cyB) * boxes.overRy
-                           : (boxes.cyT - (y + 1)) * boxes.overRy,
-                      s);
-            points(v, s, lower);
+        for (int y = firstRows[band]; y < endRows[band]; ++y) {
+            const Doubles* lower = upper + kGroups + 1;
             Doubles* line = reinterpret_cast<Doubles*>(cov + (y - y0) * kNarrow);
             for (int h = 0; h < kGroups; ++h) {
                 const Doubles u1 = __builtin_shufflevector(upper[h], upper[h + 1], 1, 2, 3, 4);
@@ -499,9 +503,11 @@ __attribute__((always_inline)) inline void AsTheyGo(const AxisRoundRect& f,
                 const Doubles term = scale[h] * ((l1 - lower[h]) - (u1 - upper[h]));
                 line[h] -= inBox[h] ? term : zero;
             }
-            for (int h = 0; h <= kGroups; ++h)
-                upper[h] = lower[h];
+            upper = lower;
         }
+        // Past the band's last boundary to the next band's first.
+        if (firstRows[band] < endRows[band])
+            upper += kGroups + 1;
     }
 }
 

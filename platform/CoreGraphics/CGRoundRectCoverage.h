@@ -112,10 +112,11 @@ public:
     // time.
     static constexpr int kNarrow = 8, kNarrowRows = 16;
 
-private:
     // Corners across at most this many pixels each way have their notch's area at every pixel
     // corner worked out once, when the figure is prepared; larger ones row by row.
     static constexpr int kGridCells = 6;
+
+private:
     // Points kept before and after the grids, for the lanes that run past a row's ends.
     static constexpr int kSparePoints = 8;
     // Set by Grid before anything reads them (left uninitialised: figures are prepared by the
