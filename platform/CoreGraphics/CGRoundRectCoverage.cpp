@@ -489,8 +489,15 @@ __attribute__((always_inline)) inline void AsTheyGo(const AxisRoundRect& f,
                           ss[n]);
     }
     Doubles G[kMostBoundaries][kGroups + 1];
-    for (int k = 0; k < n; ++k)
-        points(vs[k], ss[k], G[k]);
+    // The boxes' outer edges are most often both at 1, the top band's first boundary and the
+    // bottom band's last: the second has the first's points.
+    for (int k = 0; k < n; ++k) {
+        if (k > 0 && vs[k] == vs[0])
+            for (int h = 0; h <= kGroups; ++h)
+                G[k][h] = G[0][h];
+        else
+            points(vs[k], ss[k], G[k]);
+    }
     const Doubles* upper = G[0];
     for (int band = 0; band < 2; ++band) {
         const Doubles* scale = band ? bottomScale : topScale;
