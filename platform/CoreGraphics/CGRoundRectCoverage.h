@@ -67,8 +67,9 @@ struct CornerBoxes {
 class RoundRectCoverage {
 public:
     // How the coverage is worked out. Quick takes the corners' grid points in vector lanes and
-    // small figures in one block of pixels; Reference takes each grid point on its own and every
-    // figure row by row. The two give the same bytes.
+    // small figures in one block of pixels (marks of a few pixels working out their corners'
+    // points as the block is swept, without grids); Reference takes each grid point on its own
+    // and every figure row by row. The two give the same bytes.
     enum class Road { Quick, Reference };
 
     // Prepares the fill of `shape`. False for figures the road does not take (sizes that are
@@ -90,7 +91,8 @@ public:
     }
     // Calls row(y, x, count, coverage) with runs of coverage bytes (0..255) for the pixels of
     // `clip` the figure touches, row by row from the top; long stretches of nothing (a stroke's
-    // hole) are left out of the runs.
+    // hole) are left out of the runs. A sweep may make the grids the figure put off: one
+    // figure is swept on one thread at a time.
     template <class Row>
     void Sweep(const QRect& clip, Row&& row) const;
     // Calls row(y, x, count, under, over) with runs of `under`'s coverage bytes and this
