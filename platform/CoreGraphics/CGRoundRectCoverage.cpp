@@ -466,38 +466,48 @@ __attribute__((always_inline)) inline void AsTheyGo(const AxisRoundRect& f,
             out[h] = U[h] * U[h] + vv <= one ? zero : g;
         }
     };
-    // The places of row boundaries as Places works them out.
-    auto place = [](double scaled, double& root) __attribute__((always_inline))
-    {
-        const double high = 1 < scaled ? 1 : scaled;
-        const double p = scaled < 0 ? 0 : high;
-        const double w = 1 - p * p;
-        root = std::sqrt(0 < w ? w : 0);
-        return p;
-    };
-    // The row boundaries of the block's rows in each band's boxes, their places and then their
-    // points, each independent of the others, before the pixels' terms.
-    constexpr int kMostBoundaries = 2 * (RoundRectCoverage::kGridCells + 1);
-    double vs[kMostBoundaries], ss[kMostBoundaries];
-    int firstRows[2], endRows[2], n = 0;
+    // The row boundaries of the block's rows in each band's boxes, their places (as Places works
+    // them out, in lanes) and then their points, each independent of the others, before the
+    // pixels' terms. The boundaries of a band's box are at most kGridCells + 1, two lane groups.
+    constexpr int kBandBoundaries = 2 * kLanes;
+    static_assert(RoundRectCoverage::kGridCells + 1 <= kBandBoundaries);
+    alignas(sizeof(Doubles)) double vs[2][kBandBoundaries], ss[2][kBandBoundaries];
+    int firstRows[2], endRows[2];
     for (int band = 0; band < 2; ++band) {
         firstRows[band] = std::max(y0, band ? boxes.y0B : boxes.y0T);
         endRows[band] = std::min(y0 + rows, band ? boxes.endB : boxes.endT);
-        for (int y = firstRows[band]; y <= endRows[band] && firstRows[band] < endRows[band];
-             ++y, ++n)
-            vs[n] = place(band ? (y - boxes.cyB) * boxes.overRy : (boxes.cyT - y) * boxes.overRy,
-                          ss[n]);
+        const double centre = band ? boxes.cyB : boxes.cyT;
+        for (int j = 0; j <= endRows[band] - firstRows[band]; j += kLanes) {
+            Doubles y = zero + double(firstRows[band] + j);
+            for (int i = 0; i < kLanes; ++i)
+                y[i] += i;
+            const Doubles scaled = band ? (y - centre) * boxes.overRy : (centre - y) * boxes.overRy;
+            const Doubles high = one < scaled ? one : scaled;
+            const Doubles p = scaled < zero ? zero : high;
+            const Doubles w = one - p * p;
+            Doubles r = zero < w ? w : zero;
+            Root::Of(r);
+            __builtin_memcpy(vs[band] + j, &p, sizeof p);
+            __builtin_memcpy(ss[band] + j, &r, sizeof r);
+        }
     }
-    Doubles G[kMostBoundaries][kGroups + 1];
-    // The boxes' outer edges are most often both at 1, the top band's first boundary and the
-    // bottom band's last: the second has the first's points.
-    for (int k = 0; k < n; ++k) {
-        if (k > 0 && vs[k] == vs[0])
-            for (int h = 0; h <= kGroups; ++h)
-                G[k][h] = G[0][h];
-        else
-            points(vs[k], ss[k], G[k]);
-    }
+    Doubles G[2 * kBandBoundaries][kGroups + 1];
+    int n = 0;
+    double first = 0;
+    for (int band = 0; band < 2; ++band)
+        for (int j = 0; j <= endRows[band] - firstRows[band] && firstRows[band] < endRows[band];
+             ++j, ++n) {
+            // The boxes' outer edges are most often both at 1, the top band's first boundary and
+            // the bottom band's last: the second has the first's points.
+            if (n > 0 && vs[band][j] == first) {
+                for (int h = 0; h <= kGroups; ++h)
+                    G[n][h] = G[0][h];
+                continue;
+            }
+            points(vs[band][j], ss[band][j], G[n]);
+            if (n == 0)
+                first = vs[band][j];
+        }
     const Doubles* upper = G[0];
     for (int band = 0; band < 2; ++band) {
         const Doubles* scale = band ? bottomScale : topScale;
