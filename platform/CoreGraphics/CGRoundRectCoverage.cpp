@@ -444,8 +444,7 @@ __attribute__((always_inline)) inline void AsTheyGo(const AxisRoundRect& f,
         bottomScale[h] = inLeft ? minus : plus;
     }
     // The points of a row boundary at place v, s = √(1 − v²): Outside<false> as OutsideLanes
-    // works it out.
-    // A row boundary at v = 0 (at or past the centre's side of its box) has them all 0.
+    // works it out; all 0 at v = 0 (a boundary at or past the centre's side of its box).
     auto points = [&](double v, double s, Doubles* out) __attribute__((always_inline))
     {
         const Doubles V = zero + v, S = zero + s, vv = V * V;
@@ -529,7 +528,8 @@ __attribute__((always_inline)) inline void AsTheyGo(const AxisRoundRect& f,
 }
 
 // The square roots of AsTheyGo's lanes: a half at a time (Sqrt) in the baseline build, all four
-// in one instruction where the processor has AVX, which takes as long as one half.
+// in one instruction where the processor has AVX2 (one takes as long as the other, and square
+// roots are what the lanes wait on most).
 struct HalvesRoot {
     __attribute__((always_inline)) static void Of(Doubles& v) { Sqrt(v); }
 };
