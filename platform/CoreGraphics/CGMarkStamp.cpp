@@ -17,9 +17,7 @@ bool MarkStamps::Matches(const Key& a, const Key& b)
 
 MarkStamps::Found MarkStamps::Find(const Key& key)
 {
-    // The hash's top bits take in every bit of every value, and of the road.
-    Slot& slot =
-        mSlots[(key.hash ^ std::uint64_t(key.road)) * 0x9E3779B97F4A7C15ULL >> (64 - kSlotBits)];
+    Slot& slot = SlotOf(key);
     Gate& gate = mGates[int(key.road)];
     if (!Matches(slot.key, key)) {
         // A key seen for the first time is only remembered: marks that never repeat cost no
@@ -44,6 +42,15 @@ MarkStamps::Found MarkStamps::Find(const Key& key)
         return {nullptr, &slot.stamp};
     }
     return {slot.stamp.mFits ? &slot.stamp : nullptr, nullptr};
+}
+
+const MarkStamps::Stamp* MarkStamps::Ready(const Key& key)
+{
+    Slot& slot = SlotOf(key);
+    if (!slot.stamp.mReady || !slot.stamp.mFits || !Matches(slot.key, key))
+        return nullptr;
+    mGates[int(key.road)].misses = 0;
+    return &slot.stamp;
 }
 
 bool AddPath(MarkStamps::Key& key, const QPainterPath& path, int originX, int originY, int spare)

@@ -10,7 +10,9 @@
 // The key is the road and everything that shapes the coverage in device pixels, relative to the
 // origin: the figure's sub-pixel phase, radii, sides or corners, pen half-widths, joins, caps and
 // miter limits, a path's points, element types and fill rule, and the transform's linear terms
-// where the road strokes in user space. A mark hits a stamp when each of its key values lies
+// where the road strokes in user space. A path added whole from a path object is keyed by that
+// object and its element count instead of its points (objects only grow at their end), with the
+// transform it was added under. A mark hits a stamp when each of its key values lies
 // within kMatch pixels of the stored one, so a stamped mark's coverage is that of a mark at most
 // kMatch away, moved by whole pixels: within a level of what its own sweep gives (the float sums
 // of the moved figure round a little differently too). A changed transform, pen or join simply
@@ -50,6 +52,8 @@ public:
         PolygonRing,
         PathFill,
         PathStroke,
+        HeldPathFill, // a path keyed as the path object it was added from (see Held)
+        HeldPathStroke,
     };
     // Key values within this of each other (pixels, or the unit of the value) match.
     static constexpr double kMatch = 1.0 / 1024;
@@ -130,6 +134,21 @@ public:
         Stamp* capture = nullptr;
     };
     Found Find(const Key& key);
+    // The stamp Find would hand out to draw from, or null; on a miss the key is neither
+    // remembered nor counted (Find does that, once per mark, where the mark goes on to its road).
+    const Stamp* Ready(const Key& key);
+
+    // The key of a fill or stroke of a path still held as the path object it was added from
+    // (CGContext.cpp: HeldPath, StampHeldPath), made before the path is built so that a mark
+    // whose stamp is Ready never builds it, and left for the look-up of the mark's road once its
+    // bounds are known; its road None where the mark has none. `worth` false where the mark is
+    // not looked up; (originX, originY) the whole-pixel origin its stamp lies against.
+    struct Held {
+        Key key;
+        int originX = 0, originY = 0;
+        bool worth = false;
+    };
+    Held held;
 
     // Whether a mark of `road` is worth a look-up (see above): call it once per mark, before
     // building the key.
@@ -187,7 +206,13 @@ private:
         int wait = 0;   // marks until the next look-up, once cold
     };
     static bool Matches(const Key& a, const Key& b);
-    Gate mGates[int(Road::PathStroke) + 1];
+    Slot& SlotOf(const Key& key)
+    {
+        // The hash's top bits take in every bit of every value, and of the road.
+        return mSlots[(key.hash ^ std::uint64_t(key.road)) * 0x9E3779B97F4A7C15ULL >>
+                      (64 - kSlotBits)];
+    }
+    Gate mGates[int(Road::HeldPathStroke) + 1];
     Slot mSlots[kSlots];
 };
 
