@@ -570,7 +570,13 @@ void BuildHeldPath(CGContext& context)
     CGPathOwner path = std::move(held.path);
     PathStorage storage = StorageOf(path.get());
     storage.count = held.elements;
+    // The current point is the hold's (the same point, mapped alike), or one a builder of the
+    // path set before building it in.
+    const bool hasCurrentPoint = context.hasCurrentPoint;
+    const QPointF currentPoint = context.currentPoint;
     AppendElements(context, storage, held.toPixels, held.toPixelsType, false);
+    context.hasCurrentPoint = hasCurrentPoint;
+    context.currentPoint = currentPoint;
     held.path = std::move(path);
     held.built = true;
 }
@@ -777,7 +783,10 @@ bool HoldPath(CGContext& context, CGPathRef path)
 void AppendPathKeepingArc(CGContext& context, CGPathRef path)
 {
     const bool fresh = !context.hasCurrentPoint && PathEmpty(context);
-    if (fresh && HoldPath(context, path))
+    // Held only where a stamp may draw it: recording contexts and those whose marks are each
+    // swept on their own read the built path anyway.
+    if (fresh && context.directTarget && context.stampMarks && !context.recording &&
+        HoldPath(context, path))
         return;
     AppendPath(context, path, false);
     double x, y, radius, sweep;
