@@ -59,8 +59,14 @@ public:
     static constexpr double kMatch = 1.0 / 1024;
     // Enough for a path of some 110 elements and its pen (a flower of 16 curved petals).
     static constexpr int kMaxValues = 256;
-    static constexpr int kSlotBits = 8;
+    // Keys of up to kShortValues values (every figure's, a path object's, a path's of a few
+    // points) take one of kSlots slots; longer ones one of kLongSlots, which keep room for
+    // kMaxValues. So the table holds many stamps, in under a megabyte.
+    static constexpr int kShortValues = 24;
+    static constexpr int kSlotBits = 9;
     static constexpr int kSlots = 1 << kSlotBits;
+    static constexpr int kLongSlotBits = 5;
+    static constexpr int kLongSlots = 1 << kLongSlotBits;
     static constexpr int kMaxRuns = 64;
     static constexpr int kMaxBytes = 768;
 
@@ -196,24 +202,36 @@ public:
     }
 
 private:
+    // A key's road and values as a slot keeps them (up to N values), the sightings of the key
+    // until its stamp is captured, and the stamp.
+    template <int N>
     struct Slot {
-        Key key;
-        int sightings = 0; // of the key, until its stamp is captured
+        Road road = Road::None;
+        int count = 0;
+        int sightings = 0;
+        double values[N];
         Stamp stamp;
     };
     struct Gate {
         int misses = 0; // look-ups in a row that found nothing
         int wait = 0;   // marks until the next look-up, once cold
     };
-    static bool Matches(const Key& a, const Key& b);
-    Slot& SlotOf(const Key& key)
+    template <int N>
+    static bool Matches(const Slot<N>& slot, const Key& key);
+    template <int N>
+    Found FindIn(Slot<N>& slot, const Key& key);
+    template <int N>
+    const Stamp* ReadyIn(Slot<N>& slot, const Key& key);
+    // The key's slot in a table of 2^bits: the hash's top bits take in every bit of every value,
+    // and of the road.
+    static std::size_t SlotIndex(const Key& key, int bits)
     {
-        // The hash's top bits take in every bit of every value, and of the road.
-        return mSlots[(key.hash ^ std::uint64_t(key.road)) * 0x9E3779B97F4A7C15ULL >>
-                      (64 - kSlotBits)];
+        return std::size_t((key.hash ^ std::uint64_t(key.road)) * 0x9E3779B97F4A7C15ULL >>
+                           (64 - bits));
     }
     Gate mGates[int(Road::HeldPathStroke) + 1];
-    Slot mSlots[kSlots];
+    Slot<kShortValues> mSlots[kSlots];
+    Slot<kMaxValues> mLongSlots[kLongSlots];
 };
 
 // Adds the points of `path` (Qt pixel space), relative to (`originX`, `originY`), and its

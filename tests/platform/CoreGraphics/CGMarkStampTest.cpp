@@ -407,71 +407,76 @@ TEST(CGMarkStamp, StampedScreensKeepWithinALevelOfEachMarkSweptOnItsOwn)
 // The table itself: a key is remembered the first time, counted until its kSightings-th sighting,
 // which captures it, and stamped from then on; a key hits where each value lies within kMatch of
 // the stored one, and never where one lies farther; a stamp whose runs do not fit is never handed
-// out.
+// out. Short keys and long ones (kept apart) alike.
 TEST(CGMarkStamp, KeysHitWithinTheMatchAndStampsHandBackTheirRunsMoved)
 {
     using CGDetail::MarkStamps;
-    auto stamps = std::make_unique<MarkStamps>();
-    auto keyOf = [](MarkStamps::Road road, const std::vector<double>& values) {
-        MarkStamps::Key key;
-        key.road = road;
-        for (const double value : values)
-            key.Add(value);
-        return key;
-    };
-    // Values on steps of 1/1024, so that the near ones below hash alike.
-    const std::vector<double> values = {0.25, 0.5, 3.0, 2.0, 0};
-    const MarkStamps::Key key = keyOf(MarkStamps::Road::EllipseFill, values);
-    for (int i = 1; i < MarkStamps::kSightings; ++i) {
-        const MarkStamps::Found early = stamps->Find(key);
-        EXPECT_FALSE(early.stamp || early.capture) << "sighting " << i;
-    }
-    const std::uint8_t bytes[] = {10, 20, 30, 40, 50};
-    auto sweep = [&](auto&& row) {
-        row(7, 4, 3, bytes);
-        row(8, 3, 5, bytes);
-    };
-    MarkStamps::Found found = stamps->Find(key);
-    ASSERT_NE(found.capture, nullptr);
-    ASSERT_TRUE(MarkStamps::Capture(*found.capture, 3, 6, QRectF(3.5, 6.5, 4, 2.5), sweep));
-    struct Run {
-        int y, x, count, first;
-        bool operator==(const Run&) const = default;
-    };
-    const double near = 0.45 * MarkStamps::kMatch, far = 1.5 * MarkStamps::kMatch;
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        std::vector<double> nearValues = values;
-        nearValues[i] += near;
-        found = stamps->Find(keyOf(MarkStamps::Road::EllipseFill, nearValues));
-        ASSERT_NE(found.stamp, nullptr) << "value " << i;
-        EXPECT_EQ(found.stamp->Bounds(10, 20), QRectF(10.5, 20.5, 4, 2.5));
-        // Moved to (10, 20) and cut to columns 12..14 and rows 21..30.
-        std::vector<Run> runs;
-        found.stamp->Sweep(QRect(12, 21, 3, 10), 10, 20,
-                           [&](int y, int x, int count, const std::uint8_t* coverage) {
-                               runs.push_back({y, x, count, coverage[0]});
-                           });
-        EXPECT_EQ(runs, (std::vector<Run>{{21, 12, 2, 20}, {22, 12, 3, 30}})) << "value " << i;
-    }
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        std::vector<double> farValues = values;
-        farValues[i] -= far;
-        EXPECT_EQ(stamps->Find(keyOf(MarkStamps::Road::EllipseFill, farValues)).stamp, nullptr)
-            << "value " << i;
-    }
-    EXPECT_EQ(stamps->Find(keyOf(MarkStamps::Road::EllipseStroke, values)).stamp, nullptr);
-    // A figure too large for a stamp is drawn as ever, however often it comes.
-    const MarkStamps::Key large = keyOf(MarkStamps::Road::PolygonFill, {0.5, 0.5, 30, 30});
-    for (int i = 0; i < MarkStamps::kSightings; ++i)
+    for (const int length : {5, MarkStamps::kShortValues, MarkStamps::kShortValues + 1, 200}) {
+        SCOPED_TRACE(length);
+        auto stamps = std::make_unique<MarkStamps>();
+        auto keyOf = [](MarkStamps::Road road, const std::vector<double>& values) {
+            MarkStamps::Key key;
+            key.road = road;
+            for (const double value : values)
+                key.Add(value);
+            return key;
+        };
+        // Values on steps of 1/1024, so that the near ones below hash alike.
+        std::vector<double> values = {0.25, 0.5, 3.0, 2.0, 0};
+        while (int(values.size()) < length)
+            values.push_back(0.125 * double(values.size()));
+        const MarkStamps::Key key = keyOf(MarkStamps::Road::EllipseFill, values);
+        for (int i = 1; i < MarkStamps::kSightings; ++i) {
+            const MarkStamps::Found early = stamps->Find(key);
+            EXPECT_FALSE(early.stamp || early.capture) << "sighting " << i;
+        }
+        const std::uint8_t bytes[] = {10, 20, 30, 40, 50};
+        auto sweep = [&](auto&& row) {
+            row(7, 4, 3, bytes);
+            row(8, 3, 5, bytes);
+        };
+        MarkStamps::Found found = stamps->Find(key);
+        ASSERT_NE(found.capture, nullptr);
+        ASSERT_TRUE(MarkStamps::Capture(*found.capture, 3, 6, QRectF(3.5, 6.5, 4, 2.5), sweep));
+        struct Run {
+            int y, x, count, first;
+            bool operator==(const Run&) const = default;
+        };
+        const double near = 0.45 * MarkStamps::kMatch, far = 1.5 * MarkStamps::kMatch;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            std::vector<double> nearValues = values;
+            nearValues[i] += near;
+            found = stamps->Find(keyOf(MarkStamps::Road::EllipseFill, nearValues));
+            ASSERT_NE(found.stamp, nullptr) << "value " << i;
+            EXPECT_EQ(found.stamp->Bounds(10, 20), QRectF(10.5, 20.5, 4, 2.5));
+            // Moved to (10, 20) and cut to columns 12..14 and rows 21..30.
+            std::vector<Run> runs;
+            found.stamp->Sweep(QRect(12, 21, 3, 10), 10, 20,
+                               [&](int y, int x, int count, const std::uint8_t* coverage) {
+                                   runs.push_back({y, x, count, coverage[0]});
+                               });
+            EXPECT_EQ(runs, (std::vector<Run>{{21, 12, 2, 20}, {22, 12, 3, 30}})) << "value " << i;
+        }
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            std::vector<double> farValues = values;
+            farValues[i] -= far;
+            EXPECT_EQ(stamps->Find(keyOf(MarkStamps::Road::EllipseFill, farValues)).stamp, nullptr)
+                << "value " << i;
+        }
+        EXPECT_EQ(stamps->Find(keyOf(MarkStamps::Road::EllipseStroke, values)).stamp, nullptr);
+        // A figure too large for a stamp is drawn as ever, however often it comes.
+        const MarkStamps::Key large = keyOf(MarkStamps::Road::PolygonFill, {0.5, 0.5, 30, 30});
+        for (int i = 0; i < MarkStamps::kSightings; ++i)
+            found = stamps->Find(large);
+        ASSERT_NE(found.capture, nullptr);
+        std::vector<std::uint8_t> wide(MarkStamps::kMaxBytes / 2 + 1, 255);
+        EXPECT_FALSE(MarkStamps::Capture(*found.capture, 0, 0, QRectF(0, 0, 2, 2), [&](auto&& row) {
+            row(0, 0, int(wide.size()), wide.data());
+            row(1, 0, int(wide.size()), wide.data());
+        }));
         found = stamps->Find(large);
-    ASSERT_NE(found.capture, nullptr);
-    std::vector<std::uint8_t> wide(MarkStamps::kMaxBytes / 2 + 1, 255);
-    EXPECT_FALSE(MarkStamps::Capture(*found.capture, 0, 0, QRectF(0, 0, 2, 2), [&](auto&& row) {
-        row(0, 0, int(wide.size()), wide.data());
-        row(1, 0, int(wide.size()), wide.data());
-    }));
-    found = stamps->Find(large);
-    EXPECT_FALSE(found.stamp || found.capture);
+        EXPECT_FALSE(found.stamp || found.capture);
+    }
 }
 
 // Marks whose shape or pen changes from one to the next, at positions whose phases repeat
