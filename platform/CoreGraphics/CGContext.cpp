@@ -428,15 +428,21 @@ bool Kept(const QPointF& p)
 void BuildHeldArc(CGContext& context);
 void LetGoHeldPath(CGContext& context);
 
+[[gnu::noinline]] void BuildHeld(CGContext& context)
+{
+    if (context.heldArc.held)
+        BuildHeldArc(context);
+    if (context.heldPath.path)
+        LetGoHeldPath(context);
+}
+
 // The current path, for every reader and builder of it: an arc or a path still held (see HeldArc,
 // HeldPath) goes in first, so that no reader can tell it was held; a held path is let go, as the
 // caller may change the current path.
-QPainterPath& CurrentPath(CGContext& context)
+inline QPainterPath& CurrentPath(CGContext& context)
 {
-    if (context.heldArc.held) [[unlikely]]
-        BuildHeldArc(context);
-    if (context.heldPath.path) [[unlikely]]
-        LetGoHeldPath(context);
+    if (context.heldArc.held || context.heldPath.path) [[unlikely]]
+        BuildHeld(context);
     return context.path;
 }
 
@@ -1496,7 +1502,7 @@ MarkStamps::Found FindPathStamp(CGContext& context, MarkStamps::Road road, const
     if (!stamps || !(bounds.width() <= kMostAcrossPathStamped) ||
         !(bounds.height() <= kMostAcrossPathStamped))
         return {};
-    const MarkStamps::Held& held = stamps->held;
+    MarkStamps::Held& held = stamps->held;
     if (&path == &context.path &&
         held.key.road == (road == MarkStamps::Road::PathFill ? MarkStamps::Road::HeldPathFill
                                                              : MarkStamps::Road::HeldPathStroke)) {
@@ -1504,6 +1510,7 @@ MarkStamps::Found FindPathStamp(CGContext& context, MarkStamps::Road road, const
         // here, with the same values as `more`.
         if (!held.worth)
             return {};
+        held.settled = true;
         ox = held.originX;
         oy = held.originY;
         return stamps->Find(held.key);
@@ -1522,11 +1529,16 @@ MarkStamps::Found FindPathStamp(CGContext& context, MarkStamps::Road road, const
 }
 
 // Forgets the held path's key of an earlier mark (see StampHeldPath): each fill and stroke of the
-// current path makes its own.
+// current path makes its own. A key that was neither stamped nor looked up by the mark's road
+// counts as a miss, so that paths another road always takes soon stop making keys.
 void ForgetHeldKey(CGContext& context)
 {
-    if (MarkStamps* stamps = context.stamps.get())
-        stamps->held.key.road = MarkStamps::Road::None;
+    if (MarkStamps* stamps = context.stamps.get()) {
+        MarkStamps::Held& held = stamps->held;
+        if (held.key.road != MarkStamps::Road::None && held.worth && !held.settled)
+            stamps->Missed(held.key.road);
+        held.key.road = MarkStamps::Road::None;
+    }
 }
 
 // Draws a fill (`road` HeldPathFill) or stroke (HeldPathStroke) of the held path (see HeldPath)
@@ -1550,6 +1562,7 @@ bool StampHeldPath(CGContext& context, MarkStamps::Road road, const double (&mor
     key.count = 0;
     key.hash = 0;
     held.worth = false;
+    held.settled = false;
     const CGContext::HeldPath& path = context.heldPath;
     const QTransform& t = path.toPixels;
     constexpr double limit = 1 << 20;
@@ -1573,6 +1586,7 @@ bool StampHeldPath(CGContext& context, MarkStamps::Road road, const double (&mor
     QRect clip;
     if (!stamp || !DirectClip(context, stamp->Bounds(held.originX, held.originY), clip))
         return false;
+    held.settled = true;
     if (!clip.isEmpty())
         BlendStamp(context, colour, *stamp, held.originX, held.originY, clip);
     return true;

@@ -148,13 +148,22 @@ public:
     // (CGContext.cpp: HeldPath, StampHeldPath), made before the path is built so that a mark
     // whose stamp is Ready never builds it, and left for the look-up of the mark's road once its
     // bounds are known; its road None where the mark has none. `worth` false where the mark is
-    // not looked up; (originX, originY) the whole-pixel origin its stamp lies against.
+    // not looked up; (originX, originY) the whole-pixel origin its stamp lies against; `settled`
+    // once the mark was drawn from a stamp or its road looked the key up.
     struct Held {
         Key key;
         int originX = 0, originY = 0;
         bool worth = false;
+        bool settled = false;
     };
     Held held;
+    // Counts a look-up of `road` that found nothing, as Find counts one: a mark of a held path
+    // whose stamp was not Ready and whose road never looked its key up (another road took it).
+    void Missed(Road road)
+    {
+        Gate& gate = mGates[int(road)];
+        gate.misses = std::min(gate.misses + 1, kColdMisses);
+    }
 
     // Whether a mark of `road` is worth a look-up (see above): call it once per mark, before
     // building the key.
