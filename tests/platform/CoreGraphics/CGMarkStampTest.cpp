@@ -640,3 +640,82 @@ TEST(CGMarkStamp, PathObjectsGrownOrMadeAgainAreNotStampedAsTheyWere)
 }
 
 } // namespace
+
+namespace {
+
+// A path object added whole is held unbuilt until something reads or changes the current path:
+// every reader must find what the same elements added one by one (never held) give, whether the
+// path is drawn from its stamp or not.
+TEST(CGMarkStamp, AHeldPathObjectReadsAsItsElements)
+{
+    const Look look{9, 1.5, 1, kCGLineJoinRound, 10, kCGLineCapRound};
+    CGMutablePathOwner object(CGPathCreateMutable());
+    BuildPathOf(object.get(), Mark::ObjectBoth, look, look.size);
+    struct Reader {
+        const char* name;
+        std::function<void(CGContextRef)> read; // reads the path and paints, then empties it
+    };
+    const Reader readers[] = {
+        {"fill", [](CGContextRef c) { CGContextFillPath(c); }},
+        {"stroke", [](CGContextRef c) { CGContextStrokePath(c); }},
+        {"fill and stroke", [](CGContextRef c) { CGContextDrawPath(c, kCGPathFillStroke); }},
+        {"a line added, then stroked",
+         [](CGContextRef c) {
+             CGContextAddLineToPoint(c, 1, 7);
+             CGContextStrokePath(c);
+         }},
+        {"a rect added, then filled",
+         [](CGContextRef c) {
+             CGContextAddRect(c, CGRectMake(2, 2, 3, 3));
+             CGContextEOFillPath(c);
+         }},
+        {"closed, then stroked",
+         [](CGContextRef c) {
+             CGContextClosePath(c);
+             CGContextStrokePath(c);
+         }},
+        {"its box filled",
+         [](CGContextRef c) {
+             const CGRect box = CGContextGetPathBoundingBox(c);
+             CGContextBeginPath(c);
+             CGContextFillRect(c, box);
+         }},
+        {"clipped to, then filled",
+         [](CGContextRef c) {
+             CGContextClip(c);
+             CGContextFillRect(c, CGRectMake(0, 0, 83, 57));
+         }},
+    };
+    for (const Reader& r : readers) {
+        SCOPED_TRACE(r.name);
+        // As a screen draws: the same path at the same phase, first and later marks.
+        auto draw = [&](bool whole) {
+            Pixels pixels(kWidth * 4, kHeight);
+            CGContextRef c = MakeARGB(pixels, kWidth);
+            CGContextSetRGBFillColor(c, 0.9, 0.3, 0.2, 0.8);
+            CGContextSetRGBStrokeColor(c, 0.1, 0.2, 0.7, 0.9);
+            CGContextSetLineWidth(c, CGFloat(look.pen));
+            CGContextSetLineJoin(c, look.join);
+            CGContextSetLineCap(c, look.cap);
+            for (int i = 0; i < 6; ++i) {
+                CGContextSaveGState(c);
+                CGContextTranslateCTM(c, CGFloat(2.25 + 13 * i), CGFloat(3.5 + 9 * (i % 3)));
+                CGContextBeginPath(c);
+                if (whole)
+                    CGContextAddPath(c, object.get());
+                else
+                    AddPathOf(c, Mark::ObjectBoth, look, look.size);
+                EXPECT_FALSE(CGContextIsPathEmpty(c));
+                r.read(c);
+                EXPECT_TRUE(CGContextIsPathEmpty(c));
+                CGContextRestoreGState(c);
+            }
+            CGContextRelease(c);
+            return pixels;
+        };
+        const Pixels held = draw(true), built = draw(false);
+        EXPECT_TRUE(held.storage == built.storage);
+    }
+}
+
+} // namespace
