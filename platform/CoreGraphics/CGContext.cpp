@@ -426,13 +426,23 @@ bool Kept(const QPointF& p)
 }
 
 void BuildHeldArc(CGContext& context);
+void LetGoHeldPath(CGContext& context);
 
-// The current path, for every reader and builder of it: an arc still held (see HeldArc) goes in
-// first, so that no reader can tell it was held.
-QPainterPath& CurrentPath(CGContext& context)
+[[gnu::noinline]] void BuildHeld(CGContext& context)
 {
-    if (context.heldArc.held) [[unlikely]]
+    if (context.heldArc.held)
         BuildHeldArc(context);
+    if (context.heldPath.path)
+        LetGoHeldPath(context);
+}
+
+// The current path, for every reader and builder of it: an arc or a path still held (see HeldArc,
+// HeldPath) goes in first, so that no reader can tell it was held; a held path is let go, as the
+// caller may change the current path.
+inline QPainterPath& CurrentPath(CGContext& context)
+{
+    if (context.heldArc.held || context.heldPath.path) [[unlikely]]
+        BuildHeld(context);
     return context.path;
 }
 
@@ -463,14 +473,16 @@ void PathQuadTo(CGContext& context, const QPointF& c, const QPointF& p)
 
 int PathElements(CGContext& context)
 {
-    return context.pathStarted || context.heldArc.held ? int(CurrentPath(context).elementCount())
-                                                       : 0;
+    return context.pathStarted || context.heldArc.held || context.heldPath.path
+               ? int(CurrentPath(context).elementCount())
+               : 0;
 }
 
-// Whether the current path holds nothing, without building in a held arc (which is never empty).
+// Whether the current path holds nothing, without building in a held arc or path (which are never
+// empty).
 bool PathEmpty(const CGContext& context)
 {
-    return !context.pathStarted && !context.heldArc.held;
+    return !context.pathStarted && !context.heldArc.held && !context.heldPath.path;
 }
 
 // Empties the current path, keeping its storage.
@@ -482,6 +494,8 @@ void ResetPath(CGContext& context)
         context.pathStarted = false;
     }
     context.heldArc.held = false;
+    context.heldPath.path.reset();
+    context.heldPath.built = false;
     context.hasCurrentPoint = false;
     context.arcMark.elements = 0;
 }
@@ -497,11 +511,12 @@ void ReservePath(CGContext& context, std::size_t more)
         path.reserve(std::max(needed, 2 * path.capacity()));
 }
 
-// Appends `path`, mapped from user space to Qt pixel space, to the current path; without its
-// first move when `skipFirstMove` (the caller's current point already starts it).
-void AppendPath(CGContext& context, CGPathRef path, bool skipFirstMove)
+// Appends the elements of `storage`, mapped by `toPixels` (of type `type`) from user space to Qt
+// pixel space, to the current path; without its first move when `skipFirstMove` (the caller's
+// current point already starts it).
+void AppendElements(CGContext& context, const PathStorage& storage, const QTransform& toPixels,
+                    QTransform::TransformationType type, bool skipFirstMove)
 {
-    const PathStorage storage = StorageOf(path);
     if (storage.count == 0)
         return;
     // Each point becomes one element; a close may add one more (the line back to the start).
@@ -513,9 +528,8 @@ void AppendPath(CGContext& context, CGPathRef path, bool skipFirstMove)
                       : 1;
     }
     ReservePath(context, points);
-    const GState& state = context.state;
     const CGPoint* p = storage.points;
-    auto at = [&](int i) { return MapToPixels(state, p[i].x, p[i].y); };
+    auto at = [&](int i) { return MapToPixels(toPixels, type, p[i].x, p[i].y); };
     for (std::size_t i = 0; i < storage.count; ++i) {
         switch (storage.types[i]) {
         case kCGPathElementMoveToPoint:
@@ -544,6 +558,54 @@ void AppendPath(CGContext& context, CGPathRef path, bool skipFirstMove)
         context.hasCurrentPoint = true;
         context.currentPoint = CurrentPath(context).currentPosition();
     }
+}
+
+// Appends `path`, mapped from user space to Qt pixel space, to the current path; without its
+// first move when `skipFirstMove`.
+void AppendPath(CGContext& context, CGPathRef path, bool skipFirstMove)
+{
+    AppendElements(context, StorageOf(path), context.state.toPixels, context.state.toPixelsType,
+                   skipFirstMove);
+}
+
+// Builds the held path into the current path (which holds nothing else), keeping the hold.
+void BuildHeldPath(CGContext& context)
+{
+    CGContext::HeldPath& held = context.heldPath;
+    // Out of the hold while it is built, so that the builders it calls do not let it go.
+    CGPathOwner path = std::move(held.path);
+    PathStorage storage = StorageOf(path.get());
+    storage.count = held.elements;
+    // The current point is the hold's (the same point, mapped alike), or one a builder of the
+    // path set before building it in.
+    const bool hasCurrentPoint = context.hasCurrentPoint;
+    const QPointF currentPoint = context.currentPoint;
+    AppendElements(context, storage, held.toPixels, held.toPixelsType, false);
+    context.hasCurrentPoint = hasCurrentPoint;
+    context.currentPoint = currentPoint;
+    held.path = std::move(path);
+    held.built = true;
+}
+
+void LetGoHeldPath(CGContext& context)
+{
+    CGContext::HeldPath& held = context.heldPath;
+    if (!held.built)
+        BuildHeldPath(context);
+    held.path.reset();
+    held.built = false;
+}
+
+// The current path for a fill or stroke of it, built where it is held, and the hold kept: the
+// key of its stamp is the held path's (see HeldPathKey).
+QPainterPath& DrawnPath(CGContext& context)
+{
+    if (context.heldPath.path) [[unlikely]] {
+        if (!context.heldPath.built)
+            BuildHeldPath(context);
+        return context.path;
+    }
+    return CurrentPath(context);
 }
 
 // The corners of the four cubic quarter arcs of an ellipse in `rect` (user space), in Qt pixel
@@ -675,9 +737,63 @@ void KeepArcMark(CGContext& context, CGFloat x, CGFloat y, CGFloat radius, doubl
 }
 
 // AppendPath, noting when the path, empty before, now holds one arc (see KeepArcMark).
+// Holds `path` (see HeldPath) as the whole current path, which is empty; false, holding nothing,
+// where its points do not all map to points the current path would keep (see Kept), or it is one
+// arc (see KeepArcMark).
+bool HoldPath(CGContext& context, CGPathRef path)
+{
+    const PathStorage storage = StorageOf(path);
+    double x, y, radius, sweep;
+    if (storage.count == 0 || LoneArcOf(path, x, y, radius, sweep))
+        return false;
+    CGContext::HeldPath& held = context.heldPath;
+    if (held.extentId != storage.id || held.extentElements != storage.count) {
+        std::size_t points = 0;
+        for (std::size_t i = 0; i < storage.count; ++i) {
+            const std::uint8_t type = storage.types[i];
+            points += type == kCGPathElementAddCurveToPoint       ? 3
+                      : type == kCGPathElementAddQuadCurveToPoint ? 2
+                      : type == kCGPathElementCloseSubpath        ? 0
+                                                                  : 1;
+        }
+        double extent = 0;
+        for (std::size_t i = 0; i < points; ++i) {
+            const double most = std::max(std::abs(double(storage.points[i].x)),
+                                         std::abs(double(storage.points[i].y)));
+            // Not a number counts as past every limit.
+            extent = most <= extent ? extent : std::isnan(most) ? HUGE_VAL : most;
+        }
+        held.extentId = storage.id;
+        held.extentElements = storage.count;
+        held.extent = extent;
+    }
+    const QTransform& t = context.state.toPixels;
+    const double reach = held.extent * (std::abs(t.m11()) + std::abs(t.m12()) + std::abs(t.m21()) +
+                                        std::abs(t.m22())) +
+                         std::abs(t.dx()) + std::abs(t.dy());
+    if (!(reach < 1e100))
+        return false;
+    held.path.reset(CGPathRetain(path));
+    held.elements = storage.count;
+    held.built = false;
+    held.toPixels = t;
+    held.toPixelsType = context.state.toPixelsType;
+    // What the built path's last point will be: the end of the last element, or the start of a
+    // closed subpath.
+    const CGPoint current = CGPathGetCurrentPoint(path);
+    context.hasCurrentPoint = true;
+    context.currentPoint = MapToPixels(t, held.toPixelsType, current.x, current.y);
+    return true;
+}
+
 void AppendPathKeepingArc(CGContext& context, CGPathRef path)
 {
     const bool fresh = !context.hasCurrentPoint && PathEmpty(context);
+    // Held only where a stamp may draw it: recording contexts and those whose marks are each
+    // swept on their own read the built path anyway.
+    if (fresh && context.directTarget && context.stampMarks && !context.recording &&
+        HoldPath(context, path))
+        return;
     AppendPath(context, path, false);
     double x, y, radius, sweep;
     if (fresh && LoneArcOf(path, x, y, radius, sweep) && PathElements(context) >= 2)
@@ -1384,7 +1500,22 @@ MarkStamps::Found FindPathStamp(CGContext& context, MarkStamps::Road road, const
     MarkStamps* stamps = StampsOf(context);
     // DirectClip took the bounds to lie within ±2^20.
     if (!stamps || !(bounds.width() <= kMostAcrossPathStamped) ||
-        !(bounds.height() <= kMostAcrossPathStamped) || !stamps->Worth(road))
+        !(bounds.height() <= kMostAcrossPathStamped))
+        return {};
+    MarkStamps::Held& held = stamps->held;
+    if (&path == &context.path &&
+        held.key.road == (road == MarkStamps::Road::PathFill ? MarkStamps::Road::HeldPathFill
+                                                             : MarkStamps::Road::HeldPathStroke)) {
+        // The current path is the held one, whose key StampHeldPath made: its look-up goes on
+        // here, with the same values as `more`.
+        if (!held.worth)
+            return {};
+        held.settled = true;
+        ox = held.originX;
+        oy = held.originY;
+        return stamps->Find(held.key);
+    }
+    if (!stamps->Worth(road))
         return {};
     ox = FloorInt(bounds.left());
     oy = FloorInt(bounds.top());
@@ -1395,6 +1526,70 @@ MarkStamps::Found FindPathStamp(CGContext& context, MarkStamps::Road road, const
     for (const double value : more)
         key.Add(value);
     return stamps->Find(key);
+}
+
+// Forgets the held path's key of an earlier mark (see StampHeldPath): each fill and stroke of the
+// current path makes its own. A key that was neither stamped nor looked up by the mark's road
+// counts as a miss, so that paths another road always takes soon stop making keys.
+void ForgetHeldKey(CGContext& context)
+{
+    if (MarkStamps* stamps = context.stamps.get()) {
+        MarkStamps::Held& held = stamps->held;
+        if (held.key.road != MarkStamps::Road::None && held.worth && !held.settled)
+            stamps->Missed(held.key.road);
+        held.key.road = MarkStamps::Road::None;
+    }
+}
+
+// Draws a fill (`road` HeldPathFill) or stroke (HeldPathStroke) of the held path (see HeldPath)
+// in `colour` from its stamp where one is ready, without building the path; false where the mark
+// must go on to its road, which looks its key up (see FindPathStamp). Keys of fills and strokes
+// of the same path, transform, and `more` (the values FindPathStamp is given) match, where the
+// transform's linear terms each lie within kMatch / (4 × the path's extent) of the other's and
+// the whole-pixel origin's phase within kMatch / 2: every point then lies within kMatch of the
+// other's, moved by whole pixels, as for AddPath's keys. The road before the stamp took every
+// mark of the key alike: it went by the path, the transform's linear terms and the pen.
+template <std::size_t N>
+bool StampHeldPath(CGContext& context, MarkStamps::Road road, const double (&more)[N],
+                   const CGContext::PaintColour& colour)
+{
+    MarkStamps* stamps = StampsOf(context);
+    if (!stamps)
+        return false;
+    MarkStamps::Held& held = stamps->held;
+    MarkStamps::Key& key = held.key;
+    key.road = road;
+    key.count = 0;
+    key.hash = 0;
+    held.worth = false;
+    held.settled = false;
+    const CGContext::HeldPath& path = context.heldPath;
+    const QTransform& t = path.toPixels;
+    constexpr double limit = 1 << 20;
+    if (!(std::abs(t.dx()) < limit && std::abs(t.dy()) < limit) || !stamps->Worth(road))
+        return false;
+    held.worth = true;
+    held.originX = FloorInt(t.dx());
+    held.originY = FloorInt(t.dy());
+    key.Add(double(path.extentId));
+    key.Add(double(path.elements));
+    const double scale = 4 * path.extent;
+    key.Add(t.m11() * scale);
+    key.Add(t.m12() * scale);
+    key.Add(t.m21() * scale);
+    key.Add(t.m22() * scale);
+    key.Add(2 * (t.dx() - held.originX));
+    key.Add(2 * (t.dy() - held.originY));
+    for (const double value : more)
+        key.Add(value);
+    const MarkStamps::Stamp* stamp = stamps->Ready(key);
+    QRect clip;
+    if (!stamp || !DirectClip(context, stamp->Bounds(held.originX, held.originY), clip))
+        return false;
+    held.settled = true;
+    if (!clip.isEmpty())
+        BlendStamp(context, colour, *stamp, held.originX, held.originY, clip);
+    return true;
 }
 
 // Fills `path` (Qt pixel space) in one colour straight into a grey or premultiplied ARGB
@@ -1456,7 +1651,12 @@ void FillPixels(CGContext& context, Qt::FillRule rule, const char* kind)
 {
     if (PathEmpty(context))
         return;
-    QPainterPath& path = CurrentPath(context);
+    ForgetHeldKey(context);
+    if (context.heldPath.path && !context.recording && context.state.fill[3] > 0 &&
+        StampHeldPath(context, MarkStamps::Road::HeldPathFill, {double(rule == Qt::OddEvenFill)},
+                      PaintColourOf(context, context.state.fill)))
+        return;
+    QPainterPath& path = DrawnPath(context);
     path.setFillRule(rule);
     const QRectF bounds = path.controlPointRect();
     Record(context, kind, bounds, path.elementCount());
@@ -1554,6 +1754,27 @@ bool StrokeSegmentDirect(CGContext& context, const QPainterPath& path, const QTr
     return FillDirect(context, rect, Qt::WindingFill, PaintColourOf(context, state.stroke), bounds);
 }
 
+// The pen of a stroke under `toPixels`, as its stamp's key takes it: the outline is worked out in
+// user space, so the transform's linear terms shape it.
+struct PenKey {
+    double values[8];
+    PenKey(const GState& state, const StrokeStyle& style, const QTransform& toPixels)
+        : values{double(state.lineWidth), toPixels.m11(),    toPixels.m12(),     toPixels.m21(),
+                 toPixels.m22(),          double(style.cap), double(style.join), style.miterLimit}
+    {
+    }
+};
+
+StrokeStyle StyleOf(const GState& state)
+{
+    StrokeStyle style;
+    style.width = state.lineWidth;
+    style.cap = state.cap == kCGLineCapRound ? 1 : state.cap == kCGLineCapSquare ? 2 : 0;
+    style.join = state.join == kCGLineJoinRound ? 1 : state.join == kCGLineJoinBevel ? 2 : 0;
+    style.miterLimit = std::max<qreal>(state.miterLimit, 1.0);
+    return style;
+}
+
 // Any other stroke of a bitmap context: its outline (CGStroke.h) scan-converted straight into
 // the pixels. False when the QPainter road must take it (see DirectClip, and subpaths of no
 // length, whose dots are left to the general stroker).
@@ -1566,20 +1787,13 @@ bool StrokeDirect(CGContext& context, const QPainterPath& path, const QTransform
     if (clip.isEmpty())
         return true;
     const GState& state = context.state;
-    StrokeStyle style;
-    style.width = state.lineWidth;
-    style.cap = state.cap == kCGLineCapRound ? 1 : state.cap == kCGLineCapSquare ? 2 : 0;
-    style.join = state.join == kCGLineJoinRound ? 1 : state.join == kCGLineJoinBevel ? 2 : 0;
-    style.miterLimit = std::max<qreal>(state.miterLimit, 1.0);
+    const StrokeStyle style = StyleOf(state);
     // A stroke of the points and pen of strokes before it, but for where it lies, comes from
-    // their stamp. The outline is worked out in user space: the transform's linear terms shape
-    // it. Only a path the outliner took is captured, so one found was outlined as this would be.
+    // their stamp. Only a path the outliner took is captured, so one found was outlined as this
+    // would be.
     int ox = 0, oy = 0;
-    MarkStamps::Found found =
-        FindPathStamp(context, MarkStamps::Road::PathStroke, path, bounds,
-                      {double(state.lineWidth), toPixels.m11(), toPixels.m12(), toPixels.m21(),
-                       toPixels.m22(), double(style.cap), double(style.join), style.miterLimit},
-                      ox, oy);
+    MarkStamps::Found found = FindPathStamp(context, MarkStamps::Road::PathStroke, path, bounds,
+                                            PenKey(state, style, toPixels).values, ox, oy);
     if (found.stamp) {
         BlendStamp(context, PaintColourOf(context, state.stroke), *found.stamp, ox, oy, clip);
         return true;
@@ -1620,7 +1834,13 @@ void StrokePixels(CGContext& context)
     const bool visible = state.lineWidth > 0 && state.stroke[3] > 0 && toUser;
     if (context.heldArc.held && !context.recording && visible && StrokeArcDirect(context, toPixels))
         return;
-    const QPainterPath& path = CurrentPath(context);
+    ForgetHeldKey(context);
+    if (context.heldPath.path && !context.recording && visible &&
+        StampHeldPath(context, MarkStamps::Road::HeldPathStroke,
+                      PenKey(state, StyleOf(state), toPixels).values,
+                      PaintColourOf(context, state.stroke)))
+        return;
+    const QPainterPath& path = DrawnPath(context);
     const QRectF bounds = StrokeBounds(state, path.controlPointRect());
     Record(context, "stroke", bounds, path.elementCount());
     if (!visible)

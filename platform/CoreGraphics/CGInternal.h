@@ -188,6 +188,23 @@ struct CGContext : CGDetail::RefCounted {
         QTransform::TransformationType toPixelsType = QTransform::TxNone;
     };
     HeldArc heldArc;
+    // A path added whole to the empty current path (CGContextAddPath, its first `elements`
+    // elements), kept with the user-to-pixel transform it was added under until something reads
+    // or changes the current path: a fill or stroke whose stamp is found (CGMarkStamp.h) is drawn
+    // without building it. Once `built`, `path` holds it and nothing else, for as long as the
+    // hold lasts (every builder of the path lets it go). `extent` is the largest coordinate of
+    // the points of path `extentId`'s first `extentElements` elements, kept for the next hold.
+    struct HeldPath {
+        CGPathOwner path;
+        std::size_t elements = 0;
+        bool built = false;
+        QTransform toPixels;
+        QTransform::TransformationType toPixelsType = QTransform::TxNone;
+        std::uint64_t extentId = 0;
+        std::size_t extentElements = 0;
+        double extent = 0;
+    };
+    HeldPath heldPath;
     QPainterPath sparePath; // empty: where rects are built beside the current path
     bool hasCurrentPoint = false;
     QPointF currentPoint; // Qt pixel space
@@ -359,11 +376,15 @@ void PaintOperation(CGContext& context, const QRectF& deviceBounds, bool erase, 
 void Record(CGContext& context, const char* kind, const QRectF& deviceBounds, int pathElements);
 
 // A path's elements as it keeps them (element types, and their points one after another), for
-// readers inside the platform layer that walk a path without a call per element.
+// readers inside the platform layer that walk a path without a call per element. Paths only ever
+// grow at their end, so `id` (never the same for two paths made in one process, though one may
+// come at the address of another that is gone) and `count` tell its first `count` elements
+// from those of any other path, and from the same path's when it had fewer.
 struct PathStorage {
     const std::uint8_t* types = nullptr;
     std::size_t count = 0;
     const CGPoint* points = nullptr;
+    std::uint64_t id = 0;
 };
 PathStorage StorageOf(CGPathRef path);
 

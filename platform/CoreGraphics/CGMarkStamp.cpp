@@ -3,32 +3,31 @@
 
 namespace CGDetail {
 
-bool MarkStamps::Matches(const Key& a, const Key& b)
+template <int N>
+bool MarkStamps::Matches(const Slot<N>& slot, const Key& key)
 {
-    if (a.road != b.road || a.count != b.count)
+    if (slot.road != key.road || slot.count != key.count)
         return false;
     // Written so that a value that is not a number matches nothing, and without a branch per
     // value (paths' keys are long, and a matching key is read to its end anyway).
     bool match = true;
-    for (int i = 0; i < a.count; ++i)
-        match &= std::abs(a.values[i] - b.values[i]) <= kMatch;
+    for (int i = 0; i < key.count; ++i)
+        match &= std::abs(slot.values[i] - key.values[i]) <= kMatch;
     return match;
 }
 
-MarkStamps::Found MarkStamps::Find(const Key& key)
+template <int N>
+MarkStamps::Found MarkStamps::FindIn(Slot<N>& slot, const Key& key)
 {
-    // The hash's top bits take in every bit of every value, and of the road.
-    Slot& slot =
-        mSlots[(key.hash ^ std::uint64_t(key.road)) * 0x9E3779B97F4A7C15ULL >> (64 - kSlotBits)];
     Gate& gate = mGates[int(key.road)];
-    if (!Matches(slot.key, key)) {
+    if (!Matches(slot, key)) {
         // A key seen for the first time is only remembered: marks that never repeat cost no
         // more than this.
         gate.misses = std::min(gate.misses + 1, kColdMisses);
-        slot.key.road = key.road;
-        slot.key.count = key.count;
+        slot.road = key.road;
+        slot.count = key.count;
         for (int i = 0; i < key.count; ++i)
-            slot.key.values[i] = key.values[i];
+            slot.values[i] = key.values[i];
         slot.stamp.mReady = false;
         slot.sightings = 1;
         return {};
@@ -44,6 +43,29 @@ MarkStamps::Found MarkStamps::Find(const Key& key)
         return {nullptr, &slot.stamp};
     }
     return {slot.stamp.mFits ? &slot.stamp : nullptr, nullptr};
+}
+
+MarkStamps::Found MarkStamps::Find(const Key& key)
+{
+    if (key.count <= kShortValues)
+        return FindIn(mSlots[SlotIndex(key, kSlotBits)], key);
+    return FindIn(mLongSlots[SlotIndex(key, kLongSlotBits)], key);
+}
+
+template <int N>
+const MarkStamps::Stamp* MarkStamps::ReadyIn(Slot<N>& slot, const Key& key)
+{
+    if (!slot.stamp.mReady || !slot.stamp.mFits || !Matches(slot, key))
+        return nullptr;
+    mGates[int(key.road)].misses = 0;
+    return &slot.stamp;
+}
+
+const MarkStamps::Stamp* MarkStamps::Ready(const Key& key)
+{
+    if (key.count <= kShortValues)
+        return ReadyIn(mSlots[SlotIndex(key, kSlotBits)], key);
+    return ReadyIn(mLongSlots[SlotIndex(key, kLongSlotBits)], key);
 }
 
 bool AddPath(MarkStamps::Key& key, const QPainterPath& path, int originX, int originY, int spare)

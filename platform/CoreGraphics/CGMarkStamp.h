@@ -10,7 +10,9 @@
 // The key is the road and everything that shapes the coverage in device pixels, relative to the
 // origin: the figure's sub-pixel phase, radii, sides or corners, pen half-widths, joins, caps and
 // miter limits, a path's points, element types and fill rule, and the transform's linear terms
-// where the road strokes in user space. A mark hits a stamp when each of its key values lies
+// where the road strokes in user space. A path added whole from a path object is keyed by that
+// object and its element count instead of its points (objects only grow at their end), with the
+// transform it was added under. A mark hits a stamp when each of its key values lies
 // within kMatch pixels of the stored one, so a stamped mark's coverage is that of a mark at most
 // kMatch away, moved by whole pixels: within a level of what its own sweep gives (the float sums
 // of the moved figure round a little differently too). A changed transform, pen or join simply
@@ -50,13 +52,21 @@ public:
         PolygonRing,
         PathFill,
         PathStroke,
+        HeldPathFill, // a path keyed as the path object it was added from (see Held)
+        HeldPathStroke,
     };
     // Key values within this of each other (pixels, or the unit of the value) match.
     static constexpr double kMatch = 1.0 / 1024;
     // Enough for a path of some 110 elements and its pen (a flower of 16 curved petals).
     static constexpr int kMaxValues = 256;
-    static constexpr int kSlotBits = 8;
+    // Keys of up to kShortValues values (every figure's, a path object's, a path's of a few
+    // points) take one of kSlots slots; longer ones one of kLongSlots, which keep room for
+    // kMaxValues. So the table holds many stamps, in under a megabyte.
+    static constexpr int kShortValues = 24;
+    static constexpr int kSlotBits = 9;
     static constexpr int kSlots = 1 << kSlotBits;
+    static constexpr int kLongSlotBits = 5;
+    static constexpr int kLongSlots = 1 << kLongSlotBits;
     static constexpr int kMaxRuns = 64;
     static constexpr int kMaxBytes = 768;
 
@@ -130,6 +140,30 @@ public:
         Stamp* capture = nullptr;
     };
     Found Find(const Key& key);
+    // The stamp Find would hand out to draw from, or null; on a miss the key is neither
+    // remembered nor counted (Find does that, once per mark, where the mark goes on to its road).
+    const Stamp* Ready(const Key& key);
+
+    // The key of a fill or stroke of a path still held as the path object it was added from
+    // (CGContext.cpp: HeldPath, StampHeldPath), made before the path is built so that a mark
+    // whose stamp is Ready never builds it, and left for the look-up of the mark's road once its
+    // bounds are known; its road None where the mark has none. `worth` false where the mark is
+    // not looked up; (originX, originY) the whole-pixel origin its stamp lies against; `settled`
+    // once the mark was drawn from a stamp or its road looked the key up.
+    struct Held {
+        Key key;
+        int originX = 0, originY = 0;
+        bool worth = false;
+        bool settled = false;
+    };
+    Held held;
+    // Counts a look-up of `road` that found nothing, as Find counts one: a mark of a held path
+    // whose stamp was not Ready and whose road never looked its key up (another road took it).
+    void Missed(Road road)
+    {
+        Gate& gate = mGates[int(road)];
+        gate.misses = std::min(gate.misses + 1, kColdMisses);
+    }
 
     // Whether a mark of `road` is worth a look-up (see above): call it once per mark, before
     // building the key.
@@ -177,18 +211,36 @@ public:
     }
 
 private:
+    // A key's road and values as a slot keeps them (up to N values), the sightings of the key
+    // until its stamp is captured, and the stamp.
+    template <int N>
     struct Slot {
-        Key key;
-        int sightings = 0; // of the key, until its stamp is captured
+        Road road = Road::None;
+        int count = 0;
+        int sightings = 0;
+        double values[N];
         Stamp stamp;
     };
     struct Gate {
         int misses = 0; // look-ups in a row that found nothing
         int wait = 0;   // marks until the next look-up, once cold
     };
-    static bool Matches(const Key& a, const Key& b);
-    Gate mGates[int(Road::PathStroke) + 1];
-    Slot mSlots[kSlots];
+    template <int N>
+    static bool Matches(const Slot<N>& slot, const Key& key);
+    template <int N>
+    Found FindIn(Slot<N>& slot, const Key& key);
+    template <int N>
+    const Stamp* ReadyIn(Slot<N>& slot, const Key& key);
+    // The key's slot in a table of 2^bits: the hash's top bits take in every bit of every value,
+    // and of the road.
+    static std::size_t SlotIndex(const Key& key, int bits)
+    {
+        return std::size_t((key.hash ^ std::uint64_t(key.road)) * 0x9E3779B97F4A7C15ULL >>
+                           (64 - bits));
+    }
+    Gate mGates[int(Road::HeldPathStroke) + 1];
+    Slot<kShortValues> mSlots[kSlots];
+    Slot<kMaxValues> mLongSlots[kLongSlots];
 };
 
 // Adds the points of `path` (Qt pixel space), relative to (`originX`, `originY`), and its

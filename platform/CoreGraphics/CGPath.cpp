@@ -12,8 +12,20 @@
 #include <numbers>
 #include <vector>
 
+namespace {
+
+std::uint64_t NextPathId()
+{
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+} // namespace
+
 struct CGPath {
     std::atomic<int> refCount{1};
+    // Told apart from every other path made in the process (CGDetail::PathStorage::id).
+    std::uint64_t id = NextPathId();
     std::vector<uint8_t> types;
     std::vector<CGPoint> points;
     bool hasCurrentPoint = false;
@@ -660,5 +672,5 @@ CGDetail::PathStorage CGDetail::StorageOf(CGPathRef path)
 {
     if (path == nullptr)
         return {};
-    return {path->types.data(), path->types.size(), path->points.data()};
+    return {path->types.data(), path->types.size(), path->points.data(), path->id};
 }

@@ -39,6 +39,8 @@ enum class Mark {
     StarBoth,        // filled and stroked at once
     CurveBoth,       // a closed path of curves, filled and stroked
     CurveStroke,     // an open path of lines and curves, stroked
+    ObjectBoth,      // CurveBoth's path as one path object, added whole (CGContextAddPath)
+    ObjectStroke,    // CurveStroke's likewise
 };
 
 const char* NameOf(Mark mark)
@@ -72,6 +74,10 @@ const char* NameOf(Mark mark)
         return "closed curve fill and stroke";
     case Mark::CurveStroke:
         return "open curve stroke";
+    case Mark::ObjectBoth:
+        return "closed curve object fill and stroke";
+    case Mark::ObjectStroke:
+        return "open curve object stroke";
     }
     return "";
 }
@@ -91,12 +97,17 @@ struct Look {
     int variant = 0;
 };
 
-// The path of `mark` (a path mark), `s` across, under the CTM.
-void AddPathOf(CGContextRef c, Mark mark, const Look& look, double s)
+// Makes the path of `mark` (a path mark), `s` across, through `sink`'s move, line, curve, quad
+// and close.
+template <class Sink>
+void PathOf(Sink& sink, Mark mark, const Look& look, double s)
 {
     auto at = [&](double x, double y) { return CGPointMake(CGFloat(x * s), CGFloat(y * s)); };
     const double nudge = look.variant == 1 ? 0.01 / look.scale : 0;
-    CGContextBeginPath(c);
+    if (mark == Mark::ObjectBoth)
+        mark = Mark::CurveBoth;
+    else if (mark == Mark::ObjectStroke)
+        mark = Mark::CurveStroke;
     if (mark == Mark::StarFill || mark == Mark::StarStroke || mark == Mark::StarBoth) {
         // Every second corner of a pentagon: the middle is wound twice.
         CGPoint p[5];
@@ -106,36 +117,97 @@ void AddPathOf(CGContextRef c, Mark mark, const Look& look, double s)
         }
         if (look.variant == 3)
             p[2].y += CGFloat(0.25 / look.scale);
-        CGContextMoveToPoint(c, p[0].x + CGFloat(nudge), p[0].y);
+        sink.Move(p[0].x + CGFloat(nudge), p[0].y);
         if (look.variant == 2)
-            CGContextAddCurveToPoint(c, p[1].x, p[1].y, p[2].x, p[2].y, p[3].x, p[3].y);
+            sink.Curve(p[1].x, p[1].y, p[2].x, p[2].y, p[3].x, p[3].y);
         else
             for (int i = 1; i <= 3; ++i)
-                CGContextAddLineToPoint(c, p[i].x, p[i].y);
-        CGContextAddLineToPoint(c, p[4].x, p[4].y);
-        CGContextClosePath(c);
+                sink.Line(p[i].x, p[i].y);
+        sink.Line(p[4].x, p[4].y);
+        sink.Close();
         return;
     }
     if (mark == Mark::CurveBoth) {
         const CGPoint a = at(0.5, 0), b = at(1, 0.55), d = at(0.1, 0.9);
-        CGContextMoveToPoint(c, a.x + CGFloat(nudge), a.y);
-        CGContextAddCurveToPoint(c, at(0.9, 0).x, at(0.9, 0).y, at(1.1, 0.3).x, at(1.1, 0.3).y, b.x,
-                                 b.y);
-        CGContextAddQuadCurveToPoint(c, at(0.8, 1).x, at(0.8, 1).y, d.x, d.y);
-        CGContextAddCurveToPoint(c, at(-0.1, 0.5).x, at(-0.1, 0.5).y, at(0.2, 0.2).x,
-                                 at(0.2, 0.2).y, a.x, a.y);
-        CGContextClosePath(c);
+        sink.Move(a.x + CGFloat(nudge), a.y);
+        sink.Curve(at(0.9, 0).x, at(0.9, 0).y, at(1.1, 0.3).x, at(1.1, 0.3).y, b.x, b.y);
+        sink.Quad(at(0.8, 1).x, at(0.8, 1).y, d.x, d.y);
+        sink.Curve(at(-0.1, 0.5).x, at(-0.1, 0.5).y, at(0.2, 0.2).x, at(0.2, 0.2).y, a.x, a.y);
+        sink.Close();
         return;
     }
     // An open line, an S of two curves and a last line: its ends show the caps.
-    CGContextMoveToPoint(c, at(0.05, 0.1).x + CGFloat(nudge), at(0.05, 0.1).y);
-    CGContextAddLineToPoint(c, at(0.4, 0.05).x, at(0.4, 0.05).y);
-    CGContextAddCurveToPoint(c, at(1, 0.1).x, at(1, 0.1).y, at(0.9, 0.5).x, at(0.9, 0.5).y,
-                             at(0.5, 0.5).x, at(0.5, 0.5).y);
+    sink.Move(at(0.05, 0.1).x + CGFloat(nudge), at(0.05, 0.1).y);
+    sink.Line(at(0.4, 0.05).x, at(0.4, 0.05).y);
+    sink.Curve(at(1, 0.1).x, at(1, 0.1).y, at(0.9, 0.5).x, at(0.9, 0.5).y, at(0.5, 0.5).x,
+               at(0.5, 0.5).y);
     const double middle = look.variant == 3 ? 0.25 / look.scale : 0;
-    CGContextAddCurveToPoint(c, at(0.1, 0.5).x, at(0.1, 0.5).y + CGFloat(middle), at(0.2, 0.9).x,
-                             at(0.2, 0.9).y, at(0.7, 0.85).x, at(0.7, 0.85).y);
-    CGContextAddLineToPoint(c, at(0.95, 0.6).x, at(0.95, 0.6).y);
+    sink.Curve(at(0.1, 0.5).x, at(0.1, 0.5).y + CGFloat(middle), at(0.2, 0.9).x, at(0.2, 0.9).y,
+               at(0.7, 0.85).x, at(0.7, 0.85).y);
+    sink.Line(at(0.95, 0.6).x, at(0.95, 0.6).y);
+}
+
+// The path of `mark` (a path mark), `s` across, added to the current path of `c` point by point.
+void AddPathOf(CGContextRef c, Mark mark, const Look& look, double s)
+{
+    struct {
+        CGContextRef c;
+        void Move(CGFloat x, CGFloat y) { CGContextMoveToPoint(c, x, y); }
+        void Line(CGFloat x, CGFloat y) { CGContextAddLineToPoint(c, x, y); }
+        void Curve(CGFloat ax, CGFloat ay, CGFloat bx, CGFloat by, CGFloat x, CGFloat y)
+        {
+            CGContextAddCurveToPoint(c, ax, ay, bx, by, x, y);
+        }
+        void Quad(CGFloat ax, CGFloat ay, CGFloat x, CGFloat y)
+        {
+            CGContextAddQuadCurveToPoint(c, ax, ay, x, y);
+        }
+        void Close() { CGContextClosePath(c); }
+    } sink{c};
+    CGContextBeginPath(c);
+    PathOf(sink, mark, look, s);
+}
+
+// Builds the path of `mark`, `s` across, into `path`.
+void BuildPathOf(CGMutablePathRef path, Mark mark, const Look& look, double s)
+{
+    struct {
+        CGMutablePathRef p;
+        void Move(CGFloat x, CGFloat y) { CGPathMoveToPoint(p, nullptr, x, y); }
+        void Line(CGFloat x, CGFloat y) { CGPathAddLineToPoint(p, nullptr, x, y); }
+        void Curve(CGFloat ax, CGFloat ay, CGFloat bx, CGFloat by, CGFloat x, CGFloat y)
+        {
+            CGPathAddCurveToPoint(p, nullptr, ax, ay, bx, by, x, y);
+        }
+        void Quad(CGFloat ax, CGFloat ay, CGFloat x, CGFloat y)
+        {
+            CGPathAddQuadCurveToPoint(p, nullptr, ax, ay, x, y);
+        }
+        void Close() { CGPathCloseSubpath(p); }
+    } sink{path};
+    PathOf(sink, mark, look, s);
+}
+
+// One path object per path, size and variant, made on first use and shared by every mark drawn
+// with them (as shapes share their paths), in whatever context.
+CGPathRef SharedPathOf(Mark mark, const Look& look, double s)
+{
+    struct Entry {
+        Mark mark;
+        double size, nudge;
+        int variant;
+        CGMutablePathOwner path;
+    };
+    static std::vector<Entry> entries;
+    // The variants' nudges depend on the scale: paths that differ only in it are shared.
+    const double nudge = look.variant != 0 ? 1 / look.scale : 0;
+    for (const Entry& entry : entries)
+        if (entry.mark == mark && entry.size == s && entry.nudge == nudge &&
+            entry.variant == look.variant)
+            return entry.path.get();
+    entries.push_back({mark, s, nudge, look.variant, CGMutablePathOwner(CGPathCreateMutable())});
+    BuildPathOf(entries.back().path.get(), mark, look, s);
+    return entries.back().path.get();
 }
 
 // Draws `mark` with its box's corner at (x, y) (user space, before the scale).
@@ -199,15 +271,24 @@ void DrawMark(CGContextRef c, Mark mark, const Look& look, double x, double y)
     case Mark::StarStroke:
     case Mark::StarBoth:
     case Mark::CurveBoth:
-    case Mark::CurveStroke: {
+    case Mark::CurveStroke:
+    case Mark::ObjectBoth:
+    case Mark::ObjectStroke: {
         // As the generator draws its paths: the CTM moved to the mark.
         CGContextTranslateCTM(c, CGFloat(x), CGFloat(y));
-        AddPathOf(c, mark, look, s);
+        if (mark == Mark::ObjectBoth || mark == Mark::ObjectStroke) {
+            CGContextBeginPath(c);
+            CGContextAddPath(c, SharedPathOf(mark, look, s));
+        } else {
+            AddPathOf(c, mark, look, s);
+        }
         const CGPathDrawingMode fill = look.evenOdd ? kCGPathEOFill : kCGPathFill;
         const CGPathDrawingMode both = look.evenOdd ? kCGPathEOFillStroke : kCGPathFillStroke;
-        CGContextDrawPath(c, mark == Mark::StarFill                                  ? fill
-                             : mark == Mark::StarStroke || mark == Mark::CurveStroke ? kCGPathStroke
-                                                                                     : both);
+        CGContextDrawPath(c, mark == Mark::StarFill ? fill
+                             : mark == Mark::StarStroke || mark == Mark::CurveStroke ||
+                                     mark == Mark::ObjectStroke
+                                 ? kCGPathStroke
+                                 : both);
         break;
     }
     }
@@ -265,11 +346,11 @@ std::vector<Screen> Screens()
     std::vector<Screen> screens;
     // Steps of quarters repeat four phases exactly; steps of tenths, summed, repeat them to
     // within the roundings of the sums, as the halftone screens lay their marks out.
-    const Mark marks[] = {Mark::EllipseFill,   Mark::EllipseStroke,   Mark::PathEllipse,
-                          Mark::RoundRectFill, Mark::RoundRectStroke, Mark::RoundRectBoth,
-                          Mark::PolygonFill,   Mark::PolygonStroke,   Mark::PolygonBoth,
-                          Mark::StarFill,      Mark::StarStroke,      Mark::StarBoth,
-                          Mark::CurveBoth,     Mark::CurveStroke};
+    const Mark marks[] = {
+        Mark::EllipseFill,     Mark::EllipseStroke, Mark::PathEllipse, Mark::RoundRectFill,
+        Mark::RoundRectStroke, Mark::RoundRectBoth, Mark::PolygonFill, Mark::PolygonStroke,
+        Mark::PolygonBoth,     Mark::StarFill,      Mark::StarStroke,  Mark::StarBoth,
+        Mark::CurveBoth,       Mark::CurveStroke,   Mark::ObjectBoth,  Mark::ObjectStroke};
     for (const Mark mark : marks) {
         screens.push_back({mark, {3.2, 0.6}, 3.25, 2.5});
         screens.push_back({mark, {3.2, 0.6}, 3.2, 2.4});
@@ -282,7 +363,8 @@ std::vector<Screen> Screens()
         {7.5, 1.5, 1.25, kCGLineJoinBevel, 10, kCGLineCapSquare, true},
         {8, 0.75, 1, kCGLineJoinMiter, 2, kCGLineCapButt, false},
     };
-    for (const Mark mark : {Mark::StarFill, Mark::StarBoth, Mark::CurveBoth, Mark::CurveStroke})
+    for (const Mark mark : {Mark::StarFill, Mark::StarBoth, Mark::CurveBoth, Mark::CurveStroke,
+                            Mark::ObjectBoth, Mark::ObjectStroke})
         for (const Look& look : pens)
             screens.push_back({mark, look, 7.25, 6.1});
     return screens;
@@ -310,7 +392,7 @@ TEST(CGMarkStamp, StampedScreensKeepWithinALevelOfEachMarkSweptOnItsOwn)
                     const bool both =
                         screen.mark == Mark::PathEllipse || screen.mark == Mark::RoundRectBoth ||
                         screen.mark == Mark::PolygonBoth || screen.mark == Mark::StarBoth ||
-                        screen.mark == Mark::CurveBoth;
+                        screen.mark == Mark::CurveBoth || screen.mark == Mark::ObjectBoth;
                     EXPECT_LE(d.most, limit == 2 ? 0
                                       : both     ? 2
                                                  : 1)
@@ -325,71 +407,76 @@ TEST(CGMarkStamp, StampedScreensKeepWithinALevelOfEachMarkSweptOnItsOwn)
 // The table itself: a key is remembered the first time, counted until its kSightings-th sighting,
 // which captures it, and stamped from then on; a key hits where each value lies within kMatch of
 // the stored one, and never where one lies farther; a stamp whose runs do not fit is never handed
-// out.
+// out. Short keys and long ones (kept apart) alike.
 TEST(CGMarkStamp, KeysHitWithinTheMatchAndStampsHandBackTheirRunsMoved)
 {
     using CGDetail::MarkStamps;
-    auto stamps = std::make_unique<MarkStamps>();
-    auto keyOf = [](MarkStamps::Road road, const std::vector<double>& values) {
-        MarkStamps::Key key;
-        key.road = road;
-        for (const double value : values)
-            key.Add(value);
-        return key;
-    };
-    // Values on steps of 1/1024, so that the near ones below hash alike.
-    const std::vector<double> values = {0.25, 0.5, 3.0, 2.0, 0};
-    const MarkStamps::Key key = keyOf(MarkStamps::Road::EllipseFill, values);
-    for (int i = 1; i < MarkStamps::kSightings; ++i) {
-        const MarkStamps::Found early = stamps->Find(key);
-        EXPECT_FALSE(early.stamp || early.capture) << "sighting " << i;
-    }
-    const std::uint8_t bytes[] = {10, 20, 30, 40, 50};
-    auto sweep = [&](auto&& row) {
-        row(7, 4, 3, bytes);
-        row(8, 3, 5, bytes);
-    };
-    MarkStamps::Found found = stamps->Find(key);
-    ASSERT_NE(found.capture, nullptr);
-    ASSERT_TRUE(MarkStamps::Capture(*found.capture, 3, 6, QRectF(3.5, 6.5, 4, 2.5), sweep));
-    struct Run {
-        int y, x, count, first;
-        bool operator==(const Run&) const = default;
-    };
-    const double near = 0.45 * MarkStamps::kMatch, far = 1.5 * MarkStamps::kMatch;
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        std::vector<double> nearValues = values;
-        nearValues[i] += near;
-        found = stamps->Find(keyOf(MarkStamps::Road::EllipseFill, nearValues));
-        ASSERT_NE(found.stamp, nullptr) << "value " << i;
-        EXPECT_EQ(found.stamp->Bounds(10, 20), QRectF(10.5, 20.5, 4, 2.5));
-        // Moved to (10, 20) and cut to columns 12..14 and rows 21..30.
-        std::vector<Run> runs;
-        found.stamp->Sweep(QRect(12, 21, 3, 10), 10, 20,
-                           [&](int y, int x, int count, const std::uint8_t* coverage) {
-                               runs.push_back({y, x, count, coverage[0]});
-                           });
-        EXPECT_EQ(runs, (std::vector<Run>{{21, 12, 2, 20}, {22, 12, 3, 30}})) << "value " << i;
-    }
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        std::vector<double> farValues = values;
-        farValues[i] -= far;
-        EXPECT_EQ(stamps->Find(keyOf(MarkStamps::Road::EllipseFill, farValues)).stamp, nullptr)
-            << "value " << i;
-    }
-    EXPECT_EQ(stamps->Find(keyOf(MarkStamps::Road::EllipseStroke, values)).stamp, nullptr);
-    // A figure too large for a stamp is drawn as ever, however often it comes.
-    const MarkStamps::Key large = keyOf(MarkStamps::Road::PolygonFill, {0.5, 0.5, 30, 30});
-    for (int i = 0; i < MarkStamps::kSightings; ++i)
+    for (const int length : {5, MarkStamps::kShortValues, MarkStamps::kShortValues + 1, 200}) {
+        SCOPED_TRACE(length);
+        auto stamps = std::make_unique<MarkStamps>();
+        auto keyOf = [](MarkStamps::Road road, const std::vector<double>& values) {
+            MarkStamps::Key key;
+            key.road = road;
+            for (const double value : values)
+                key.Add(value);
+            return key;
+        };
+        // Values on steps of 1/1024, so that the near ones below hash alike.
+        std::vector<double> values = {0.25, 0.5, 3.0, 2.0, 0};
+        while (int(values.size()) < length)
+            values.push_back(0.125 * double(values.size()));
+        const MarkStamps::Key key = keyOf(MarkStamps::Road::EllipseFill, values);
+        for (int i = 1; i < MarkStamps::kSightings; ++i) {
+            const MarkStamps::Found early = stamps->Find(key);
+            EXPECT_FALSE(early.stamp || early.capture) << "sighting " << i;
+        }
+        const std::uint8_t bytes[] = {10, 20, 30, 40, 50};
+        auto sweep = [&](auto&& row) {
+            row(7, 4, 3, bytes);
+            row(8, 3, 5, bytes);
+        };
+        MarkStamps::Found found = stamps->Find(key);
+        ASSERT_NE(found.capture, nullptr);
+        ASSERT_TRUE(MarkStamps::Capture(*found.capture, 3, 6, QRectF(3.5, 6.5, 4, 2.5), sweep));
+        struct Run {
+            int y, x, count, first;
+            bool operator==(const Run&) const = default;
+        };
+        const double near = 0.45 * MarkStamps::kMatch, far = 1.5 * MarkStamps::kMatch;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            std::vector<double> nearValues = values;
+            nearValues[i] += near;
+            found = stamps->Find(keyOf(MarkStamps::Road::EllipseFill, nearValues));
+            ASSERT_NE(found.stamp, nullptr) << "value " << i;
+            EXPECT_EQ(found.stamp->Bounds(10, 20), QRectF(10.5, 20.5, 4, 2.5));
+            // Moved to (10, 20) and cut to columns 12..14 and rows 21..30.
+            std::vector<Run> runs;
+            found.stamp->Sweep(QRect(12, 21, 3, 10), 10, 20,
+                               [&](int y, int x, int count, const std::uint8_t* coverage) {
+                                   runs.push_back({y, x, count, coverage[0]});
+                               });
+            EXPECT_EQ(runs, (std::vector<Run>{{21, 12, 2, 20}, {22, 12, 3, 30}})) << "value " << i;
+        }
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            std::vector<double> farValues = values;
+            farValues[i] -= far;
+            EXPECT_EQ(stamps->Find(keyOf(MarkStamps::Road::EllipseFill, farValues)).stamp, nullptr)
+                << "value " << i;
+        }
+        EXPECT_EQ(stamps->Find(keyOf(MarkStamps::Road::EllipseStroke, values)).stamp, nullptr);
+        // A figure too large for a stamp is drawn as ever, however often it comes.
+        const MarkStamps::Key large = keyOf(MarkStamps::Road::PolygonFill, {0.5, 0.5, 30, 30});
+        for (int i = 0; i < MarkStamps::kSightings; ++i)
+            found = stamps->Find(large);
+        ASSERT_NE(found.capture, nullptr);
+        std::vector<std::uint8_t> wide(MarkStamps::kMaxBytes / 2 + 1, 255);
+        EXPECT_FALSE(MarkStamps::Capture(*found.capture, 0, 0, QRectF(0, 0, 2, 2), [&](auto&& row) {
+            row(0, 0, int(wide.size()), wide.data());
+            row(1, 0, int(wide.size()), wide.data());
+        }));
         found = stamps->Find(large);
-    ASSERT_NE(found.capture, nullptr);
-    std::vector<std::uint8_t> wide(MarkStamps::kMaxBytes / 2 + 1, 255);
-    EXPECT_FALSE(MarkStamps::Capture(*found.capture, 0, 0, QRectF(0, 0, 2, 2), [&](auto&& row) {
-        row(0, 0, int(wide.size()), wide.data());
-        row(1, 0, int(wide.size()), wide.data());
-    }));
-    found = stamps->Find(large);
-    EXPECT_FALSE(found.stamp || found.capture);
+        EXPECT_FALSE(found.stamp || found.capture);
+    }
 }
 
 // Marks whose shape or pen changes from one to the next, at positions whose phases repeat
@@ -458,6 +545,23 @@ TEST(CGMarkStamp, MarksThatDifferInShapeOrPenAreNotStampedFromEachOther)
          Mark::CurveStroke,
          {9, 2},
          {9, 2, 1, kCGLineJoinMiter, 10, kCGLineCapRound}},
+        {"object point",
+         Mark::ObjectBoth,
+         {9, 1},
+         {9, 1, 1, kCGLineJoinMiter, 10, kCGLineCapButt, false, 1}},
+        {"open object middle point",
+         Mark::ObjectStroke,
+         {9, 1},
+         {9, 1, 1, kCGLineJoinMiter, 10, kCGLineCapButt, false, 3}},
+        {"object pen", Mark::ObjectBoth, {9, 0.5}, {9, 1.5}},
+        {"object join", Mark::ObjectStroke, {9, 1.5}, {9, 1.5, 1, kCGLineJoinRound}},
+        {"object fill rule",
+         Mark::ObjectBoth,
+         {9, 1},
+         {9, 1, 1, kCGLineJoinMiter, 10, kCGLineCapButt, true}},
+        // One path object under both scales.
+        {"object scale", Mark::ObjectBoth, {9, 1}, {9, 1, 1.5}},
+        {"open object scale", Mark::ObjectStroke, {9, 1}, {9, 1, 1.25}},
     };
     // Which look each mark takes: runs of the first, then the two in turn.
     const int pattern[] = {0, 0, 0, 1, 0, 1, 1, 1, 0, 1, 0, 0, 1};
@@ -481,6 +585,137 @@ TEST(CGMarkStamp, MarksThatDifferInShapeOrPenAreNotStampedFromEachOther)
             EXPECT_LE(d.most, 1) << change.name << (grey ? " grey" : " ARGB") << " at row " << d.row
                                  << " byte " << d.column;
         }
+}
+
+// Path objects added whole (CGContextAddPath) that change while marks are drawn from them: one
+// grown at its end between marks, and once between being added and being stroked (the mark
+// takes the path as it was added); and paths made and let go one after another, the next one
+// maybe at the address of the last, whose middle points differ by turns. Each mark must be
+// drawn as a context with no stamps draws it.
+TEST(CGMarkStamp, PathObjectsGrownOrMadeAgainAreNotStampedAsTheyWere)
+{
+    const Look look{9, 1, 1, kCGLineJoinRound, 10, kCGLineCapRound};
+    const Look moved{9, 1, 1, kCGLineJoinRound, 10, kCGLineCapRound, false, 3};
+    for (const bool grey : {false, true}) {
+        TwoRoads roads = DrawThroughBothRoads(
+            kWidth, kHeight, grey, 0, nullptr, [&](CGContextRef c, bool stamps, int) {
+                CGContextSetStampsRepeatedMarks(c, stamps);
+                CGContextSetRGBStrokeColor(c, 0.1, 0.2, 0.7, 1);
+                CGContextSetLineWidth(c, 1);
+                CGContextSetLineCap(c, kCGLineCapRound);
+                CGContextSetLineJoin(c, kCGLineJoinRound);
+                auto stroke = [&](CGPathRef path, int i, CGFloat tail) {
+                    CGContextSaveGState(c);
+                    // Whole steps in pixels: every mark has the first one's phase.
+                    CGContextTranslateCTM(c, CGFloat(2.25 + 11 * (i % 7)),
+                                          CGFloat(3.5 + 14 * (i / 7)));
+                    CGContextBeginPath(c);
+                    CGContextAddPath(c, path);
+                    if (tail != 0)
+                        CGPathAddLineToPoint(const_cast<CGMutablePathRef>(path), nullptr, tail,
+                                             tail);
+                    CGContextStrokePath(c);
+                    CGContextRestoreGState(c);
+                };
+                CGMutablePathOwner grown(CGPathCreateMutable());
+                BuildPathOf(grown.get(), Mark::ObjectStroke, look, look.size);
+                const int grow[] = {0, 0, 0, 1, 0, 0, 2, 0, 0};
+                int i = 0;
+                for (const int g : grow) {
+                    if (g == 1)
+                        CGPathAddLineToPoint(grown.get(), nullptr, 1, 8);
+                    stroke(grown.get(), i++, g == 2 ? 4 : 0);
+                }
+                for (const int which : {0, 0, 0, 1, 0, 1, 1, 0}) {
+                    CGMutablePathOwner made(CGPathCreateMutable());
+                    BuildPathOf(made.get(), Mark::ObjectStroke, which == 0 ? look : moved,
+                                look.size);
+                    stroke(made.get(), i++, 0);
+                }
+            });
+        const Difference d = Compare(roads);
+        EXPECT_LE(d.most, 1) << (grey ? "grey" : "ARGB") << " at row " << d.row << " byte "
+                             << d.column;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A path object added whole is held unbuilt until something reads or changes the current path:
+// every reader must find what the same elements added one by one (never held) give, whether the
+// path is drawn from its stamp or not.
+TEST(CGMarkStamp, AHeldPathObjectReadsAsItsElements)
+{
+    const Look look{9, 1.5, 1, kCGLineJoinRound, 10, kCGLineCapRound};
+    CGMutablePathOwner object(CGPathCreateMutable());
+    BuildPathOf(object.get(), Mark::ObjectBoth, look, look.size);
+    struct Reader {
+        const char* name;
+        std::function<void(CGContextRef)> read; // reads the path and paints, then empties it
+    };
+    const Reader readers[] = {
+        {"fill", [](CGContextRef c) { CGContextFillPath(c); }},
+        {"stroke", [](CGContextRef c) { CGContextStrokePath(c); }},
+        {"fill and stroke", [](CGContextRef c) { CGContextDrawPath(c, kCGPathFillStroke); }},
+        {"a line added, then stroked",
+         [](CGContextRef c) {
+             CGContextAddLineToPoint(c, 1, 7);
+             CGContextStrokePath(c);
+         }},
+        {"a rect added, then filled",
+         [](CGContextRef c) {
+             CGContextAddRect(c, CGRectMake(2, 2, 3, 3));
+             CGContextEOFillPath(c);
+         }},
+        {"closed, then stroked",
+         [](CGContextRef c) {
+             CGContextClosePath(c);
+             CGContextStrokePath(c);
+         }},
+        {"its box filled",
+         [](CGContextRef c) {
+             const CGRect box = CGContextGetPathBoundingBox(c);
+             CGContextBeginPath(c);
+             CGContextFillRect(c, box);
+         }},
+        {"clipped to, then filled",
+         [](CGContextRef c) {
+             CGContextClip(c);
+             CGContextFillRect(c, CGRectMake(0, 0, 83, 57));
+         }},
+    };
+    for (const Reader& r : readers) {
+        SCOPED_TRACE(r.name);
+        // As a screen draws: the same path at the same phase, first and later marks.
+        auto draw = [&](bool whole) {
+            Pixels pixels(kWidth * 4, kHeight);
+            CGContextRef c = MakeARGB(pixels, kWidth);
+            CGContextSetRGBFillColor(c, 0.9, 0.3, 0.2, 0.8);
+            CGContextSetRGBStrokeColor(c, 0.1, 0.2, 0.7, 0.9);
+            CGContextSetLineWidth(c, CGFloat(look.pen));
+            CGContextSetLineJoin(c, look.join);
+            CGContextSetLineCap(c, look.cap);
+            for (int i = 0; i < 6; ++i) {
+                CGContextSaveGState(c);
+                CGContextTranslateCTM(c, CGFloat(2.25 + 13 * i), CGFloat(3.5 + 9 * (i % 3)));
+                CGContextBeginPath(c);
+                if (whole)
+                    CGContextAddPath(c, object.get());
+                else
+                    AddPathOf(c, Mark::ObjectBoth, look, look.size);
+                EXPECT_FALSE(CGContextIsPathEmpty(c));
+                r.read(c);
+                EXPECT_TRUE(CGContextIsPathEmpty(c));
+                CGContextRestoreGState(c);
+            }
+            CGContextRelease(c);
+            return pixels;
+        };
+        const Pixels held = draw(true), built = draw(false);
+        EXPECT_TRUE(held.storage == built.storage);
+    }
 }
 
 } // namespace
