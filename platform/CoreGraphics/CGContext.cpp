@@ -1963,9 +1963,10 @@ bool StrokeEllipseInRectDirect(CGContext& context, CGRect rect)
         return false;
     const double halfWidth = state.lineWidth * std::abs(toPixels.m11()) / 2;
     // Marks the road would not take go to the path, as the path's stroke would find them.
+    // The road is asked of the table of sizes, where the mark's preparation finds it again.
     AxisEllipse ellipse;
     if (!AxisEllipseFromAxes(xs, ys, ellipse) ||
-        !EllipseCoverage::Holds(ellipse.rx, ellipse.ry, halfWidth))
+        !EllipseCoverage::Holds(ellipse.rx, ellipse.ry, halfWidth, context.ellipseShapes))
         return false;
     const QRectF bounds = StrokeBounds(state, EllipseAxesBounds(xs, ys));
     QRect clip;

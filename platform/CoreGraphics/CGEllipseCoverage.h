@@ -75,7 +75,8 @@ bool AxisEllipseRadii(const QPainterPath& path, double& rx, double& ry);
 
 // Adds `sign` times each pixel's exact share of the ellipse (cx, cy, a, b) to the pixels
 // [gridX, gridX + width) x [gridY, gridY + height) of `grid`, whose rows lie
-// EllipseCoverage::kTinyBox apart (width and height at most that).
+// EllipseCoverage::kTinyBox apart (width and height at most that). Each of those rows is read and
+// written whole, kTinyBox cells, those past `width` left with their bits as they were.
 void AddEllipseAreas(float* grid, int gridX, int gridY, int width, int height, double cx, double cy,
                      double a, double b, float sign);
 // The same, worked out one corner at a time: the reference AddEllipseAreas keeps to, bit for bit.
@@ -99,6 +100,9 @@ public:
     // Whether Prepare would take an ellipse of these semi-axes and pen, without the ellipse: a
     // mark it would refuse need not be read as an ellipse at all.
     static bool Holds(double rx, double ry, double halfWidth);
+    // The same answer, from the shape `shapes` keeps for the size (made and kept there if it
+    // has none), which Prepare with the same table then finds again without working it out.
+    static bool Holds(double rx, double ry, double halfWidth, EllipseShapes& shapes);
     // What the figure may cover (Qt pixel space).
     QRectF Bounds() const { return QRectF(mCx - mOuterX, mCy - mOuterY, 2 * mOuterX, 2 * mOuterY); }
     // Calls row(y, x, count, coverage) with runs of coverage bytes (0..255) for the pixels of
@@ -172,8 +176,11 @@ private:
         double outerScale, holeScale;
         double holeA, holeB;   // a small hole's ellipse (roads by areas)
         double grownA, grownB; // the ellipse grown by the pen (a stroke by areas)
+        double boxOuterX, boxOuterY, boxWholeX, boxWholeY; // SweepBox's scales (see there)
     };
     static void MakeShape(double rx, double ry, double halfWidth, Shape& shape);
+    // MakeShape's figure, without the scales that follow from it.
+    static void MakeFigure(double rx, double ry, double halfWidth, Shape& shape);
     // The rest of Prepare: the figure of `shape` at the ellipse's centre.
     bool Place(const AxisEllipse& ellipse, const Shape& shape);
     // Adds `sign` times each pixel's share of the ellipse (cx, cy, a, b) to the grid.
@@ -236,6 +243,9 @@ private:
     double mHoleScale = 0;           // the ellipse scaled by this lies in the hole (0: no hole)
     bool mStroke = false, mInner = false;
     bool mRound = false; // drawn as a circle of radius mRx
+    // The reciprocals of the outer ellipse's semi-axes, and of those of the ellipse of pixels
+    // taken whole (a fill's, a stroke's hole scaled by mHoleScale; 0 where there is none).
+    double mBoxOuterX = 0, mBoxOuterY = 0, mBoxWholeX = 0, mBoxWholeY = 0;
     Road mRoad = Road::None;
     // The pixels [mGridX, mGridX + mGridW) x [mGridY, mGridY + mGridH) of a figure drawn by
     // areas, or of a small hole: coverage 0..1 (rows kTinyBox apart). Prepare clears the grid
@@ -263,6 +273,9 @@ private:
     };
     int mSetBits;
     std::unique_ptr<Set[]> mSets;
+    // The shape Find gave last: a mark's size is asked for twice running (whether the road
+    // holds, then its preparation), and a screen's neighbouring marks often share it.
+    const EllipseCoverage::Shape* mLast = nullptr;
 };
 
 template <bool Plain, class Row>
@@ -451,10 +464,10 @@ void EllipseCoverage::SweepBoxWith(const QRect& clip, Row&& row) const
     // stroke's hole are whole or left out, as Sweep's row extents take them; the tests are made
     // on the squares of the pixels' nearest and farthest offsets instead of on each row's
     // extent, so that a pixel that just touches an extent may come out the other way.
-    const double outerX = 1 / (mRx * mOuterScale), outerY = 1 / (mRy * mOuterScale);
+    // The scales' divisions follow from the size alone and come with its shape.
+    const double outerX = mBoxOuterX, outerY = mBoxOuterY;
     const double wholeScale = mStroke ? mHoleScale : 1;
-    const double wholeX = wholeScale > 0 ? 1 / (mRx * wholeScale) : 0;
-    const double wholeY = wholeScale > 0 ? 1 / (mRy * wholeScale) : 0;
+    const double wholeX = mBoxWholeX, wholeY = mBoxWholeY;
     const std::uint8_t whole = mStroke ? 0 : 255;
     // Per column and row: the nearest offset's square as a share of the outer ellipse's, and
     // the farthest offset's as a share of the whole one's.
