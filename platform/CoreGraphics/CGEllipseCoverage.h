@@ -510,7 +510,9 @@ void EllipseCoverage::SweepBoxWith(const QRect& clip, Row&& row) const
 #if defined(__SSE2__)
             const __m128d nearRows = _mm_set1_pd(nearY), farRows = _mm_set1_pd(farY);
             const __m128d one = _mm_set1_pd(1.0);
-            for (int i = 0; i < kTinyBox; i += 2) {
+            // Pairs of columns up to the box's last (the column after it, if paired, takes
+            // neither test).
+            for (int i = 0; i < width; i += 2) {
                 const __m128d nears = _mm_add_pd(_mm_loadu_pd(nearX + i), nearRows);
                 const __m128d fars = _mm_add_pd(_mm_loadu_pd(farX + i), farRows);
                 touching |= unsigned(_mm_movemask_pd(_mm_cmplt_pd(nears, one))) << i;
