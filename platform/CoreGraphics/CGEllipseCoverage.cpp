@@ -415,11 +415,14 @@ ELLIPSE_LANE_CLONES void AddEllipseAreas(float* grid, int gridX, int gridY, int 
     const HalfTable& table = HalfSegments();
     // The columns whose pixels take a share: those neither wholly left of the ellipse (their
     // right line at or before its side) nor wholly right of it.
-    int active = 0;
-    for (int i = 0; i < width; ++i)
-        active |= int(!(gridX + i + 1 - cx <= -a) && !(gridX + i - cx >= a)) << i;
-    if (active == 0)
+    int from = 0, to = width;
+    while (from < to && gridX + from + 1 - cx <= -a)
+        ++from;
+    while (to > from && gridX + to - 1 - cx >= a)
+        --to;
+    if (from >= to)
         return;
+    const int active = ((1 << to) - 1) & ~((1 << from) - 1);
     // A line at or beyond the ellipse's side is clamped to the side whatever its distance
     // (v − centre ≤ −r gives a quotient ≤ −1, rounding being monotonic), so that such lines take
     // the side's values, worked out once, without their division and roots.
@@ -636,9 +639,15 @@ bool EllipseCoverage::Place(const AxisEllipse& e, const Shape& s)
         mGridW = std::min(CeilInt(mCx + a) - mGridX, kTinyBox);
         mGridH = std::min(CeilInt(mCy + b) - mGridY, kTinyBox);
     };
-    // Only the frame's pixels are read; the whole grid is cleared at once, in a few stores of
-    // a fixed size rather than a library call per row.
-    auto clear = [&] { std::memset(mGrid, 0, sizeof mGrid); };
+    // Only the frame's rows are read, and each is cleared whole, in two stores of a fixed size
+    // rather than a library call.
+    auto clear = [&] {
+        static_assert(kTinyBox * sizeof(float) == 32);
+        for (int y = 0; y < mGridH; ++y) {
+            std::memset(mGrid + y * kTinyBox, 0, 16);
+            std::memset(mGrid + y * kTinyBox + 4, 0, 16);
+        }
+    };
     if (mRoad == Road::Areas) {
         if (!mStroke) {
             frame(mRx, mRy);

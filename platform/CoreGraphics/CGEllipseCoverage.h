@@ -248,8 +248,8 @@ private:
     double mBoxOuterX = 0, mBoxOuterY = 0, mBoxWholeX = 0, mBoxWholeY = 0;
     Road mRoad = Road::None;
     // The pixels [mGridX, mGridX + mGridW) x [mGridY, mGridY + mGridH) of a figure drawn by
-    // areas, or of a small hole: coverage 0..1 (rows kTinyBox apart). Prepare clears the grid
-    // for the roads that read it; the others leave it as it is.
+    // areas, or of a small hole: coverage 0..1 (rows kTinyBox apart). Prepare clears the
+    // frame's rows (whole) for the roads that read them; the others leave the grid as it is.
     int mGridX = 0, mGridY = 0, mGridW = 0, mGridH = 0;
     float mGrid[kTinyBox * kTinyBox];
 };
