@@ -574,7 +574,8 @@ void EllipsePoints(const CGContext& context, CGRect rect, QPointF (&points)[13])
 // mapped x then depends on the user x alone, a mapped y on the user y): xs and ys as
 // AxisEllipseFromAxes reads them. False for other transforms and for values that are not finite,
 // which are left to the points.
-bool EllipseAxes(const CGContext& context, CGRect rect, double (&xs)[5], double (&ys)[5])
+[[gnu::always_inline]] inline bool EllipseAxes(const CGContext& context, CGRect rect,
+                                               double (&xs)[5], double (&ys)[5])
 {
     const GState& state = context.state;
     const QTransform::TransformationType type = state.toPixelsType;

@@ -257,28 +257,6 @@ bool AxisEllipseFromPoints(const QPointF (&p)[13], AxisEllipse& ellipse)
     return true;
 }
 
-bool AxisEllipseFromAxes(const double (&xs)[5], const double (&ys)[5], AxisEllipse& ellipse)
-{
-    // The exact equalities of AxisEllipseFromPoints hold by construction here; what is left are
-    // its own sums and tolerance tests, in its order, on the same values.
-    const double cx = (xs[0] + xs[4]) / 2, cy = (ys[0] + ys[4]) / 2;
-    const double rx = std::abs(xs[0] - xs[4]) / 2, ry = std::abs(ys[0] - ys[4]) / 2;
-    if (!(rx > 0 && ry > 0 && std::isfinite(rx) && std::isfinite(ry)))
-        return false;
-    constexpr double kappa = 0.5522847498307936;
-    const double slack = 1e-6 * (rx + ry + std::abs(cx) + std::abs(cy));
-    auto near = [&](double a, double b) { return std::abs(a - b) <= slack; };
-    if (!near(ys[2], cy) || !near(xs[2], cx))
-        return false;
-    const double sx = xs[0] > xs[4] ? 1 : -1;
-    const double sy = ys[0] > ys[4] ? 1 : -1;
-    if (!near(ys[1], cy + sy * kappa * ry) || !near(xs[1], cx + sx * kappa * rx) ||
-        !near(xs[3], cx - sx * kappa * rx) || !near(ys[3], cy - sy * kappa * ry))
-        return false;
-    ellipse = {cx, cy, rx, ry};
-    return true;
-}
-
 bool AxisEllipseRadii(const QPainterPath& path, double& rx, double& ry)
 {
     const int n = path.elementCount();

@@ -65,7 +65,28 @@ bool AxisEllipseFromPoints(const QPointF (&points)[13], AxisEllipse& ellipse);
 // values they take: xs at the user x of cx + rx, cx + kappa·rx, cx, cx − kappa·rx, cx − rx, and ys
 // likewise. Every point's x (y) is then one of these, and the result is bit for bit that of
 // AxisEllipseFromPoints on the 13 points, for finite values (callers take that road otherwise).
-bool AxisEllipseFromAxes(const double (&xs)[5], const double (&ys)[5], AxisEllipse& ellipse);
+inline bool AxisEllipseFromAxes(const double (&xs)[5], const double (&ys)[5], AxisEllipse& ellipse)
+{
+    // The exact equalities of AxisEllipseFromPoints hold by construction here; what is left are
+    // its own sums and tolerance tests, in its order, on the same values. Inline: every small
+    // mark's entry reads its ellipse here, from values it has in registers.
+    const double cx = (xs[0] + xs[4]) / 2, cy = (ys[0] + ys[4]) / 2;
+    const double rx = std::abs(xs[0] - xs[4]) / 2, ry = std::abs(ys[0] - ys[4]) / 2;
+    if (!(rx > 0 && ry > 0 && std::isfinite(rx) && std::isfinite(ry)))
+        return false;
+    constexpr double kappa = 0.5522847498307936;
+    const double slack = 1e-6 * (rx + ry + std::abs(cx) + std::abs(cy));
+    auto near = [&](double a, double b) { return std::abs(a - b) <= slack; };
+    if (!near(ys[2], cy) || !near(xs[2], cx))
+        return false;
+    const double sx = xs[0] > xs[4] ? 1 : -1;
+    const double sy = ys[0] > ys[4] ? 1 : -1;
+    if (!near(ys[1], cy + sy * kappa * ry) || !near(xs[1], cx + sx * kappa * rx) ||
+        !near(xs[3], cx - sx * kappa * rx) || !near(ys[3], cy - sy * kappa * ry))
+        return false;
+    ellipse = {cx, cy, rx, ry};
+    return true;
+}
 // The same for a whole path: one such subpath and nothing else (closed, with or without a line
 // back to its start).
 bool AxisEllipseFromPath(const QPainterPath& path, AxisEllipse& ellipse);
