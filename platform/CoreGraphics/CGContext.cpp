@@ -636,7 +636,8 @@ void EllipsePoints(const CGContext& context, CGRect rect, QPointF (&points)[13])
 // mapped x then depends on the user x alone, a mapped y on the user y): xs and ys as
 // AxisEllipseFromAxes reads them. False for other transforms and for values that are not finite,
 // which are left to the points.
-bool EllipseAxes(const CGContext& context, CGRect rect, double (&xs)[5], double (&ys)[5])
+[[gnu::always_inline]] inline bool EllipseAxes(const CGContext& context, CGRect rect,
+                                               double (&xs)[5], double (&ys)[5])
 {
     const GState& state = context.state;
     const QTransform::TransformationType type = state.toPixelsType;
@@ -2183,9 +2184,10 @@ bool StrokeEllipseInRectDirect(CGContext& context, CGRect rect)
         return false;
     const double halfWidth = state.lineWidth * std::abs(toPixels.m11()) / 2;
     // Marks the road would not take go to the path, as the path's stroke would find them.
+    // The road is asked of the table of sizes, where the mark's preparation finds it again.
     AxisEllipse ellipse;
     if (!AxisEllipseFromAxes(xs, ys, ellipse) ||
-        !EllipseCoverage::Holds(ellipse.rx, ellipse.ry, halfWidth))
+        !EllipseCoverage::Holds(ellipse.rx, ellipse.ry, halfWidth, context.ellipseShapes))
         return false;
     const QRectF bounds = StrokeBounds(state, EllipseAxesBounds(xs, ys));
     QRect clip;

@@ -257,28 +257,6 @@ bool AxisEllipseFromPoints(const QPointF (&p)[13], AxisEllipse& ellipse)
     return true;
 }
 
-bool AxisEllipseFromAxes(const double (&xs)[5], const double (&ys)[5], AxisEllipse& ellipse)
-{
-    // The exact equalities of AxisEllipseFromPoints hold by construction here; what is left are
-    // its own sums and tolerance tests, in its order, on the same values.
-    const double cx = (xs[0] + xs[4]) / 2, cy = (ys[0] + ys[4]) / 2;
-    const double rx = std::abs(xs[0] - xs[4]) / 2, ry = std::abs(ys[0] - ys[4]) / 2;
-    if (!(rx > 0 && ry > 0 && std::isfinite(rx) && std::isfinite(ry)))
-        return false;
-    constexpr double kappa = 0.5522847498307936;
-    const double slack = 1e-6 * (rx + ry + std::abs(cx) + std::abs(cy));
-    auto near = [&](double a, double b) { return std::abs(a - b) <= slack; };
-    if (!near(ys[2], cy) || !near(xs[2], cx))
-        return false;
-    const double sx = xs[0] > xs[4] ? 1 : -1;
-    const double sy = ys[0] > ys[4] ? 1 : -1;
-    if (!near(ys[1], cy + sy * kappa * ry) || !near(xs[1], cx + sx * kappa * rx) ||
-        !near(xs[3], cx - sx * kappa * rx) || !near(ys[3], cy - sy * kappa * ry))
-        return false;
-    ellipse = {cx, cy, rx, ry};
-    return true;
-}
-
 bool AxisEllipseRadii(const QPainterPath& path, double& rx, double& ry)
 {
     const int n = path.elementCount();
@@ -353,6 +331,11 @@ bool EllipseCoverage::Holds(double rx, double ry, double halfWidth)
     return RoadFor(rx, ry, halfWidth) != Road::None;
 }
 
+bool EllipseCoverage::Holds(double rx, double ry, double halfWidth, EllipseShapes& shapes)
+{
+    return shapes.Find(rx, ry, halfWidth).road != Road::None;
+}
+
 void AddEllipseAreasByCorner(float* grid, int gridX, int gridY, int width, int height, double cx,
                              double cy, double a, double b, float sign)
 {
@@ -379,30 +362,45 @@ void AddEllipseAreasByCorner(float* grid, int gridX, int gridY, int width, int h
     }
 }
 
+namespace {
+
+using Quad = float __attribute__((vector_size(16)));
+using QuadInts = std::int32_t __attribute__((vector_size(16)));
+
+ELLIPSE_LANE_HELPER Quad QuadSplat(float v)
+{
+    return Quad{v, v, v, v};
+}
+
+} // namespace
+
 ELLIPSE_LANE_CLONES void AddEllipseAreas(float* grid, int gridX, int gridY, int width, int height,
                                          double cx, double cy, double a, double b, float sign)
 {
-    // AddEllipseAreasByCorner's sums, four columns of corners at a time: each lane does the
-    // reference's operations on its corner, in its order, so the sums come out the same. A row of
-    // corners shares its side of the disc's centre, which picks Quadrant's case once per row.
-    // Columns wholly beside the ellipse are left out: both their lines lie at the disc's edge
-    // and give equal areas, so that the reference's sums for them cancel exactly (a hole's
-    // ellipse takes a few columns of the grid framed for the grown one). A line with v − cx ≤ −a
-    // (≥ a) lies at the edge as the reference's clamp finds it, whatever the rounding.
-    int from = gridX, to = gridX + width;
-    while (from < to && from + 1 - cx <= -a)
+    // AddEllipseAreasByCorner's sums, lanes of corners and of pixels at a time: each lane does
+    // the reference's operations on its corner or pixel, in its order, so the sums come out the
+    // same. A row of corners shares its side of the disc's centre, which picks Quadrant's case
+    // once per row. Columns wholly beside the ellipse are left as they are: both their lines lie
+    // at the disc's edge and give equal areas, so that the reference's sums for them cancel
+    // exactly (a hole's ellipse takes a few columns of the grid framed for the grown one). A
+    // line with v − cx ≤ −a (≥ a) lies at the edge as the reference's clamp finds it, whatever
+    // the rounding.
+    constexpr int kBox = EllipseCoverage::kTinyBox;
+    static_assert(kBox == 8, "a grid row is two lanes of four pixels");
+    // A grid row's corners (kBox + 1) rounded up to four.
+    constexpr int kCorners = 12;
+    constexpr float pi = 3.14159265f;
+    const HalfTable& table = HalfSegments();
+    // The columns whose pixels take a share: those neither wholly left of the ellipse (their
+    // right line at or before its side) nor wholly right of it.
+    int from = 0, to = width;
+    while (from < to && gridX + from + 1 - cx <= -a)
         ++from;
-    while (to > from && to - 1 - cx >= a)
+    while (to > from && gridX + to - 1 - cx >= a)
         --to;
     if (from >= to)
         return;
-    grid += from - gridX;
-    width = to - from;
-    gridX = from;
-    constexpr int kBox = EllipseCoverage::kTinyBox;
-    constexpr int kLanes = (kBox + 1 + 3) / 4 * 4 + 4;
-    constexpr float pi = 3.14159265f;
-    const HalfTable& table = HalfSegments();
+    const int active = ((1 << to) - 1) & ~((1 << from) - 1);
     // A line at or beyond the ellipse's side is clamped to the side whatever its distance
     // (v − centre ≤ −r gives a quotient ≤ −1, rounding being monotonic), so that such lines take
     // the side's values, worked out once, without their division and roots.
@@ -415,7 +413,10 @@ ELLIPSE_LANE_CLONES void AddEllipseAreas(float* grid, int gridX, int gridY, int 
             return beyond;
         return LineAt(table, float(std::clamp(d / r, -1.0, 1.0)));
     };
-    alignas(16) float ps[kLanes] = {}, hs[kLanes] = {}, belows[kLanes] = {};
+    // A row's areas stay in registers, each pixel's corners one on taken from them by a shuffle
+    // (a read of the corners one on from stores of four would wait for the stores to land); the
+    // lanes past the grid's last line hold nought and feed pixels that are left as they are.
+    alignas(16) float ps[kCorners] = {}, hs[kCorners] = {}, belows[kCorners] = {};
     for (int i = 0; i <= width; ++i) {
         const GridLine line = lineAt(gridX + i, cx, a);
         ps[i] = line.s;
@@ -436,16 +437,20 @@ ELLIPSE_LANE_CLONES void AddEllipseAreas(float* grid, int gridX, int gridY, int 
     int under = height + 1;
     while (under > top && gridY + under - 1 - cy >= b)
         --under;
+    // The lanes of corners the active pixels read; the others are left nought.
     const int groups = (width + 1 + 3) / 4;
-    // Four corners a lane: a grid row holds at most kTinyBox + 1 of them.
-    using Quad = float __attribute__((vector_size(16)));
-    const auto splat = [](float v) { return Quad{v, v, v, v}; };
-    const Quad zero = splat(0.0f), one = splat(1.0f);
-    auto quadrants = [&](const GridLine& y, float* out) {
+    const Quad zero = QuadSplat(0.0f), one = QuadSplat(1.0f);
+    // A row of corners, three lanes of four.
+    struct Corners {
+        Quad low, middle, high;
+    };
+    auto quadrants = [&](int line) {
+        const GridLine& y = rows[line];
         const bool upper = y.s >= 0;
         const float q = upper ? y.s : -y.s;
-        const Quad qs = splat(q), q2 = splat(q * q), ends = splat(y.end), hEnds = splat(y.hEnd);
-        const Quad yBelow = splat(y.below);
+        const Quad qs = QuadSplat(q), q2 = QuadSplat(q * q), lineEnds = QuadSplat(y.end);
+        const Quad hLineEnds = QuadSplat(y.hEnd), yBelow = QuadSplat(y.below);
+        Quad areas[3] = {};
         for (int g = 0; g < groups; ++g) {
             Quad s, h, xBelow;
             std::memcpy(&s, ps + 4 * g, sizeof s);
@@ -453,22 +458,37 @@ ELLIPSE_LANE_CLONES void AddEllipseAreas(float* grid, int gridX, int gridY, int 
             std::memcpy(&xBelow, belows + 4 * g, sizeof xBelow);
             const auto right = s >= zero;
             const Quad p = right ? s : -s;
-            const Quad corner = p * p + q2 >= one ? zero : hEnds - h - qs * (ends - p);
-            const Quad area = upper
-                                  ? (right ? xBelow + yBelow - splat(pi) + corner : xBelow - corner)
-                                  : (right ? yBelow - corner : corner);
-            std::memcpy(out + 4 * g, &area, sizeof area);
+            const Quad corner = p * p + q2 >= one ? zero : hLineEnds - h - qs * (lineEnds - p);
+            areas[g] = upper ? (right ? xBelow + yBelow - QuadSplat(pi) + corner : xBelow - corner)
+                             : (right ? yBelow - corner : corner);
         }
+        return Corners{areas[0], areas[1], areas[2]};
     };
-    const float scale = sign * float(a * b);
-    alignas(16) float above[kLanes] = {}, below[kLanes] = {};
-    quadrants(rows[top], above);
+    // A grid row's pixels, two lanes of four: each active one takes
+    // scale × (below[i + 1] − below[i] − above[i + 1] + above[i]), the others keep their bits.
+    const QuadInts lanes = {0, 1, 2, 3};
+    const QuadInts activeLow = ((QuadInts{} + active) >> lanes) & 1;
+    const QuadInts activeHigh = ((QuadInts{} + active) >> (lanes + 4)) & 1;
+    const Quad scale = QuadSplat(sign * float(a * b));
+    Corners above = quadrants(top), below = above;
     for (int j = top; j < height; ++j) {
         if (j < under || j == top)
-            quadrants(rows[j + 1], below);
-        for (int i = 0; i < width; ++i)
-            grid[j * kBox + i] += scale * (below[i + 1] - below[i] - above[i + 1] + above[i]);
-        std::memcpy(above, below, sizeof above);
+            below = quadrants(j + 1);
+        const Quad belowNext = __builtin_shufflevector(below.low, below.middle, 1, 2, 3, 4);
+        const Quad belowLast = __builtin_shufflevector(below.middle, below.high, 1, 2, 3, 4);
+        const Quad aboveNext = __builtin_shufflevector(above.low, above.middle, 1, 2, 3, 4);
+        const Quad aboveLast = __builtin_shufflevector(above.middle, above.high, 1, 2, 3, 4);
+        const Quad low = scale * (belowNext - below.low - aboveNext + above.low);
+        const Quad high = scale * (belowLast - below.middle - aboveLast + above.middle);
+        float* cells = grid + j * kBox;
+        Quad cellsLow, cellsHigh;
+        std::memcpy(&cellsLow, cells, sizeof cellsLow);
+        std::memcpy(&cellsHigh, cells + 4, sizeof cellsHigh);
+        cellsLow = activeLow != 0 ? cellsLow + low : cellsLow;
+        cellsHigh = activeHigh != 0 ? cellsHigh + high : cellsHigh;
+        std::memcpy(cells, &cellsLow, sizeof cellsLow);
+        std::memcpy(cells + 4, &cellsHigh, sizeof cellsHigh);
+        above = below;
     }
 }
 
@@ -478,6 +498,18 @@ void EllipseCoverage::AddAreas(double cx, double cy, double a, double b, float s
 }
 
 void EllipseCoverage::MakeShape(double rx, double ry, double halfWidth, Shape& s)
+{
+    MakeFigure(rx, ry, halfWidth, s);
+    if (s.road == Road::None)
+        return;
+    s.boxOuterX = 1 / (s.rx * s.outerScale);
+    s.boxOuterY = 1 / (s.ry * s.outerScale);
+    const double wholeScale = s.stroke ? s.holeScale : 1;
+    s.boxWholeX = wholeScale > 0 ? 1 / (s.rx * wholeScale) : 0;
+    s.boxWholeY = wholeScale > 0 ? 1 / (s.ry * wholeScale) : 0;
+}
+
+void EllipseCoverage::MakeFigure(double rx, double ry, double halfWidth, Shape& s)
 {
     s.keyRx = rx;
     s.keyRy = ry;
@@ -571,6 +603,10 @@ bool EllipseCoverage::Place(const AxisEllipse& e, const Shape& s)
     mHoleScale = s.holeScale;
     mOuterX = mRx * mOuterScale;
     mOuterY = mRy * mOuterScale;
+    mBoxOuterX = s.boxOuterX;
+    mBoxOuterY = s.boxOuterY;
+    mBoxWholeX = s.boxWholeX;
+    mBoxWholeY = s.boxWholeY;
     if (mRoad == Road::Distance)
         return true;
     // The grid holds the pixels that the first ellipse drawn reaches into (the hole lies within
@@ -581,9 +617,15 @@ bool EllipseCoverage::Place(const AxisEllipse& e, const Shape& s)
         mGridW = std::min(CeilInt(mCx + a) - mGridX, kTinyBox);
         mGridH = std::min(CeilInt(mCy + b) - mGridY, kTinyBox);
     };
-    // Only the frame's pixels are read; the whole grid is cleared at once, in a few stores of
-    // a fixed size rather than a library call per row.
-    auto clear = [&] { std::memset(mGrid, 0, sizeof mGrid); };
+    // Only the frame's rows are read, and each is cleared whole, in two stores of a fixed size
+    // rather than a library call.
+    auto clear = [&] {
+        static_assert(kTinyBox * sizeof(float) == 32);
+        for (int y = 0; y < mGridH; ++y) {
+            std::memset(mGrid + y * kTinyBox, 0, 16);
+            std::memset(mGrid + y * kTinyBox + 4, 0, 16);
+        }
+    };
     if (mRoad == Road::Areas) {
         if (!mStroke) {
             frame(mRx, mRy);
@@ -613,6 +655,9 @@ bool EllipseCoverage::Place(const AxisEllipse& e, const Shape& s)
 const EllipseCoverage::Shape& EllipseShapes::Find(double rx, double ry, double halfWidth)
 {
     const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+    if (mLast && bits(mLast->keyRx) == bits(rx) && bits(mLast->keyRy) == bits(ry) &&
+        bits(mLast->half) == bits(halfWidth))
+        return *mLast;
     if (!mSets)
         mSets = std::make_unique<Set[]>(std::size_t(1) << mSetBits);
     std::uint64_t key =
@@ -624,6 +669,7 @@ const EllipseCoverage::Shape& EllipseShapes::Find(double rx, double ry, double h
         if (bits(s.keyRx) == bits(rx) && bits(s.keyRy) == bits(ry) &&
             bits(s.half) == bits(halfWidth)) {
             set.last = way;
+            mLast = &s;
             return s;
         }
     }
@@ -631,6 +677,7 @@ const EllipseCoverage::Shape& EllipseShapes::Find(double rx, double ry, double h
     set.last ^= 1;
     EllipseCoverage::Shape& s = set.ways[set.last];
     EllipseCoverage::MakeShape(rx, ry, halfWidth, s);
+    mLast = &s;
     return s;
 }
 

@@ -65,7 +65,28 @@ bool AxisEllipseFromPoints(const QPointF (&points)[13], AxisEllipse& ellipse);
 // values they take: xs at the user x of cx + rx, cx + kappa·rx, cx, cx − kappa·rx, cx − rx, and ys
 // likewise. Every point's x (y) is then one of these, and the result is bit for bit that of
 // AxisEllipseFromPoints on the 13 points, for finite values (callers take that road otherwise).
-bool AxisEllipseFromAxes(const double (&xs)[5], const double (&ys)[5], AxisEllipse& ellipse);
+inline bool AxisEllipseFromAxes(const double (&xs)[5], const double (&ys)[5], AxisEllipse& ellipse)
+{
+    // The exact equalities of AxisEllipseFromPoints hold by construction here; what is left are
+    // its own sums and tolerance tests, in its order, on the same values. Inline: every small
+    // mark's entry reads its ellipse here, from values it has in registers.
+    const double cx = (xs[0] + xs[4]) / 2, cy = (ys[0] + ys[4]) / 2;
+    const double rx = std::abs(xs[0] - xs[4]) / 2, ry = std::abs(ys[0] - ys[4]) / 2;
+    if (!(rx > 0 && ry > 0 && std::isfinite(rx) && std::isfinite(ry)))
+        return false;
+    constexpr double kappa = 0.5522847498307936;
+    const double slack = 1e-6 * (rx + ry + std::abs(cx) + std::abs(cy));
+    auto near = [&](double a, double b) { return std::abs(a - b) <= slack; };
+    if (!near(ys[2], cy) || !near(xs[2], cx))
+        return false;
+    const double sx = xs[0] > xs[4] ? 1 : -1;
+    const double sy = ys[0] > ys[4] ? 1 : -1;
+    if (!near(ys[1], cy + sy * kappa * ry) || !near(xs[1], cx + sx * kappa * rx) ||
+        !near(xs[3], cx - sx * kappa * rx) || !near(ys[3], cy - sy * kappa * ry))
+        return false;
+    ellipse = {cx, cy, rx, ry};
+    return true;
+}
 // The same for a whole path: one such subpath and nothing else (closed, with or without a line
 // back to its start).
 bool AxisEllipseFromPath(const QPainterPath& path, AxisEllipse& ellipse);
@@ -75,7 +96,8 @@ bool AxisEllipseRadii(const QPainterPath& path, double& rx, double& ry);
 
 // Adds `sign` times each pixel's exact share of the ellipse (cx, cy, a, b) to the pixels
 // [gridX, gridX + width) x [gridY, gridY + height) of `grid`, whose rows lie
-// EllipseCoverage::kTinyBox apart (width and height at most that).
+// EllipseCoverage::kTinyBox apart (width and height at most that). Each of those rows is read and
+// written whole, kTinyBox cells, those past `width` left with their bits as they were.
 void AddEllipseAreas(float* grid, int gridX, int gridY, int width, int height, double cx, double cy,
                      double a, double b, float sign);
 // The same, worked out one corner at a time: the reference AddEllipseAreas keeps to, bit for bit.
@@ -99,6 +121,9 @@ public:
     // Whether Prepare would take an ellipse of these semi-axes and pen, without the ellipse: a
     // mark it would refuse need not be read as an ellipse at all.
     static bool Holds(double rx, double ry, double halfWidth);
+    // The same answer, from the shape `shapes` keeps for the size (made and kept there if it
+    // has none), which Prepare with the same table then finds again without working it out.
+    static bool Holds(double rx, double ry, double halfWidth, EllipseShapes& shapes);
     // What the figure may cover (Qt pixel space).
     QRectF Bounds() const { return QRectF(mCx - mOuterX, mCy - mOuterY, 2 * mOuterX, 2 * mOuterY); }
     // Calls row(y, x, count, coverage) with runs of coverage bytes (0..255) for the pixels of
@@ -172,8 +197,11 @@ private:
         double outerScale, holeScale;
         double holeA, holeB;   // a small hole's ellipse (roads by areas)
         double grownA, grownB; // the ellipse grown by the pen (a stroke by areas)
+        double boxOuterX, boxOuterY, boxWholeX, boxWholeY; // SweepBox's scales (see there)
     };
     static void MakeShape(double rx, double ry, double halfWidth, Shape& shape);
+    // MakeShape's figure, without the scales that follow from it.
+    static void MakeFigure(double rx, double ry, double halfWidth, Shape& shape);
     // The rest of Prepare: the figure of `shape` at the ellipse's centre.
     bool Place(const AxisEllipse& ellipse, const Shape& shape);
     // Adds `sign` times each pixel's share of the ellipse (cx, cy, a, b) to the grid.
@@ -236,10 +264,13 @@ private:
     double mHoleScale = 0;           // the ellipse scaled by this lies in the hole (0: no hole)
     bool mStroke = false, mInner = false;
     bool mRound = false; // drawn as a circle of radius mRx
+    // The reciprocals of the outer ellipse's semi-axes, and of those of the ellipse of pixels
+    // taken whole (a fill's, a stroke's hole scaled by mHoleScale; 0 where there is none).
+    double mBoxOuterX = 0, mBoxOuterY = 0, mBoxWholeX = 0, mBoxWholeY = 0;
     Road mRoad = Road::None;
     // The pixels [mGridX, mGridX + mGridW) x [mGridY, mGridY + mGridH) of a figure drawn by
-    // areas, or of a small hole: coverage 0..1 (rows kTinyBox apart). Prepare clears the grid
-    // for the roads that read it; the others leave it as it is.
+    // areas, or of a small hole: coverage 0..1 (rows kTinyBox apart). Prepare clears the
+    // frame's rows (whole) for the roads that read them; the others leave the grid as it is.
     int mGridX = 0, mGridY = 0, mGridW = 0, mGridH = 0;
     float mGrid[kTinyBox * kTinyBox];
 };
@@ -263,6 +294,9 @@ private:
     };
     int mSetBits;
     std::unique_ptr<Set[]> mSets;
+    // The shape Find gave last: a mark's size is asked for twice running (whether the road
+    // holds, then its preparation), and a screen's neighbouring marks often share it.
+    const EllipseCoverage::Shape* mLast = nullptr;
 };
 
 template <bool Plain, class Row>
@@ -451,10 +485,10 @@ void EllipseCoverage::SweepBoxWith(const QRect& clip, Row&& row) const
     // stroke's hole are whole or left out, as Sweep's row extents take them; the tests are made
     // on the squares of the pixels' nearest and farthest offsets instead of on each row's
     // extent, so that a pixel that just touches an extent may come out the other way.
-    const double outerX = 1 / (mRx * mOuterScale), outerY = 1 / (mRy * mOuterScale);
+    // The scales' divisions follow from the size alone and come with its shape.
+    const double outerX = mBoxOuterX, outerY = mBoxOuterY;
     const double wholeScale = mStroke ? mHoleScale : 1;
-    const double wholeX = wholeScale > 0 ? 1 / (mRx * wholeScale) : 0;
-    const double wholeY = wholeScale > 0 ? 1 / (mRy * wholeScale) : 0;
+    const double wholeX = mBoxWholeX, wholeY = mBoxWholeY;
     const std::uint8_t whole = mStroke ? 0 : 255;
     // Per column and row: the nearest offset's square as a share of the outer ellipse's, and
     // the farthest offset's as a share of the whole one's.
@@ -497,7 +531,9 @@ void EllipseCoverage::SweepBoxWith(const QRect& clip, Row&& row) const
 #if defined(__SSE2__)
             const __m128d nearRows = _mm_set1_pd(nearY), farRows = _mm_set1_pd(farY);
             const __m128d one = _mm_set1_pd(1.0);
-            for (int i = 0; i < kTinyBox; i += 2) {
+            // Pairs of columns up to the box's last (the column after it, if paired, takes
+            // neither test).
+            for (int i = 0; i < width; i += 2) {
                 const __m128d nears = _mm_add_pd(_mm_loadu_pd(nearX + i), nearRows);
                 const __m128d fars = _mm_add_pd(_mm_loadu_pd(farX + i), farRows);
                 touching |= unsigned(_mm_movemask_pd(_mm_cmplt_pd(nears, one))) << i;

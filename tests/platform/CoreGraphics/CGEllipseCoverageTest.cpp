@@ -577,7 +577,8 @@ TEST(CGEllipseCoverage, AddsDotAreasByLanesAsCornerByCorner)
 // than the table keeps (so that kept shapes make room for others and are made again), sizes
 // that share one semi-axis, or both with another pen, or whose semi-axes part by a rounding or
 // are swapped, and sizes no road takes (too eccentric, not numbers); in a table of the size the
-// contexts keep, and in one of four shapes, where every size meets the others.
+// contexts keep, and in one of four shapes, where every size meets the others. Whether the road
+// holds, asked of the table first, is answered as from the sums.
 TEST(CGEllipseCoverage, MarksOfKeptSizesDrawAsFreshOnes)
 {
     struct Size {
@@ -621,6 +622,10 @@ TEST(CGEllipseCoverage, MarksOfKeptSizesDrawAsFreshOnes)
                                                 s.ry};
             CGDetail::EllipseCoverage fresh;
             const bool prepared = fresh.Prepare(ellipse, s.h);
+            // Asking the table whether the road holds answers as the sums do, and leaves the
+            // shape for the preparation (or a later mark) to find.
+            ASSERT_EQ(CGDetail::EllipseCoverage::Holds(s.rx, s.ry, s.h, shapes), prepared)
+                << s.rx << " x " << s.ry << ", half width " << s.h;
             ASSERT_EQ(kept.Prepare(ellipse, s.h, shapes), prepared)
                 << s.rx << " x " << s.ry << ", half width " << s.h;
             if (!prepared)
