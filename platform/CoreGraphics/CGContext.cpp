@@ -1182,9 +1182,13 @@ void BlendCoverage(CGContext& context, const CGContext::PaintColour& colour, Swe
     }
     // The source is made ready for the rows once for the marks that share it.
     const std::uint32_t pixel = target.Source(colour);
-    if (context.blendSource.pixel != pixel)
-        context.blendSource = BlendSource(pixel);
-    const BlendSource& source = context.blendSource;
+    int kept = context.blendSources[0].pixel == pixel ? 0 : 1;
+    if (context.blendSources[kept].pixel != pixel) {
+        kept = context.blendSourceNext;
+        context.blendSources[kept] = BlendSource(pixel);
+        context.blendSourceNext = 1 - kept;
+    }
+    const BlendSource& source = context.blendSources[kept];
     const BlendRowFunction blendRow = ChosenBlendRow();
     sweep([&](int y, int x, int count, const std::uint8_t* coverage) {
         target.Row(blendRow, y, x, count, coverage, source);
