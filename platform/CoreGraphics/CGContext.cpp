@@ -2280,10 +2280,10 @@ bool CGContextPaintPolygonDirect(CGContextRef context, const CGPoint* points, in
         // The stroke's bounds hold the box, so its clip is the fill's cut to the box's pixels
         // grown by one, as DirectClip cuts them (the box lies within the stroke's checked range).
         if (fill && !strokeClip.isEmpty()) {
-            const int l = std::max(strokeClip.left(), int(std::floor(left)) - 1);
-            const int t = std::max(strokeClip.top(), int(std::floor(top)) - 1);
-            const int r = std::min(strokeClip.right(), int(std::ceil(right)));
-            const int b = std::min(strokeClip.bottom(), int(std::ceil(bottom)));
+            const int l = std::max(strokeClip.left(), FloorInt(left) - 1);
+            const int t = std::max(strokeClip.top(), FloorInt(top) - 1);
+            const int r = std::min(strokeClip.right(), CeilInt(right));
+            const int b = std::min(strokeClip.bottom(), CeilInt(bottom));
             if (l <= r && t <= b)
                 fillClip = QRect(QPoint(l, t), QPoint(r, b));
         }
