@@ -1299,9 +1299,13 @@ void BlendCoverage(CGContext& context, const CGContext::PaintColour& colour, Swe
     }
     // The source is made ready for the rows once for the marks that share it.
     const std::uint32_t pixel = target.Source(colour);
-    if (context.blendSource.pixel != pixel)
-        context.blendSource = BlendSource(pixel);
-    const BlendSource& source = context.blendSource;
+    int kept = context.blendSources[0].pixel == pixel ? 0 : 1;
+    if (context.blendSources[kept].pixel != pixel) {
+        kept = context.blendSourceNext;
+        context.blendSources[kept] = BlendSource(pixel);
+        context.blendSourceNext = 1 - kept;
+    }
+    const BlendSource& source = context.blendSources[kept];
     const BlendRowFunction blendRow = ChosenBlendRow();
     sweep([&](int y, int x, int count, const std::uint8_t* coverage) {
         target.Row(blendRow, y, x, count, coverage, source);
@@ -2498,10 +2502,10 @@ bool CGContextPaintPolygonDirect(CGContextRef context, const CGPoint* points, in
         // The stroke's bounds hold the box, so its clip is the fill's cut to the box's pixels
         // grown by one, as DirectClip cuts them (the box lies within the stroke's checked range).
         if (fill && !strokeClip.isEmpty()) {
-            const int l = std::max(strokeClip.left(), int(std::floor(left)) - 1);
-            const int t = std::max(strokeClip.top(), int(std::floor(top)) - 1);
-            const int r = std::min(strokeClip.right(), int(std::ceil(right)));
-            const int b = std::min(strokeClip.bottom(), int(std::ceil(bottom)));
+            const int l = std::max(strokeClip.left(), FloorInt(left) - 1);
+            const int t = std::max(strokeClip.top(), FloorInt(top) - 1);
+            const int r = std::min(strokeClip.right(), CeilInt(right));
+            const int b = std::min(strokeClip.bottom(), CeilInt(bottom));
             if (l <= r && t <= b)
                 fillClip = QRect(QPoint(l, t), QPoint(r, b));
         }

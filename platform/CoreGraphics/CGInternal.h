@@ -267,9 +267,11 @@ struct CGContext : CGDetail::RefCounted {
     int blendOpacity = 255;
     const std::uint8_t* blendMaskBits = nullptr;
     qsizetype blendMaskRowBytes = 0;
-    // The last colour blended into an ARGB bitmap (under the opacity), made ready for the row
-    // blends once for the marks that share it.
-    CGDetail::BlendSource blendSource;
+    // The last two colours blended into an ARGB bitmap (under the opacity), made ready for the
+    // row blends once for the marks that share them: two, so that marks filled and stroked in
+    // two colours, one after the other, keep both. `blendSourceNext` is the one to replace.
+    CGDetail::BlendSource blendSources[2];
+    int blendSourceNext = 0;
 
     bool recording = false;
     std::vector<CGRecordedOperation> operations;

@@ -448,6 +448,48 @@ void CoverageRaster::AddPolyline(const QPointF* points, int count, bool close, b
     FinishLines(lines);
 }
 
+void CoverageRaster::AddClosedPolylines(const QPointF* points, const int* counts, int runs,
+                                        bool inside)
+{
+    int total = 0;
+    for (int r = 0; r < runs; ++r)
+        total += counts[r];
+    if (total < 1)
+        return;
+    PointBox box(points[0].x(), points[0].y());
+    box.Add(Pairs(points + 1), total - 1);
+    if (!inside)
+        inside = box.minX >= mClip.left() + kInsideMargin &&
+                 box.minY >= mClip.top() + kInsideMargin &&
+                 box.maxX <= mClip.right() + 1 - kInsideMargin &&
+                 box.maxY <= mClip.bottom() + 1 - kInsideMargin;
+    if (!inside) {
+        for (int r = 0; r < runs; points += counts[r], ++r)
+            AddPolyline(points, counts[r], true, false);
+        return;
+    }
+    // Every run inside: their lines in one run, their touched cells from the box of all their
+    // points (which bounds those of each).
+    const double left = mClip.left(), top = mClip.top();
+    Lines lines = StartLines();
+    for (int r = 0; r < runs; points += counts[r], ++r) {
+        const int count = counts[r];
+        if (count < 2)
+            continue;
+        double px = points[0].x() - left, py = points[0].y() - top;
+        const double x0 = px, y0 = py;
+        for (int i = 1; i < count; ++i) {
+            const double qx = points[i].x() - left, qy = points[i].y() - top;
+            AccumulateLine<true, false>(lines, px, py, qx, qy);
+            px = qx;
+            py = qy;
+        }
+        AccumulateLine<true, false>(lines, px, py, x0, y0);
+    }
+    BoundPoints(lines, box.minX - left, box.minY - top, box.maxX - left, box.maxY - top);
+    FinishLines(lines);
+}
+
 void CoverageRaster::AddLineIn(Lines& lines, double x0, double y0, double x1, double y1)
 {
     const double top = mClip.top(), bottom = double(mClip.bottom()) + 1;

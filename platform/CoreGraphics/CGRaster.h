@@ -68,6 +68,10 @@ public:
     // bookkeeping of touched cells done once for the run rather than once per line. A run whose
     // points lie inside the clip by kInsideMargin takes the inside road whatever `inside` says.
     void AddPolyline(const QPointF* points, int count, bool close, bool inside);
+    // The closed runs of counts[0], counts[1] ... counts[runs − 1] points that follow one another
+    // from `points`: the same coverage as AddPolyline(run, count, true, inside) on each, as one
+    // run of lines where all of them lie inside the clip (the two sides of a ring).
+    void AddClosedPolylines(const QPointF* points, const int* counts, int runs, bool inside);
     // A cubic from a to d with control points b and c, flattened as AddPath flattens curves.
     void AddCubic(const QPointF& a, const QPointF& b, const QPointF& c, const QPointF& d);
     // The same for a run of `count` cubics (points[0] to points[3], points[3] to points[6]...)

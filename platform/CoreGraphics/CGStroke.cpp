@@ -768,15 +768,16 @@ QMarginsF StrokeOutliner::RingReach(double scale) const
 void StrokeOutliner::EmitRingAgain(CoverageRaster& raster, const QPointF* corners, double scale,
                                    bool inside) const
 {
-    for (int chain = 0; chain < 2; ++chain) {
-        const int count = mRing.counts[chain];
-        PointRoom<2 * kMaxRingCorners> room;
-        for (int i = 0; i < count; ++i) {
+    // Both chains' points in one room, their lines in one run through the raster.
+    PointRoom<4 * kMaxRingCorners> room;
+    int placed = 0;
+    for (int chain = 0; chain < 2; ++chain)
+        for (int i = 0; i < mRing.counts[chain]; ++i, ++placed) {
             const RingPoint& r = mRing.chains[chain][i];
-            room.Set(i, corners[r.corner].x() + r.dx * scale, corners[r.corner].y() + r.dy * scale);
+            room.Set(placed, corners[r.corner].x() + r.dx * scale,
+                     corners[r.corner].y() + r.dy * scale);
         }
-        raster.AddPolyline(room.Data(), count, true, inside);
-    }
+    raster.AddClosedPolylines(room.Data(), mRing.counts, 2, inside);
 }
 
 void StrokeOutliner::EmitPieces(CoverageRaster& raster, const Run& run, const StrokeStyle& style)

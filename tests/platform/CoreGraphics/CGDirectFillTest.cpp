@@ -1087,6 +1087,49 @@ TEST(CGDirectFill, PolylinesCoverAsTheirLinesOneByOne)
     }
 }
 
+TEST(CGDirectFill, ClosedRunsCoverAsTheirPolylinesOneByOne)
+{
+    // Closed runs added at once (a ring's two sides) share one run of lines and take their
+    // touched cells from the box of all their points: they must give the bytes of each run added
+    // as a closed polyline of its own, whether all lie inside the clip (by the margin or just
+    // past it), some reach past it, or a run is empty, and after a line added alone elsewhere.
+    const QRect clip(5, 4, 36, 28);
+    CGTest::Random random{2026};
+    auto sweep = [&](CGDetail::CoverageRaster& raster) { return SweptCoverage(raster, clip, -1); };
+    for (int trial = 0; trial < 80; ++trial) {
+        SCOPED_TRACE(std::to_string(trial));
+        const bool inside = trial % 2 == 0, claimInside = trial % 4 == 0;
+        const double margin = inside ? 0.01 : -5.0;
+        const int runs = 1 + trial % 3;
+        int counts[3] = {};
+        std::vector<QPointF> points;
+        for (int r = 0; r < runs; ++r) {
+            counts[r] = trial % 7 == 3 && r == runs - 1 ? 0 : 3 + int(random.Next() % 8u);
+            const QPointF centre(random.Between(clip.left() + 4, clip.right() - 3),
+                                 random.Between(clip.top() + 4, clip.bottom() - 3));
+            const double radius = random.Between(0.4, 9.0);
+            for (int i = 0; i < counts[r]; ++i) {
+                const double angle = 6.283185307179586 * (i + random.Between(0, 0.8)) / counts[r];
+                points.emplace_back(std::clamp(centre.x() + radius * std::cos(angle),
+                                               clip.left() + margin, clip.right() + 1 - margin),
+                                    std::clamp(centre.y() + radius * std::sin(angle),
+                                               clip.top() + margin, clip.bottom() + 1 - margin));
+            }
+        }
+        CGDetail::CoverageRaster each, together;
+        each.Begin(clip);
+        together.Begin(clip);
+        for (CGDetail::CoverageRaster* raster : {&each, &together})
+            raster->AddLine(clip.left() + 0.5, clip.top() + 20.5, clip.left() + 1.75,
+                            clip.top() + 26.25);
+        together.AddClosedPolylines(points.data(), counts, runs, inside && claimInside);
+        const QPointF* run = points.data();
+        for (int r = 0; r < runs; run += counts[r], ++r)
+            each.AddPolyline(run, counts[r], true, inside && claimInside);
+        ASSERT_EQ(sweep(each), sweep(together));
+    }
+}
+
 TEST(CGDirectFill, CurvesCutAtTheClipCoverAsTheirPaths)
 {
     // A lone cubic (as the ellipse road adds those that reach past the clip) and a path of the
