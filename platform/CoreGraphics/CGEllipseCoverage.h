@@ -210,15 +210,18 @@ private:
                     int* middleEnd) const;
 
     // Copies `count` offsets from `columns` into us and v into as many of vs, four at a time (the
-    // arrays must have room for count rounded up to four). Four at a time in registers: a loop
-    // of the same copies would become a library call per run of a few pixels.
+    // arrays must have room for count rounded up to four). Four at a time in registers, each
+    // passed through an empty asm: the compiler sees through the registers to a loop of plain
+    // copies otherwise, and makes it a library call per run of a few pixels.
     __attribute__((always_inline)) static void CopyLanes(const float* columns, float v, int count,
                                                          float* us, float* vs)
     {
 #if defined(__SSE2__)
         const __m128 row = _mm_set1_ps(v);
         for (int i = 0; i < count; i += 4) {
-            _mm_storeu_ps(us + i, _mm_loadu_ps(columns + i));
+            __m128 offsets = _mm_loadu_ps(columns + i);
+            asm("" : "+x"(offsets));
+            _mm_storeu_ps(us + i, offsets);
             _mm_storeu_ps(vs + i, row);
         }
 #else
@@ -226,6 +229,34 @@ private:
             us[i] = columns[i];
             vs[i] = v;
         }
+#endif
+    }
+
+    // Copies `count` bytes, or sets as many to 255, sixteen at a time (both sides must have room
+    // for count rounded up to sixteen), through registers that an empty asm hides from the
+    // compiler, as CopyLanes does.
+    __attribute__((always_inline)) static void CopyBytes(std::uint8_t* to, const std::uint8_t* from,
+                                                         int count)
+    {
+#if defined(__SSE2__)
+        for (int i = 0; i < count; i += 16) {
+            __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+            asm("" : "+x"(bytes));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), bytes);
+        }
+#else
+        std::memcpy(to, from, std::size_t(count));
+#endif
+    }
+    __attribute__((always_inline)) static void SetWhole(std::uint8_t* to, int count)
+    {
+#if defined(__SSE2__)
+        __m128i whole = _mm_set1_epi8(char(255));
+        asm("" : "+x"(whole));
+        for (int i = 0; i < count; i += 16)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), whole);
+#else
+        std::memset(to, 255, std::size_t(count));
 #endif
     }
 
@@ -341,7 +372,10 @@ void EllipseCoverage::SweepWith(const QRect& clip, Row&& row) const
     Plan plans[kRows];
     int planned = 0;
     alignas(32) float us[kBatch + kLanePad], vs[kBatch + kLanePad];
-    alignas(16) std::uint8_t bytes[kBatch + kLanePad], assembled[kBatch];
+    // A row's parts are put together sixteen bytes at a time (see handOut): room for sixteen
+    // more.
+    constexpr int kSlack = 16;
+    alignas(16) std::uint8_t bytes[kBatch + kLanePad + kSlack], assembled[kBatch + kSlack];
     int lanes = 0;
     // The columns' offsets, worked out once for all rows: every row's pixels lie within the
     // outer ellipse's extent, which kBatch holds; rows copy them four at a time, so the table
@@ -381,9 +415,17 @@ void EllipseCoverage::SweepWith(const QRect& clip, Row&& row) const
                 row(p.y, p.middleTo, rightCount, edges + left);
             return;
         }
-        std::memcpy(assembled, edges, std::size_t(left));
-        std::memset(assembled + left, 255, std::size_t(middle));
-        std::memcpy(assembled + left + middle, edges + left, std::size_t(rightCount));
+        if constexpr (Plain) {
+            std::memcpy(assembled, edges, std::size_t(left));
+            std::memset(assembled + left, 255, std::size_t(middle));
+            std::memcpy(assembled + left + middle, edges + left, std::size_t(rightCount));
+        } else {
+            // Each part laid over the last past its own end, sixteen bytes at a time, rather than
+            // by a library call for each of a few bytes.
+            CopyBytes(assembled, edges, left);
+            SetWhole(assembled + left, middle);
+            CopyBytes(assembled + left + middle, edges + left, rightCount);
+        }
         row(p.y, p.from, p.to - p.from, static_cast<const std::uint8_t*>(assembled));
     };
     auto flush = [&] {
