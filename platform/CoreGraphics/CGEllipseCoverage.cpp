@@ -725,6 +725,29 @@ ELLIPSE_LANE_CLONES void EllipseCoverage::RowColumns(int top, int count, double 
 #endif
 }
 
+bool EllipseCoverage::WholeRing(Ring& ring) const
+{
+    // A circle's pixel at distance d from the circle takes the straight edge's coverage at
+    // d − h, less (with a hole) that at d + h, each with a bend that is nought where the edge
+    // misses the pixel's square: beyond half the ramp, (a + b) / 2 ≤ √2 / 2 for the normal's
+    // sizes a and b, the sides give 1 and 0 whatever the normal, and the byte is 255.
+    if (mRoad != Road::Distance || !mStroke || !mRound)
+        return false;
+    const double inner = mInner ? mRx - mHalf + kWholeReach : 0;
+    const double outer = mRx + mHalf - kWholeReach;
+    if (!(outer > inner))
+        return false;
+    ring = {mCx, mCy, inner, outer};
+    return true;
+}
+
+bool EllipseCoverage::WithinRing(const Ring& ring) const
+{
+    // A pixel that reaches into the figure has its centre within half its diagonal of it.
+    return mRoad == Road::Distance && !mStroke && mCx == ring.cx && mCy == ring.cy &&
+           std::max(mRx, mRy) * mOuterScale + kWholeReach <= ring.outer;
+}
+
 template <bool Circle, int Figure, bool PlainHole>
 __attribute__((always_inline)) inline void
 EllipseCoverage::CoverPixels(const float* us, const float* vs, int count, std::uint8_t* out) const

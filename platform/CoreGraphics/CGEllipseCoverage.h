@@ -115,6 +115,34 @@ public:
     {
         SweepWith<true>(clip, row);
     }
+    // A ring of pixel centres: those at least `inner` (where it is above 0) and at most `outer`
+    // pixels from (cx, cy).
+    struct Ring {
+        double cx = 0, cy = 0, inner = 0, outer = 0;
+    };
+    // The pixels to which Sweep gives 255 whatever the pixels around them: for a circle stroked
+    // by distance, those whose centres lie at least kWholeReach inside both sides of the pen,
+    // where the straight edge's ramp, which reaches no further than half a pixel's diagonal
+    // across, leaves the outer side's coverage 1 and the inner side's 0. False, with `ring`
+    // untouched, where there are none such (other figures, pens of up to 2 kWholeReach).
+    bool WholeRing(Ring& ring) const;
+    // How far inside both sides of a pen a pixel's centre must lie for WholeRing: √2 / 2, with
+    // room for the floats' roundings and for a stamp of a mark up to MarkStamps::kMatch away in
+    // each of its values.
+    static constexpr double kWholeReach = 0.72;
+    // Whether every pixel Sweep hands out lies in `ring` or inside its inner side: a fill by
+    // distance of the ring's centre whose reach, and half a pixel's diagonal, lie within the
+    // ring's outer side.
+    bool WithinRing(const Ring& ring) const;
+    // Sweep's rows less the pixels of `ring` (which the figure lies WithinRing): what a fill
+    // must still blend under an opaque stroke that covers `ring` whole (WholeRing) and is
+    // blended after it, which leaves its own colour there whatever the fill gave them.
+    template <class Row>
+    void SweepInsideRing(const QRect& clip, const Ring& ring, Row&& row) const
+    {
+        SweepWith<false>(clip, row, &ring);
+    }
+
     // Whether the figure lies within kTinyBox pixels each way, so that SweepBox may draw it.
     bool Boxed() const { return 2 * std::max(mOuterX, mOuterY) + 2 <= kTinyBox; }
     // Sweep's rows for a boxed figure, byte for byte where Sweep hands out coverage (a row may
@@ -182,9 +210,10 @@ private:
     // one pixel at a time, the reference.
     template <bool Plain, class Row>
     void SweepGrid(const QRect& clip, Row&& row) const;
-    // Sweep, with each row's reach and middle from RowColumns, or (Plain) from Columns twice.
+    // Sweep, with each row's reach and middle from RowColumns, or (Plain) from Columns twice;
+    // where `ring` is given (not Plain), each row cut to the pixels inside its inner side.
     template <bool Plain, class Row>
-    void SweepWith(const QRect& clip, Row&& row) const;
+    void SweepWith(const QRect& clip, Row&& row, const Ring* ring = nullptr) const;
     // SweepBox, each pixel of the box sorted by a test of its own (Plain), or each row's runs
     // found from their ends.
     template <bool Plain, class Row>
@@ -356,7 +385,7 @@ void EllipseCoverage::SweepGrid(const QRect& clip, Row&& row) const
 }
 
 template <bool Plain, class Row>
-void EllipseCoverage::SweepWith(const QRect& clip, Row&& row) const
+void EllipseCoverage::SweepWith(const QRect& clip, Row&& row, const Ring* ring) const
 {
     // Edge pixels are gathered over several rows and worked out together, so that the work on
     // one pixel overlaps the work on the next (a row of a small mark has a few edge pixels at
@@ -440,6 +469,10 @@ void EllipseCoverage::SweepWith(const QRect& clip, Row&& row) const
     const int left = clip.left(), right = clip.right() + 1;
     const double middleScale = !mStroke ? 1 : mHoleScale;
     int firsts[kRows], ends[kRows], middleFirsts[kRows], middleEnds[kRows];
+    // A ring's inner side: the columns whose centres' offsets u + 0.5 − cx lie strictly
+    // within ±√(inner² − v²) of it, those from ⌊shift − reach⌋ + 1 to before ⌈shift + reach⌉.
+    const double inner2 = ring && ring->inner > 0 ? ring->inner * ring->inner : 0;
+    const double shift = ring ? ring->cx - 0.5 : 0;
     for (int y = top; y <= bottom; ++y) {
         const int row = (y - top) % kRows;
         if (!Plain && row == 0)
@@ -458,6 +491,14 @@ void EllipseCoverage::SweepWith(const QRect& clip, Row&& row) const
         }
         from = std::max(from, left);
         to = std::min(to, right);
+        if (!Plain && ring) {
+            const double v = y + 0.5 - ring->cy, v2 = v * v;
+            if (!(v2 < inner2))
+                continue;
+            const double reach = std::sqrt(inner2 - v2);
+            from = std::max(from, FloorInt(shift - reach) + 1);
+            to = std::min(to, CeilInt(shift + reach));
+        }
         if (from >= to)
             continue;
         if (middleFrom >= middleTo)
