@@ -1287,11 +1287,10 @@ bool EllipseDirect(CGContext& context, const AxisEllipse& ellipse, double halfWi
             return true;
         }
     }
-    EllipseCoverage coverage;
-    if (prepared)
-        coverage = *prepared;
-    else if (!coverage.Prepare(ellipse, halfWidth, context.ellipseShapes))
+    EllipseCoverage own;
+    if (!prepared && !own.Prepare(ellipse, halfWidth, context.ellipseShapes))
         return false;
+    const EllipseCoverage& coverage = prepared ? *prepared : own;
     if (found.capture &&
         MarkStamps::Capture(*found.capture, x, y, coverage.Bounds(), [&](auto&& row) {
             const QRect box = StampBox(coverage.Bounds());
