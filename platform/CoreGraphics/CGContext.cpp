@@ -1327,6 +1327,14 @@ bool BlendFigure(CGContext& context, const QRectF& bounds, Figure& figure, const
     return true;
 }
 
+// Whether `colour` blended at coverage 255 leaves exactly itself whatever the pixel held: an
+// opaque colour under no soft mask and no alpha below 1.
+bool ReplacesWhereWhole(CGContext& context, const CGContext::PaintColour& colour)
+{
+    const BlendTarget target(context);
+    return !target.masked && (target.Source(colour) >> 24) == 255;
+}
+
 // Blends a prepared ellipse's coverage (CGEllipseCoverage.h) within `clip`.
 void BlendEllipse(CGContext& context, const EllipseCoverage& coverage,
                   const CGContext::PaintColour& colour, const QRect& clip)
@@ -1369,9 +1377,13 @@ void BlendStamp(CGContext& context, const CGContext::PaintColour& colour,
 // Fills or strokes an ellipse along the pixel axes with coverage worked out per pixel, within
 // `clip` (which the caller worked out from bounds within the direct road's range); false where
 // that road does not hold. A mark of the ellipse, pen and sub-pixel phase of marks before it is
-// blended from their stamp.
+// blended from their stamp. Where `under` is given, a mark swept for itself may leave out the
+// pixels of that ring (an opaque stroke blended next covers them whole); `prepared`, where
+// given, is the figure already prepared from this ellipse and pen.
 bool EllipseDirect(CGContext& context, const AxisEllipse& ellipse, double halfWidth,
-                   const CGContext::PaintColour& colour, const QRect& clip)
+                   const CGContext::PaintColour& colour, const QRect& clip,
+                   const EllipseCoverage::Ring* under = nullptr,
+                   const EllipseCoverage* prepared = nullptr)
 {
     MarkStamps::Found found;
     int x = 0, y = 0;
@@ -1396,9 +1408,10 @@ bool EllipseDirect(CGContext& context, const AxisEllipse& ellipse, double halfWi
             return true;
         }
     }
-    EllipseCoverage coverage;
-    if (!coverage.Prepare(ellipse, halfWidth, context.ellipseShapes))
+    EllipseCoverage own;
+    if (!prepared && !own.Prepare(ellipse, halfWidth, context.ellipseShapes))
         return false;
+    const EllipseCoverage& coverage = prepared ? *prepared : own;
     if (found.capture &&
         MarkStamps::Capture(*found.capture, x, y, coverage.Bounds(), [&](auto&& row) {
             const QRect box = StampBox(coverage.Bounds());
@@ -1410,7 +1423,11 @@ bool EllipseDirect(CGContext& context, const AxisEllipse& ellipse, double halfWi
         BlendStamp(context, colour, *found.capture, x, y, clip);
         return true;
     }
-    BlendEllipse(context, coverage, colour, clip);
+    if (under && !coverage.Boxed() && coverage.WithinRing(*under))
+        BlendCoverage(context, colour,
+                      [&](auto&& row) { coverage.SweepInsideRing(clip, *under, row); });
+    else
+        BlendEllipse(context, coverage, colour, clip);
     return true;
 }
 
@@ -2264,11 +2281,23 @@ bool CGContextPaintEllipseDirect(CGContextRef context, CGRect rect, CGPathDrawin
             !DirectClip(c, bounds, strokeClip))
             return false;
     }
+    // An opaque stroke, under no soft mask and no alpha, leaves its colour on the pixels it
+    // covers whole whatever the fill gave them (the blend of an opaque source at coverage 255 is
+    // the source): the fill leaves those out, where the stroke's clip holds all of the fill's.
+    EllipseCoverage strokeCoverage;
+    EllipseCoverage::Ring whole;
+    const bool prepared = stroke && !strokeClip.isEmpty() &&
+                          strokeCoverage.Prepare(ellipse, halfWidth, c.ellipseShapes);
+    const CGContext::PaintColour strokeColour = PaintColourOf(c, state.stroke);
+    const bool under = fill && prepared && strokeClip.contains(fillClip) &&
+                       strokeCoverage.WholeRing(whole) && ReplacesWhereWhole(c, strokeColour);
     // The roads hold (Holds), so EllipseDirect draws both.
     if (fill && !fillClip.isEmpty())
-        EllipseDirect(c, ellipse, 0, PaintColourOf(c, state.fill), fillClip);
+        EllipseDirect(c, ellipse, 0, PaintColourOf(c, state.fill), fillClip,
+                      under ? &whole : nullptr);
     if (stroke && !strokeClip.isEmpty())
-        EllipseDirect(c, ellipse, halfWidth, PaintColourOf(c, state.stroke), strokeClip);
+        EllipseDirect(c, ellipse, halfWidth, strokeColour, strokeClip, nullptr,
+                      prepared ? &strokeCoverage : nullptr);
     ResetPath(c);
     return true;
 }

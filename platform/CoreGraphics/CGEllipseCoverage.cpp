@@ -708,47 +708,59 @@ void EllipseCoverage::Columns(int y, double scale, bool touching, int& first, in
     }
 }
 
-void EllipseCoverage::RowColumns(int top, int count, double middleScale, int* first, int* end,
-                                 int* middleFirst, int* middleEnd) const
+ELLIPSE_LANE_CLONES void EllipseCoverage::RowColumns(int top, int count, double middleScale,
+                                                     int* first, int* end, int* middleFirst,
+                                                     int* middleEnd) const
 {
 #if defined(__SSE2__)
-    // Columns' sums, the reach in the low lane and the middle in the high one: a division and a
-    // root on two lanes round as on one. A lane the figure misses works on the centre's row
-    // instead and is dropped.
-    const __m128d scales = _mm_set_pd(middleScale, mOuterScale);
-    const __m128d as = _mm_mul_pd(_mm_set1_pd(mRx), scales);
-    const __m128d bs = _mm_mul_pd(_mm_set1_pd(mRy), scales);
-    const __m128d centre = _mm_set1_pd(mCx), one = _mm_set1_pd(1.0);
-    const __m128d sign = _mm_set1_pd(-0.0);
-    for (int i = 0; i < count; ++i) {
-        const double y0 = (top + i) - mCy, y1 = y0 + 1;
+    // Columns' sums on two rows at once: the reach of row i and its middle in the low lanes, those
+    // of row i + 1 in the high ones (past the last row, a row worked out and dropped). Divisions
+    // and roots on four lanes round as on one; AVX2 works them out in one register. A lane the
+    // figure misses works on the centre's row instead and is dropped.
+    using Doubles = double __attribute__((vector_size(32)));
+    using Longs = std::int64_t __attribute__((vector_size(32)));
+    using Ints = std::int32_t __attribute__((vector_size(16)));
+    const Doubles scales = {mOuterScale, middleScale, mOuterScale, middleScale};
+    const Doubles as = mRx * scales, bs = mRy * scales;
+    const Longs reach = {-1, 0, -1, 0}; // the lanes of the reach (touching)
+    for (int i = 0; i < count; i += 2) {
         // Touching: the band's nearest point to the centre's row (0 where the band holds it);
         // inside: its farthest.
-        const double near = std::max(std::max(y0, -y1), 0.0);
-        const __m128d up = _mm_andnot_pd(sign, _mm_set1_pd(y0));
-        const __m128d down = _mm_andnot_pd(sign, _mm_set1_pd(y1));
-        const __m128d dy = _mm_move_sd(_mm_max_pd(up, down), _mm_set_sd(near));
-        const __m128d inside = _mm_cmplt_pd(dy, bs);
-        const __m128d t = _mm_div_pd(_mm_and_pd(dy, inside), bs);
-        const __m128d half = _mm_mul_pd(as, _mm_sqrt_pd(_mm_sub_pd(one, _mm_mul_pd(t, t))));
-        // Floors and ceilings as Columns takes them, from the truncated ints (a lane that is
-        // dropped may hold anything).
-        const __m128d low = _mm_sub_pd(centre, half), high = _mm_add_pd(centre, half);
-        const __m128i lowInts = _mm_cvttpd_epi32(low), highInts = _mm_cvttpd_epi32(high);
-        const __m128d lowBack = _mm_cvtepi32_pd(lowInts), highBack = _mm_cvtepi32_pd(highInts);
-        // Touching: down where low < its int, up where high > its; inside: the other way.
-        const int lowBelow = _mm_movemask_pd(_mm_cmplt_pd(low, lowBack));
-        const int lowAbove = _mm_movemask_pd(_mm_cmpgt_pd(low, lowBack));
-        const int highAbove = _mm_movemask_pd(_mm_cmpgt_pd(high, highBack));
-        const int highBelow = _mm_movemask_pd(_mm_cmplt_pd(high, highBack));
-        alignas(16) std::int32_t lows[4], highs[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(lows), lowInts);
-        _mm_store_si128(reinterpret_cast<__m128i*>(highs), highInts);
-        const int mask = _mm_movemask_pd(inside);
-        first[i] = mask & 1 ? lows[0] - (lowBelow & 1) : 0;
-        end[i] = mask & 1 ? highs[0] + (highAbove & 1) : 0;
-        middleFirst[i] = mask & 2 ? lows[1] + (lowAbove >> 1) : 0;
-        middleEnd[i] = mask & 2 ? highs[1] - (highBelow >> 1) : 0;
+        const double y0 = (top + i) - mCy, y1 = y0 + 1;
+        const double y2 = (top + i + 1) - mCy, y3 = y2 + 1;
+        const Doubles dy = {std::max(std::max(y0, -y1), 0.0), std::max(std::abs(y0), std::abs(y1)),
+                            std::max(std::max(y2, -y3), 0.0), std::max(std::abs(y2), std::abs(y3))};
+        const Longs inside = dy < bs;
+        const Doubles t = (inside ? dy : Doubles{}) / bs;
+        const Doubles square = 1 - t * t;
+        // A root of each half, as the baseline build's registers hold them.
+        using Half = double __attribute__((vector_size(16)));
+        const Half lowRoot = Half(_mm_sqrt_pd(__m128d(Half{square[0], square[1]})));
+        const Half highRoot = Half(_mm_sqrt_pd(__m128d(Half{square[2], square[3]})));
+        const Doubles half = as * __builtin_shufflevector(lowRoot, highRoot, 0, 1, 2, 3);
+        // Floors and ceilings as Columns takes them, from the truncated ints: touching, down
+        // where low lies below its int and up where high lies above its; inside, the other way.
+        const Doubles low = mCx - half, high = mCx + half;
+        const Doubles lowBack =
+            __builtin_convertvector(__builtin_convertvector(low, Ints), Doubles);
+        const Doubles highBack =
+            __builtin_convertvector(__builtin_convertvector(high, Ints), Doubles);
+        const Doubles firsts = reach ? (low < lowBack ? lowBack - 1 : lowBack)
+                                     : (low > lowBack ? lowBack + 1 : lowBack);
+        const Doubles ends = reach ? (high > highBack ? highBack + 1 : highBack)
+                                   : (high < highBack ? highBack - 1 : highBack);
+        const Ints firstInts = __builtin_convertvector(inside ? firsts : Doubles{}, Ints);
+        const Ints endInts = __builtin_convertvector(inside ? ends : Doubles{}, Ints);
+        first[i] = firstInts[0];
+        middleFirst[i] = firstInts[1];
+        end[i] = endInts[0];
+        middleEnd[i] = endInts[1];
+        if (i + 1 < count) {
+            first[i + 1] = firstInts[2];
+            middleFirst[i + 1] = firstInts[3];
+            end[i + 1] = endInts[2];
+            middleEnd[i + 1] = endInts[3];
+        }
     }
 #else
     for (int i = 0; i < count; ++i) {
@@ -758,6 +770,29 @@ void EllipseCoverage::RowColumns(int top, int count, double middleScale, int* fi
             Columns(top + i, middleScale, false, middleFirst[i], middleEnd[i]);
     }
 #endif
+}
+
+bool EllipseCoverage::WholeRing(Ring& ring) const
+{
+    // A circle's pixel at distance d from the circle takes the straight edge's coverage at
+    // d − h, less (with a hole) that at d + h, each with a bend that is nought where the edge
+    // misses the pixel's square: beyond half the ramp, (a + b) / 2 ≤ √2 / 2 for the normal's
+    // sizes a and b, the sides give 1 and 0 whatever the normal, and the byte is 255.
+    if (mRoad != Road::Distance || !mStroke || !mRound)
+        return false;
+    const double inner = mInner ? mRx - mHalf + kWholeReach : 0;
+    const double outer = mRx + mHalf - kWholeReach;
+    if (!(outer > inner))
+        return false;
+    ring = {mCx, mCy, inner, outer};
+    return true;
+}
+
+bool EllipseCoverage::WithinRing(const Ring& ring) const
+{
+    // A pixel that reaches into the figure has its centre within half its diagonal of it.
+    return mRoad == Road::Distance && !mStroke && mCx == ring.cx && mCy == ring.cy &&
+           std::max(mRx, mRy) * mOuterScale + kWholeReach <= ring.outer;
 }
 
 template <bool Circle, int Figure, bool PlainHole>

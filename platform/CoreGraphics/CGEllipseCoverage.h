@@ -140,6 +140,34 @@ public:
     {
         SweepWith<true>(clip, row);
     }
+    // A ring of pixel centres: those at least `inner` (where it is above 0) and at most `outer`
+    // pixels from (cx, cy).
+    struct Ring {
+        double cx = 0, cy = 0, inner = 0, outer = 0;
+    };
+    // The pixels to which Sweep gives 255 whatever the pixels around them: for a circle stroked
+    // by distance, those whose centres lie at least kWholeReach inside both sides of the pen,
+    // where the straight edge's ramp, which reaches no further than half a pixel's diagonal
+    // across, leaves the outer side's coverage 1 and the inner side's 0. False, with `ring`
+    // untouched, where there are none such (other figures, pens of up to 2 kWholeReach).
+    bool WholeRing(Ring& ring) const;
+    // How far inside both sides of a pen a pixel's centre must lie for WholeRing: √2 / 2, with
+    // room for the floats' roundings and for a stamp of a mark up to MarkStamps::kMatch away in
+    // each of its values.
+    static constexpr double kWholeReach = 0.72;
+    // Whether every pixel Sweep hands out lies in `ring` or inside its inner side: a fill by
+    // distance of the ring's centre whose reach, and half a pixel's diagonal, lie within the
+    // ring's outer side.
+    bool WithinRing(const Ring& ring) const;
+    // Sweep's rows less the pixels of `ring` (which the figure lies WithinRing): what a fill
+    // must still blend under an opaque stroke that covers `ring` whole (WholeRing) and is
+    // blended after it, which leaves its own colour there whatever the fill gave them.
+    template <class Row>
+    void SweepInsideRing(const QRect& clip, const Ring& ring, Row&& row) const
+    {
+        SweepWith<false>(clip, row, &ring);
+    }
+
     // Whether the figure lies within kTinyBox pixels each way, so that SweepBox may draw it.
     bool Boxed() const { return 2 * std::max(mOuterX, mOuterY) + 2 <= kTinyBox; }
     // Sweep's rows for a boxed figure, byte for byte where Sweep hands out coverage (a row may
@@ -210,9 +238,10 @@ private:
     // one pixel at a time, the reference.
     template <bool Plain, class Row>
     void SweepGrid(const QRect& clip, Row&& row) const;
-    // Sweep, with each row's reach and middle from RowColumns, or (Plain) from Columns twice.
+    // Sweep, with each row's reach and middle from RowColumns, or (Plain) from Columns twice;
+    // where `ring` is given (not Plain), each row cut to the pixels inside its inner side.
     template <bool Plain, class Row>
-    void SweepWith(const QRect& clip, Row&& row) const;
+    void SweepWith(const QRect& clip, Row&& row, const Ring* ring = nullptr) const;
     // SweepBox, each pixel of the box sorted by a test of its own (Plain), or each row's runs
     // found from their ends.
     template <bool Plain, class Row>
@@ -238,15 +267,18 @@ private:
                     int* middleEnd) const;
 
     // Copies `count` offsets from `columns` into us and v into as many of vs, four at a time (the
-    // arrays must have room for count rounded up to four). Four at a time in registers: a loop
-    // of the same copies would become a library call per run of a few pixels.
+    // arrays must have room for count rounded up to four). Four at a time in registers, each
+    // passed through an empty asm: the compiler sees through the registers to a loop of plain
+    // copies otherwise, and makes it a library call per run of a few pixels.
     __attribute__((always_inline)) static void CopyLanes(const float* columns, float v, int count,
                                                          float* us, float* vs)
     {
 #if defined(__SSE2__)
         const __m128 row = _mm_set1_ps(v);
         for (int i = 0; i < count; i += 4) {
-            _mm_storeu_ps(us + i, _mm_loadu_ps(columns + i));
+            __m128 offsets = _mm_loadu_ps(columns + i);
+            asm("" : "+x"(offsets));
+            _mm_storeu_ps(us + i, offsets);
             _mm_storeu_ps(vs + i, row);
         }
 #else
@@ -254,6 +286,34 @@ private:
             us[i] = columns[i];
             vs[i] = v;
         }
+#endif
+    }
+
+    // Copies `count` bytes, or sets as many to 255, sixteen at a time (both sides must have room
+    // for count rounded up to sixteen), through registers that an empty asm hides from the
+    // compiler, as CopyLanes does.
+    __attribute__((always_inline)) static void CopyBytes(std::uint8_t* to, const std::uint8_t* from,
+                                                         int count)
+    {
+#if defined(__SSE2__)
+        for (int i = 0; i < count; i += 16) {
+            __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+            asm("" : "+x"(bytes));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), bytes);
+        }
+#else
+        std::memcpy(to, from, std::size_t(count));
+#endif
+    }
+    __attribute__((always_inline)) static void SetWhole(std::uint8_t* to, int count)
+    {
+#if defined(__SSE2__)
+        __m128i whole = _mm_set1_epi8(char(255));
+        asm("" : "+x"(whole));
+        for (int i = 0; i < count; i += 16)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), whole);
+#else
+        std::memset(to, 255, std::size_t(count));
 #endif
     }
 
@@ -359,7 +419,7 @@ void EllipseCoverage::SweepGrid(const QRect& clip, Row&& row) const
 }
 
 template <bool Plain, class Row>
-void EllipseCoverage::SweepWith(const QRect& clip, Row&& row) const
+void EllipseCoverage::SweepWith(const QRect& clip, Row&& row, const Ring* ring) const
 {
     // Edge pixels are gathered over several rows and worked out together, so that the work on
     // one pixel overlaps the work on the next (a row of a small mark has a few edge pixels at
@@ -375,7 +435,10 @@ void EllipseCoverage::SweepWith(const QRect& clip, Row&& row) const
     Plan plans[kRows];
     int planned = 0;
     alignas(32) float us[kBatch + kLanePad], vs[kBatch + kLanePad];
-    alignas(16) std::uint8_t bytes[kBatch + kLanePad], assembled[kBatch];
+    // A row's parts are put together sixteen bytes at a time (see handOut): room for sixteen
+    // more.
+    constexpr int kSlack = 16;
+    alignas(16) std::uint8_t bytes[kBatch + kLanePad + kSlack], assembled[kBatch + kSlack];
     int lanes = 0;
     // The columns' offsets, worked out once for all rows: every row's pixels lie within the
     // outer ellipse's extent, which kBatch holds; rows copy them four at a time, so the table
@@ -415,9 +478,17 @@ void EllipseCoverage::SweepWith(const QRect& clip, Row&& row) const
                 row(p.y, p.middleTo, rightCount, edges + left);
             return;
         }
-        std::memcpy(assembled, edges, std::size_t(left));
-        std::memset(assembled + left, 255, std::size_t(middle));
-        std::memcpy(assembled + left + middle, edges + left, std::size_t(rightCount));
+        if constexpr (Plain) {
+            std::memcpy(assembled, edges, std::size_t(left));
+            std::memset(assembled + left, 255, std::size_t(middle));
+            std::memcpy(assembled + left + middle, edges + left, std::size_t(rightCount));
+        } else {
+            // Each part laid over the last past its own end, sixteen bytes at a time, rather than
+            // by a library call for each of a few bytes.
+            CopyBytes(assembled, edges, left);
+            SetWhole(assembled + left, middle);
+            CopyBytes(assembled + left + middle, edges + left, rightCount);
+        }
         row(p.y, p.from, p.to - p.from, static_cast<const std::uint8_t*>(assembled));
     };
     auto flush = [&] {
@@ -432,6 +503,10 @@ void EllipseCoverage::SweepWith(const QRect& clip, Row&& row) const
     const int left = clip.left(), right = clip.right() + 1;
     const double middleScale = !mStroke ? 1 : mHoleScale;
     int firsts[kRows], ends[kRows], middleFirsts[kRows], middleEnds[kRows];
+    // A ring's inner side: the columns whose centres' offsets u + 0.5 − cx lie strictly
+    // within ±√(inner² − v²) of it, those from ⌊shift − reach⌋ + 1 to before ⌈shift + reach⌉.
+    const double inner2 = ring && ring->inner > 0 ? ring->inner * ring->inner : 0;
+    const double shift = ring ? ring->cx - 0.5 : 0;
     for (int y = top; y <= bottom; ++y) {
         const int row = (y - top) % kRows;
         if (!Plain && row == 0)
@@ -450,6 +525,14 @@ void EllipseCoverage::SweepWith(const QRect& clip, Row&& row) const
         }
         from = std::max(from, left);
         to = std::min(to, right);
+        if (!Plain && ring) {
+            const double v = y + 0.5 - ring->cy, v2 = v * v;
+            if (!(v2 < inner2))
+                continue;
+            const double reach = std::sqrt(inner2 - v2);
+            from = std::max(from, FloorInt(shift - reach) + 1);
+            to = std::min(to, CeilInt(shift + reach));
+        }
         if (from >= to)
             continue;
         if (middleFrom >= middleTo)

@@ -738,3 +738,161 @@ TEST(CGEllipseCoverage, PaintsEllipsesWithoutTheirPathsAsTheirPathsDraw)
             CGContextRelease(context);
     }
 }
+
+// A circle's stroke gives 255 to every pixel whose centre lies in its whole ring, and a fill of
+// the same circle swept inside that ring hands out exactly its own bytes for the pixels inside
+// the ring's inner side and nothing else, every other pixel it covers lying in the ring: random
+// radii, pens (those that cover the inside make a whole disc), centres and clips. Fills,
+// ellipses, thin pens and small holes have no whole ring.
+TEST(CGEllipseCoverage, StrokesCoverTheirWholeRingAndFillsSweepInsideIt)
+{
+    std::mt19937 random(1218);
+    auto uniform = [&](double low, double high) {
+        return std::uniform_real_distribution<double>(low, high)(random);
+    };
+    constexpr int size = 96;
+    int rings = 0, inside = 0, wholePixels = 0;
+    for (int k = 0; k < 1500; ++k) {
+        const double cx = uniform(30, 66), cy = uniform(30, 66);
+        const double r = std::exp(uniform(std::log(1.0), std::log(40.0)));
+        const double h = uniform(0.2, 4.5);
+        const QRect clip = k % 3 == 0 ? QRect(0, 0, size, size)
+                                      : QRect(int(uniform(0, 40)), int(uniform(0, 40)),
+                                              int(uniform(8, 50)), int(uniform(8, 50)));
+        SCOPED_TRACE(testing::Message()
+                     << "radius " << r << ", half width " << h << ", at " << cx << ", " << cy);
+        CGDetail::EllipseCoverage stroke, fill;
+        CGDetail::EllipseCoverage::Ring ring;
+        if (!stroke.Prepare({cx, cy, r, r}, h) || !stroke.WholeRing(ring))
+            continue;
+        ++rings;
+        EXPECT_EQ(ring.cx, cx);
+        EXPECT_EQ(ring.cy, cy);
+        Grid fast(size, size), plain(size, size);
+        stroke.Sweep(clip, fast.writer());
+        stroke.SweepPlain(clip, plain.writer());
+        int whole = 0;
+        for (int y = clip.top(); y <= clip.bottom(); ++y)
+            for (int x = clip.left(); x <= clip.right(); ++x) {
+                const double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
+                if (d < ring.inner || d > ring.outer)
+                    continue;
+                ++whole;
+                const std::size_t i = std::size_t(y * size + x);
+                ASSERT_EQ(fast.bytes[i], 255) << "at " << x << ", " << y;
+                ASSERT_EQ(plain.bytes[i], 255) << "at " << x << ", " << y;
+            }
+        wholePixels += whole;
+        if (!fill.Prepare({cx, cy, r, r}, 0) || !fill.WithinRing(ring))
+            continue;
+        ++inside;
+        Grid all(size, size), cut(size, size);
+        std::vector<int> handedOut(std::size_t(size * size), 0);
+        fill.Sweep(clip, all.writer());
+        fill.SweepInsideRing(clip, ring, [&](int y, int x, int count, const std::uint8_t* c) {
+            for (int j = 0; j < count; ++j) {
+                cut.bytes[std::size_t(y * size + x + j)] = c[j];
+                ++handedOut[std::size_t(y * size + x + j)];
+            }
+        });
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                const std::size_t i = std::size_t(y * size + x);
+                const bool within = std::hypot(x + 0.5 - cx, y + 0.5 - cy) < ring.inner;
+                ASSERT_LE(handedOut[i], 1) << "at " << x << ", " << y;
+                if (within || all.bytes[i] == 0) {
+                    ASSERT_EQ(cut.bytes[i], all.bytes[i]) << "at " << x << ", " << y;
+                } else {
+                    ASSERT_EQ(handedOut[i], 0) << "at " << x << ", " << y;
+                    ASSERT_EQ(fast.bytes[i], 255) << "at " << x << ", " << y;
+                }
+            }
+    }
+    EXPECT_GT(rings, 400);
+    EXPECT_GT(inside, 150);
+    EXPECT_GT(wholePixels, 20000);
+
+    const struct {
+        double rx, ry, h;
+    } none[] = {{10, 10, 0}, {10, 10, 0.7}, {10, 12, 2}, {2, 2, 1.5}, {0.6, 0.6, 0.5}};
+    for (const auto& m : none) {
+        CGDetail::EllipseCoverage coverage;
+        CGDetail::EllipseCoverage::Ring ring;
+        ASSERT_TRUE(coverage.Prepare({20.3, 20.6, m.rx, m.ry}, m.h));
+        EXPECT_FALSE(coverage.WholeRing(ring)) << m.rx << " x " << m.ry << ", half width " << m.h;
+    }
+}
+
+// A circle filled and stroked in one go, whose fill leaves out what an opaque stroke covers
+// whole, paints the bytes of its fill painted and then its stroke: shapes' circles placed by a
+// flipped, scaling CTM at any phase, pens from thin to wide, opaque and translucent strokes,
+// under the context's alpha or not, cut by a clip rect or not, in premultiplied ARGB and grey
+// bitmaps over a ground of varied pixels.
+TEST(CGEllipseCoverage, PaintsAFillUnderAnOpaqueStrokeAsTheFillAndThenTheStroke)
+{
+    constexpr int kW = 90, kH = 70;
+    struct Layout {
+        const char* name;
+        bool grey;
+        CGBitmapInfo info;
+        int bytesPerPixel;
+    };
+    const Layout layouts[] = {{"premultiplied ARGB", false, kCGImageAlphaPremultipliedFirst, 4},
+                              {"grey", true, kCGImageAlphaNone, 1}};
+    std::mt19937 random(2026);
+    auto uniform = [&](double low, double high) {
+        return std::uniform_real_distribution<double>(low, high)(random);
+    };
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        for (int k = 0; k < 120; ++k) {
+            const double scale = uniform(0.8, 3.2), pen = uniform(0.3, 2.4);
+            const double side = uniform(6, 16);
+            const CGAffineTransform place =
+                CGAffineTransformMake(scale, 0, 0, -scale, uniform(25, 65), uniform(20, 50));
+            const float strokeAlpha = k % 4 == 3 ? 0.7f : 1.0f, fillAlpha = k % 5 == 4 ? 1 : 0.85f;
+            const bool alpha = k % 6 == 5, clip = k % 3 == 2;
+            SCOPED_TRACE(testing::Message() << "case " << k << ", side " << side << ", scale "
+                                            << scale << ", pen " << pen);
+            std::vector<std::uint8_t> pixels[2];
+            for (int which = 0; which < 2; ++which) {
+                std::vector<std::uint8_t>& bytes = pixels[which];
+                bytes.resize(std::size_t(kW * kH * layout.bytesPerPixel));
+                for (std::size_t i = 0; i < bytes.size(); ++i)
+                    bytes[i] = std::uint8_t((i * 37) % 251);
+                if (!layout.grey && layout.info == kCGImageAlphaPremultipliedFirst)
+                    for (std::size_t i = 0; i < bytes.size(); i += 4) {
+                        // Valid premultiplied pixels: no colour byte above the alpha.
+                        const std::uint8_t a = bytes[i + 3];
+                        for (int c = 0; c < 3; ++c)
+                            bytes[i + std::size_t(c)] = std::min(bytes[i + std::size_t(c)], a);
+                    }
+                CGColorSpaceRef space =
+                    layout.grey ? CGColorSpaceCreateDeviceGray() : CGColorSpaceCreateDeviceRGB();
+                CGContextRef context = CGBitmapContextCreate(bytes.data(), kW, kH, 8,
+                                                             std::size_t(kW * layout.bytesPerPixel),
+                                                             space, layout.info);
+                CGColorSpaceRelease(space);
+                ASSERT_NE(context, nullptr);
+                if (clip)
+                    CGContextClipToRect(context, CGRectMake(30, 18, 31, 29));
+                if (alpha)
+                    CGContextSetAlpha(context, 0.6f);
+                CGContextConcatCTM(context, place);
+                CGContextSetRGBFillColor(context, 0.9f, 0.2f, 0.1f, fillAlpha);
+                CGContextSetRGBStrokeColor(context, 0.05f, 0.1f, 0.3f, strokeAlpha);
+                CGContextSetLineWidth(context, CGFloat(pen));
+                const CGRect box = CGRectMake(CGFloat(-side / 2), CGFloat(-side / 2), CGFloat(side),
+                                              CGFloat(side));
+                if (which == 0) {
+                    ASSERT_TRUE(CGContextPaintEllipseDirect(context, box, kCGPathFillStroke));
+                } else {
+                    ASSERT_TRUE(CGContextPaintEllipseDirect(context, box, kCGPathFill));
+                    ASSERT_TRUE(CGContextPaintEllipseDirect(context, box, kCGPathStroke));
+                }
+                CGContextRelease(context);
+            }
+            ASSERT_EQ(pixels[0], pixels[1]);
+        }
+    }
+}
