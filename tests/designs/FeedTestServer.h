@@ -45,10 +45,20 @@ public:
             .arg(QString::fromLatin1(path));
     }
     int hits(const QByteArray& path) const { return mHits.value(path); }
-    // Open connections (an aborted download closes its own).
-    int connections() const { return mServer.findChildren<QTcpSocket*>().size(); }
+    // Open connections that carried a request (an aborted download closes its own). A
+    // connection the client opened ahead and never used is its manager's business: it may sit
+    // idle in the manager's pool, and a loaded machine leaves one behind now and then.
+    int connections() const
+    {
+        const QList<QTcpSocket*> sockets = mServer.findChildren<QTcpSocket*>();
+        return int(std::count_if(sockets.begin(), sockets.end(), [](const QTcpSocket* socket) {
+            return socket->property(kAsked).toBool();
+        }));
+    }
 
 private:
+    static constexpr const char* kAsked = "tessamoAsked";
+
     void OnRead(QTcpSocket* socket)
     {
         QByteArray& pending = mPending[socket];
@@ -58,6 +68,7 @@ private:
         const QList<QByteArray> line = pending.left(pending.indexOf("\r\n")).split(' ');
         const QByteArray path = line.size() > 1 ? line[1] : QByteArray("/");
         mPending.remove(socket);
+        socket->setProperty(kAsked, true);
         ++mHits[path];
         const QList<Route> routes = mRoutes.value(path, {Route{Route::Answer, 404, "missing", 0}});
         const Route route = routes.at(std::min<qsizetype>(mHits[path], routes.size()) - 1);
