@@ -535,7 +535,7 @@ struct HalvesRoot {
 };
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-// Only ever inlined into AddFigureAsTheyGoWide, whose target holds the instruction.
+// Only ever inlined into AddBandAsTheyGoWide, whose target holds the instruction.
 struct WideRoot {
     __attribute__((always_inline)) static void Of(Doubles& v)
     {
@@ -543,12 +543,15 @@ struct WideRoot {
     }
 };
 
-template <bool First>
-__attribute__((target("avx2"))) void
-AddFigureAsTheyGoWide(const AxisRoundRect& f, const CornerBoxes& boxes, double sign, int y0, int x0,
-                      int rows, int columns, double* cov)
+__attribute__((target("avx2"))) void AddBandAsTheyGoWide(const AxisRoundRect& outer,
+                                                         const CornerBoxes& outerBoxes,
+                                                         const AxisRoundRect* inner,
+                                                         const CornerBoxes& innerBoxes, int y0,
+                                                         int x0, int rows, int columns, double* cov)
 {
-    AsTheyGo<First, WideRoot>(f, boxes, sign, y0, x0, rows, columns, cov);
+    AsTheyGo<true, WideRoot>(outer, outerBoxes, 1, y0, x0, rows, columns, cov);
+    if (inner)
+        AsTheyGo<false, WideRoot>(*inner, innerBoxes, -1, y0, x0, rows, columns, cov);
 }
 
 bool WideLanes()
@@ -561,15 +564,21 @@ bool WideLanes()
 }
 #endif
 
-template <bool First>
-void AddFigureAsTheyGo(const AxisRoundRect& f, const CornerBoxes& boxes, double sign, int y0,
-                       int x0, int rows, int columns, double* cov)
+// The band between outer and inner (none for a fill) in a narrow block: both figures in one
+// call, so that the work of the second, independent of the first's until their sums meet, can
+// overlap it.
+void AddBandAsTheyGo(const AxisRoundRect& outer, const CornerBoxes& outerBoxes,
+                     const AxisRoundRect* inner, const CornerBoxes& innerBoxes, int y0, int x0,
+                     int rows, int columns, double* cov)
 {
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
     if (WideLanes())
-        return AddFigureAsTheyGoWide<First>(f, boxes, sign, y0, x0, rows, columns, cov);
+        return AddBandAsTheyGoWide(outer, outerBoxes, inner, innerBoxes, y0, x0, rows, columns,
+                                   cov);
 #endif
-    AsTheyGo<First, HalvesRoot>(f, boxes, sign, y0, x0, rows, columns, cov);
+    AsTheyGo<true, HalvesRoot>(outer, outerBoxes, 1, y0, x0, rows, columns, cov);
+    if (inner)
+        AsTheyGo<false, HalvesRoot>(*inner, innerBoxes, -1, y0, x0, rows, columns, cov);
 }
 
 // The bytes of a narrow block's sums (rows of RoundRectCoverage::kNarrow lanes) into rows of
@@ -939,9 +948,8 @@ void RoundRectCoverage::CoverBlock(int y, int x, int rows, int columns, std::uin
     if (columns <= kNarrow && rows <= kNarrowRows) {
         alignas(sizeof(Doubles)) double cov[kNarrowRows * kNarrow];
         if (mAsTheyGo) {
-            AddFigureAsTheyGo<true>(mOuter, mOuterBoxes, 1, y, x, rows, columns, cov);
-            if (mHasInner)
-                AddFigureAsTheyGo<false>(mInner, mInnerBoxes, -1, y, x, rows, columns, cov);
+            AddBandAsTheyGo(mOuter, mOuterBoxes, mHasInner ? &mInner : nullptr, mInnerBoxes, y, x,
+                            rows, columns, cov);
         } else {
             AddFigureNarrow<true>(mOuter, mOuterCorners, 1, y, x, rows, columns, cov);
             if (mHasInner)
