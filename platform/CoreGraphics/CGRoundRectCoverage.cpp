@@ -406,12 +406,13 @@ __attribute__((always_inline)) inline void AsTheyGo(const AxisRoundRect& f,
     // boundaries up to its last column's right one, in `groups` lane groups (the points past them
     // stand for columns past the block, worked out and not read, and are left as 0s).
     const int groups = (columns + kLanes) / kLanes;
-    Doubles U[kGroups + 1], T[kGroups + 1];
+    // With u² and u × t, the same for every row boundary's points.
+    Doubles U[kGroups + 1], T[kGroups + 1], UU[kGroups + 1], UT[kGroups + 1];
     const Doubles cxL = zero + boxes.cxL, cxR = zero + boxes.cxR, overRx = zero + boxes.overRx;
     const Doubles x0R = zero + double(boxes.x0R);
     for (int h = 0; h <= kGroups; ++h) {
         if (h >= groups) {
-            U[h] = T[h] = zero;
+            U[h] = T[h] = UU[h] = UT[h] = zero;
             continue;
         }
         Doubles b = zero + double(x0 + h * kLanes);
@@ -421,11 +422,13 @@ __attribute__((always_inline)) inline void AsTheyGo(const AxisRoundRect& f,
         const Doubles scaled = b < x0R ? towardLeft : towardRight;
         const Doubles high = one < scaled ? one : scaled;
         const Doubles p = scaled < zero ? zero : high;
-        const Doubles w = one - p * p;
+        const Doubles pp = p * p, w = one - pp;
         Doubles r = zero < w ? w : zero;
         Root::Of(r);
         U[h] = p;
         T[h] = r;
+        UU[h] = pp;
+        UT[h] = p * r;
     }
     // Each column's corner factor in the top and the bottom boxes: the area, against x and y
     // for the left and top corners (AddFigureNarrow's scale), 0 outside the boxes.
@@ -461,8 +464,8 @@ __attribute__((always_inline)) inline void AsTheyGo(const AxisRoundRect& f,
             Root::Of(root);
             AsinPolynomial(sine, p);
             const Doubles sector = halfPi - root * p;
-            const Doubles g = uv - half * (V * S + U[h] * T[h] + sector);
-            out[h] = U[h] * U[h] + vv <= one ? zero : g;
+            const Doubles g = uv - half * (V * S + UT[h] + sector);
+            out[h] = UU[h] + vv <= one ? zero : g;
         }
     };
     // The row boundaries of the block's rows in each band's boxes, their places (as Places works
