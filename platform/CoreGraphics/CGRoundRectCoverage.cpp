@@ -293,25 +293,15 @@ AddFigureBlock(const AxisRoundRect& f, const Corners& corners, double sign, int 
     }
 }
 
-// AddFigureBlock for a block at most RoundRectCoverage::kNarrow pixels across, each of its rows
-// in that many lanes from x0 (cov holds rows x kNarrow values; the lanes past `columns` are
-// worked out and not read). Each pixel takes the same terms in the same order; pixels beyond the
-// figure, or beyond a corner's box, take terms of 0 instead of none, which leave their sums as
-// they are. The first figure of a block writes its terms rather than adding them to 0. The
-// corners' rows are read a row of lanes from the block's left edge, up to a row of lanes before
-// and after a corner's points, whatever lies there being masked.
-template <bool First, class Corners>
-ROUND_RECT_LANE_CLONES void AddFigureNarrow(const AxisRoundRect& f, const Corners& corners,
-                                            double sign, int y0, int x0, int rows, int columns,
-                                            double* cov)
+// A figure's rect product over a narrow block's rows, signed: each pixel's overlap of the
+// figure's sides across times its overlap down, written by the first figure of the block and
+// added by the others. The overlaps use std::min and std::max's comparisons.
+template <bool First>
+__attribute__((always_inline)) inline void AddRectNarrow(const AxisRoundRect& f, double sign,
+                                                         int y0, int x0, int rows, double* cov)
 {
     constexpr int kNarrow = RoundRectCoverage::kNarrow, kGroups = kNarrow / kLanes;
-    using Mask = long long __attribute__((vector_size(sizeof(Doubles))));
     const Doubles zero = {};
-    // kFrom[kNarrow − i + j] is all ones for lanes j >= i.
-    static constexpr long long kFrom[3 * kNarrow] = {
-        0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-    // Overlap of each column, with std::min and std::max's comparisons.
     const Doubles left = zero + f.left, right = zero + f.right;
     Doubles across[kGroups];
     for (int h = 0; h < kGroups; ++h) {
@@ -330,6 +320,27 @@ ROUND_RECT_LANE_CLONES void AddFigureNarrow(const AxisRoundRect& f, const Corner
         for (int h = 0; h < kGroups; ++h)
             line[h] = First ? down * across[h] : line[h] + down * across[h];
     }
+}
+
+// AddFigureBlock for a block at most RoundRectCoverage::kNarrow pixels across, each of its rows
+// in that many lanes from x0 (cov holds rows x kNarrow values; the lanes past `columns` are
+// worked out and not read). Each pixel takes the same terms in the same order; pixels beyond the
+// figure, or beyond a corner's box, take terms of 0 instead of none, which leave their sums as
+// they are. The first figure of a block writes its terms rather than adding them to 0. The
+// corners' rows are read a row of lanes from the block's left edge, up to a row of lanes before
+// and after a corner's points, whatever lies there being masked.
+template <bool First, class Corners>
+ROUND_RECT_LANE_CLONES void AddFigureNarrow(const AxisRoundRect& f, const Corners& corners,
+                                            double sign, int y0, int x0, int rows, int columns,
+                                            double* cov)
+{
+    constexpr int kNarrow = RoundRectCoverage::kNarrow, kGroups = kNarrow / kLanes;
+    using Mask = long long __attribute__((vector_size(sizeof(Doubles))));
+    const Doubles zero = {};
+    // kFrom[kNarrow − i + j] is all ones for lanes j >= i.
+    static constexpr long long kFrom[3 * kNarrow] = {
+        0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    AddRectNarrow<First>(f, sign, y0, x0, rows, cov);
     if (!(f.rx > 0 && f.ry > 0))
         return;
     const double area = sign * f.rx * f.ry;
@@ -380,25 +391,7 @@ __attribute__((always_inline)) inline void AsTheyGo(const AxisRoundRect& f,
     constexpr int kNarrow = RoundRectCoverage::kNarrow, kGroups = kNarrow / kLanes;
     static_assert(kGroups == 2);
     const Doubles zero = {}, one = zero + 1, half = zero + 0.5, halfPi = zero + kHalfPi;
-    // Overlap of each column, with std::min and std::max's comparisons.
-    const Doubles left = zero + f.left, right = zero + f.right;
-    Doubles across[kGroups];
-    for (int h = 0; h < kGroups; ++h) {
-        Doubles a = zero + double(x0 + h * kLanes);
-        for (int i = 0; i < kLanes; ++i)
-            a[i] += i;
-        Doubles high = a + 1;
-        high = right < high ? right : high;
-        const Doubles low = a < left ? left : a;
-        const Doubles d = high - low;
-        across[h] = zero < d ? d : zero;
-    }
-    for (int r = 0; r < rows; ++r) {
-        const double down = sign * Overlap(y0 + r, f.top, f.bottom);
-        Doubles* line = reinterpret_cast<Doubles*>(cov + r * kNarrow);
-        for (int h = 0; h < kGroups; ++h)
-            line[h] = First ? down * across[h] : line[h] + down * across[h];
-    }
+    AddRectNarrow<First>(f, sign, y0, x0, rows, cov);
     if (!(f.rx > 0 && f.ry > 0))
         return;
     const double area = sign * f.rx * f.ry;
