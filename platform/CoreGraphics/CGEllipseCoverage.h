@@ -212,6 +212,14 @@ private:
     // less a small hole by areas), or wholly by areas.
     enum class Road { None, Distance, DistanceLessTinyHole, Areas };
     static Road RoadFor(double rx, double ry, double halfWidth);
+    // The divisions CoverPixels takes from the semi-axes drawn and the pen: 1 / rx, 1 / ry,
+    // 1 / (rx ry)², the bends of a circle's edge and of its outer and inner sides (1 / rx,
+    // 1 / (rx + h), 1 / (rx − h), the last 0 where there is no hole), in floats.
+    struct Reciprocals {
+        float ax = 0, ay = 0, ab2 = 0;
+        float circleBend = 0, circleOuter = 0, circleInner = 0;
+    };
+    static Reciprocals MakeReciprocals(double rx, double ry, double half, bool ring);
     // What Prepare works out from the semi-axes and the pen alone, for the semi-axes and pen it
     // was made from (keyRx, keyRy, half; keys that are not numbers match no mark).
     struct Shape {
@@ -226,6 +234,7 @@ private:
         double holeA, holeB;   // a small hole's ellipse (roads by areas)
         double grownA, grownB; // the ellipse grown by the pen (a stroke by areas)
         double boxOuterX, boxOuterY, boxWholeX, boxWholeY; // SweepBox's scales (see there)
+        Reciprocals lanes;                                 // CoverPixels' (see there)
     };
     static void MakeShape(double rx, double ry, double halfWidth, Shape& shape);
     // MakeShape's figure, without the scales that follow from it.
@@ -327,6 +336,7 @@ private:
     // The reciprocals of the outer ellipse's semi-axes, and of those of the ellipse of pixels
     // taken whole (a fill's, a stroke's hole scaled by mHoleScale; 0 where there is none).
     double mBoxOuterX = 0, mBoxOuterY = 0, mBoxWholeX = 0, mBoxWholeY = 0;
+    Reciprocals mLanes; // CoverPixels' divisions, from the shape
     Road mRoad = Road::None;
     // The pixels [mGridX, mGridX + mGridW) x [mGridY, mGridY + mGridH) of a figure drawn by
     // areas, or of a small hole: coverage 0..1 (rows kTinyBox apart). Prepare clears the
