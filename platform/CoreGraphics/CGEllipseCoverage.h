@@ -517,21 +517,25 @@ void EllipseCoverage::SweepWith(const QRect& clip, Row&& row, const Ring* ring) 
     // within ±√(inner² − v²) of it, those from ⌊shift − reach⌋ + 1 to before ⌈shift + reach⌉.
     const double inner2 = ring && ring->inner > 0 ? ring->inner * ring->inner : 0;
     const double shift = ring ? ring->cx - 0.5 : 0;
+    // The row's place among the kRows whose columns RowColumns last worked out.
+    int slot = kRows - 1;
     for (int y = top; y <= bottom; ++y) {
-        const int row = (y - top) % kRows;
-        if (!Plain && row == 0)
-            RowColumns(y, std::min(kRows, bottom + 1 - y), middleScale, firsts, ends, middleFirsts,
-                       middleEnds);
+        if (++slot == kRows) {
+            slot = 0;
+            if constexpr (!Plain)
+                RowColumns(y, std::min(kRows, bottom + 1 - y), middleScale, firsts, ends,
+                           middleFirsts, middleEnds);
+        }
         int from, to, middleFrom = 0, middleTo = 0;
         if constexpr (Plain) {
             Columns(y, mOuterScale, true, from, to);
             if (middleScale > 0)
                 Columns(y, middleScale, false, middleFrom, middleTo);
         } else {
-            from = firsts[row];
-            to = ends[row];
-            middleFrom = middleFirsts[row];
-            middleTo = middleEnds[row];
+            from = firsts[slot];
+            to = ends[slot];
+            middleFrom = middleFirsts[slot];
+            middleTo = middleEnds[slot];
         }
         from = std::max(from, left);
         to = std::min(to, right);
