@@ -507,6 +507,20 @@ void EllipseCoverage::MakeShape(double rx, double ry, double halfWidth, Shape& s
     const double wholeScale = s.stroke ? s.holeScale : 1;
     s.boxWholeX = wholeScale > 0 ? 1 / (s.rx * wholeScale) : 0;
     s.boxWholeY = wholeScale > 0 ? 1 / (s.ry * wholeScale) : 0;
+    s.lanes = MakeReciprocals(s.rx, s.ry, s.half, s.inner);
+}
+
+EllipseCoverage::Reciprocals EllipseCoverage::MakeReciprocals(double rx, double ry, double half,
+                                                              bool ring)
+{
+    Reciprocals r;
+    r.ax = float(1 / rx);
+    r.ay = float(1 / ry);
+    r.ab2 = float(1 / (rx * ry * rx * ry));
+    r.circleBend = float(1 / rx);
+    r.circleOuter = float(1 / (rx + half));
+    r.circleInner = float(ring ? 1 / (rx - half) : 0);
+    return r;
 }
 
 void EllipseCoverage::MakeFigure(double rx, double ry, double halfWidth, Shape& s)
@@ -607,6 +621,7 @@ bool EllipseCoverage::Place(const AxisEllipse& e, const Shape& s)
     mBoxOuterY = s.boxOuterY;
     mBoxWholeX = s.boxWholeX;
     mBoxWholeY = s.boxWholeY;
+    mLanes = s.lanes;
     if (mRoad == Road::Distance)
         return true;
     // The grid holds the pixels that the first ellipse drawn reaches into (the hole lies within
@@ -799,15 +814,16 @@ template <bool Circle, int Figure, bool PlainHole>
 __attribute__((always_inline)) inline void
 EllipseCoverage::CoverPixels(const float* us, const float* vs, int count, std::uint8_t* out) const
 {
-    const float iax = float(1 / mRx), iay = float(1 / mRy);
-    const float iab2 = float(1 / (mRx * mRy * mRx * mRy));
+    // The divisions follow from the size alone and come with its shape.
+    const float iax = mLanes.ax, iay = mLanes.ay;
+    const float iab2 = mLanes.ab2;
     const float minor = float(std::min(mRx, mRy));
     const Floats half = Splat(float(mHalf));
     const Floats one = Splat(1.0f), zero = Splat(0.0f);
     // A circle's edges bend alike everywhere: the ellipse's, its outer and its inner side's.
     const float radius = float(mRx);
-    const Floats circleBend = Splat(float(1 / mRx)), circleOuter = Splat(float(1 / (mRx + mHalf)));
-    const Floats circleInner = Splat(float(Figure == 2 ? 1 / (mRx - mHalf) : 0));
+    const Floats circleBend = Splat(mLanes.circleBend), circleOuter = Splat(mLanes.circleOuter);
+    const Floats circleInner = Splat(Figure == 2 ? mLanes.circleInner : 0.0f);
     const float gridU = float(mCx - 0.5 - mGridX + 1.5), gridV = float(mCy - 0.5 - mGridY + 1.5);
     for (int i = 0; i < count; i += kLanes) {
         Floats u, v;

@@ -212,6 +212,14 @@ private:
     // less a small hole by areas), or wholly by areas.
     enum class Road { None, Distance, DistanceLessTinyHole, Areas };
     static Road RoadFor(double rx, double ry, double halfWidth);
+    // The divisions CoverPixels takes from the semi-axes drawn and the pen: 1 / rx, 1 / ry,
+    // 1 / (rx ry)², the bends of a circle's edge and of its outer and inner sides (1 / rx,
+    // 1 / (rx + h), 1 / (rx − h), the last 0 where there is no hole), in floats.
+    struct Reciprocals {
+        float ax = 0, ay = 0, ab2 = 0;
+        float circleBend = 0, circleOuter = 0, circleInner = 0;
+    };
+    static Reciprocals MakeReciprocals(double rx, double ry, double half, bool ring);
     // What Prepare works out from the semi-axes and the pen alone, for the semi-axes and pen it
     // was made from (keyRx, keyRy, half; keys that are not numbers match no mark).
     struct Shape {
@@ -226,6 +234,7 @@ private:
         double holeA, holeB;   // a small hole's ellipse (roads by areas)
         double grownA, grownB; // the ellipse grown by the pen (a stroke by areas)
         double boxOuterX, boxOuterY, boxWholeX, boxWholeY; // SweepBox's scales (see there)
+        Reciprocals lanes;                                 // CoverPixels' (see there)
     };
     static void MakeShape(double rx, double ry, double halfWidth, Shape& shape);
     // MakeShape's figure, without the scales that follow from it.
@@ -327,6 +336,7 @@ private:
     // The reciprocals of the outer ellipse's semi-axes, and of those of the ellipse of pixels
     // taken whole (a fill's, a stroke's hole scaled by mHoleScale; 0 where there is none).
     double mBoxOuterX = 0, mBoxOuterY = 0, mBoxWholeX = 0, mBoxWholeY = 0;
+    Reciprocals mLanes; // CoverPixels' divisions, from the shape
     Road mRoad = Road::None;
     // The pixels [mGridX, mGridX + mGridW) x [mGridY, mGridY + mGridH) of a figure drawn by
     // areas, or of a small hole: coverage 0..1 (rows kTinyBox apart). Prepare clears the
@@ -507,21 +517,25 @@ void EllipseCoverage::SweepWith(const QRect& clip, Row&& row, const Ring* ring) 
     // within ±√(inner² − v²) of it, those from ⌊shift − reach⌋ + 1 to before ⌈shift + reach⌉.
     const double inner2 = ring && ring->inner > 0 ? ring->inner * ring->inner : 0;
     const double shift = ring ? ring->cx - 0.5 : 0;
+    // The row's place among the kRows whose columns RowColumns last worked out.
+    int slot = kRows - 1;
     for (int y = top; y <= bottom; ++y) {
-        const int row = (y - top) % kRows;
-        if (!Plain && row == 0)
-            RowColumns(y, std::min(kRows, bottom + 1 - y), middleScale, firsts, ends, middleFirsts,
-                       middleEnds);
+        if (++slot == kRows) {
+            slot = 0;
+            if constexpr (!Plain)
+                RowColumns(y, std::min(kRows, bottom + 1 - y), middleScale, firsts, ends,
+                           middleFirsts, middleEnds);
+        }
         int from, to, middleFrom = 0, middleTo = 0;
         if constexpr (Plain) {
             Columns(y, mOuterScale, true, from, to);
             if (middleScale > 0)
                 Columns(y, middleScale, false, middleFrom, middleTo);
         } else {
-            from = firsts[row];
-            to = ends[row];
-            middleFrom = middleFirsts[row];
-            middleTo = middleEnds[row];
+            from = firsts[slot];
+            to = ends[slot];
+            middleFrom = middleFirsts[slot];
+            middleTo = middleEnds[slot];
         }
         from = std::max(from, left);
         to = std::min(to, right);
