@@ -257,6 +257,11 @@ void CoverageRaster::Sweep(bool evenOdd, Row&& row)
     const int last = std::min(width - 1, mMaxX);
     const int count = last - first + 1;
     const int touchedEnd = mMaxX + 1;
+    // Touched cells past the clip's last column: the row's two spare ones at most (every road
+    // keeps to the last cell, maxCell), cleared by two stores rather than a loop the compiler
+    // makes a library call of, row after row.
+    const int spareFrom = std::max(last + 1, first);
+    const bool spareFirst = spareFrom < touchedEnd, spareSecond = spareFrom + 1 < touchedEnd;
     // Locals, so that the byte stores below need not reload the members.
     std::int32_t* const base = mCells.data();
     std::uint8_t* const coverage = mCoverage.data();
@@ -264,8 +269,10 @@ void CoverageRaster::Sweep(bool evenOdd, Row&& row)
     const int top = mClip.top(), left = mClip.left() + first;
     for (int y = mMinY; y <= mMaxY; ++y) {
         std::int32_t* cells = base + std::size_t(y) * stride;
-        for (int x = std::max(last + 1, first); x < touchedEnd; ++x)
-            cells[x] = 0;
+        if (spareFirst)
+            cells[spareFrom] = 0;
+        if (spareSecond)
+            cells[spareFrom + 1] = 0;
         if (count <= 0)
             continue;
         // The row's pixels left of its first cell that holds anything and right of its last
