@@ -2584,7 +2584,7 @@ bool CGContextPaintPolygonDirect(CGContextRef context, const CGPoint* points, in
         paint(strokeFound, strokeBounds, strokeClip, state.stroke, [&] {
             const bool inside = raster.Inside(strokeBounds);
             if (ringAgain)
-                c.outliner.EmitRingAgain(raster, pixels, ringScale, inside);
+                c.outliner.EmitRingAgain(raster, pixels, ringScale, inside, strokeBounds);
             else if (!c.outliner.EmitPolygonRing(raster, style, inside))
                 c.outliner.Emit(raster, style, inside);
         });

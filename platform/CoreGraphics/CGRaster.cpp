@@ -471,8 +471,22 @@ void CoverageRaster::AddClosedPolylines(const QPointF* points, const int* counts
             AddPolyline(points, counts[r], true, false);
         return;
     }
-    // Every run inside: their lines in one run, their touched cells from the box of all their
-    // points (which bounds those of each).
+    // Every run inside: their touched cells from the box of all their points (which bounds
+    // those of each).
+    AddClosedRunsInside(points, counts, runs, box.minX, box.minY, box.maxX, box.maxY);
+}
+
+void CoverageRaster::AddClosedPolylinesWithin(const QPointF* points, const int* counts, int runs,
+                                              const QRectF& bounds)
+{
+    AddClosedRunsInside(points, counts, runs, bounds.left(), bounds.top(), bounds.right(),
+                        bounds.bottom());
+}
+
+void CoverageRaster::AddClosedRunsInside(const QPointF* points, const int* counts, int runs,
+                                         double minX, double minY, double maxX, double maxY)
+{
+    // The runs' lines in one run of lines.
     const double left = mClip.left(), top = mClip.top();
     Lines lines = StartLines();
     for (int r = 0; r < runs; points += counts[r], ++r) {
@@ -489,7 +503,7 @@ void CoverageRaster::AddClosedPolylines(const QPointF* points, const int* counts
         }
         AccumulateLine<true, false>(lines, px, py, x0, y0);
     }
-    BoundPoints(lines, box.minX - left, box.minY - top, box.maxX - left, box.maxY - top);
+    BoundPoints(lines, minX - left, minY - top, maxX - left, maxY - top);
     FinishLines(lines);
 }
 

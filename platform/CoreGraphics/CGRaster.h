@@ -72,6 +72,11 @@ public:
     // from `points`: the same coverage as AddPolyline(run, count, true, inside) on each, as one
     // run of lines where all of them lie inside the clip (the two sides of a ring).
     void AddClosedPolylines(const QPointF* points, const int* counts, int runs, bool inside);
+    // The same where every point lies within `bounds`, which lies inside the clip (Inside):
+    // the touched cells are taken from `bounds` rather than from a pass over the points. Cells
+    // of a wider box stay 0 and the sweep passes over them, so the coverage is the same.
+    void AddClosedPolylinesWithin(const QPointF* points, const int* counts, int runs,
+                                  const QRectF& bounds);
     // A cubic from a to d with control points b and c, flattened as AddPath flattens curves.
     void AddCubic(const QPointF& a, const QPointF& b, const QPointF& c, const QPointF& d);
     // The same for a run of `count` cubics (points[0] to points[3], points[3] to points[6]...)
@@ -141,6 +146,10 @@ private:
     // inside the clip) within the box from (minX, minY) to (maxX, maxY): its rows, and its
     // columns one more each way, for the walk's x that may round across a column's edge.
     static void BoundPoints(Lines& lines, double minX, double minY, double maxX, double maxY);
+    // Closed runs wholly inside the clip, their points within the box minX..maxX, minY..maxY
+    // (Qt pixel space), which bounds the touched cells.
+    void AddClosedRunsInside(const QPointF* points, const int* counts, int runs, double minX,
+                             double minY, double maxX, double maxY);
 
     QRect mClip;
     int mStride = 0;
