@@ -2426,6 +2426,20 @@ bool CGContextPaintRoundRectDirect(CGContextRef context, CGAffineTransform place
     return true;
 }
 
+namespace {
+
+// Whether QPointF's fuzzy == may hold for a and b: it needs each coordinate's difference within
+// 1e-12 of 1 or of the smaller coordinate's size, so that a difference ten times as wide tells
+// the points apart without that test's branches (most sides of a polygon are seen so).
+bool MaybeFuzzySame(const QPointF& a, const QPointF& b)
+{
+    constexpr double kApart = 1e11;
+    return std::abs(b.x() - a.x()) * kApart <= std::max(1.0, std::abs(a.x())) &&
+           std::abs(b.y() - a.y()) * kApart <= std::max(1.0, std::abs(a.y()));
+}
+
+} // namespace
+
 bool CGContextPaintPolygonDirect(CGContextRef context, const CGPoint* points, int count,
                                  CGPathDrawingMode mode)
 {
@@ -2449,7 +2463,7 @@ bool CGContextPaintPolygonDirect(CGContextRef context, const CGPoint* points, in
     for (int i = 0; i < count; ++i) {
         const QPointF& a = pixels[i];
         const QPointF& b = pixels[i + 1 < count ? i + 1 : 0];
-        if (a == b)
+        if (MaybeFuzzySame(a, b) && a == b)
             return false;
         alongAxes = alongAxes && (a.x() == b.x() || a.y() == b.y());
     }
@@ -2570,7 +2584,7 @@ bool CGContextPaintPolygonDirect(CGContextRef context, const CGPoint* points, in
         paint(strokeFound, strokeBounds, strokeClip, state.stroke, [&] {
             const bool inside = raster.Inside(strokeBounds);
             if (ringAgain)
-                c.outliner.EmitRingAgain(raster, pixels, ringScale, inside);
+                c.outliner.EmitRingAgain(raster, pixels, ringScale, inside, strokeBounds);
             else if (!c.outliner.EmitPolygonRing(raster, style, inside))
                 c.outliner.Emit(raster, style, inside);
         });

@@ -115,8 +115,10 @@ void CoverageRaster::AccumulateLine(Lines& lines, double x0, double y0, double x
         const double xa = std::min(x, xNext), xb = std::max(x, xNext);
         const int ia = Inside ? FloorOf(xa) : std::min(FloorOf(xa), maxCell);
         const double xaFloor = ia;
-        const int ib = Inside ? CeilOf(xb) : std::min(CeilOf(xb), maxCell);
-        if (ib <= ia + 1) {
+        // Inside, ceil(xb) <= ia + 1 exactly when xb <= ia + 1: the common one-column case
+        // needs no ceiling.
+        const bool oneColumn = Inside ? xb <= xaFloor + 1 : std::min(CeilOf(xb), maxCell) <= ia + 1;
+        if (oneColumn) {
             // Within one column (the common case for the short edges of small marks).
             const double m = 0.5 * (x + xNext) - xaFloor;
             const auto right = std::int32_t(d * m);
@@ -125,6 +127,7 @@ void CoverageRaster::AccumulateLine(Lines& lines, double x0, double y0, double x
                 cells[ia + 1] += right;
             return;
         }
+        const int ib = Inside ? CeilOf(xb) : std::min(CeilOf(xb), maxCell);
         const double s = 1.0 / (xb - xa);
         const double fa = xa - xaFloor;
         const double a0 = 0.5 * s * (1 - fa) * (1 - fa);
@@ -468,8 +471,22 @@ void CoverageRaster::AddClosedPolylines(const QPointF* points, const int* counts
             AddPolyline(points, counts[r], true, false);
         return;
     }
-    // Every run inside: their lines in one run, their touched cells from the box of all their
-    // points (which bounds those of each).
+    // Every run inside: their touched cells from the box of all their points (which bounds
+    // those of each).
+    AddClosedRunsInside(points, counts, runs, box.minX, box.minY, box.maxX, box.maxY);
+}
+
+void CoverageRaster::AddClosedPolylinesWithin(const QPointF* points, const int* counts, int runs,
+                                              const QRectF& bounds)
+{
+    AddClosedRunsInside(points, counts, runs, bounds.left(), bounds.top(), bounds.right(),
+                        bounds.bottom());
+}
+
+void CoverageRaster::AddClosedRunsInside(const QPointF* points, const int* counts, int runs,
+                                         double minX, double minY, double maxX, double maxY)
+{
+    // The runs' lines in one run of lines.
     const double left = mClip.left(), top = mClip.top();
     Lines lines = StartLines();
     for (int r = 0; r < runs; points += counts[r], ++r) {
@@ -486,7 +503,7 @@ void CoverageRaster::AddClosedPolylines(const QPointF* points, const int* counts
         }
         AccumulateLine<true, false>(lines, px, py, x0, y0);
     }
-    BoundPoints(lines, box.minX - left, box.minY - top, box.maxX - left, box.maxY - top);
+    BoundPoints(lines, minX - left, minY - top, maxX - left, maxY - top);
     FinishLines(lines);
 }
 

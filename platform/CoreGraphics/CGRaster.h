@@ -72,6 +72,11 @@ public:
     // from `points`: the same coverage as AddPolyline(run, count, true, inside) on each, as one
     // run of lines where all of them lie inside the clip (the two sides of a ring).
     void AddClosedPolylines(const QPointF* points, const int* counts, int runs, bool inside);
+    // The same where every point lies within `bounds`, which lies inside the clip (Inside):
+    // the touched cells are taken from `bounds` rather than from a pass over the points. Cells
+    // of a wider box stay 0 and the sweep passes over them, so the coverage is the same.
+    void AddClosedPolylinesWithin(const QPointF* points, const int* counts, int runs,
+                                  const QRectF& bounds);
     // A cubic from a to d with control points b and c, flattened as AddPath flattens curves.
     void AddCubic(const QPointF& a, const QPointF& b, const QPointF& c, const QPointF& d);
     // The same for a run of `count` cubics (points[0] to points[3], points[3] to points[6]...)
@@ -141,6 +146,10 @@ private:
     // inside the clip) within the box from (minX, minY) to (maxX, maxY): its rows, and its
     // columns one more each way, for the walk's x that may round across a column's edge.
     static void BoundPoints(Lines& lines, double minX, double minY, double maxX, double maxY);
+    // Closed runs wholly inside the clip, their points within the box minX..maxX, minY..maxY
+    // (Qt pixel space), which bounds the touched cells.
+    void AddClosedRunsInside(const QPointF* points, const int* counts, int runs, double minX,
+                             double minY, double maxX, double maxY);
 
     QRect mClip;
     int mStride = 0;
@@ -257,6 +266,11 @@ void CoverageRaster::Sweep(bool evenOdd, Row&& row)
     const int last = std::min(width - 1, mMaxX);
     const int count = last - first + 1;
     const int touchedEnd = mMaxX + 1;
+    // Touched cells past the clip's last column: the row's two spare ones at most (every road
+    // keeps to the last cell, maxCell), cleared by two stores rather than a loop the compiler
+    // makes a library call of, row after row.
+    const int spareFrom = std::max(last + 1, first);
+    const bool spareFirst = spareFrom < touchedEnd, spareSecond = spareFrom + 1 < touchedEnd;
     // Locals, so that the byte stores below need not reload the members.
     std::int32_t* const base = mCells.data();
     std::uint8_t* const coverage = mCoverage.data();
@@ -264,8 +278,10 @@ void CoverageRaster::Sweep(bool evenOdd, Row&& row)
     const int top = mClip.top(), left = mClip.left() + first;
     for (int y = mMinY; y <= mMaxY; ++y) {
         std::int32_t* cells = base + std::size_t(y) * stride;
-        for (int x = std::max(last + 1, first); x < touchedEnd; ++x)
-            cells[x] = 0;
+        if (spareFirst)
+            cells[spareFrom] = 0;
+        if (spareSecond)
+            cells[spareFrom + 1] = 0;
         if (count <= 0)
             continue;
         // The row's pixels left of its first cell that holds anything and right of its last

@@ -766,7 +766,7 @@ QMarginsF StrokeOutliner::RingReach(double scale) const
 }
 
 void StrokeOutliner::EmitRingAgain(CoverageRaster& raster, const QPointF* corners, double scale,
-                                   bool inside) const
+                                   bool inside, const QRectF& bounds) const
 {
     // Both chains' points in one room, their lines in one run through the raster.
     PointRoom<4 * kMaxRingCorners> room;
@@ -777,7 +777,10 @@ void StrokeOutliner::EmitRingAgain(CoverageRaster& raster, const QPointF* corner
             room.Set(placed, corners[r.corner].x() + r.dx * scale,
                      corners[r.corner].y() + r.dy * scale);
         }
-    raster.AddClosedPolylines(room.Data(), mRing.counts, 2, inside);
+    if (inside)
+        raster.AddClosedPolylinesWithin(room.Data(), mRing.counts, 2, bounds);
+    else
+        raster.AddClosedPolylines(room.Data(), mRing.counts, 2, false);
 }
 
 void StrokeOutliner::EmitPieces(CoverageRaster& raster, const Run& run, const StrokeStyle& style)

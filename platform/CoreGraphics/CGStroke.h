@@ -90,8 +90,10 @@ public:
     // a point by less than that (a miter point moves with the sides' directions, times the half
     // width over the cosine of the half turn), so every pixel's coverage stays within a level
     // of what EmitPolygonRing gives these corners.
-    void EmitRingAgain(CoverageRaster& raster, const QPointF* corners, double scale,
-                       bool inside) const;
+    // `bounds` holds the ring's points (the box of the corners grown by RingReach); inside,
+    // it lies inside the raster's clip.
+    void EmitRingAgain(CoverageRaster& raster, const QPointF* corners, double scale, bool inside,
+                       const QRectF& bounds) const;
     // How far that ring, its offsets times `scale`, reaches beyond the box of its corners on
     // each side (pixels, none negative): the bounds of its points within a 64th of a pixel.
     QMarginsF RingReach(double scale) const;

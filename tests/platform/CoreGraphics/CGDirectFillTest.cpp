@@ -1093,6 +1093,9 @@ TEST(CGDirectFill, ClosedRunsCoverAsTheirPolylinesOneByOne)
     // touched cells from the box of all their points: they must give the bytes of each run added
     // as a closed polyline of its own, whether all lie inside the clip (by the margin or just
     // past it), some reach past it, or a run is empty, and after a line added alone elsewhere.
+    // Inside, the same runs bounded by a box wider than their points' (a ring's reach, up to a
+    // few pixels more on each side, within the clip) must give the same bytes too: the sweep
+    // passes over the wider box's empty cells and rows.
     const QRect clip(5, 4, 36, 28);
     CGTest::Random random{2026};
     auto sweep = [&](CGDetail::CoverageRaster& raster) { return SweptCoverage(raster, clip, -1); };
@@ -1126,7 +1129,27 @@ TEST(CGDirectFill, ClosedRunsCoverAsTheirPolylinesOneByOne)
         const QPointF* run = points.data();
         for (int r = 0; r < runs; run += counts[r], ++r)
             each.AddPolyline(run, counts[r], true, inside && claimInside);
-        ASSERT_EQ(sweep(each), sweep(together));
+        const std::vector<int> expected = sweep(each);
+        ASSERT_EQ(expected, sweep(together));
+        if (!inside || points.empty())
+            continue;
+        // (QRectF's union passes over rects of no size, as a lone point's.)
+        QRectF bounds(points[0], points[0]);
+        for (const QPointF& p : points)
+            bounds.setCoords(std::min(bounds.left(), p.x()), std::min(bounds.top(), p.y()),
+                             std::max(bounds.right(), p.x()), std::max(bounds.bottom(), p.y()));
+        const double inner = 0.01;
+        bounds.setCoords(
+            std::max(clip.left() + inner, bounds.left() - random.Between(0, 3)),
+            std::max(clip.top() + inner, bounds.top() - random.Between(0, 3)),
+            std::min(clip.right() + 1 - inner, bounds.right() + random.Between(0, 3)),
+            std::min(clip.bottom() + 1 - inner, bounds.bottom() + random.Between(0, 3)));
+        CGDetail::CoverageRaster within;
+        within.Begin(clip);
+        within.AddLine(clip.left() + 0.5, clip.top() + 20.5, clip.left() + 1.75,
+                       clip.top() + 26.25);
+        within.AddClosedPolylinesWithin(points.data(), counts, runs, bounds);
+        ASSERT_EQ(expected, sweep(within));
     }
 }
 

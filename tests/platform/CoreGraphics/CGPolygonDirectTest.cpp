@@ -162,11 +162,15 @@ TEST(CGPolygonDirect, LeavesToThePathWhatItDoesNotDraw)
                                        CGPointMake(2, 7)};
     const std::vector<CGPoint> repeated = {CGPointMake(2, 2), CGPointMake(9, 3), CGPointMake(9, 3),
                                            CGPointMake(4, 8)};
+    // A side shorter than QPointF's fuzz (1e-12 near 0) is of no length to the path too.
+    const std::vector<CGPoint> nearlyRepeated = {CGPointMake(0, 2), CGPointMake(1e-13f, 2),
+                                                 CGPointMake(9, 3), CGPointMake(4, 8)};
     const std::vector<CGPoint> many(kMaxDirectPolygon + 1, CGPointMake(3, 3));
     EXPECT_FALSE(CGContextPaintPolygonDirect(c, hexagon.data(), 2, kCGPathFill));
     EXPECT_FALSE(CGContextPaintPolygonDirect(c, many.data(), int(many.size()), kCGPathFill));
     EXPECT_FALSE(CGContextPaintPolygonDirect(c, rect.data(), 4, kCGPathFillStroke));
     EXPECT_FALSE(CGContextPaintPolygonDirect(c, repeated.data(), 4, kCGPathFill));
+    EXPECT_FALSE(CGContextPaintPolygonDirect(c, nearlyRepeated.data(), 4, kCGPathFill));
     EXPECT_FALSE(CGContextPaintPolygonDirect(c, hexagon.data(), 6, kCGPathEOFill));
     EXPECT_FALSE(CGContextPaintPolygonDirect(nullptr, hexagon.data(), 6, kCGPathFill));
     for (std::size_t y = 0; y < 16; ++y)
