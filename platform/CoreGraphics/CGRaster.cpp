@@ -406,6 +406,27 @@ void CoverageRaster::AddCubicsInside(const QPointF* points, int count)
     FinishLines(lines);
 }
 
+bool CoverageRaster::BoxInside(double minX, double minY, double maxX, double maxY) const
+{
+    return minX >= mClip.left() + kInsideMargin && minY >= mClip.top() + kInsideMargin &&
+           maxX <= mClip.right() + 1 - kInsideMargin && maxY <= mClip.bottom() + 1 - kInsideMargin;
+}
+
+void CoverageRaster::AccumulateRun(Lines& lines, const QPointF* points, int count, bool close,
+                                   double left, double top)
+{
+    double px = points[0].x() - left, py = points[0].y() - top;
+    const double x0 = px, y0 = py;
+    for (int i = 1; i < count; ++i) {
+        const double qx = points[i].x() - left, qy = points[i].y() - top;
+        AccumulateLine<true, false>(lines, px, py, qx, qy);
+        px = qx;
+        py = qy;
+    }
+    if (close)
+        AccumulateLine<true, false>(lines, px, py, x0, y0);
+}
+
 void CoverageRaster::AddPolyline(const QPointF* points, int count, bool close, bool inside)
 {
     if (count < 2)
@@ -416,10 +437,7 @@ void CoverageRaster::AddPolyline(const QPointF* points, int count, bool close, b
     PointBox box(points[0].x(), points[0].y());
     box.Add(Pairs(points + 1), count - 1);
     if (!inside)
-        inside = box.minX >= mClip.left() + kInsideMargin &&
-                 box.minY >= mClip.top() + kInsideMargin &&
-                 box.maxX <= mClip.right() + 1 - kInsideMargin &&
-                 box.maxY <= mClip.bottom() + 1 - kInsideMargin;
+        inside = BoxInside(box.minX, box.minY, box.maxX, box.maxY);
     if (!inside) {
         // The lines that lie within the clip go into one run (see AddLineIn).
         Lines lines = StartLines();
@@ -435,16 +453,7 @@ void CoverageRaster::AddPolyline(const QPointF* points, int count, bool close, b
     }
     const double left = mClip.left(), top = mClip.top();
     Lines lines = StartLines();
-    double px = points[0].x() - left, py = points[0].y() - top;
-    const double x0 = px, y0 = py;
-    for (int i = 1; i < count; ++i) {
-        const double qx = points[i].x() - left, qy = points[i].y() - top;
-        AccumulateLine<true, false>(lines, px, py, qx, qy);
-        px = qx;
-        py = qy;
-    }
-    if (close)
-        AccumulateLine<true, false>(lines, px, py, x0, y0);
+    AccumulateRun(lines, points, count, close, left, top);
     // Taking the clip's corner off the box's sides gives the box of the points so moved: the
     // subtraction keeps their order.
     BoundPoints(lines, box.minX - left, box.minY - top, box.maxX - left, box.maxY - top);
@@ -462,10 +471,7 @@ void CoverageRaster::AddClosedPolylines(const QPointF* points, const int* counts
     PointBox box(points[0].x(), points[0].y());
     box.Add(Pairs(points + 1), total - 1);
     if (!inside)
-        inside = box.minX >= mClip.left() + kInsideMargin &&
-                 box.minY >= mClip.top() + kInsideMargin &&
-                 box.maxX <= mClip.right() + 1 - kInsideMargin &&
-                 box.maxY <= mClip.bottom() + 1 - kInsideMargin;
+        inside = BoxInside(box.minX, box.minY, box.maxX, box.maxY);
     if (!inside) {
         for (int r = 0; r < runs; points += counts[r], ++r)
             AddPolyline(points, counts[r], true, false);
@@ -490,18 +496,8 @@ void CoverageRaster::AddClosedRunsInside(const QPointF* points, const int* count
     const double left = mClip.left(), top = mClip.top();
     Lines lines = StartLines();
     for (int r = 0; r < runs; points += counts[r], ++r) {
-        const int count = counts[r];
-        if (count < 2)
-            continue;
-        double px = points[0].x() - left, py = points[0].y() - top;
-        const double x0 = px, y0 = py;
-        for (int i = 1; i < count; ++i) {
-            const double qx = points[i].x() - left, qy = points[i].y() - top;
-            AccumulateLine<true, false>(lines, px, py, qx, qy);
-            px = qx;
-            py = qy;
-        }
-        AccumulateLine<true, false>(lines, px, py, x0, y0);
+        if (counts[r] >= 2)
+            AccumulateRun(lines, points, counts[r], true, left, top);
     }
     BoundPoints(lines, minX - left, minY - top, maxX - left, maxY - top);
     FinishLines(lines);

@@ -146,6 +146,14 @@ private:
     // inside the clip) within the box from (minX, minY) to (maxX, maxY): its rows, and its
     // columns one more each way, for the walk's x that may round across a column's edge.
     static void BoundPoints(Lines& lines, double minX, double minY, double maxX, double maxY);
+    // Whether a box of points (Qt pixel space) lies inside the clip by kInsideMargin.
+    bool BoxInside(double minX, double minY, double maxX, double maxY) const;
+    // The lines of a run of `count` >= 2 points wholly inside the clip, back to the first where
+    // `close`, accumulated in clip-relative space (the clip's corner at left, top); the touched
+    // cells are left to the caller.
+    [[gnu::always_inline]] static inline void AccumulateRun(Lines& lines, const QPointF* points,
+                                                            int count, bool close, double left,
+                                                            double top);
     // Closed runs wholly inside the clip, their points within the box minX..maxX, minY..maxY
     // (Qt pixel space), which bounds the touched cells.
     void AddClosedRunsInside(const QPointF* points, const int* counts, int runs, double minX,
