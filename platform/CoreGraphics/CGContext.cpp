@@ -737,7 +737,6 @@ void KeepArcMark(CGContext& context, CGFloat x, CGFloat y, CGFloat radius, doubl
     mark.elements = int(CurrentPath(context).elementCount());
 }
 
-// AppendPath, noting when the path, empty before, now holds one arc (see KeepArcMark).
 // Holds `path` (see HeldPath) as the whole current path, which is empty; false, holding nothing,
 // where its points do not all map to points the current path would keep (see Kept), or it is one
 // arc (see KeepArcMark).
@@ -749,16 +748,8 @@ bool HoldPath(CGContext& context, CGPathRef path)
         return false;
     CGContext::HeldPath& held = context.heldPath;
     if (held.extentId != storage.id || held.extentElements != storage.count) {
-        std::size_t points = 0;
-        for (std::size_t i = 0; i < storage.count; ++i) {
-            const std::uint8_t type = storage.types[i];
-            points += type == kCGPathElementAddCurveToPoint       ? 3
-                      : type == kCGPathElementAddQuadCurveToPoint ? 2
-                      : type == kCGPathElementCloseSubpath        ? 0
-                                                                  : 1;
-        }
         double extent = 0;
-        for (std::size_t i = 0; i < points; ++i) {
+        for (std::size_t i = 0; i < storage.pointCount; ++i) {
             const double most = std::max(std::abs(double(storage.points[i].x)),
                                          std::abs(double(storage.points[i].y)));
             // Not a number counts as past every limit.
@@ -787,6 +778,8 @@ bool HoldPath(CGContext& context, CGPathRef path)
     return true;
 }
 
+// AppendPath, noting when the path, empty before, now holds one arc (see KeepArcMark), or
+// holding it (see HoldPath).
 void AppendPathKeepingArc(CGContext& context, CGPathRef path)
 {
     const bool fresh = !context.hasCurrentPoint && PathEmpty(context);

@@ -387,6 +387,7 @@ struct PathStorage {
     std::size_t count = 0;
     const CGPoint* points = nullptr;
     std::uint64_t id = 0;
+    std::size_t pointCount = 0; // the points of all `count` elements
 };
 PathStorage StorageOf(CGPathRef path);
 

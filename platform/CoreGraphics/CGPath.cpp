@@ -672,5 +672,6 @@ CGDetail::PathStorage CGDetail::StorageOf(CGPathRef path)
 {
     if (path == nullptr)
         return {};
-    return {path->types.data(), path->types.size(), path->points.data(), path->id};
+    return {path->types.data(), path->types.size(), path->points.data(), path->id,
+            path->points.size()};
 }

@@ -1099,6 +1099,12 @@ TEST(CGDirectFill, ClosedRunsCoverAsTheirPolylinesOneByOne)
     const QRect clip(5, 4, 36, 28);
     CGTest::Random random{2026};
     auto sweep = [&](CGDetail::CoverageRaster& raster) { return SweptCoverage(raster, clip, -1); };
+    // Each raster starts with the same line added alone, away from the runs.
+    auto begin = [&](CGDetail::CoverageRaster& raster) {
+        raster.Begin(clip);
+        raster.AddLine(clip.left() + 0.5, clip.top() + 20.5, clip.left() + 1.75,
+                       clip.top() + 26.25);
+    };
     for (int trial = 0; trial < 80; ++trial) {
         SCOPED_TRACE(std::to_string(trial));
         const bool inside = trial % 2 == 0, claimInside = trial % 4 == 0;
@@ -1120,11 +1126,8 @@ TEST(CGDirectFill, ClosedRunsCoverAsTheirPolylinesOneByOne)
             }
         }
         CGDetail::CoverageRaster each, together;
-        each.Begin(clip);
-        together.Begin(clip);
-        for (CGDetail::CoverageRaster* raster : {&each, &together})
-            raster->AddLine(clip.left() + 0.5, clip.top() + 20.5, clip.left() + 1.75,
-                            clip.top() + 26.25);
+        begin(each);
+        begin(together);
         together.AddClosedPolylines(points.data(), counts, runs, inside && claimInside);
         const QPointF* run = points.data();
         for (int r = 0; r < runs; run += counts[r], ++r)
@@ -1145,9 +1148,7 @@ TEST(CGDirectFill, ClosedRunsCoverAsTheirPolylinesOneByOne)
             std::min(clip.right() + 1 - inner, bounds.right() + random.Between(0, 3)),
             std::min(clip.bottom() + 1 - inner, bounds.bottom() + random.Between(0, 3)));
         CGDetail::CoverageRaster within;
-        within.Begin(clip);
-        within.AddLine(clip.left() + 0.5, clip.top() + 20.5, clip.left() + 1.75,
-                       clip.top() + 26.25);
+        begin(within);
         within.AddClosedPolylinesWithin(points.data(), counts, runs, bounds);
         ASSERT_EQ(expected, sweep(within));
     }
