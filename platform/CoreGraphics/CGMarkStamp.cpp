@@ -19,11 +19,10 @@ bool MarkStamps::Matches(const Slot<N>& slot, const Key& key)
 template <int N>
 MarkStamps::Found MarkStamps::FindIn(Slot<N>& slot, const Key& key)
 {
-    Gate& gate = mGates[int(key.road)];
     if (!Matches(slot, key)) {
         // A key seen for the first time is only remembered: marks that never repeat cost no
         // more than this.
-        gate.misses = std::min(gate.misses + 1, kColdMisses);
+        Missed(key.road);
         slot.road = key.road;
         slot.count = key.count;
         for (int i = 0; i < key.count; ++i)
@@ -32,7 +31,7 @@ MarkStamps::Found MarkStamps::FindIn(Slot<N>& slot, const Key& key)
         slot.sightings = 1;
         return {};
     }
-    gate.misses = 0;
+    mGates[int(key.road)].misses = 0;
     if (!slot.stamp.mReady) {
         // A stamp is captured for a key seen kSightings times. Waiting for a third sighting would
         // spare pairs of near marks a capture they never use, but screens whose phases drift

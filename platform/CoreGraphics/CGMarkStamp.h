@@ -157,7 +157,7 @@ public:
         bool settled = false;
     };
     Held held;
-    // Counts a look-up of `road` that found nothing, as Find counts one: a mark of a held path
+    // Counts a look-up of `road` that found nothing: Find's misses, and a mark of a held path
     // whose stamp was not Ready and whose road never looked its key up (another road took it).
     void Missed(Road road)
     {
