@@ -3,6 +3,7 @@
 #include "CGEdgeCoverage.h"
 
 #include <array>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -429,6 +430,78 @@ ELLIPSE_LANE_CLONES void AddEllipseAreas(float* grid, int gridX, int gridY, int 
     int top = 0;
     while (top < height && gridY + top + 1 - cy <= -b)
         ++top;
+    const QuadInts lanes = {0, 1, 2, 3};
+    const QuadInts activeLow = ((QuadInts{} + active) >> lanes) & 1;
+    if (width <= 3 && height <= 3) {
+        // A grid of up to three pixels each way (a small hole's, as a rule) has sixteen corners,
+        // four rows of four: two lanes of eight, each corner taking its own case of the disc's
+        // sides, then each pixel its corners' sums, without a loop over rows. Lines past the grid
+        // and above its first row feed no pixel that is written.
+        GridLine lines[4] = {before, before, before, before};
+        for (int j = top; j <= height; ++j)
+            lines[j] = lineAt(gridY + j, cy, b);
+        Quad columnS, columnH, columnBelow;
+        std::memcpy(&columnS, ps, sizeof columnS);
+        std::memcpy(&columnH, hs, sizeof columnH);
+        std::memcpy(&columnBelow, belows, sizeof columnBelow);
+        const Floats s = __builtin_shufflevector(columnS, columnS, 0, 1, 2, 3, 0, 1, 2, 3);
+        const Floats h = __builtin_shufflevector(columnH, columnH, 0, 1, 2, 3, 0, 1, 2, 3);
+        const Floats xBelow =
+            __builtin_shufflevector(columnBelow, columnBelow, 0, 1, 2, 3, 0, 1, 2, 3);
+        const auto right = s >= Splat(0.0f);
+        const Floats p = right ? s : -s;
+        const Floats p2 = p * p;
+        const Quad rowS = {lines[0].s, lines[1].s, lines[2].s, lines[3].s};
+        const Quad rowEnd = {lines[0].end, lines[1].end, lines[2].end, lines[3].end};
+        const Quad rowHEnd = {lines[0].hEnd, lines[1].hEnd, lines[2].hEnd, lines[3].hEnd};
+        const Quad rowBelow = {lines[0].below, lines[1].below, lines[2].below, lines[3].below};
+        // The corners of rows `first` and `first` + 1.
+        const auto corners = [&](auto first) __attribute__((always_inline))
+        {
+            constexpr int r0 = decltype(first)::value, r1 = r0 + 1;
+            const Floats ys = __builtin_shufflevector(rowS, rowS, r0, r0, r0, r0, r1, r1, r1, r1);
+            const auto upper = ys >= Splat(0.0f);
+            const Floats q = upper ? ys : -ys;
+            const Floats ends =
+                __builtin_shufflevector(rowEnd, rowEnd, r0, r0, r0, r0, r1, r1, r1, r1);
+            const Floats hEnds =
+                __builtin_shufflevector(rowHEnd, rowHEnd, r0, r0, r0, r0, r1, r1, r1, r1);
+            const Floats yBelow =
+                __builtin_shufflevector(rowBelow, rowBelow, r0, r0, r0, r0, r1, r1, r1, r1);
+            const Floats corner =
+                p2 + q * q >= Splat(1.0f) ? Splat(0.0f) : hEnds - h - q * (ends - p);
+            return upper ? (right ? xBelow + yBelow - Splat(pi) + corner : xBelow - corner)
+                         : (right ? yBelow - corner : corner);
+        };
+        const Floats upperRows = corners(std::integral_constant<int, 0>{});
+        const Floats lowerRows = corners(std::integral_constant<int, 2>{});
+        // Each pixel: scale × (below[i + 1] − below[i] − above[i + 1] + above[i]), pixel rows 0
+        // and 1 in one lane, row 2 in the other's first half.
+        const Floats scale = Splat(sign * float(a * b));
+        const auto pixels = [&](const Floats& above, const Floats& below)
+            __attribute__((always_inline))
+        {
+            const Floats aboveNext = __builtin_shufflevector(above, above, 1, 2, 3, 3, 5, 6, 7, 7);
+            const Floats belowNext = __builtin_shufflevector(below, below, 1, 2, 3, 3, 5, 6, 7, 7);
+            return scale * (belowNext - below - aboveNext + above);
+        };
+        const Floats upperAreas = pixels(
+            upperRows, __builtin_shufflevector(upperRows, lowerRows, 4, 5, 6, 7, 8, 9, 10, 11));
+        const Floats lowerAreas = pixels(
+            lowerRows, __builtin_shufflevector(lowerRows, lowerRows, 4, 5, 6, 7, 4, 5, 6, 7));
+        alignas(32) float rowAreas[16];
+        std::memcpy(rowAreas, &upperAreas, sizeof upperAreas);
+        std::memcpy(rowAreas + 8, &lowerAreas, sizeof lowerAreas);
+        for (int j = top; j < height; ++j) {
+            float* cells = grid + j * kBox;
+            Quad cellsLow, area;
+            std::memcpy(&cellsLow, cells, sizeof cellsLow);
+            std::memcpy(&area, rowAreas + 4 * j, sizeof area);
+            cellsLow = activeLow != 0 ? cellsLow + area : cellsLow;
+            std::memcpy(cells, &cellsLow, sizeof cellsLow);
+        }
+        return;
+    }
     GridLine rows[kBox + 1];
     for (int j = top; j <= height; ++j)
         rows[j] = lineAt(gridY + j, cy, b);
@@ -466,8 +539,6 @@ ELLIPSE_LANE_CLONES void AddEllipseAreas(float* grid, int gridX, int gridY, int 
     };
     // A grid row's pixels, two lanes of four: each active one takes
     // scale × (below[i + 1] − below[i] − above[i + 1] + above[i]), the others keep their bits.
-    const QuadInts lanes = {0, 1, 2, 3};
-    const QuadInts activeLow = ((QuadInts{} + active) >> lanes) & 1;
     const QuadInts activeHigh = ((QuadInts{} + active) >> (lanes + 4)) & 1;
     const Quad scale = QuadSplat(sign * float(a * b));
     Corners above = quadrants(top), below = above;

@@ -44,6 +44,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -597,10 +598,12 @@ void EllipseCoverage::SweepBoxWith(const QRect& clip, Row&& row) const
     for (int x = left; x < right; ++x) {
         const double x0 = x - mCx, x1 = x0 + 1;
         const double near = (x0 > 0 ? x0 : x1 < 0 ? -x1 : 0.0) * outerX;
-        const double far = std::max(std::abs(x0), std::abs(x1)) * wholeX;
         nearX[x - left] = near * near;
-        farX[x - left] = wholeScale > 0 ? far * far : 2;
         columnU[x - left] = float(x + 0.5 - mCx);
+        if (wholeScale > 0) {
+            const double far = std::max(std::abs(x0), std::abs(x1)) * wholeX;
+            farX[x - left] = far * far;
+        }
     }
     alignas(32) float us[kTinyBox * kTinyBox + kLanePad], vs[kTinyBox * kTinyBox + kLanePad];
     alignas(16) std::uint8_t bytes[kTinyBox * kTinyBox + kTinyBox],
@@ -619,76 +622,96 @@ void EllipseCoverage::SweepBoxWith(const QRect& clip, Row&& row) const
             int first;              // the first lane of its pixels
         };
         Span spans[kTinyBox];
-        for (int y = top; y < bottom; ++y) {
-            const double y0 = y - mCy, y1 = y0 + 1;
-            const double nearRow = std::max(std::max(y0, -y1), 0.0) * outerY;
-            const double farRow = std::max(std::abs(y0), std::abs(y1)) * wholeY;
-            const double nearY = nearRow * nearRow, farY = farRow * farRow;
-            unsigned touching = 0, inside = 0;
+        // Where no pixel is taken whole (a stroke whose hole is worked out pixel by pixel, or
+        // that has none), the rows' runs are the touching ones alone.
+        const auto sweep = [&](auto hasWhole) __attribute__((always_inline))
+        {
+            constexpr bool withWhole = decltype(hasWhole)::value;
+            for (int y = top; y < bottom; ++y) {
+                const double y0 = y - mCy, y1 = y0 + 1;
+                const double nearRow = std::max(std::max(y0, -y1), 0.0) * outerY;
+                const double nearY = nearRow * nearRow;
+                unsigned touching = 0, inside = 0;
 #if defined(__SSE2__)
-            const __m128d nearRows = _mm_set1_pd(nearY), farRows = _mm_set1_pd(farY);
-            const __m128d one = _mm_set1_pd(1.0);
-            // Pairs of columns up to the box's last (the column after it, if paired, takes
-            // neither test).
-            for (int i = 0; i < width; i += 2) {
-                const __m128d nears = _mm_add_pd(_mm_loadu_pd(nearX + i), nearRows);
-                const __m128d fars = _mm_add_pd(_mm_loadu_pd(farX + i), farRows);
-                touching |= unsigned(_mm_movemask_pd(_mm_cmplt_pd(nears, one))) << i;
-                inside |= unsigned(_mm_movemask_pd(_mm_cmplt_pd(fars, one))) << i;
-            }
+                const __m128d nearRows = _mm_set1_pd(nearY);
+                const __m128d one = _mm_set1_pd(1.0);
+                // Pairs of columns up to the box's last (the column after it, if paired, takes
+                // neither test).
+                for (int i = 0; i < width; i += 2) {
+                    const __m128d nears = _mm_add_pd(_mm_loadu_pd(nearX + i), nearRows);
+                    touching |= unsigned(_mm_movemask_pd(_mm_cmplt_pd(nears, one))) << i;
+                }
+                if constexpr (withWhole) {
+                    const double farRow = std::max(std::abs(y0), std::abs(y1)) * wholeY;
+                    const __m128d farRows = _mm_set1_pd(farRow * farRow);
+                    for (int i = 0; i < width; i += 2) {
+                        const __m128d fars = _mm_add_pd(_mm_loadu_pd(farX + i), farRows);
+                        inside |= unsigned(_mm_movemask_pd(_mm_cmplt_pd(fars, one))) << i;
+                    }
+                }
 #else
-            for (int i = 0; i < kTinyBox; ++i) {
-                touching |= unsigned(nearX[i] + nearY < 1) << i;
-                inside |= unsigned(farX[i] + farY < 1) << i;
-            }
+                const double farRow = std::max(std::abs(y0), std::abs(y1)) * wholeY;
+                const double farY = farRow * farRow;
+                for (int i = 0; i < kTinyBox; ++i) {
+                    touching |= unsigned(nearX[i] + nearY < 1) << i;
+                    inside |= unsigned(farX[i] + farY < 1) << i;
+                }
 #endif
-            const int from = touching ? __builtin_ctz(touching) : 0;
-            const int to = touching ? 32 - __builtin_clz(touching) : 0;
-            const int wholeFrom = inside ? __builtin_ctz(inside) : to;
-            const int wholeTo = inside ? 32 - __builtin_clz(inside) : to;
-            spans[y - top] = {from, to, wholeFrom, wholeTo, lanes};
-            const float v = float(y + 0.5 - mCy);
-            float rowV[kTinyBox];
-            std::fill(rowV, rowV + kTinyBox, v);
-            std::memcpy(us + lanes, columnU + from, sizeof rowV);
-            std::memcpy(vs + lanes, rowV, sizeof rowV);
-            lanes += wholeFrom - from;
-            std::memcpy(us + lanes, columnU + wholeTo, sizeof rowV);
-            std::memcpy(vs + lanes, rowV, sizeof rowV);
-            lanes += to - wholeTo;
-        }
-        CoverLanes(us, vs, lanes, worked, Plain);
-        for (int y = top; y < bottom; ++y) {
-            const Span& s = spans[y - top];
-            const std::uint8_t* cells = worked + s.first;
-            if (s.wholeFrom < s.wholeTo) {
-                // The row's worked pixels either side of those taken whole, put together a box
-                // row at a time, each part laid over the last past its own end (the arrays hold
-                // a box row past the last pixel).
-                std::uint8_t* assembled = bytes + (y - top) * width;
-                const int leftCount = s.wholeFrom - s.from;
-                std::memcpy(assembled, worked + s.first, kTinyBox);
-                std::memset(assembled + leftCount, whole, kTinyBox);
-                std::memcpy(assembled + (s.wholeTo - s.from), worked + s.first + leftCount,
-                            kTinyBox);
-                cells = assembled;
+                const int from = touching ? __builtin_ctz(touching) : 0;
+                const int to = touching ? 32 - __builtin_clz(touching) : 0;
+                const int wholeFrom = inside ? __builtin_ctz(inside) : to;
+                const int wholeTo = inside ? 32 - __builtin_clz(inside) : to;
+                spans[y - top] = {from, to, wholeFrom, wholeTo, lanes};
+                const float v = float(y + 0.5 - mCy);
+                float rowV[kTinyBox];
+                std::fill(rowV, rowV + kTinyBox, v);
+                std::memcpy(us + lanes, columnU + from, sizeof rowV);
+                std::memcpy(vs + lanes, rowV, sizeof rowV);
+                lanes += wholeFrom - from;
+                if (withWhole || wholeTo < to) {
+                    std::memcpy(us + lanes, columnU + wholeTo, sizeof rowV);
+                    std::memcpy(vs + lanes, rowV, sizeof rowV);
+                    lanes += to - wholeTo;
+                }
             }
-            // The run's bytes that are not 0, one bit each (the top bit of each byte), from the
-            // eight bytes from its start read as one word, the first byte lowest; those past the
-            // run are dropped.
-            static_assert(std::endian::native == std::endian::little);
-            std::uint64_t word;
-            std::memcpy(&word, cells, sizeof word);
-            constexpr std::uint64_t low7 = 0x7f7f7f7f7f7f7f7fULL;
-            std::uint64_t nonzero = (((word & low7) + low7) | word) & ~low7;
-            const int count = s.to - s.from;
-            if (count < 8)
-                nonzero &= (std::uint64_t(1) << (8 * count)) - 1;
-            if (nonzero == 0)
-                continue;
-            const int first = __builtin_ctzll(nonzero) / 8, end = 8 - __builtin_clzll(nonzero) / 8;
-            row(y, left + s.from + first, end - first, cells + first);
-        }
+            CoverLanes(us, vs, lanes, worked, Plain);
+            for (int y = top; y < bottom; ++y) {
+                const Span& s = spans[y - top];
+                const std::uint8_t* cells = worked + s.first;
+                if (withWhole && s.wholeFrom < s.wholeTo) {
+                    // The row's worked pixels either side of those taken whole, put together a box
+                    // row at a time, each part laid over the last past its own end (the arrays hold
+                    // a box row past the last pixel).
+                    std::uint8_t* assembled = bytes + (y - top) * width;
+                    const int leftCount = s.wholeFrom - s.from;
+                    std::memcpy(assembled, worked + s.first, kTinyBox);
+                    std::memset(assembled + leftCount, whole, kTinyBox);
+                    std::memcpy(assembled + (s.wholeTo - s.from), worked + s.first + leftCount,
+                                kTinyBox);
+                    cells = assembled;
+                }
+                // The run's bytes that are not 0, one bit each (the top bit of each byte), from the
+                // eight bytes from its start read as one word, the first byte lowest; those past
+                // the run are dropped.
+                static_assert(std::endian::native == std::endian::little);
+                std::uint64_t word;
+                std::memcpy(&word, cells, sizeof word);
+                constexpr std::uint64_t low7 = 0x7f7f7f7f7f7f7f7fULL;
+                std::uint64_t nonzero = (((word & low7) + low7) | word) & ~low7;
+                const int count = s.to - s.from;
+                if (count < 8)
+                    nonzero &= (std::uint64_t(1) << (8 * count)) - 1;
+                if (nonzero == 0)
+                    continue;
+                const int first = __builtin_ctzll(nonzero) / 8,
+                          end = 8 - __builtin_clzll(nonzero) / 8;
+                row(y, left + s.from + first, end - first, cells + first);
+            }
+        };
+        if (wholeScale > 0)
+            sweep(std::true_type{});
+        else
+            sweep(std::false_type{});
         return;
     }
     std::uint8_t at[kTinyBox * kTinyBox];

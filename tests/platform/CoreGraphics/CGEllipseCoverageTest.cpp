@@ -540,13 +540,26 @@ TEST(CGEllipseCoverage, SweepsSmallMarksFromTheirBoxAsRowByRow)
 // corner at a time, bit for bit: for grids of every size up to the box, ellipses reaching past the
 // grid or lying within it, added to a grid that holds something already and taken away. The last
 // third lie on a quarter-pixel grid, centre and radii, so that grid lines pass through the
-// centre and touch the ellipse's ends (lines at 0 and at ±1, where the areas' cases part).
+// centre and touch the ellipse's ends (lines at 0 and at ±1, where the areas' cases part). Then
+// small ellipses in the grid a mark frames for them (a stroke's hole, a dot's fill: up to three
+// pixels each way, whose corners are worked out all at once), at any phase and on quarters.
 TEST(CGEllipseCoverage, AddsDotAreasByLanesAsCornerByCorner)
 {
     constexpr int box = CGDetail::EllipseCoverage::kTinyBox;
     std::mt19937 random(11);
     std::uniform_real_distribution<double> unit(0, 1);
     const auto quarters = [](double v) { return std::round(4 * v) / 4; };
+    const auto check = [&](int gridX, int gridY, int width, int height, double cx, double cy,
+                           double a, double b, float sign) {
+        float lanes[box * box], corners[box * box];
+        for (int i = 0; i < box * box; ++i)
+            lanes[i] = corners[i] = float(unit(random));
+        CGDetail::AddEllipseAreas(lanes, gridX, gridY, width, height, cx, cy, a, b, sign);
+        CGDetail::AddEllipseAreasByCorner(corners, gridX, gridY, width, height, cx, cy, a, b, sign);
+        ASSERT_EQ(std::memcmp(lanes, corners, sizeof lanes), 0)
+            << width << " x " << height << " grid at " << gridX << ", " << gridY << ", ellipse "
+            << a << " x " << b << " at " << cx << ", " << cy;
+    };
     for (int k = 0; k < 4500; ++k) {
         const bool snapped = k >= 3000;
         const int width = 1 + k % box, height = 1 + (k / box) % box;
@@ -561,14 +574,22 @@ TEST(CGEllipseCoverage, AddsDotAreasByLanesAsCornerByCorner)
             b = std::max(quarters(b), 0.25);
         }
         const float sign = k % 2 == 0 ? 1.0f : -1.0f;
-        float lanes[box * box], corners[box * box];
-        for (int i = 0; i < box * box; ++i)
-            lanes[i] = corners[i] = float(unit(random));
-        CGDetail::AddEllipseAreas(lanes, gridX, gridY, width, height, cx, cy, a, b, sign);
-        CGDetail::AddEllipseAreasByCorner(corners, gridX, gridY, width, height, cx, cy, a, b, sign);
-        ASSERT_EQ(std::memcmp(lanes, corners, sizeof lanes), 0)
-            << width << " x " << height << " grid at " << gridX << ", " << gridY << ", ellipse "
-            << a << " x " << b << " at " << cx << ", " << cy;
+        ASSERT_NO_FATAL_FAILURE(check(gridX, gridY, width, height, cx, cy, a, b, sign));
+    }
+    for (int k = 0; k < 3000; ++k) {
+        double cx = 300 * unit(random) - 150, cy = 300 * unit(random) - 150;
+        double a = 0.02 + 1.6 * unit(random), b = a * (0.6 + 0.8 * unit(random));
+        if (k % 3 == 2) {
+            cx = quarters(cx);
+            cy = quarters(cy);
+            a = std::max(quarters(a), 0.25);
+            b = std::max(quarters(b), 0.25);
+        }
+        const int gridX = int(std::floor(cx - a)), gridY = int(std::floor(cy - b));
+        const int width = std::min(int(std::ceil(cx + a)) - gridX, box);
+        const int height = std::min(int(std::ceil(cy + b)) - gridY, box);
+        ASSERT_NO_FATAL_FAILURE(
+            check(gridX, gridY, width, height, cx, cy, a, b, k % 2 == 0 ? 1.0f : -1.0f));
     }
 }
 
