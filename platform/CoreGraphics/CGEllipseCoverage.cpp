@@ -392,16 +392,6 @@ ELLIPSE_LANE_CLONES void AddEllipseAreas(float* grid, int gridX, int gridY, int 
     constexpr int kCorners = 12;
     constexpr float pi = 3.14159265f;
     const HalfTable& table = HalfSegments();
-    // The columns whose pixels take a share: those neither wholly left of the ellipse (their
-    // right line at or before its side) nor wholly right of it.
-    int from = 0, to = width;
-    while (from < to && gridX + from + 1 - cx <= -a)
-        ++from;
-    while (to > from && gridX + to - 1 - cx >= a)
-        --to;
-    if (from >= to)
-        return;
-    const int active = ((1 << to) - 1) & ~((1 << from) - 1);
     // A line at or beyond the ellipse's side is clamped to the side whatever its distance
     // (v − centre ≤ −r gives a quotient ≤ −1, rounding being monotonic), so that such lines take
     // the side's values, worked out once, without their division and roots.
@@ -414,36 +404,43 @@ ELLIPSE_LANE_CLONES void AddEllipseAreas(float* grid, int gridX, int gridY, int 
             return beyond;
         return LineAt(table, float(std::clamp(d / r, -1.0, 1.0)));
     };
-    // A row's areas stay in registers, each pixel's corners one on taken from them by a shuffle
-    // (a read of the corners one on from stores of four would wait for the stores to land); the
-    // lanes past the grid's last line hold nought and feed pixels that are left as they are.
-    alignas(16) float ps[kCorners] = {}, hs[kCorners] = {}, belows[kCorners] = {};
-    for (int i = 0; i <= width; ++i) {
-        const GridLine line = lineAt(gridX + i, cx, a);
-        ps[i] = line.s;
-        hs[i] = line.h;
-        belows[i] = line.below;
-    }
-    // Rows wholly above the ellipse are left out: both their lines take the side's values, whose
-    // areas are all nought (Corner is nought at q = 1, and π/2 + 2 H(−1) is π/2 − π/2), so that
-    // the reference adds nought to them.
-    int top = 0;
-    while (top < height && gridY + top + 1 - cy <= -b)
-        ++top;
-    const QuadInts lanes = {0, 1, 2, 3};
-    const QuadInts activeLow = ((QuadInts{} + active) >> lanes) & 1;
     if (width <= 3 && height <= 3) {
         // A grid of up to three pixels each way (a small hole's, as a rule) has sixteen corners,
         // four rows of four: two lanes of eight, each corner taking its own case of the disc's
-        // sides, then each pixel its corners' sums, without a loop over rows. Lines past the grid
-        // and above its first row feed no pixel that is written.
-        GridLine lines[4] = {before, before, before, before};
-        for (int j = top; j <= height; ++j)
-            lines[j] = lineAt(gridY + j, cy, b);
-        Quad columnS, columnH, columnBelow;
-        std::memcpy(&columnS, ps, sizeof columnS);
-        std::memcpy(&columnH, hs, sizeof columnH);
-        std::memcpy(&columnBelow, belows, sizeof columnBelow);
+        // sides, then each pixel its corners' sums, without a loop over rows. The columns and
+        // rows left out are those whose lines lie wholly before or beyond the ellipse's sides, as
+        // below: such lines come first and last, so that a pixel is written where its far line
+        // is not before the near side and its near line not beyond the far one. Lines start as
+        // those beyond, which are left as they are; lines past the grid feed no pixel written.
+        GridLine columns[4] = {beyond, beyond, beyond, beyond},
+                 rows[4] = {beyond, beyond, beyond, beyond};
+        unsigned columnsBefore = 0, columnsBeyond = 0, rowsBefore = 0;
+        const auto line = [&](int v, double centre, double r, GridLine& at, unsigned& isBefore,
+                              unsigned* isBeyond, int bit) __attribute__((always_inline))
+        {
+            const double d = v - centre;
+            if (d <= -r) {
+                at = before;
+                isBefore |= 1u << bit;
+            } else if (d >= r) {
+                if (isBeyond)
+                    *isBeyond |= 1u << bit;
+            } else {
+                at = LineAt(table, float(std::clamp(d / r, -1.0, 1.0)));
+            }
+        };
+        for (int i = 0; i <= width; ++i)
+            line(gridX + i, cx, a, columns[i], columnsBefore, &columnsBeyond, i);
+        for (int j = 0; j <= height; ++j)
+            line(gridY + j, cy, b, rows[j], rowsBefore, nullptr, j);
+        const unsigned active = ~(columnsBefore >> 1) & ~columnsBeyond & ((1u << width) - 1);
+        if (active == 0)
+            return;
+        const unsigned written = ~(rowsBefore >> 1) & ((1u << height) - 1);
+        const Quad columnS = {columns[0].s, columns[1].s, columns[2].s, columns[3].s};
+        const Quad columnH = {columns[0].h, columns[1].h, columns[2].h, columns[3].h};
+        const Quad columnBelow = {columns[0].below, columns[1].below, columns[2].below,
+                                  columns[3].below};
         const Floats s = __builtin_shufflevector(columnS, columnS, 0, 1, 2, 3, 0, 1, 2, 3);
         const Floats h = __builtin_shufflevector(columnH, columnH, 0, 1, 2, 3, 0, 1, 2, 3);
         const Floats xBelow =
@@ -451,10 +448,10 @@ ELLIPSE_LANE_CLONES void AddEllipseAreas(float* grid, int gridX, int gridY, int 
         const auto right = s >= Splat(0.0f);
         const Floats p = right ? s : -s;
         const Floats p2 = p * p;
-        const Quad rowS = {lines[0].s, lines[1].s, lines[2].s, lines[3].s};
-        const Quad rowEnd = {lines[0].end, lines[1].end, lines[2].end, lines[3].end};
-        const Quad rowHEnd = {lines[0].hEnd, lines[1].hEnd, lines[2].hEnd, lines[3].hEnd};
-        const Quad rowBelow = {lines[0].below, lines[1].below, lines[2].below, lines[3].below};
+        const Quad rowS = {rows[0].s, rows[1].s, rows[2].s, rows[3].s};
+        const Quad rowEnd = {rows[0].end, rows[1].end, rows[2].end, rows[3].end};
+        const Quad rowHEnd = {rows[0].hEnd, rows[1].hEnd, rows[2].hEnd, rows[3].hEnd};
+        const Quad rowBelow = {rows[0].below, rows[1].below, rows[2].below, rows[3].below};
         // The corners of rows `first` and `first` + 1.
         const auto corners = [&](auto first) __attribute__((always_inline))
         {
@@ -492,7 +489,11 @@ ELLIPSE_LANE_CLONES void AddEllipseAreas(float* grid, int gridX, int gridY, int 
         alignas(32) float rowAreas[16];
         std::memcpy(rowAreas, &upperAreas, sizeof upperAreas);
         std::memcpy(rowAreas + 8, &lowerAreas, sizeof lowerAreas);
-        for (int j = top; j < height; ++j) {
+        const QuadInts lanes = {0, 1, 2, 3};
+        const QuadInts activeLow = ((QuadInts{} + int(active)) >> lanes) & 1;
+        for (int j = 0; j < height; ++j) {
+            if (!(written >> j & 1))
+                continue;
             float* cells = grid + j * kBox;
             Quad cellsLow, area;
             std::memcpy(&cellsLow, cells, sizeof cellsLow);
@@ -502,6 +503,32 @@ ELLIPSE_LANE_CLONES void AddEllipseAreas(float* grid, int gridX, int gridY, int 
         }
         return;
     }
+    // The columns whose pixels take a share: those neither wholly left of the ellipse (their
+    // right line at or before its side) nor wholly right of it.
+    int from = 0, to = width;
+    while (from < to && gridX + from + 1 - cx <= -a)
+        ++from;
+    while (to > from && gridX + to - 1 - cx >= a)
+        --to;
+    if (from >= to)
+        return;
+    const int active = ((1 << to) - 1) & ~((1 << from) - 1);
+    // A row's areas stay in registers, each pixel's corners one on taken from them by a shuffle
+    // (a read of the corners one on from stores of four would wait for the stores to land); the
+    // lanes past the grid's last line hold nought and feed pixels that are left as they are.
+    alignas(16) float ps[kCorners] = {}, hs[kCorners] = {}, belows[kCorners] = {};
+    for (int i = 0; i <= width; ++i) {
+        const GridLine line = lineAt(gridX + i, cx, a);
+        ps[i] = line.s;
+        hs[i] = line.h;
+        belows[i] = line.below;
+    }
+    // Rows wholly above the ellipse are left out: both their lines take the side's values, whose
+    // areas are all nought (Corner is nought at q = 1, and π/2 + 2 H(−1) is π/2 − π/2), so that
+    // the reference adds nought to them.
+    int top = 0;
+    while (top < height && gridY + top + 1 - cy <= -b)
+        ++top;
     GridLine rows[kBox + 1];
     for (int j = top; j <= height; ++j)
         rows[j] = lineAt(gridY + j, cy, b);
@@ -539,6 +566,8 @@ ELLIPSE_LANE_CLONES void AddEllipseAreas(float* grid, int gridX, int gridY, int 
     };
     // A grid row's pixels, two lanes of four: each active one takes
     // scale × (below[i + 1] − below[i] − above[i + 1] + above[i]), the others keep their bits.
+    const QuadInts lanes = {0, 1, 2, 3};
+    const QuadInts activeLow = ((QuadInts{} + active) >> lanes) & 1;
     const QuadInts activeHigh = ((QuadInts{} + active) >> (lanes + 4)) & 1;
     const Quad scale = QuadSplat(sign * float(a * b));
     Corners above = quadrants(top), below = above;
