@@ -595,14 +595,47 @@ void EllipseCoverage::SweepBoxWith(const QRect& clip, Row&& row) const
     float columnU[2 * kTinyBox] = {};
     std::fill_n(nearX, kTinyBox, 2.0);
     std::fill_n(farX, kTinyBox, 2.0);
-    for (int x = left; x < right; ++x) {
-        const double x0 = x - mCx, x1 = x0 + 1;
-        const double near = (x0 > 0 ? x0 : x1 < 0 ? -x1 : 0.0) * outerX;
-        nearX[x - left] = near * near;
-        columnU[x - left] = float(x + 0.5 - mCx);
-        if (wholeScale > 0) {
-            const double far = std::max(std::abs(x0), std::abs(x1)) * wholeX;
-            farX[x - left] = far * far;
+#if defined(__SSE2__)
+    if constexpr (!Plain) {
+        // Two columns at a time, with the same sums (the nearest offset as the larger of x0, −x1
+        // and nought, which differs from the reference's choice at most in a nought's sign,
+        // which the square drops); a pair's column past the box takes neither test.
+        const __m128d centre = _mm_set1_pd(mCx), one = _mm_set1_pd(1.0), zero = _mm_setzero_pd();
+        const __m128d half = _mm_set1_pd(0.5), signs = _mm_set1_pd(-0.0);
+        const __m128d nearScale = _mm_set1_pd(outerX), farScale = _mm_set1_pd(wholeX);
+        const __m128d outside = _mm_set1_pd(2.0);
+        for (int i = 0; i < width; i += 2) {
+            const __m128d xs = _mm_cvtepi32_pd(_mm_setr_epi32(left + i, left + i + 1, 0, 0));
+            const __m128d x0 = _mm_sub_pd(xs, centre), x1 = _mm_add_pd(x0, one);
+            const __m128d near =
+                _mm_mul_pd(_mm_max_pd(_mm_max_pd(x0, _mm_xor_pd(x1, signs)), zero), nearScale);
+            __m128d nears = _mm_mul_pd(near, near);
+            if (i + 1 == width)
+                nears = _mm_move_sd(outside, nears);
+            _mm_storeu_pd(nearX + i, nears);
+            _mm_storel_pi(reinterpret_cast<__m64*>(columnU + i),
+                          _mm_cvtpd_ps(_mm_sub_pd(_mm_add_pd(xs, half), centre)));
+            if (wholeScale > 0) {
+                const __m128d far = _mm_mul_pd(
+                    _mm_max_pd(_mm_andnot_pd(signs, x0), _mm_andnot_pd(signs, x1)), farScale);
+                __m128d fars = _mm_mul_pd(far, far);
+                if (i + 1 == width)
+                    fars = _mm_move_sd(outside, fars);
+                _mm_storeu_pd(farX + i, fars);
+            }
+        }
+    } else
+#endif
+    {
+        for (int x = left; x < right; ++x) {
+            const double x0 = x - mCx, x1 = x0 + 1;
+            const double near = (x0 > 0 ? x0 : x1 < 0 ? -x1 : 0.0) * outerX;
+            nearX[x - left] = near * near;
+            columnU[x - left] = float(x + 0.5 - mCx);
+            if (wholeScale > 0) {
+                const double far = std::max(std::abs(x0), std::abs(x1)) * wholeX;
+                farX[x - left] = far * far;
+            }
         }
     }
     alignas(32) float us[kTinyBox * kTinyBox + kLanePad], vs[kTinyBox * kTinyBox + kLanePad];
