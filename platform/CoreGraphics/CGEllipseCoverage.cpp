@@ -503,6 +503,75 @@ ELLIPSE_LANE_CLONES void AddEllipseAreas(float* grid, int gridX, int gridY, int 
         }
         return;
     }
+    if (width < kBox) {
+        // A grid up to a pixel narrower than the box (a dot grown by its pen, as a rule): a row's
+        // corners in one lane of eight, a row at a time, its case picked once for the row; the
+        // columns and rows left out found as for the smaller grids above, and the rows below the
+        // ellipse, whose lines all take the side's values, from the same corners.
+        GridLine columns[kBox] = {beyond, beyond, beyond, beyond, beyond, beyond, beyond, beyond};
+        unsigned columnsBefore = 0, columnsBeyond = 0;
+        for (int i = 0; i <= width; ++i) {
+            const double d = (gridX + i) - cx;
+            if (d <= -a) {
+                columns[i] = before;
+                columnsBefore |= 1u << i;
+            } else if (d >= a) {
+                columnsBeyond |= 1u << i;
+            } else {
+                columns[i] = LineAt(table, float(std::clamp(d / a, -1.0, 1.0)));
+            }
+        }
+        const unsigned active = ~(columnsBefore >> 1) & ~columnsBeyond & ((1u << width) - 1);
+        if (active == 0)
+            return;
+        int top = 0;
+        while (top < height && gridY + top + 1 - cy <= -b)
+            ++top;
+        const auto field = [&](float GridLine::*value) __attribute__((always_inline))
+        {
+            return Floats{columns[0].*value, columns[1].*value, columns[2].*value,
+                          columns[3].*value, columns[4].*value, columns[5].*value,
+                          columns[6].*value, columns[7].*value};
+        };
+        const Floats s = field(&GridLine::s), h = field(&GridLine::h);
+        const Floats xBelow = field(&GridLine::below);
+        const auto right = s >= Splat(0.0f);
+        const Floats p = right ? s : -s;
+        const Floats p2 = p * p;
+        const auto corners = [&](const GridLine& y) __attribute__((always_inline))
+        {
+            const bool upper = y.s >= 0;
+            const float q = upper ? y.s : -y.s;
+            const Floats qs = Splat(q), yBelow = Splat(y.below);
+            const Floats corner = p2 + Splat(q * q) >= Splat(1.0f)
+                                      ? Splat(0.0f)
+                                      : Splat(y.hEnd) - h - qs * (Splat(y.end) - p);
+            return upper ? (right ? xBelow + yBelow - Splat(pi) + corner : xBelow - corner)
+                         : (right ? yBelow - corner : corner);
+        };
+        const Ints lanes = {0, 1, 2, 3, 4, 5, 6, 7};
+        const Ints written = ((Ints{} + int(active)) >> lanes) & 1;
+        const Floats scale = Splat(sign * float(a * b));
+        Floats above = corners(lineAt(gridY + top, cy, b)), below = above;
+        bool beyondBelow = false;
+        for (int j = top; j < height; ++j) {
+            if (!beyondBelow) {
+                const double d = (gridY + j + 1) - cy;
+                beyondBelow = d >= b;
+                below = corners(lineAt(gridY + j + 1, cy, b));
+            }
+            const Floats aboveNext = __builtin_shufflevector(above, above, 1, 2, 3, 4, 5, 6, 7, 7);
+            const Floats belowNext = __builtin_shufflevector(below, below, 1, 2, 3, 4, 5, 6, 7, 7);
+            const Floats area = scale * (belowNext - below - aboveNext + above);
+            float* cells = grid + j * kBox;
+            Floats row;
+            std::memcpy(&row, cells, sizeof row);
+            row = written != 0 ? row + area : row;
+            std::memcpy(cells, &row, sizeof row);
+            above = below;
+        }
+        return;
+    }
     // The columns whose pixels take a share: those neither wholly left of the ellipse (their
     // right line at or before its side) nor wholly right of it.
     int from = 0, to = width;
