@@ -195,7 +195,14 @@ __attribute__((always_inline)) inline GridLine LineAt(const HalfTable& table, fl
     constexpr float quarter = 3.14159265f / 2;
     const float h = HalfSegment(table, s);
     const float end = std::sqrt(1 - s * s);
-    return {s, std::abs(h), quarter + 2 * h, end, HalfSegment(table, end)};
+    // HalfSegment at the end, which is a root (+0 at least): its sign 1 and its own size, so
+    // the same value without them.
+    const float at = std::min(end, 1.0f) * kHalfSteps;
+    const int i = int(at);
+    const float f = at - float(i);
+    const float hEnd =
+        table[std::size_t(i)] + f * (table[std::size_t(i) + 1] - table[std::size_t(i)]);
+    return {s, std::abs(h), quarter + 2 * h, end, hEnd};
 }
 
 // The area of the unit disc where x ≤ p and y ≤ q (p, q in [−1, 1]), from the corner beyond
