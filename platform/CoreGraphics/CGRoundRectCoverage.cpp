@@ -2,8 +2,13 @@
 
 #include "CoreGraphics/CGWholePixels.h"
 
+#include <cstddef>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#include <immintrin.h>
 #endif
 
 // The lane kernels (grid points, narrow blocks) are built twice, for the baseline and for AVX2,
@@ -486,40 +491,46 @@ __attribute__((always_inline)) inline void AsTheyGo(const AxisRoundRect& f,
             __builtin_memcpy(ss[band] + j, &r, sizeof r);
         }
     }
-    Doubles G[2 * kBandBoundaries][kGroups + 1];
+    // Each boundary row's points are wanted only as the differences across each column,
+    // G[i + 1] − G[i], which a pixel's term takes from the row above it and the row below:
+    // worked out once per boundary row rather than once per pixel row it bounds.
+    Doubles D[2 * kBandBoundaries][kGroups];
     int n = 0;
     double first = 0;
-    for (int band = 0; band < 2; ++band)
-        for (int j = 0; j <= endRows[band] - firstRows[band] && firstRows[band] < endRows[band];
-             ++j, ++n) {
+    for (int band = 0; band < 2; ++band) {
+        const int boundaries =
+            firstRows[band] < endRows[band] ? endRows[band] - firstRows[band] + 1 : 0;
+        for (int j = 0; j < boundaries; ++j, ++n) {
             // The boxes' outer edges are most often both at 1, the top band's first boundary and
             // the bottom band's last: the second has the first's points.
             if (n > 0 && vs[band][j] == first) {
-                for (int h = 0; h <= kGroups; ++h)
-                    G[n][h] = G[0][h];
+                for (int h = 0; h < kGroups; ++h)
+                    D[n][h] = D[0][h];
                 continue;
             }
-            points(vs[band][j], ss[band][j], G[n]);
+            Doubles G[kGroups + 1];
+            points(vs[band][j], ss[band][j], G);
+            for (int h = 0; h < kGroups; ++h)
+                D[n][h] = __builtin_shufflevector(G[h], G[h + 1], 1, 2, 3, 4) - G[h];
             if (n == 0)
                 first = vs[band][j];
         }
-    const Doubles* upper = G[0];
+    }
+    const Doubles* upper = D[0];
     for (int band = 0; band < 2; ++band) {
         const Doubles* scale = band ? bottomScale : topScale;
         for (int y = firstRows[band]; y < endRows[band]; ++y) {
-            const Doubles* lower = upper + kGroups + 1;
+            const Doubles* lower = upper + kGroups;
             Doubles* line = reinterpret_cast<Doubles*>(cov + (y - y0) * kNarrow);
             for (int h = 0; h < kGroups; ++h) {
-                const Doubles u1 = __builtin_shufflevector(upper[h], upper[h + 1], 1, 2, 3, 4);
-                const Doubles l1 = __builtin_shufflevector(lower[h], lower[h + 1], 1, 2, 3, 4);
-                const Doubles term = scale[h] * ((l1 - lower[h]) - (u1 - upper[h]));
+                const Doubles term = scale[h] * (lower[h] - upper[h]);
                 line[h] -= inBox[h] ? term : zero;
             }
             upper = lower;
         }
         // Past the band's last boundary to the next band's first.
         if (firstRows[band] < endRows[band])
-            upper += kGroups + 1;
+            upper += kGroups;
     }
 }
 
@@ -548,6 +559,39 @@ __attribute__((target("avx2"))) void AddBandAsTheyGoWide(const AxisRoundRect& ou
     AsTheyGo<true, WideRoot>(outer, outerBoxes, 1, y0, x0, rows, columns, cov);
     if (inner)
         AsTheyGo<false, WideRoot>(*inner, innerBoxes, -1, y0, x0, rows, columns, cov);
+}
+
+// RoundRectCoverage::Apart's boxes, a figure's four floors and four ceilings taken in one
+// rounding each and its two reciprocals in one division: the same values, since rounding toward
+// either side and dividing give one result whatever the width they are taken in. True when the
+// boxes are gridded and keep apart (figures with square corners are left to the caller).
+__attribute__((target("avx2"))) bool ApartWide(const AxisRoundRect& f, CornerBoxes& boxes)
+{
+    static_assert(offsetof(AxisRoundRect, top) == offsetof(AxisRoundRect, left) + 8 &&
+                  offsetof(AxisRoundRect, right) == offsetof(AxisRoundRect, left) + 16 &&
+                  offsetof(AxisRoundRect, bottom) == offsetof(AxisRoundRect, left) + 24 &&
+                  offsetof(AxisRoundRect, ry) == offsetof(AxisRoundRect, rx) + 8);
+    static_assert(offsetof(CornerBoxes, endB) == offsetof(CornerBoxes, x0L) + 28 &&
+                  offsetof(CornerBoxes, cyB) == offsetof(CornerBoxes, cxL) + 24 &&
+                  offsetof(CornerBoxes, overRy) == offsetof(CornerBoxes, overRx) + 8);
+    const __m128d radii = _mm_loadu_pd(&f.rx);
+    // (left, right, top, bottom) and (rx, rx, ry, ry).
+    const __m256d sides = _mm256_permute4x64_pd(_mm256_loadu_pd(&f.left), 0xd8);
+    const __m256d reach = _mm256_permute4x64_pd(_mm256_castpd128_pd256(radii), 0x50);
+    const __m256d inward = _mm256_add_pd(sides, reach), outward = _mm256_sub_pd(sides, reach);
+    // The boxes' low sides (left, right − rx, top, bottom − ry), their high ones (left + rx,
+    // right, top + ry, bottom) and the centres (left + rx, right − rx, top + ry, bottom − ry).
+    const __m256d low = _mm256_blend_pd(sides, outward, 0xa);
+    const __m256d high = _mm256_blend_pd(inward, sides, 0xa);
+    const __m128i first = _mm256_cvttpd_epi32(_mm256_floor_pd(low));
+    const __m128i end = _mm256_cvttpd_epi32(_mm256_ceil_pd(high));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&boxes.x0L), _mm_unpacklo_epi32(first, end));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&boxes.y0T), _mm_unpackhi_epi32(first, end));
+    _mm256_storeu_pd(&boxes.cxL, _mm256_blend_pd(inward, outward, 0xa));
+    _mm_storeu_pd(&boxes.overRx, _mm_div_pd(_mm_set1_pd(1), radii));
+    const __m128i tooWide =
+        _mm_cmpgt_epi32(_mm_sub_epi32(end, first), _mm_set1_epi32(RoundRectCoverage::kGridCells));
+    return _mm_movemask_epi8(tooWide) == 0 && boxes.endL <= boxes.x0R && boxes.endT <= boxes.y0B;
 }
 
 bool WideLanes()
@@ -872,6 +916,10 @@ bool RoundRectCoverage::Apart(const AxisRoundRect& f, CornerBoxes& boxes)
 {
     if (!(f.rx > 0 && f.ry > 0))
         return true;
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+    if (WideLanes())
+        return ApartWide(f, boxes);
+#endif
     // The boxes as Grid finds them.
     boxes.x0L = FloorInt(f.left);
     boxes.endL = CeilInt(f.left + f.rx);
