@@ -319,11 +319,23 @@ __attribute__((always_inline)) inline void AddRectNarrow(const AxisRoundRect& f,
         const Doubles d = high - low;
         across[h] = zero < d ? d : zero;
     }
-    for (int r = 0; r < rows; ++r) {
-        const double down = sign * Overlap(y0 + r, f.top, f.bottom);
-        Doubles* line = reinterpret_cast<Doubles*>(cov + r * kNarrow);
-        for (int h = 0; h < kGroups; ++h)
-            line[h] = First ? down * across[h] : line[h] + down * across[h];
+    // The overlaps down, a lane group of rows at a time.
+    const Doubles top = zero + f.top, bottom = zero + f.bottom;
+    for (int r0 = 0; r0 < rows; r0 += kLanes) {
+        Doubles a = zero + double(y0 + r0);
+        for (int i = 0; i < kLanes; ++i)
+            a[i] += i;
+        Doubles high = a + 1;
+        high = bottom < high ? bottom : high;
+        const Doubles low = a < top ? top : a;
+        const Doubles d = high - low;
+        const Doubles downs = sign * (zero < d ? d : zero);
+        for (int i = 0; i < kLanes && r0 + i < rows; ++i) {
+            const double down = downs[i];
+            Doubles* line = reinterpret_cast<Doubles*>(cov + (r0 + i) * kNarrow);
+            for (int h = 0; h < kGroups; ++h)
+                line[h] = First ? down * across[h] : line[h] + down * across[h];
+        }
     }
 }
 
