@@ -791,16 +791,22 @@ bool AxisRoundRectFromPath(const QPainterPath& path, AxisRoundRect& shape)
     return true;
 }
 
-bool RoundRectCoverage::Valid(const AxisRoundRect& shape)
+namespace {
+
+// The figures a road takes: sizes within kMaxReach, sides in order, corners within half the
+// figure. Inlined where each mark is prepared.
+__attribute__((always_inline)) inline bool ValidFigure(const AxisRoundRect& shape)
 {
     const double values[] = {shape.left, shape.top, shape.right, shape.bottom, shape.rx, shape.ry};
     for (double value : values)
-        if (!(std::abs(value) < kMaxReach))
+        if (!(std::abs(value) < RoundRectCoverage::kMaxReach))
             return false;
     return shape.left <= shape.right && shape.top <= shape.bottom && shape.rx >= 0 &&
            shape.ry >= 0 && shape.rx <= (shape.right - shape.left) / 2 &&
            shape.ry <= (shape.bottom - shape.top) / 2;
 }
+
+} // namespace
 
 void RoundRectCoverage::Grid(const AxisRoundRect& f, Corners& corners, Road road)
 {
@@ -903,7 +909,11 @@ void RoundRectCoverage::Grid(const AxisRoundRect& f, Corners& corners, Road road
     corners.gridded = true;
 }
 
-AxisRoundRect Grown(const AxisRoundRect& shape, double hx, double hy)
+namespace {
+
+// Grown, inlined where each mark's stroke is prepared.
+__attribute__((always_inline)) inline AxisRoundRect GrownBy(const AxisRoundRect& shape, double hx,
+                                                            double hy)
 {
     AxisRoundRect grown{shape.left - hx, shape.top - hy, shape.right + hx, shape.bottom + hy, 0, 0};
     grown.rx = std::min(std::max(shape.rx + hx, 0.0), (grown.right - grown.left) / 2);
@@ -911,12 +921,19 @@ AxisRoundRect Grown(const AxisRoundRect& shape, double hx, double hy)
     return grown;
 }
 
+} // namespace
+
+AxisRoundRect Grown(const AxisRoundRect& shape, double hx, double hy)
+{
+    return GrownBy(shape, hx, hy);
+}
+
 bool RoundRectCoverage::PrepareStroke(const AxisRoundRect& shape, double hx, double hy)
 {
     // The pen leaves a hole while it is narrower than the figure both ways.
     const bool hole = 2 * hx < shape.right - shape.left && 2 * hy < shape.bottom - shape.top;
-    const AxisRoundRect inner = Grown(shape, -hx, -hy);
-    return PrepareBand(Grown(shape, hx, hy), hole ? &inner : nullptr);
+    const AxisRoundRect inner = GrownBy(shape, -hx, -hy);
+    return PrepareBand(GrownBy(shape, hx, hy), hole ? &inner : nullptr);
 }
 
 bool RoundRectCoverage::PrepareFill(const AxisRoundRect& shape)
@@ -967,7 +984,7 @@ void RoundRectCoverage::EnsureGrids() const
 bool RoundRectCoverage::PrepareBand(const AxisRoundRect& outer, const AxisRoundRect* inner,
                                     Road road)
 {
-    if (!Valid(outer) || (inner && !Valid(*inner)))
+    if (!ValidFigure(outer) || (inner && !ValidFigure(*inner)))
         return false;
     mOuter = outer;
     mHasInner = inner != nullptr;

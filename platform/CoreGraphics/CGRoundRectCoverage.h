@@ -151,7 +151,6 @@ private:
     template <class Row>
     static void PairRuns(int y, int x, int count, const std::uint8_t* under,
                          const std::uint8_t* over, Row& row);
-    static bool Valid(const AxisRoundRect& shape);
     static void Grid(const AxisRoundRect& shape, Corners& corners, Road road);
     // True, with `boxes`, when `shape`'s corners would be gridded and their boxes keep apart.
     static bool Apart(const AxisRoundRect& shape, CornerBoxes& boxes);
