@@ -2,8 +2,13 @@
 
 #include "CoreGraphics/CGWholePixels.h"
 
+#include <cstddef>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#include <immintrin.h>
 #endif
 
 // The lane kernels (grid points, narrow blocks) are built twice, for the baseline and for AVX2,
@@ -314,11 +319,23 @@ __attribute__((always_inline)) inline void AddRectNarrow(const AxisRoundRect& f,
         const Doubles d = high - low;
         across[h] = zero < d ? d : zero;
     }
-    for (int r = 0; r < rows; ++r) {
-        const double down = sign * Overlap(y0 + r, f.top, f.bottom);
-        Doubles* line = reinterpret_cast<Doubles*>(cov + r * kNarrow);
-        for (int h = 0; h < kGroups; ++h)
-            line[h] = First ? down * across[h] : line[h] + down * across[h];
+    // The overlaps down, a lane group of rows at a time.
+    const Doubles top = zero + f.top, bottom = zero + f.bottom;
+    for (int r0 = 0; r0 < rows; r0 += kLanes) {
+        Doubles a = zero + double(y0 + r0);
+        for (int i = 0; i < kLanes; ++i)
+            a[i] += i;
+        Doubles high = a + 1;
+        high = bottom < high ? bottom : high;
+        const Doubles low = a < top ? top : a;
+        const Doubles d = high - low;
+        const Doubles downs = sign * (zero < d ? d : zero);
+        for (int i = 0; i < kLanes && r0 + i < rows; ++i) {
+            const double down = downs[i];
+            Doubles* line = reinterpret_cast<Doubles*>(cov + (r0 + i) * kNarrow);
+            for (int h = 0; h < kGroups; ++h)
+                line[h] = First ? down * across[h] : line[h] + down * across[h];
+        }
     }
 }
 
@@ -486,40 +503,46 @@ __attribute__((always_inline)) inline void AsTheyGo(const AxisRoundRect& f,
             __builtin_memcpy(ss[band] + j, &r, sizeof r);
         }
     }
-    Doubles G[2 * kBandBoundaries][kGroups + 1];
+    // Each boundary row's points are wanted only as the differences across each column,
+    // G[i + 1] − G[i], which a pixel's term takes from the row above it and the row below:
+    // worked out once per boundary row rather than once per pixel row it bounds.
+    Doubles D[2 * kBandBoundaries][kGroups];
     int n = 0;
     double first = 0;
-    for (int band = 0; band < 2; ++band)
-        for (int j = 0; j <= endRows[band] - firstRows[band] && firstRows[band] < endRows[band];
-             ++j, ++n) {
+    for (int band = 0; band < 2; ++band) {
+        const int boundaries =
+            firstRows[band] < endRows[band] ? endRows[band] - firstRows[band] + 1 : 0;
+        for (int j = 0; j < boundaries; ++j, ++n) {
             // The boxes' outer edges are most often both at 1, the top band's first boundary and
             // the bottom band's last: the second has the first's points.
             if (n > 0 && vs[band][j] == first) {
-                for (int h = 0; h <= kGroups; ++h)
-                    G[n][h] = G[0][h];
+                for (int h = 0; h < kGroups; ++h)
+                    D[n][h] = D[0][h];
                 continue;
             }
-            points(vs[band][j], ss[band][j], G[n]);
+            Doubles G[kGroups + 1];
+            points(vs[band][j], ss[band][j], G);
+            for (int h = 0; h < kGroups; ++h)
+                D[n][h] = __builtin_shufflevector(G[h], G[h + 1], 1, 2, 3, 4) - G[h];
             if (n == 0)
                 first = vs[band][j];
         }
-    const Doubles* upper = G[0];
+    }
+    const Doubles* upper = D[0];
     for (int band = 0; band < 2; ++band) {
         const Doubles* scale = band ? bottomScale : topScale;
         for (int y = firstRows[band]; y < endRows[band]; ++y) {
-            const Doubles* lower = upper + kGroups + 1;
+            const Doubles* lower = upper + kGroups;
             Doubles* line = reinterpret_cast<Doubles*>(cov + (y - y0) * kNarrow);
             for (int h = 0; h < kGroups; ++h) {
-                const Doubles u1 = __builtin_shufflevector(upper[h], upper[h + 1], 1, 2, 3, 4);
-                const Doubles l1 = __builtin_shufflevector(lower[h], lower[h + 1], 1, 2, 3, 4);
-                const Doubles term = scale[h] * ((l1 - lower[h]) - (u1 - upper[h]));
+                const Doubles term = scale[h] * (lower[h] - upper[h]);
                 line[h] -= inBox[h] ? term : zero;
             }
             upper = lower;
         }
         // Past the band's last boundary to the next band's first.
         if (firstRows[band] < endRows[band])
-            upper += kGroups + 1;
+            upper += kGroups;
     }
 }
 
@@ -548,6 +571,39 @@ __attribute__((target("avx2"))) void AddBandAsTheyGoWide(const AxisRoundRect& ou
     AsTheyGo<true, WideRoot>(outer, outerBoxes, 1, y0, x0, rows, columns, cov);
     if (inner)
         AsTheyGo<false, WideRoot>(*inner, innerBoxes, -1, y0, x0, rows, columns, cov);
+}
+
+// RoundRectCoverage::Apart's boxes, a figure's four floors and four ceilings taken in one
+// rounding each and its two reciprocals in one division: the same values, since rounding toward
+// either side and dividing give one result whatever the width they are taken in. True when the
+// boxes are gridded and keep apart (figures with square corners are left to the caller).
+__attribute__((target("avx2"))) bool ApartWide(const AxisRoundRect& f, CornerBoxes& boxes)
+{
+    static_assert(offsetof(AxisRoundRect, top) == offsetof(AxisRoundRect, left) + 8 &&
+                  offsetof(AxisRoundRect, right) == offsetof(AxisRoundRect, left) + 16 &&
+                  offsetof(AxisRoundRect, bottom) == offsetof(AxisRoundRect, left) + 24 &&
+                  offsetof(AxisRoundRect, ry) == offsetof(AxisRoundRect, rx) + 8);
+    static_assert(offsetof(CornerBoxes, endB) == offsetof(CornerBoxes, x0L) + 28 &&
+                  offsetof(CornerBoxes, cyB) == offsetof(CornerBoxes, cxL) + 24 &&
+                  offsetof(CornerBoxes, overRy) == offsetof(CornerBoxes, overRx) + 8);
+    const __m128d radii = _mm_loadu_pd(&f.rx);
+    // (left, right, top, bottom) and (rx, rx, ry, ry).
+    const __m256d sides = _mm256_permute4x64_pd(_mm256_loadu_pd(&f.left), 0xd8);
+    const __m256d reach = _mm256_permute4x64_pd(_mm256_castpd128_pd256(radii), 0x50);
+    const __m256d inward = _mm256_add_pd(sides, reach), outward = _mm256_sub_pd(sides, reach);
+    // The boxes' low sides (left, right − rx, top, bottom − ry), their high ones (left + rx,
+    // right, top + ry, bottom) and the centres (left + rx, right − rx, top + ry, bottom − ry).
+    const __m256d low = _mm256_blend_pd(sides, outward, 0xa);
+    const __m256d high = _mm256_blend_pd(inward, sides, 0xa);
+    const __m128i first = _mm256_cvttpd_epi32(_mm256_floor_pd(low));
+    const __m128i end = _mm256_cvttpd_epi32(_mm256_ceil_pd(high));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&boxes.x0L), _mm_unpacklo_epi32(first, end));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&boxes.y0T), _mm_unpackhi_epi32(first, end));
+    _mm256_storeu_pd(&boxes.cxL, _mm256_blend_pd(inward, outward, 0xa));
+    _mm_storeu_pd(&boxes.overRx, _mm_div_pd(_mm_set1_pd(1), radii));
+    const __m128i tooWide =
+        _mm_cmpgt_epi32(_mm_sub_epi32(end, first), _mm_set1_epi32(RoundRectCoverage::kGridCells));
+    return _mm_movemask_epi8(tooWide) == 0 && boxes.endL <= boxes.x0R && boxes.endT <= boxes.y0B;
 }
 
 bool WideLanes()
@@ -735,16 +791,22 @@ bool AxisRoundRectFromPath(const QPainterPath& path, AxisRoundRect& shape)
     return true;
 }
 
-bool RoundRectCoverage::Valid(const AxisRoundRect& shape)
+namespace {
+
+// The figures a road takes: sizes within kMaxReach, sides in order, corners within half the
+// figure. Inlined where each mark is prepared.
+__attribute__((always_inline)) inline bool ValidFigure(const AxisRoundRect& shape)
 {
     const double values[] = {shape.left, shape.top, shape.right, shape.bottom, shape.rx, shape.ry};
     for (double value : values)
-        if (!(std::abs(value) < kMaxReach))
+        if (!(std::abs(value) < RoundRectCoverage::kMaxReach))
             return false;
     return shape.left <= shape.right && shape.top <= shape.bottom && shape.rx >= 0 &&
            shape.ry >= 0 && shape.rx <= (shape.right - shape.left) / 2 &&
            shape.ry <= (shape.bottom - shape.top) / 2;
 }
+
+} // namespace
 
 void RoundRectCoverage::Grid(const AxisRoundRect& f, Corners& corners, Road road)
 {
@@ -847,7 +909,11 @@ void RoundRectCoverage::Grid(const AxisRoundRect& f, Corners& corners, Road road
     corners.gridded = true;
 }
 
-AxisRoundRect Grown(const AxisRoundRect& shape, double hx, double hy)
+namespace {
+
+// Grown, inlined where each mark's stroke is prepared.
+__attribute__((always_inline)) inline AxisRoundRect GrownBy(const AxisRoundRect& shape, double hx,
+                                                            double hy)
 {
     AxisRoundRect grown{shape.left - hx, shape.top - hy, shape.right + hx, shape.bottom + hy, 0, 0};
     grown.rx = std::min(std::max(shape.rx + hx, 0.0), (grown.right - grown.left) / 2);
@@ -855,12 +921,19 @@ AxisRoundRect Grown(const AxisRoundRect& shape, double hx, double hy)
     return grown;
 }
 
+} // namespace
+
+AxisRoundRect Grown(const AxisRoundRect& shape, double hx, double hy)
+{
+    return GrownBy(shape, hx, hy);
+}
+
 bool RoundRectCoverage::PrepareStroke(const AxisRoundRect& shape, double hx, double hy)
 {
     // The pen leaves a hole while it is narrower than the figure both ways.
     const bool hole = 2 * hx < shape.right - shape.left && 2 * hy < shape.bottom - shape.top;
-    const AxisRoundRect inner = Grown(shape, -hx, -hy);
-    return PrepareBand(Grown(shape, hx, hy), hole ? &inner : nullptr);
+    const AxisRoundRect inner = GrownBy(shape, -hx, -hy);
+    return PrepareBand(GrownBy(shape, hx, hy), hole ? &inner : nullptr);
 }
 
 bool RoundRectCoverage::PrepareFill(const AxisRoundRect& shape)
@@ -872,6 +945,10 @@ bool RoundRectCoverage::Apart(const AxisRoundRect& f, CornerBoxes& boxes)
 {
     if (!(f.rx > 0 && f.ry > 0))
         return true;
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+    if (WideLanes())
+        return ApartWide(f, boxes);
+#endif
     // The boxes as Grid finds them.
     boxes.x0L = FloorInt(f.left);
     boxes.endL = CeilInt(f.left + f.rx);
@@ -907,7 +984,7 @@ void RoundRectCoverage::EnsureGrids() const
 bool RoundRectCoverage::PrepareBand(const AxisRoundRect& outer, const AxisRoundRect* inner,
                                     Road road)
 {
-    if (!Valid(outer) || (inner && !Valid(*inner)))
+    if (!ValidFigure(outer) || (inner && !ValidFigure(*inner)))
         return false;
     mOuter = outer;
     mHasInner = inner != nullptr;

@@ -28,8 +28,10 @@
 #include <QRectF>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace CGDetail {
 
@@ -151,7 +153,6 @@ private:
     template <class Row>
     static void PairRuns(int y, int x, int count, const std::uint8_t* under,
                          const std::uint8_t* over, Row& row);
-    static bool Valid(const AxisRoundRect& shape);
     static void Grid(const AxisRoundRect& shape, Corners& corners, Road road);
     // True, with `boxes`, when `shape`'s corners would be gridded and their boxes keep apart.
     static bool Apart(const AxisRoundRect& shape, CornerBoxes& boxes);
@@ -212,9 +213,43 @@ void CoveredRuns(int count, Covered&& covered, Run&& run)
     }
 }
 
+// Rows of at most this many pixels are one run at most (see CoveredRuns), found from one word of
+// their coverage bytes.
+constexpr int kShortRow = 8;
+
+// The bytes [0, kShortRow) at `bytes` as a word, byte i in bits [8i, 8i + 8): the row's bytes
+// must be followed by enough readable ones to make up the word.
+inline std::uint64_t ShortRowWord(const std::uint8_t* bytes)
+{
+    static_assert(std::endian::native == std::endian::little && kShortRow == 8);
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+// The run CoveredRuns finds in a row of `count` <= kShortRow pixels whose coverage bytes make
+// `word` (see ShortRowWord; the bytes past `count` are not looked at): from the first covered
+// pixel to the last. False where none is covered.
+inline bool ShortRowRun(int count, std::uint64_t word, int& start, int& length)
+{
+    if (count < kShortRow)
+        word &= (std::uint64_t(1) << 8 * count) - 1;
+    if (word == 0)
+        return false;
+    start = std::countr_zero(word) / 8;
+    length = (std::bit_width(word) + 7) / 8 - start;
+    return true;
+}
+
 template <class Row>
 void RoundRectCoverage::Runs(int y, int x, int count, const std::uint8_t* bytes, Row& row)
 {
+    if (count <= kShortRow) {
+        int start, length;
+        if (ShortRowRun(count, ShortRowWord(bytes), start, length))
+            row(y, x + start, length, static_cast<const std::uint8_t*>(bytes + start));
+        return;
+    }
     CoveredRuns(
         count, [&](int i) { return bytes[i] != 0; },
         [&](int start, int length) {
@@ -226,6 +261,13 @@ template <class Row>
 void RoundRectCoverage::PairRuns(int y, int x, int count, const std::uint8_t* under,
                                  const std::uint8_t* over, Row& row)
 {
+    if (count <= kShortRow) {
+        int start, length;
+        if (ShortRowRun(count, ShortRowWord(under) | ShortRowWord(over), start, length))
+            row(y, x + start, length, static_cast<const std::uint8_t*>(under + start),
+                static_cast<const std::uint8_t*>(over + start));
+        return;
+    }
     CoveredRuns(
         count, [&](int i) { return (under[i] | over[i]) != 0; },
         [&](int start, int length) {
@@ -248,16 +290,21 @@ void RoundRectCoverage::SweepOver(const RoundRectCoverage& under, const QRect& c
     // and whatever the block's extent.
     if (mBlocks && under.mBlocks && right - left <= kMostBlock &&
         bottom - top <= kMostBlock / (right - left)) {
-        alignas(16) std::uint8_t below[kMostBlock], above[kMostBlock];
+        // Room past the last row for its word (see ShortRowWord), the bytes there cleared.
+        alignas(16) std::uint8_t below[kMostBlock + kShortRow], above[kMostBlock + kShortRow];
         const int columns = right - left;
         under.CoverBlock(top, left, bottom - top, columns, below);
         CoverBlock(top, left, bottom - top, columns, above);
+        std::memset(below + (bottom - top) * columns, 0, kShortRow);
+        std::memset(above + (bottom - top) * columns, 0, kShortRow);
         for (int y = top; y < bottom; ++y)
             PairRuns(y, left, columns, below + (y - top) * columns, above + (y - top) * columns,
                      row);
         return;
     }
-    alignas(16) std::uint8_t below[kChunk], above[kChunk];
+    alignas(16) std::uint8_t below[kChunk + kShortRow], above[kChunk + kShortRow];
+    std::memset(below + std::min(kChunk, right - left), 0, kShortRow);
+    std::memset(above + std::min(kChunk, right - left), 0, kShortRow);
     for (int y = top; y < bottom; ++y)
         for (int x = left; x < right; x += kChunk) {
             const int count = std::min(kChunk, right - x);
@@ -277,14 +324,17 @@ void RoundRectCoverage::Sweep(const QRect& clip, Row&& row) const
     if (left >= right || top >= bottom)
         return;
     if (mBlocks && right - left <= kMostBlock && bottom - top <= kMostBlock / (right - left)) {
-        alignas(16) std::uint8_t block[kMostBlock];
+        // Room past the last row for its word (see ShortRowWord), the bytes there cleared.
+        alignas(16) std::uint8_t block[kMostBlock + kShortRow];
         const int columns = right - left;
         CoverBlock(top, left, bottom - top, columns, block);
+        std::memset(block + (bottom - top) * columns, 0, kShortRow);
         for (int y = top; y < bottom; ++y)
             Runs(y, left, columns, block + (y - top) * columns, row);
         return;
     }
-    alignas(16) std::uint8_t bytes[kChunk];
+    alignas(16) std::uint8_t bytes[kChunk + kShortRow];
+    std::memset(bytes + std::min(kChunk, right - left), 0, kShortRow);
     for (int y = top; y < bottom; ++y)
         for (int x = left; x < right; x += kChunk) {
             const int count = std::min(kChunk, right - x);

@@ -258,6 +258,38 @@ TEST(CGRoundRectCoverage, CoveredRunsSplitOnlyAtLongGaps)
         }
 }
 
+// A short row's run, found from a word of its bytes, is the one CoveredRuns finds in them: every
+// pattern of covered pixels in rows up to a word long, covered bytes of several values (the top
+// and bottom bits, which a word's bit scans find first or last) and the bytes past the row
+// covered, as the next row's or a block's spare bytes may be.
+TEST(CGRoundRectCoverage, ShortRowsHaveTheRunCoveredRunsFinds)
+{
+    for (int count = 1; count <= CGDetail::kShortRow; ++count)
+        for (unsigned pattern = 0; pattern < (1u << count); ++pattern)
+            for (const std::uint8_t level : {1, 128, 255}) {
+                std::uint8_t bytes[CGDetail::kShortRow];
+                for (int i = 0; i < CGDetail::kShortRow; ++i)
+                    bytes[i] = i >= count ? 77 : ((pattern >> i) & 1) ? level : 0;
+                std::vector<std::array<int, 2>> runs;
+                CGDetail::CoveredRuns(
+                    count, [&](int i) { return bytes[i] != 0; },
+                    [&](int start, int length) {
+                        runs.push_back({start, length});
+                    });
+                int start = -1, length = -1;
+                const bool found =
+                    CGDetail::ShortRowRun(count, CGDetail::ShortRowWord(bytes), start, length);
+                SCOPED_TRACE(std::to_string(count) + " " + std::to_string(pattern) + " " +
+                             std::to_string(level));
+                ASSERT_EQ(found, !runs.empty());
+                if (found) {
+                    ASSERT_EQ(runs.size(), 1u);
+                    EXPECT_EQ(start, runs[0][0]);
+                    EXPECT_EQ(length, runs[0][1]);
+                }
+            }
+}
+
 TEST(CGRoundRectCoverage, RefusesFiguresItCannotTake)
 {
     RoundRectCoverage coverage;
