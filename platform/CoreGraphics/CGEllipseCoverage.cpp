@@ -709,7 +709,8 @@ void EllipseCoverage::Columns(int y, double scale, bool touching, int& first, in
         first = end = 0;
         return;
     }
-    const double t = dy / b;
+    // By the reciprocal, as RowColumns takes it once for all rows.
+    const double t = dy * (1 / b);
     const double half = a * std::sqrt(1 - t * t);
     // Floors and ceilings as ints without a library call (the figure lies within ±2^21).
     const double low = mCx - half, high = mCx + half;
@@ -737,6 +738,7 @@ ELLIPSE_LANE_CLONES void EllipseCoverage::RowColumns(int top, int count, double 
     using Ints = std::int32_t __attribute__((vector_size(16)));
     const Doubles scales = {mOuterScale, middleScale, mOuterScale, middleScale};
     const Doubles as = mRx * scales, bs = mRy * scales;
+    const Doubles inverseBs = 1 / bs;
     const Longs reach = {-1, 0, -1, 0}; // the lanes of the reach (touching)
     for (int i = 0; i < count; i += 2) {
         // Touching: the band's nearest point to the centre's row (0 where the band holds it);
@@ -746,7 +748,9 @@ ELLIPSE_LANE_CLONES void EllipseCoverage::RowColumns(int top, int count, double 
         const Doubles dy = {std::max(std::max(y0, -y1), 0.0), std::max(std::abs(y0), std::abs(y1)),
                             std::max(std::max(y2, -y3), 0.0), std::max(std::abs(y2), std::abs(y3))};
         const Longs inside = dy < bs;
-        const Doubles t = (inside ? dy : Doubles{}) / bs;
+        // By the lanes' reciprocals, worked out once: a division each row pair would keep the
+        // divider busy as long as the roots do.
+        const Doubles t = (inside ? dy : Doubles{}) * inverseBs;
         const Doubles square = 1 - t * t;
         // A root of each half, as the baseline build's registers hold them.
         using Half = double __attribute__((vector_size(16)));
