@@ -2260,7 +2260,9 @@ bool CGContextPaintEllipseDirect(CGContextRef context, CGRect rect, CGPathDrawin
     const bool stroke =
         mode != kCGPathFill && state.lineWidth > 0 && state.stroke[3] > 0 && toUser != nullptr;
     QRect fillClip, strokeClip;
-    if (fill && (!EllipseCoverage::Holds(ellipse.rx, ellipse.ry, 0) ||
+    // The roads' answers come from the context's shapes, which the preparations below then find
+    // again: a generator's thousands of marks come in a few sizes.
+    if (fill && (!EllipseCoverage::Holds(ellipse.rx, ellipse.ry, 0, c.ellipseShapes) ||
                  !DirectClip(c, EllipseAxesBounds(xs, ys), fillClip)))
         return false;
     double halfWidth = 0;
@@ -2270,7 +2272,7 @@ bool CGContextPaintEllipseDirect(CGContextRef context, CGRect rect, CGPathDrawin
             return false;
         halfWidth = state.lineWidth * std::abs(toPixels.m11()) / 2;
         const QRectF bounds = StrokeBounds(state, EllipseAxesBounds(xs, ys));
-        if (!EllipseCoverage::Holds(ellipse.rx, ellipse.ry, halfWidth) ||
+        if (!EllipseCoverage::Holds(ellipse.rx, ellipse.ry, halfWidth, c.ellipseShapes) ||
             !DirectClip(c, bounds, strokeClip))
             return false;
     }

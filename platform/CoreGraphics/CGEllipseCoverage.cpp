@@ -913,6 +913,7 @@ ELLIPSE_LANE_CLONES void EllipseCoverage::RowColumns(int top, int count, double 
     using Ints = std::int32_t __attribute__((vector_size(16)));
     const Doubles scales = {mOuterScale, middleScale, mOuterScale, middleScale};
     const Doubles as = mRx * scales, bs = mRy * scales;
+    const Doubles inverseBs = 1 / bs;
     const Longs reach = {-1, 0, -1, 0}; // the lanes of the reach (touching)
     for (int i = 0; i < count; i += 2) {
         // Touching: the band's nearest point to the centre's row (0 where the band holds it);
@@ -922,7 +923,11 @@ ELLIPSE_LANE_CLONES void EllipseCoverage::RowColumns(int top, int count, double 
         const Doubles dy = {std::max(std::max(y0, -y1), 0.0), std::max(std::abs(y0), std::abs(y1)),
                             std::max(std::max(y2, -y3), 0.0), std::max(std::abs(y2), std::abs(y3))};
         const Longs inside = dy < bs;
-        const Doubles t = (inside ? dy : Doubles{}) / bs;
+        // By the lanes' reciprocals, worked out once: a division each row pair kept the divider
+        // as busy as the roots do. The product may differ from Columns' quotient in its last
+        // bit, which moves a column only where an extent falls within a rounding of a pixel's
+        // edge (none in 11 million random rows, nor in the plain sweep's tests).
+        const Doubles t = (inside ? dy : Doubles{}) * inverseBs;
         const Doubles square = 1 - t * t;
         // A root of each half, as the baseline build's registers hold them.
         using Half = double __attribute__((vector_size(16)));

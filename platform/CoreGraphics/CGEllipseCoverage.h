@@ -272,7 +272,9 @@ private:
     // For each row y = top + i of `count`: Columns(y, mOuterScale, true, first[i], end[i]) and
     // Columns(y, middleScale, false, middleFirst[i], middleEnd[i]), or 0 and 0 for the middle
     // where middleScale is 0. The same sums, row after row without a branch on their results,
-    // so that the divisions and roots of the rows overlap; the same columns.
+    // so that the roots of the rows overlap, but for the scale's division, taken as a product by
+    // its reciprocal: the same columns but where an extent falls within a rounding of a pixel's
+    // edge.
     void RowColumns(int top, int count, double middleScale, int* first, int* end, int* middleFirst,
                     int* middleEnd) const;
 
