@@ -5,9 +5,9 @@
 #include "QClasses/QPixMap.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 
 using CoreGeometry::color_4D;
@@ -128,13 +128,17 @@ public:
 private:
     // Compares the bits of the values as they were set (not as the context clamps them), so a
     // value is skipped only when the call would repeat the one before exactly.
+    // Value by value, from the registers they are in (a compare of the bytes of the four would
+    // first store them, and its wide loads then wait on the narrow stores).
     static bool Change(color_4D& kept, const color_4D& colour, float alpha)
     {
-        static_assert(sizeof(color_4D) == 4 * sizeof(float));
-        const color_4D next(colour.red, colour.green, colour.blue, alpha);
-        if (std::memcmp(&kept, &next, sizeof next) == 0)
+        const auto same = [](float a, float b) {
+            return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+        };
+        if (same(kept.red, colour.red) && same(kept.green, colour.green) &&
+            same(kept.blue, colour.blue) && same(kept.alpha, alpha))
             return false;
-        kept = next;
+        kept = color_4D(colour.red, colour.green, colour.blue, alpha);
         return true;
     }
 
@@ -195,133 +199,150 @@ bool LayerHalftoneImage::DrawWithExtentsRectangular(CGContextRef ctx, const rect
     MarkPaint paint(ctx, fillColour, strokeColour, strokeSize);
     // The picture is checked once, and each row of marks samples along one line of it.
     const QPixMapBilinearSampler32 sampler(mhPixMap);
+    // A row's marks are drawn in runs: the run's cells are walked and sampled first, then drawn.
+    // The samples do not depend on one another, so they overlap, where a sample taken between
+    // two marks' drawing was waited on from its position to its darkness.
+    constexpr int kRun = 64;
+    float runX[kRun];
+    std::uint32_t runSample[kRun];
     bool oddRow = false;
     for (float y = R.origin.y;;) {
-        float x = R.origin.x;
+        float walk = R.origin.x;
         if (oddRow && kind != 12)
-            x += cellW / 2;
+            walk += cellW / 2;
         const float cy = y + dotH / 2;
         const QPixMapBilinearSampler32::RowPair pictureRows =
             sampler.RowsAt(H * (cy - R.origin.y) / R.size.height);
-        for (;;) {
-            const float cx = x + dotW / 2;
-            const Sample s =
-                FromPacked(sampler.SampleAt(pictureRows, W * (cx - R.origin.x) / R.size.width));
-            const float fillAlpha = std::min(fillColour.alpha, s.alpha);
-            const float strokeAlpha = std::min(strokeColour.alpha, s.alpha);
-            const CGRect box = CGRectMake(x, y, dotW, dotH);
-            // Each kind sets the colours it draws with; the paint skips what is already set.
-            switch (kind) {
-            case 1:
-                paint.Fill(fillColour, fillAlpha);
-                CGContextFillEllipseInRect(ctx, centred(x, y, s.dark));
-                break;
-            case 2:
-                paint.Fill(fillColour, fillAlpha);
-                CGContextFillEllipseInRect(ctx, centred(x, y, s.lum));
-                break;
-            case 3:
-                if (fillColour.alpha > 0) {
-                    paint.Fill(fillColour, std::min(fillAlpha, s.lum));
+        for (bool rowDone = false; !rowDone;) {
+            int run = 0;
+            while (run < kRun) {
+                runX[run] = walk;
+                const float cx = walk + dotW / 2;
+                runSample[run++] =
+                    sampler.SampleAt(pictureRows, W * (cx - R.origin.x) / R.size.width);
+                const float next = walk + cellW;
+                // The second test ends a row whose cells are too small to move x at all.
+                if (dotW + next > right || next == walk) {
+                    rowDone = true;
+                    break;
+                }
+                walk = next;
+            }
+            for (int i = 0; i < run; ++i) {
+                const float x = runX[i];
+                const float cx = x + dotW / 2;
+                const Sample s = FromPacked(runSample[i]);
+                const float fillAlpha = std::min(fillColour.alpha, s.alpha);
+                const float strokeAlpha = std::min(strokeColour.alpha, s.alpha);
+                const CGRect box = CGRectMake(x, y, dotW, dotH);
+                // Each kind sets the colours it draws with; the paint skips what is already set.
+                switch (kind) {
+                case 1:
+                    paint.Fill(fillColour, fillAlpha);
+                    CGContextFillEllipseInRect(ctx, centred(x, y, s.dark));
+                    break;
+                case 2:
+                    paint.Fill(fillColour, fillAlpha);
+                    CGContextFillEllipseInRect(ctx, centred(x, y, s.lum));
+                    break;
+                case 3:
+                    if (fillColour.alpha > 0) {
+                        paint.Fill(fillColour, std::min(fillAlpha, s.lum));
+                        CGContextFillEllipseInRect(ctx, box);
+                    }
+                    break;
+                case 4:
+                    paint.Fill(ColourOf(s), fillAlpha);
                     CGContextFillEllipseInRect(ctx, box);
-                }
-                break;
-            case 4:
-                paint.Fill(ColourOf(s), fillAlpha);
-                CGContextFillEllipseInRect(ctx, box);
-                break;
-            case 6:
-                if (strokeColour.alpha > 0) {
-                    paint.Stroke(strokeColour, std::min(strokeAlpha, s.lum));
-                    CGContextStrokeEllipseInRect(ctx, box);
-                }
-                break;
-            case 7:
-                paint.Stroke(strokeColour, strokeAlpha);
-                if (haveRoundRect)
-                    roundRect->Stroke(ctx, s.dark * dotH * 0.66f, CGPointMake(cx, cy));
-                break;
-            case 8:
-                paint.Stroke(strokeColour, strokeAlpha);
-                if (haveRoundRect)
-                    roundRect->Stroke(ctx, s.lum * dotH * 0.66f, CGPointMake(cx, cy));
-                break;
-            case 9:
-                paint.Fill(fillColour, std::min(fillAlpha, s.lum));
-                paint.Stroke(strokeColour, std::min(strokeAlpha, s.lum));
-                if (haveRoundRect && fillColour.alpha > 0)
-                    roundRect->Draw(ctx, CGPointMake(x, y), strokeSize);
-                break;
-            case 10:
-                paint.Fill(ColourOf(s), fillAlpha);
-                if (haveRoundRect)
-                    roundRect->Draw(ctx, CGPointMake(x, y), 0);
-                break;
-            case 11:
-                paint.Fill(fillColour, fillAlpha);
-                CGContextFillRect(ctx, centred(x, y, s.dark));
-                break;
-            case 12:
-                if (fillColour.alpha > 0) {
-                    paint.Fill(fillColour, std::min(fillAlpha, s.lum));
-                    CGContextFillRect(ctx, box);
-                }
-                break;
-            case 13:
-                paint.Fill(ColourOf(s), fillAlpha);
-                CGContextFillRect(ctx, box);
-                break;
-            case 14:
-                paint.Stroke(strokeColour, strokeAlpha);
-                CGContextStrokeRect(ctx, centred(x, y, s.dark));
-                break;
-            case 15:
-                if (strokeColour.alpha > 0) {
-                    paint.Stroke(strokeColour, std::min(strokeAlpha, s.lum));
-                    CGContextStrokeRect(ctx, box);
-                }
-                break;
-            case 16:
-                paint.Fill(fillColour, fillAlpha);
-                paint.Stroke(strokeColour, strokeAlpha);
-                FillStrokeHexagon(ctx, paint, cx, cy, dotW / 2, s.dark * strokeSize);
-                break;
-            case 17:
-                if (fillColour.alpha > 0) {
-                    paint.Fill(fillColour, std::min(fillAlpha, s.lum));
-                    paint.Stroke(strokeColour, std::min(strokeAlpha, s.lum));
-                    FillStrokeHexagon(ctx, paint, x, y, dotW / 2, strokeSize);
-                }
-                break;
-            case 18:
-                paint.Fill(ColourOf(s), fillAlpha);
-                paint.Stroke(ColourOf(s), fillAlpha);
-                FillStrokeHexagon(ctx, paint, x, y, dotW / 2, strokeSize);
-                break;
-            case 19:
-            case 20: {
-                if (kind == 19) {
+                    break;
+                case 6:
+                    if (strokeColour.alpha > 0) {
+                        paint.Stroke(strokeColour, std::min(strokeAlpha, s.lum));
+                        CGContextStrokeEllipseInRect(ctx, box);
+                    }
+                    break;
+                case 7:
                     paint.Stroke(strokeColour, strokeAlpha);
-                    paint.LineWidth(s.dark * dotH);
-                } else {
-                    paint.LineWidth(dotH / 2);
-                    paint.Stroke(strokeColour, std::min(strokeAlpha, s.dark));
+                    if (haveRoundRect)
+                        roundRect->Stroke(ctx, s.dark * dotH * 0.66f, CGPointMake(cx, cy));
+                    break;
+                case 8:
+                    paint.Stroke(strokeColour, strokeAlpha);
+                    if (haveRoundRect)
+                        roundRect->Stroke(ctx, s.lum * dotH * 0.66f, CGPointMake(cx, cy));
+                    break;
+                case 9:
+                    paint.Fill(fillColour, std::min(fillAlpha, s.lum));
+                    paint.Stroke(strokeColour, std::min(strokeAlpha, s.lum));
+                    if (haveRoundRect && fillColour.alpha > 0)
+                        roundRect->Draw(ctx, CGPointMake(x, y), strokeSize);
+                    break;
+                case 10:
+                    paint.Fill(ColourOf(s), fillAlpha);
+                    if (haveRoundRect)
+                        roundRect->Draw(ctx, CGPointMake(x, y), 0);
+                    break;
+                case 11:
+                    paint.Fill(fillColour, fillAlpha);
+                    CGContextFillRect(ctx, centred(x, y, s.dark));
+                    break;
+                case 12:
+                    if (fillColour.alpha > 0) {
+                        paint.Fill(fillColour, std::min(fillAlpha, s.lum));
+                        CGContextFillRect(ctx, box);
+                    }
+                    break;
+                case 13:
+                    paint.Fill(ColourOf(s), fillAlpha);
+                    CGContextFillRect(ctx, box);
+                    break;
+                case 14:
+                    paint.Stroke(strokeColour, strokeAlpha);
+                    CGContextStrokeRect(ctx, centred(x, y, s.dark));
+                    break;
+                case 15:
+                    if (strokeColour.alpha > 0) {
+                        paint.Stroke(strokeColour, std::min(strokeAlpha, s.lum));
+                        CGContextStrokeRect(ctx, box);
+                    }
+                    break;
+                case 16:
+                    paint.Fill(fillColour, fillAlpha);
+                    paint.Stroke(strokeColour, strokeAlpha);
+                    FillStrokeHexagon(ctx, paint, cx, cy, dotW / 2, s.dark * strokeSize);
+                    break;
+                case 17:
+                    if (fillColour.alpha > 0) {
+                        paint.Fill(fillColour, std::min(fillAlpha, s.lum));
+                        paint.Stroke(strokeColour, std::min(strokeAlpha, s.lum));
+                        FillStrokeHexagon(ctx, paint, x, y, dotW / 2, strokeSize);
+                    }
+                    break;
+                case 18:
+                    paint.Fill(ColourOf(s), fillAlpha);
+                    paint.Stroke(ColourOf(s), fillAlpha);
+                    FillStrokeHexagon(ctx, paint, x, y, dotW / 2, strokeSize);
+                    break;
+                case 19:
+                case 20: {
+                    if (kind == 19) {
+                        paint.Stroke(strokeColour, strokeAlpha);
+                        paint.LineWidth(s.dark * dotH);
+                    } else {
+                        paint.LineWidth(dotH / 2);
+                        paint.Stroke(strokeColour, std::min(strokeAlpha, s.dark));
+                    }
+                    const CGPoint line[2] = {CGPointMake(x, y + dotH / 2),
+                                             CGPointMake(x + dotW, y + dotH / 2)};
+                    CGContextStrokeLineSegments(ctx, line, 2);
+                    break;
                 }
-                const CGPoint line[2] = {CGPointMake(x, y + dotH / 2),
-                                         CGPointMake(x + dotW, y + dotH / 2)};
-                CGContextStrokeLineSegments(ctx, line, 2);
-                break;
+                default: // 5, 0 and negative kinds
+                    paint.Stroke(strokeColour, strokeAlpha);
+                    CGContextStrokeEllipseInRect(ctx, centred(x, y, s.dark));
+                    break;
+                }
             }
-            default: // 5, 0 and negative kinds
-                paint.Stroke(strokeColour, strokeAlpha);
-                CGContextStrokeEllipseInRect(ctx, centred(x, y, s.dark));
-                break;
-            }
-            const float next = x + cellW;
-            // The second test ends a row whose cells are too small to move x at all.
-            if (dotW + next > right || next == x)
-                break;
-            x = next;
         }
         const float next = y + cellH;
         if (dotH + next > top || next == y)

@@ -2632,9 +2632,49 @@ void CGContextStrokeLineSegments(CGContextRef context, const CGPoint* points, st
     CGContextStrokePath(context);
 }
 
+namespace {
+
+// Clears a rect whose corners fall on whole pixels of a premultiplied ARGB bitmap, under no clip
+// path and no soft mask, straight in the bytes: the painter's clear of it makes every pixel it
+// covers 0 and leaves every other as it was, and it hands large rects to worker threads that a
+// frame then waits for. False when the painter must take it.
+bool ClearRectDirect(CGContext& context, CGRect rect)
+{
+    const GState& state = context.state;
+    if (!context.directTarget || context.grey || context.recording || context.throughQPainter ||
+        !state.softMask.isNull() || state.clipKind == ClipKind::Path ||
+        state.toPixelsType > QTransform::TxScale)
+        return false;
+    if (context.directClipId != state.clipId)
+        RememberDirectClip(context);
+    if (!context.directClipUsable)
+        return false;
+    // The corners as the rect's path has them.
+    const CGFloat x0 = rect.origin.x, y0 = rect.origin.y;
+    const CGFloat x1 = x0 + rect.size.width, y1 = y0 + rect.size.height;
+    const QPointF a = ToPixels(context, x0, y0), b = ToPixels(context, x1, y1);
+    const qreal limit = 1 << 20;
+    for (const qreal v : {a.x(), a.y(), b.x(), b.y()})
+        if (!(std::abs(v) <= limit) || std::floor(v) != v)
+            return false;
+    // The pixels covered, cut to the device and the pixel-aligned clip rect.
+    const QRect& base = context.directClipBase;
+    const int left = std::max(int(std::min(a.x(), b.x())), base.left());
+    const int right = std::min(int(std::max(a.x(), b.x())), base.right() + 1);
+    const int top = std::max(int(std::min(a.y(), b.y())), base.top());
+    const int bottom = std::min(int(std::max(a.y(), b.y())), base.bottom() + 1);
+    auto* bits = static_cast<std::uint8_t*>(context.data);
+    for (int y = top; y < bottom && left < right; ++y)
+        std::memset(bits + std::size_t(y) * context.bytesPerRow + std::size_t(left) * 4, 0,
+                    std::size_t(right - left) * 4);
+    return true;
+}
+
+} // namespace
+
 void CGContextClearRect(CGContextRef context, CGRect rect)
 {
-    if (!context)
+    if (!context || ClearRectDirect(*context, rect))
         return;
     WithRectPath(*context, rect, [&] {
         const QPainterPath path = TakePath(*context);

@@ -1,70 +1,113 @@
 #include "CoreGraphics/CGMarkStamp.h"
 #include "CoreGraphics/CGInternal.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace CGDetail {
 
-template <int N>
-bool MarkStamps::Matches(const Slot<N>& slot, const Key& key)
+namespace {
+
+// Whether each of the first `count` values lies within MarkStamps::kMatch of the stored one (a
+// value that is not a number lies within none), read to the end without a branch per value.
+bool AllWithin(const double* stored, const double* values, int count)
 {
-    if (slot.road != key.road || slot.count != key.count)
-        return false;
-    // Written so that a value that is not a number matches nothing, and without a branch per
-    // value (paths' keys are long, and a matching key is read to its end anyway).
+    constexpr double kMatch = MarkStamps::kMatch;
+    int i = 0;
     bool match = true;
-    for (int i = 0; i < key.count; ++i)
-        match &= std::abs(slot.values[i] - key.values[i]) <= kMatch;
+#if defined(__SSE2__)
+    // Two values at a time: the same differences, magnitudes and comparisons.
+    const __m128d sign = _mm_set1_pd(-0.0), limit = _mm_set1_pd(kMatch);
+    __m128d within = _mm_cmpeq_pd(limit, limit);
+    for (; i + 2 <= count; i += 2) {
+        const __m128d difference = _mm_sub_pd(_mm_loadu_pd(stored + i), _mm_loadu_pd(values + i));
+        within = _mm_and_pd(within, _mm_cmple_pd(_mm_andnot_pd(sign, difference), limit));
+    }
+    match = _mm_movemask_pd(within) == 3;
+#endif
+    for (; i < count; ++i)
+        match &= std::abs(stored[i] - values[i]) <= kMatch;
     return match;
 }
 
-template <int N>
-MarkStamps::Found MarkStamps::FindIn(Slot<N>& slot, const Key& key)
+} // namespace
+
+inline bool MarkStamps::Matches(const Entry& entry, const double* values, const Key& key)
 {
-    if (!Matches(slot, key)) {
+    if (entry.road != key.road || entry.count != key.count)
+        return false;
+    // Keys of another hash seldom match and mostly differ in their first values: they stop at
+    // the first value too far. Those of the same hash mostly match and are read to their end
+    // anyway (paths' keys are long).
+    if (entry.hash != key.hash) {
+        for (int i = 0; i < key.count; ++i)
+            if (!(std::abs(values[i] - key.values[i]) <= kMatch))
+                return false;
+        return true;
+    }
+    return AllWithin(values, key.values, key.count);
+}
+
+MarkStamps::Found MarkStamps::FindIn(Entry& entry, double* values, Stamp& stamp, const Key& key)
+{
+    if (!Matches(entry, values, key)) {
         // A key seen for the first time is only remembered: marks that never repeat cost no
         // more than this.
         Missed(key.road);
-        slot.road = key.road;
-        slot.count = key.count;
-        for (int i = 0; i < key.count; ++i)
-            slot.values[i] = key.values[i];
-        slot.stamp.mReady = false;
-        slot.sightings = 1;
+        entry.road = key.road;
+        entry.count = key.count;
+        entry.hash = key.hash;
+        entry.current = false;
+        entry.sightings = 1;
+        std::copy(key.values, key.values + key.count, values);
         return {};
     }
     mGates[int(key.road)].misses = 0;
-    if (!slot.stamp.mReady) {
+    if (!entry.current || !stamp.mReady) {
         // A stamp is captured for a key seen kSightings times. Waiting for a third sighting would
         // spare pairs of near marks a capture they never use, but screens whose phases drift
         // by the roundings of their positions see many keys only a few times a frame, and lose
         // more by it.
-        if (++slot.sightings < kSightings)
+        if (entry.sightings < kSightings)
+            ++entry.sightings;
+        if (entry.sightings < kSightings)
             return {};
-        return {nullptr, &slot.stamp};
+        // Handed out for this key; ready once captured.
+        entry.current = true;
+        stamp.mReady = false;
+        return {nullptr, &stamp};
     }
-    return {slot.stamp.mFits ? &slot.stamp : nullptr, nullptr};
+    return {stamp.mFits ? &stamp : nullptr, nullptr};
 }
 
 MarkStamps::Found MarkStamps::Find(const Key& key)
 {
-    if (key.count <= kShortValues)
-        return FindIn(mSlots[SlotIndex(key, kSlotBits)], key);
-    return FindIn(mLongSlots[SlotIndex(key, kLongSlotBits)], key);
+    if (key.count <= kShortValues) {
+        const std::size_t i = SlotIndex(key, kSlotBits);
+        return FindIn(mEntries[i], mValues[i], mStamps[i], key);
+    }
+    const std::size_t i = SlotIndex(key, kLongSlotBits);
+    return FindIn(mLongEntries[i], mLongValues[i], mLongStamps[i], key);
 }
 
-template <int N>
-const MarkStamps::Stamp* MarkStamps::ReadyIn(Slot<N>& slot, const Key& key)
+const MarkStamps::Stamp* MarkStamps::ReadyIn(const Entry& entry, const double* values, Stamp& stamp,
+                                             const Key& key)
 {
-    if (!slot.stamp.mReady || !slot.stamp.mFits || !Matches(slot, key))
+    if (!entry.current || !Matches(entry, values, key) || !stamp.mReady || !stamp.mFits)
         return nullptr;
     mGates[int(key.road)].misses = 0;
-    return &slot.stamp;
+    return &stamp;
 }
 
 const MarkStamps::Stamp* MarkStamps::Ready(const Key& key)
 {
-    if (key.count <= kShortValues)
-        return ReadyIn(mSlots[SlotIndex(key, kSlotBits)], key);
-    return ReadyIn(mLongSlots[SlotIndex(key, kLongSlotBits)], key);
+    if (key.count <= kShortValues) {
+        const std::size_t i = SlotIndex(key, kSlotBits);
+        return ReadyIn(mEntries[i], mValues[i], mStamps[i], key);
+    }
+    const std::size_t i = SlotIndex(key, kLongSlotBits);
+    return ReadyIn(mLongEntries[i], mLongValues[i], mLongStamps[i], key);
 }
 
 bool AddPath(MarkStamps::Key& key, const QPainterPath& path, int originX, int originY, int spare)

@@ -127,7 +127,7 @@ public:
         };
         int mRuns = 0, mUsed = 0;
         QRectF mBounds;      // relative to the origin
-        bool mReady = false; // captured for its slot's key
+        bool mReady = false; // captured since Find last handed it out to capture
         bool mFits = true;   // and the runs fitted
         Run mRun[kMaxRuns];
         std::uint8_t mBytes[kMaxBytes];
@@ -211,26 +211,26 @@ public:
     }
 
 private:
-    // A key's road and values as a slot keeps them (up to N values), the sightings of the key
-    // until its stamp is captured, and the stamp.
-    template <int N>
-    struct Slot {
+    // What a look-up of a slot reads first: its key's road, count and hash, the sightings of the
+    // key until its stamp is captured, and whether the slot's stamp was handed out for this key
+    // (its mReady then tells whether it was captured). The entries are kept apart from the
+    // keys' values, and these from the stamps, so that the look-ups of the many marks that never
+    // repeat stay within a table small enough for the nearest caches; a stamp is read only where
+    // its key is found.
+    struct Entry {
         Road road = Road::None;
+        bool current = false;
+        std::uint8_t sightings = 0;
         int count = 0;
-        int sightings = 0;
-        double values[N];
-        Stamp stamp;
+        std::uint64_t hash = 0;
     };
     struct Gate {
         int misses = 0; // look-ups in a row that found nothing
         int wait = 0;   // marks until the next look-up, once cold
     };
-    template <int N>
-    static bool Matches(const Slot<N>& slot, const Key& key);
-    template <int N>
-    Found FindIn(Slot<N>& slot, const Key& key);
-    template <int N>
-    const Stamp* ReadyIn(Slot<N>& slot, const Key& key);
+    static bool Matches(const Entry& entry, const double* values, const Key& key);
+    Found FindIn(Entry& entry, double* values, Stamp& stamp, const Key& key);
+    const Stamp* ReadyIn(const Entry& entry, const double* values, Stamp& stamp, const Key& key);
     // The key's slot in a table of 2^bits: the hash's top bits take in every bit of every value,
     // and of the road.
     static std::size_t SlotIndex(const Key& key, int bits)
@@ -239,8 +239,12 @@ private:
                            (64 - bits));
     }
     Gate mGates[int(Road::HeldPathStroke) + 1];
-    Slot<kShortValues> mSlots[kSlots];
-    Slot<kMaxValues> mLongSlots[kLongSlots];
+    Entry mEntries[kSlots];
+    Entry mLongEntries[kLongSlots];
+    double mValues[kSlots][kShortValues];
+    double mLongValues[kLongSlots][kMaxValues];
+    Stamp mStamps[kSlots];
+    Stamp mLongStamps[kLongSlots];
 };
 
 // Adds the points of `path` (Qt pixel space), relative to (`originX`, `originY`), and its

@@ -25,6 +25,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <utility>
 #include <numbers>
 #include <string>
@@ -730,6 +731,69 @@ TEST(CGDirectFill, RectFillsAndStrokesLeaveTheCurrentPathAsItWas)
         EXPECT_EQ(pixels.word(std::size_t(height - 14), 11), 0u);
         EXPECT_TRUE(pixels.guardsIntact());
     }
+}
+
+// Clears of rects whose corners fall on whole pixels are written straight into the bytes;
+// others, and those under a clip path, a clip rect off the pixels, a soft mask or a turning
+// transform, are QPainter's. Either way the bytes are the QPainter road's exactly (a clear of
+// whole pixels leaves no level between 0 and what was there), and the current path is kept.
+TEST(CGDirectFill, ClearsAreTheQPainterRoadsBytes)
+{
+    const CGFloat nan = std::numeric_limits<CGFloat>::quiet_NaN();
+    const CGRect rects[] = {
+        CGRectMake(0, 0, kWidth, kHeight),
+        CGRectMake(3, 2, 20, 11),
+        CGRectMake(-10, -5, 200, 100),
+        CGRectMake(30, 20, -12, -9),
+        CGRectMake(5, 5, 0, 8),
+        CGRectMake(3.5f, 2, 20, 11),
+        CGRectMake(nan, 0, 10, 10),
+        CGRectMake(1e30f, 0, 10, 10),
+        CGRectMake(90, 55, 20, 20),
+    };
+    const CGAffineTransform ctms[] = {
+        CGAffineTransformIdentity,
+        CGAffineTransformMakeTranslation(2, 3),
+        CGAffineTransformMake(2, 0, 0, 2, 1, 0),
+        CGAffineTransformMake(1, 0, 0, -1, 0, 40),
+        CGAffineTransformMakeTranslation(0.5f, 0),
+        CGAffineTransformMake(0, 1, -1, 0, 60, 0),
+    };
+    CGImageRef mask = PatternedMask(kWidth, kHeight);
+    // Settings: 0 none, 1 a clip rect on whole pixels, 2 a soft mask (DrawThroughBothRoads),
+    // 3 a clip rect off the pixels, 4 a clip path, 5 aliased drawing.
+    for (int setting = 0; setting <= 5; ++setting)
+        for (const CGAffineTransform& ctm : ctms)
+            for (const CGRect& rect : rects) {
+                SCOPED_TRACE(::testing::Message()
+                             << "setting " << setting << " ctm " << ctm.a << " " << ctm.b << " "
+                             << ctm.tx << " rect " << rect.origin.x << " " << rect.origin.y << " "
+                             << rect.size.width << " " << rect.size.height);
+                TwoRoads roads = DrawThroughBothRoads(
+                    kWidth, kHeight, false, setting, mask, [&](CGContextRef c, bool own, int) {
+                        CGContextSetFillsThroughQPainter(c, !own);
+                        if (setting == 3)
+                            CGContextClipToRect(c, CGRectMake(6.5f, 5, 27, 17));
+                        if (setting == 4) {
+                            CGContextMoveToPoint(c, 2, 2);
+                            CGContextAddLineToPoint(c, 80, 10);
+                            CGContextAddLineToPoint(c, 20, 58);
+                            CGContextClip(c);
+                        }
+                        if (setting == 5)
+                            CGContextSetShouldAntialias(c, false);
+                        CGContextConcatCTM(c, ctm);
+                        CGContextMoveToPoint(c, 7, 9);
+                        CGContextAddLineToPoint(c, 12, 4);
+                        const CGRect before = CGContextGetPathBoundingBox(c);
+                        CGContextClearRect(c, rect);
+                        const CGRect after = CGContextGetPathBoundingBox(c);
+                        EXPECT_TRUE(std::memcmp(&before, &after, sizeof before) == 0);
+                    });
+                EXPECT_EQ(roads.own.storage, roads.path.storage);
+                EXPECT_TRUE(roads.own.guardsIntact());
+            }
+    CGImageRelease(mask);
 }
 
 // Every painting of the current path leaves it empty, and the next path holds only its own

@@ -479,6 +479,67 @@ TEST(CGMarkStamp, KeysHitWithinTheMatchAndStampsHandBackTheirRunsMoved)
     }
 }
 
+// A slot taken over by another key, and a stamp handed out to capture that the mark never
+// captured (its road refused it), hand out no runs of before: the new key's stamp is handed out
+// to capture until it is captured, and then gives its own runs. Short keys and long ones alike.
+TEST(CGMarkStamp, ATakenOverOrUncapturedSlotHandsOutNoRunsOfBefore)
+{
+    using CGDetail::MarkStamps;
+    for (const int length : {5, MarkStamps::kShortValues + 1}) {
+        SCOPED_TRACE(length);
+        auto stamps = std::make_unique<MarkStamps>();
+        auto keyOf = [&](double first) {
+            MarkStamps::Key key;
+            key.road = MarkStamps::Road::PolygonFill;
+            key.Add(first);
+            for (int i = 1; i < length; ++i)
+                key.Add(0.25 * i);
+            return key;
+        };
+        auto capture = [](MarkStamps::Stamp& stamp, std::uint8_t level) {
+            const std::uint8_t bytes[] = {level, level};
+            return MarkStamps::Capture(stamp, 0, 0, QRectF(0, 0, 2, 1),
+                                       [&](auto&& row) { row(0, 0, 2, bytes); });
+        };
+        auto firstByte = [](const MarkStamps::Stamp* stamp) {
+            int first = -1;
+            stamp->Sweep(QRect(0, 0, 4, 4), 0, 0,
+                         [&](int, int, int, const std::uint8_t* coverage) { first = coverage[0]; });
+            return first;
+        };
+        const MarkStamps::Key a = keyOf(0.5);
+        MarkStamps::Found found;
+        for (int i = 0; i < MarkStamps::kSightings; ++i)
+            found = stamps->Find(a);
+        ASSERT_NE(found.capture, nullptr);
+        ASSERT_TRUE(capture(*found.capture, 10));
+        ASSERT_NE(stamps->Ready(a), nullptr);
+        // A key that takes a's slot: a is no longer ready once it has been looked up.
+        double first = 1.5;
+        for (; first < 1e5 && stamps->Ready(a); first += 1)
+            stamps->Find(keyOf(first));
+        ASSERT_EQ(stamps->Ready(a), nullptr);
+        // b was seen once as it took the slot.
+        const MarkStamps::Key b = keyOf(first - 1);
+        for (int i = 2; i < MarkStamps::kSightings; ++i) {
+            found = stamps->Find(b);
+            EXPECT_FALSE(found.stamp || found.capture) << "sighting " << i;
+        }
+        // Handed out to capture, and not captured: handed out again, never ready.
+        for (int i = 0; i < 3; ++i) {
+            found = stamps->Find(b);
+            EXPECT_EQ(found.stamp, nullptr);
+            ASSERT_NE(found.capture, nullptr);
+            EXPECT_EQ(stamps->Ready(b), nullptr);
+        }
+        ASSERT_TRUE(capture(*found.capture, 20));
+        found = stamps->Find(b);
+        ASSERT_NE(found.stamp, nullptr);
+        EXPECT_EQ(firstByte(found.stamp), 20);
+        EXPECT_EQ(firstByte(stamps->Ready(b)), 20);
+    }
+}
+
 // Marks whose shape or pen changes from one to the next, at positions whose phases repeat
 // exactly, so that a stamp of one would be found for the next if its key left the change out:
 // each must be drawn as a context with no stamps draws it.
