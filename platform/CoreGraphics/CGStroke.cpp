@@ -768,6 +768,12 @@ QMarginsF StrokeOutliner::RingReach(double scale) const
 void StrokeOutliner::EmitRingAgain(CoverageRaster& raster, const QPointF* corners, double scale,
                                    bool inside, const QRectF& bounds) const
 {
+    // Inside, the points are worked out as the raster walks their lines.
+    if (inside) {
+        const RingPoint* const chains[2] = {mRing.chains[0], mRing.chains[1]};
+        raster.AddRingWithin(corners, chains, scale, mRing.counts, 2, bounds);
+        return;
+    }
     // Both chains' points in one room, their lines in one run through the raster.
     PointRoom<4 * kMaxRingCorners> room;
     int placed = 0;
@@ -777,10 +783,7 @@ void StrokeOutliner::EmitRingAgain(CoverageRaster& raster, const QPointF* corner
             room.Set(placed, corners[r.corner].x() + r.dx * scale,
                      corners[r.corner].y() + r.dy * scale);
         }
-    if (inside)
-        raster.AddClosedPolylinesWithin(room.Data(), mRing.counts, 2, bounds);
-    else
-        raster.AddClosedPolylines(room.Data(), mRing.counts, 2, false);
+    raster.AddClosedPolylines(room.Data(), mRing.counts, 2, false);
 }
 
 void StrokeOutliner::EmitPieces(CoverageRaster& raster, const Run& run, const StrokeStyle& style)
