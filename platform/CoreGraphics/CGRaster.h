@@ -135,8 +135,8 @@ private:
         double xLimit;
         int minX, maxX, minY, maxY;
     };
-    Lines StartLines();
-    void FinishLines(const Lines& lines);
+    [[gnu::always_inline]] inline Lines StartLines();
+    [[gnu::always_inline]] inline void FinishLines(const Lines& lines);
 
     template <bool Inside>
     void AddPathPieces(const QPainterPath& path);
@@ -158,7 +158,8 @@ private:
     // Widens the touched cells of `lines` to hold every line between points (clip-relative,
     // inside the clip) within the box from (minX, minY) to (maxX, maxY): its rows, and its
     // columns one more each way, for the walk's x that may round across a column's edge.
-    static void BoundPoints(Lines& lines, double minX, double minY, double maxX, double maxY);
+    [[gnu::always_inline]] static inline void BoundPoints(Lines& lines, double minX, double minY,
+                                                          double maxX, double maxY);
     // Whether a box of points (Qt pixel space) lies inside the clip by kInsideMargin.
     bool BoxInside(double minX, double minY, double maxX, double maxY) const;
     // The lines of a run of `count` >= 2 points wholly inside the clip, back to the first where
