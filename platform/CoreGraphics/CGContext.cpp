@@ -2445,11 +2445,23 @@ bool CGContextPaintPolygonDirect(CGContextRef context, const CGPoint* points, in
     PointRoom<kMaxDirectPolygon> room;
     QPointF* const pixels = room.Data();
     bool alongAxes = true;
-    for (int i = 0; i < count; ++i) {
-        const QPointF p = ToPixels(c, points[i].x, points[i].y);
-        if (!Kept(p))
-            return false;
-        room.Set(i, p.x(), p.y());
+    // Screens draw under a scale: the points as MapToPixels maps them, its choice made once.
+    if (state.toPixelsType == QTransform::TxScale) {
+        const QTransform& t = state.toPixels;
+        const double m11 = t.m11(), m22 = t.m22(), dx = t.dx(), dy = t.dy();
+        for (int i = 0; i < count; ++i) {
+            const QPointF p(m11 * points[i].x + dx, m22 * points[i].y + dy);
+            if (!Kept(p))
+                return false;
+            room.Set(i, p.x(), p.y());
+        }
+    } else {
+        for (int i = 0; i < count; ++i) {
+            const QPointF p = ToPixels(c, points[i].x, points[i].y);
+            if (!Kept(p))
+                return false;
+            room.Set(i, p.x(), p.y());
+        }
     }
     // The path drops a line to (nearly) where it already is and moves a (nearly) closing point
     // onto the start: such polygons are not the path's lines.
