@@ -489,6 +489,41 @@ void CoverageRaster::AddClosedPolylinesWithin(const QPointF* points, const int* 
                         bounds.bottom());
 }
 
+void CoverageRaster::AddRingWithin(const QPointF* corners, const RingOffset* const* offsets,
+                                   double scale, const int* counts, int runs, const QRectF& bounds)
+{
+    const double left = mClip.left(), top = mClip.top();
+    Lines lines = StartLines();
+    for (int r = 0; r < runs; ++r) {
+        const int count = counts[r];
+        if (count < 2)
+            continue;
+        const RingOffset* const run = offsets[r];
+        // The point as the run of points would hold it, then moved as AccumulateRun moves it.
+        auto at = [&](int i, double& x, double& y) {
+            const RingOffset& o = run[i];
+            const QPointF& c = corners[o.corner];
+            const double px = c.x() + o.dx * scale, py = c.y() + o.dy * scale;
+            x = px - left;
+            y = py - top;
+        };
+        double px, py;
+        at(0, px, py);
+        const double x0 = px, y0 = py;
+        for (int i = 1; i < count; ++i) {
+            double qx, qy;
+            at(i, qx, qy);
+            AccumulateLine<true, false>(lines, px, py, qx, qy);
+            px = qx;
+            py = qy;
+        }
+        AccumulateLine<true, false>(lines, px, py, x0, y0);
+    }
+    BoundPoints(lines, bounds.left() - left, bounds.top() - top, bounds.right() - left,
+                bounds.bottom() - top);
+    FinishLines(lines);
+}
+
 void CoverageRaster::AddClosedRunsInside(const QPointF* points, const int* counts, int runs,
                                          double minX, double minY, double maxX, double maxY)
 {

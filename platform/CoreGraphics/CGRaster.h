@@ -48,6 +48,13 @@ inline CubicWeights CubicWeightsAt(int k, int n)
 constexpr int kCoverageShift = 16;
 constexpr std::int32_t kCoverageOne = std::int32_t(1) << kCoverageShift;
 
+// A point of a ring drawn again: one of its corners moved by offsets scaled with the pen (see
+// CoverageRaster::AddRingWithin).
+struct RingOffset {
+    int corner;
+    double dx, dy;
+};
+
 class CoverageRaster {
 public:
     // Starts a fill limited to the pixels of `clip` (Qt pixel space, y down; not empty).
@@ -77,6 +84,12 @@ public:
     // of a wider box stay 0 and the sweep passes over them, so the coverage is the same.
     void AddClosedPolylinesWithin(const QPointF* points, const int* counts, int runs,
                                   const QRectF& bounds);
+    // AddClosedPolylinesWithin of the runs whose points are corners[o.corner] + (o.dx, o.dy) ×
+    // scale for the counts[r] offsets o from offsets[r], r = 0 .. runs − 1: the same coverage,
+    // each point worked out (the same sums) as its lines are accumulated rather than placed in
+    // a run of points first.
+    void AddRingWithin(const QPointF* corners, const RingOffset* const* offsets, double scale,
+                       const int* counts, int runs, const QRectF& bounds);
     // A cubic from a to d with control points b and c, flattened as AddPath flattens curves.
     void AddCubic(const QPointF& a, const QPointF& b, const QPointF& c, const QPointF& d);
     // The same for a run of `count` cubics (points[0] to points[3], points[3] to points[6]...)
@@ -122,8 +135,8 @@ private:
         double xLimit;
         int minX, maxX, minY, maxY;
     };
-    Lines StartLines();
-    void FinishLines(const Lines& lines);
+    [[gnu::always_inline]] inline Lines StartLines();
+    [[gnu::always_inline]] inline void FinishLines(const Lines& lines);
 
     template <bool Inside>
     void AddPathPieces(const QPainterPath& path);
@@ -145,7 +158,8 @@ private:
     // Widens the touched cells of `lines` to hold every line between points (clip-relative,
     // inside the clip) within the box from (minX, minY) to (maxX, maxY): its rows, and its
     // columns one more each way, for the walk's x that may round across a column's edge.
-    static void BoundPoints(Lines& lines, double minX, double minY, double maxX, double maxY);
+    [[gnu::always_inline]] static inline void BoundPoints(Lines& lines, double minX, double minY,
+                                                          double maxX, double maxY);
     // Whether a box of points (Qt pixel space) lies inside the clip by kInsideMargin.
     bool BoxInside(double minX, double minY, double maxX, double maxY) const;
     // The lines of a run of `count` >= 2 points wholly inside the clip, back to the first where

@@ -5,6 +5,10 @@
 #include <limits>
 #include <numbers>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace CGDetail {
 
 namespace {
@@ -736,6 +740,23 @@ bool StrokeOutliner::MatchesRing(const QPointF* corners, int count, const Stroke
         style.miterLimit != ring.miterLimit || toPixels.m11() != ring.t11 ||
         toPixels.m12() != ring.t12 || toPixels.m21() != ring.t21 || toPixels.m22() != ring.t22)
         return false;
+#if defined(__SSE2__)
+    // Both coordinates of each side at once, every side before the one answer (the same
+    // differences and tests, without a branch per side).
+    static_assert(sizeof(QPointF) == 2 * sizeof(double));
+    const auto* xy = reinterpret_cast<const double*>(corners);
+    const __m128d limit = _mm_set1_pd(kRingShapeMatch), sign = _mm_set1_pd(-0.0);
+    int far = 0;
+    for (int i = 0; i < count; ++i) {
+        const __m128d a = _mm_loadu_pd(xy + 2 * i);
+        const __m128d b = _mm_loadu_pd(xy + 2 * (i + 1 < count ? i + 1 : 0));
+        const __m128d off = _mm_sub_pd(_mm_sub_pd(b, a), _mm_loadu_pd(ring.sides + 2 * i));
+        // Not within: over the limit or not a number, as the plain test's !(... <= ...).
+        far |= _mm_movemask_pd(_mm_cmpnle_pd(_mm_andnot_pd(sign, off), limit));
+    }
+    if (far != 0)
+        return false;
+#else
     for (int i = 0; i < count; ++i) {
         const QPointF& a = corners[i];
         const QPointF& b = corners[i + 1 < count ? i + 1 : 0];
@@ -743,6 +764,7 @@ bool StrokeOutliner::MatchesRing(const QPointF* corners, int count, const Stroke
               std::abs(b.y() - a.y() - ring.sides[2 * i + 1]) <= kRingShapeMatch))
             return false;
     }
+#endif
     if (width == ring.width) {
         scale = 1;
         return true;
@@ -768,6 +790,12 @@ QMarginsF StrokeOutliner::RingReach(double scale) const
 void StrokeOutliner::EmitRingAgain(CoverageRaster& raster, const QPointF* corners, double scale,
                                    bool inside, const QRectF& bounds) const
 {
+    // Inside, the points are worked out as the raster walks their lines.
+    if (inside) {
+        const RingPoint* const chains[2] = {mRing.chains[0], mRing.chains[1]};
+        raster.AddRingWithin(corners, chains, scale, mRing.counts, 2, bounds);
+        return;
+    }
     // Both chains' points in one room, their lines in one run through the raster.
     PointRoom<4 * kMaxRingCorners> room;
     int placed = 0;
@@ -777,10 +805,7 @@ void StrokeOutliner::EmitRingAgain(CoverageRaster& raster, const QPointF* corner
             room.Set(placed, corners[r.corner].x() + r.dx * scale,
                      corners[r.corner].y() + r.dy * scale);
         }
-    if (inside)
-        raster.AddClosedPolylinesWithin(room.Data(), mRing.counts, 2, bounds);
-    else
-        raster.AddClosedPolylines(room.Data(), mRing.counts, 2, false);
+    raster.AddClosedPolylines(room.Data(), mRing.counts, 2, false);
 }
 
 void StrokeOutliner::EmitPieces(CoverageRaster& raster, const Run& run, const StrokeStyle& style)

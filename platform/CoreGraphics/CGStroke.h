@@ -191,10 +191,7 @@ private:
     // The last ring EmitPolygonRing drew, as offsets from its corners in pixels (see
     // MatchesRing).
     static constexpr int kMaxRingCorners = 16;
-    struct RingPoint {
-        int corner;
-        double dx, dy;
-    };
+    using RingPoint = RingOffset;
     struct Ring {
         bool valid = false;
         int corners = 0;

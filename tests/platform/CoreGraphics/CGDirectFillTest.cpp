@@ -1218,6 +1218,60 @@ TEST(CGDirectFill, ClosedRunsCoverAsTheirPolylinesOneByOne)
     }
 }
 
+TEST(CGDirectFill, RingOffsetsCoverAsTheirPlacedPoints)
+{
+    // A ring drawn again works out each point from its corner and scaled offset as its lines are
+    // accumulated: the bytes must be those of the same points placed first and added as closed
+    // runs within the same bounds, for rings of one side (the second run empty) and of two,
+    // small marks and larger ones, pens scaled down and up, after a line added alone elsewhere.
+    const QRect clip(3, 6, 30, 24);
+    CGTest::Random random{4242};
+    auto sweep = [&](CGDetail::CoverageRaster& raster) { return SweptCoverage(raster, clip, -1); };
+    auto begin = [&](CGDetail::CoverageRaster& raster) {
+        raster.Begin(clip);
+        raster.AddLine(clip.left() + 0.25, clip.top() + 18.5, clip.left() + 2.5,
+                       clip.top() + 23.75);
+    };
+    for (int trial = 0; trial < 60; ++trial) {
+        SCOPED_TRACE(std::to_string(trial));
+        const int corners = 3 + int(random.Next() % 6u);
+        const double size = trial % 3 == 0 ? random.Between(2, 8) : random.Between(0.6, 3);
+        const QPointF centre(random.Between(clip.left() + 10, clip.right() - 9),
+                             random.Between(clip.top() + 10, clip.bottom() - 9));
+        std::vector<QPointF> corner;
+        for (int i = 0; i < corners; ++i) {
+            const double angle = 6.283185307179586 * (i + random.Between(0, 0.5)) / corners;
+            corner.emplace_back(centre.x() + size * std::cos(angle),
+                                centre.y() + size * std::sin(angle));
+        }
+        const double scale = random.Between(0.05, 3);
+        const int counts[2] = {corners + int(random.Next() % unsigned(corners + 1)),
+                               trial % 4 == 1 ? 0 : corners};
+        CGDetail::RingOffset chains[2][32];
+        std::vector<QPointF> placed;
+        for (int chain = 0; chain < 2; ++chain)
+            for (int i = 0; i < counts[chain]; ++i) {
+                CGDetail::RingOffset& o = chains[chain][i];
+                o = {i % corners, random.Between(-1.5, 1.5), random.Between(-1.5, 1.5)};
+                const QPointF& c = corner[std::size_t(o.corner)];
+                placed.emplace_back(c.x() + o.dx * scale, c.y() + o.dy * scale);
+            }
+        QRectF bounds(placed[0], placed[0]);
+        for (const QPointF& p : placed)
+            bounds.setCoords(std::min(bounds.left(), p.x()), std::min(bounds.top(), p.y()),
+                             std::max(bounds.right(), p.x()), std::max(bounds.bottom(), p.y()));
+        bounds.adjust(-random.Between(0, 1), -random.Between(0, 1), random.Between(0, 1),
+                      random.Between(0, 1));
+        CGDetail::CoverageRaster points, offsets;
+        begin(points);
+        begin(offsets);
+        points.AddClosedPolylinesWithin(placed.data(), counts, 2, bounds);
+        const CGDetail::RingOffset* const runs[2] = {chains[0], chains[1]};
+        offsets.AddRingWithin(corner.data(), runs, scale, counts, 2, bounds);
+        ASSERT_EQ(sweep(points), sweep(offsets));
+    }
+}
+
 TEST(CGDirectFill, CurvesCutAtTheClipCoverAsTheirPaths)
 {
     // A lone cubic (as the ellipse road adds those that reach past the clip) and a path of the
