@@ -380,6 +380,61 @@ ELLIPSE_LANE_HELPER Quad QuadSplat(float v)
     return Quad{v, v, v, v};
 }
 
+ELLIPSE_LANE_HELPER Quad QuadSqrt(const Quad& v)
+{
+#if defined(__SSE2__)
+    return Quad(_mm_sqrt_ps(__m128(v)));
+#else
+    Quad r;
+    for (int i = 0; i < 4; ++i)
+        r[i] = std::sqrt(v[i]);
+    return r;
+#endif
+}
+
+// The s of the grid's lines at v, v + 1, v + 2 and v + 3: float(clamp((line − centre) / r, −1, 1)),
+// as AddEllipseAreasByCorner works them out, a lane each.
+ELLIPSE_LANE_HELPER Quad LineShares(int v, double centre, double r)
+{
+    using Doubles = double __attribute__((vector_size(32)));
+    const Doubles lines = Doubles{0, 1, 2, 3} + double(v);
+    const Doubles shares = (lines - centre) / r;
+    const Doubles low = shares < -1.0 ? Doubles{} - 1.0 : shares;
+    return __builtin_convertvector(low > 1.0 ? Doubles{} + 1.0 : low, Quad);
+}
+
+// The table's linear interpolation at `at` (within 0 .. kHalfSteps), HalfSegment's sums in its
+// order: the look-ups one lane at a time, the rest across the lanes.
+template <class Lanes, class Indices>
+ELLIPSE_LANE_HELPER Lanes Interpolate(const HalfTable& table, const Lanes& at)
+{
+    constexpr int count = int(sizeof(Lanes) / sizeof(float));
+    const Indices index = __builtin_convertvector(at, Indices);
+    const Lanes fraction = at - __builtin_convertvector(index, Lanes);
+    Lanes low, high;
+    for (int i = 0; i < count; ++i) {
+        low[i] = table[std::size_t(index[i])];
+        high[i] = table[std::size_t(index[i]) + 1];
+    }
+    return low + fraction * (high - low);
+}
+
+// HalfSegment of each lane.
+ELLIPSE_LANE_HELPER Floats HalfSegmentLanes(const HalfTable& table, const Floats& s)
+{
+    const Floats sign = s < 0 ? Splat(-1.0f) : Splat(1.0f);
+    const Floats size = Floats(Ints(s) & 0x7fffffff);
+    return sign *
+           Interpolate<Floats, Ints>(table, Min(size, Splat(1.0f)) * Splat(float(kHalfSteps)));
+}
+
+// HalfSegment at each lane's line end (a root, at least +0), as LineAt takes it without the sign.
+ELLIPSE_LANE_HELPER Quad HalfSegmentEnds(const HalfTable& table, const Quad& end)
+{
+    const Quad atMost = end < QuadSplat(1.0f) ? end : QuadSplat(1.0f);
+    return Interpolate<Quad, QuadInts>(table, atMost * QuadSplat(float(kHalfSteps)));
+}
+
 } // namespace
 
 ELLIPSE_LANE_CLONES void AddEllipseAreas(float* grid, int gridX, int gridY, int width, int height,
@@ -417,37 +472,38 @@ ELLIPSE_LANE_CLONES void AddEllipseAreas(float* grid, int gridX, int gridY, int 
         // sides, then each pixel its corners' sums, without a loop over rows. The columns and
         // rows left out are those whose lines lie wholly before or beyond the ellipse's sides, as
         // below: such lines come first and last, so that a pixel is written where its far line
-        // is not before the near side and its near line not beyond the far one. Lines start as
-        // those beyond, which are left as they are; lines past the grid feed no pixel written.
-        GridLine columns[4] = {beyond, beyond, beyond, beyond},
-                 rows[4] = {beyond, beyond, beyond, beyond};
-        unsigned columnsBefore = 0, columnsBeyond = 0, rowsBefore = 0;
-        const auto line = [&](int v, double centre, double r, GridLine& at, unsigned& isBefore,
-                              unsigned* isBeyond, int bit) __attribute__((always_inline))
+        // is not before the near side and its near line not beyond the far one.
+        // The grid's eight lines (four columns, four rows) are worked out together, each lane
+        // doing LineAt's sums on its line in LineAt's order, so that each line comes out as
+        // LineAt gives it. A line before or beyond the ellipse's side is clamped to it and takes
+        // the side's values, as `before` and `beyond` hold them. Lines past the grid are worked
+        // out too, and feed no pixel written.
+        const auto sideBits = [](int v, double centre, double r, unsigned& isBefore,
+                                 unsigned& isBeyond) __attribute__((always_inline))
         {
-            const double d = v - centre;
-            if (d <= -r) {
-                at = before;
-                isBefore |= 1u << bit;
-            } else if (d >= r) {
-                if (isBeyond)
-                    *isBeyond |= 1u << bit;
-            } else {
-                at = LineAt(table, float(std::clamp(d / r, -1.0, 1.0)));
+            for (int i = 0; i < 4; ++i) {
+                const double d = (v + i) - centre;
+                isBefore |= unsigned(d <= -r) << i;
+                isBeyond |= unsigned(d >= r) << i;
             }
         };
-        for (int i = 0; i <= width; ++i)
-            line(gridX + i, cx, a, columns[i], columnsBefore, &columnsBeyond, i);
-        for (int j = 0; j <= height; ++j)
-            line(gridY + j, cy, b, rows[j], rowsBefore, nullptr, j);
+        unsigned columnsBefore = 0, columnsBeyond = 0, rowsBefore = 0, rowsBeyond = 0;
+        sideBits(gridX, cx, a, columnsBefore, columnsBeyond);
+        sideBits(gridY, cy, b, rowsBefore, rowsBeyond);
         const unsigned active = ~(columnsBefore >> 1) & ~columnsBeyond & ((1u << width) - 1);
         if (active == 0)
             return;
         const unsigned written = ~(rowsBefore >> 1) & ((1u << height) - 1);
-        const Quad columnS = {columns[0].s, columns[1].s, columns[2].s, columns[3].s};
-        const Quad columnH = {columns[0].h, columns[1].h, columns[2].h, columns[3].h};
-        const Quad columnBelow = {columns[0].below, columns[1].below, columns[2].below,
-                                  columns[3].below};
+        const Quad columnS = LineShares(gridX, cx, a), rowS = LineShares(gridY, cy, b);
+        const Floats lineS = __builtin_shufflevector(columnS, rowS, 0, 1, 2, 3, 4, 5, 6, 7);
+        const Floats lineH = HalfSegmentLanes(table, lineS);
+        const Floats lineBelow = Splat(3.14159265f / 2) + 2 * lineH;
+        const Floats lineAbsH = Floats(Ints(lineH) & 0x7fffffff);
+        const Quad columnH = __builtin_shufflevector(lineAbsH, lineAbsH, 0, 1, 2, 3);
+        const Quad columnBelow = __builtin_shufflevector(lineBelow, lineBelow, 0, 1, 2, 3);
+        const Quad rowBelow = __builtin_shufflevector(lineBelow, lineBelow, 4, 5, 6, 7);
+        const Quad rowEnd = QuadSqrt(QuadSplat(1.0f) - rowS * rowS);
+        const Quad rowHEnd = HalfSegmentEnds(table, rowEnd);
         const Floats s = __builtin_shufflevector(columnS, columnS, 0, 1, 2, 3, 0, 1, 2, 3);
         const Floats h = __builtin_shufflevector(columnH, columnH, 0, 1, 2, 3, 0, 1, 2, 3);
         const Floats xBelow =
@@ -455,10 +511,6 @@ ELLIPSE_LANE_CLONES void AddEllipseAreas(float* grid, int gridX, int gridY, int 
         const auto right = s >= Splat(0.0f);
         const Floats p = right ? s : -s;
         const Floats p2 = p * p;
-        const Quad rowS = {rows[0].s, rows[1].s, rows[2].s, rows[3].s};
-        const Quad rowEnd = {rows[0].end, rows[1].end, rows[2].end, rows[3].end};
-        const Quad rowHEnd = {rows[0].hEnd, rows[1].hEnd, rows[2].hEnd, rows[3].hEnd};
-        const Quad rowBelow = {rows[0].below, rows[1].below, rows[2].below, rows[3].below};
         // The corners of rows `first` and `first` + 1.
         const auto corners = [&](auto first) __attribute__((always_inline))
         {
