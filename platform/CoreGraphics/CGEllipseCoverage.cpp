@@ -566,19 +566,13 @@ ELLIPSE_LANE_CLONES void AddEllipseAreas(float* grid, int gridX, int gridY, int 
         // A grid up to a pixel narrower than the box (a dot grown by its pen, as a rule): a row's
         // corners in one lane of eight, a row at a time, its case picked once for the row; the
         // columns and rows left out found as for the smaller grids above, and the rows below the
-        // ellipse, whose lines all take the side's values, from the same corners.
-        GridLine columns[kBox] = {beyond, beyond, beyond, beyond, beyond, beyond, beyond, beyond};
+        // ellipse, whose lines all take the side's values, from the same corners. The columns'
+        // lines (at most eight) are worked out in one lane of eight, as the small grids' are.
         unsigned columnsBefore = 0, columnsBeyond = 0;
         for (int i = 0; i <= width; ++i) {
             const double d = (gridX + i) - cx;
-            if (d <= -a) {
-                columns[i] = before;
-                columnsBefore |= 1u << i;
-            } else if (d >= a) {
-                columnsBeyond |= 1u << i;
-            } else {
-                columns[i] = LineAt(table, float(std::clamp(d / a, -1.0, 1.0)));
-            }
+            columnsBefore |= unsigned(d <= -a) << i;
+            columnsBeyond |= unsigned(d >= a) << i;
         }
         const unsigned active = ~(columnsBefore >> 1) & ~columnsBeyond & ((1u << width) - 1);
         if (active == 0)
@@ -586,14 +580,11 @@ ELLIPSE_LANE_CLONES void AddEllipseAreas(float* grid, int gridX, int gridY, int 
         int top = 0;
         while (top < height && gridY + top + 1 - cy <= -b)
             ++top;
-        const auto field = [&](float GridLine::*value) __attribute__((always_inline))
-        {
-            return Floats{columns[0].*value, columns[1].*value, columns[2].*value,
-                          columns[3].*value, columns[4].*value, columns[5].*value,
-                          columns[6].*value, columns[7].*value};
-        };
-        const Floats s = field(&GridLine::s), h = field(&GridLine::h);
-        const Floats xBelow = field(&GridLine::below);
+        const Quad leftS = LineShares(gridX, cx, a), rightS = LineShares(gridX + 4, cx, a);
+        const Floats s = __builtin_shufflevector(leftS, rightS, 0, 1, 2, 3, 4, 5, 6, 7);
+        const Floats signedH = HalfSegmentLanes(table, s);
+        const Floats h = Floats(Ints(signedH) & 0x7fffffff);
+        const Floats xBelow = Splat(3.14159265f / 2) + 2 * signedH;
         const auto right = s >= Splat(0.0f);
         const Floats p = right ? s : -s;
         const Floats p2 = p * p;
