@@ -393,14 +393,33 @@ ELLIPSE_LANE_HELPER Quad QuadSqrt(const Quad& v)
 }
 
 // The s of the grid's lines at v, v + 1, v + 2 and v + 3: float(clamp((line − centre) / r, −1, 1)),
-// as AddEllipseAreasByCorner works them out, a lane each.
-ELLIPSE_LANE_HELPER Quad LineShares(int v, double centre, double r)
+// as AddEllipseAreasByCorner works them out, a lane each; and in `before` (`beyond`) a bit for
+// each line whose distance from the centre is at most −r (at least r), lowest bit first.
+ELLIPSE_LANE_HELPER Quad LineShares(int v, double centre, double r, unsigned& before,
+                                    unsigned& beyond)
 {
     using Doubles = double __attribute__((vector_size(32)));
+    using Pair = double __attribute__((vector_size(16)));
     const Doubles lines = Doubles{0, 1, 2, 3} + double(v);
-    const Doubles shares = (lines - centre) / r;
-    const Doubles low = shares < -1.0 ? Doubles{} - 1.0 : shares;
-    return __builtin_convertvector(low > 1.0 ? Doubles{} + 1.0 : low, Quad);
+    const Doubles distances = lines - centre;
+#if defined(__SSE2__)
+    const Pair low = __builtin_shufflevector(distances, distances, 0, 1);
+    const Pair high = __builtin_shufflevector(distances, distances, 2, 3);
+    const Pair side = Pair{} + r;
+    before = unsigned(_mm_movemask_pd(__m128d(low <= -side)) |
+                      _mm_movemask_pd(__m128d(high <= -side)) << 2);
+    beyond = unsigned(_mm_movemask_pd(__m128d(low >= side)) | _mm_movemask_pd(__m128d(high >= side))
+                                                                  << 2);
+#else
+    before = beyond = 0;
+    for (int i = 0; i < 4; ++i) {
+        before |= unsigned(distances[i] <= -r) << i;
+        beyond |= unsigned(distances[i] >= r) << i;
+    }
+#endif
+    const Doubles shares = distances / r;
+    const Doubles clamped = shares < -1.0 ? Doubles{} - 1.0 : shares;
+    return __builtin_convertvector(clamped > 1.0 ? Doubles{} + 1.0 : clamped, Quad);
 }
 
 // The table's linear interpolation at `at` (within 0 .. kHalfSteps), HalfSegment's sums in its
@@ -478,23 +497,13 @@ ELLIPSE_LANE_CLONES void AddEllipseAreas(float* grid, int gridX, int gridY, int 
         // LineAt gives it. A line before or beyond the ellipse's side is clamped to it and takes
         // the side's values, as `before` and `beyond` hold them. Lines past the grid are worked
         // out too, and feed no pixel written.
-        const auto sideBits = [](int v, double centre, double r, unsigned& isBefore,
-                                 unsigned& isBeyond) __attribute__((always_inline))
-        {
-            for (int i = 0; i < 4; ++i) {
-                const double d = (v + i) - centre;
-                isBefore |= unsigned(d <= -r) << i;
-                isBeyond |= unsigned(d >= r) << i;
-            }
-        };
-        unsigned columnsBefore = 0, columnsBeyond = 0, rowsBefore = 0, rowsBeyond = 0;
-        sideBits(gridX, cx, a, columnsBefore, columnsBeyond);
-        sideBits(gridY, cy, b, rowsBefore, rowsBeyond);
+        unsigned columnsBefore, columnsBeyond, rowsBefore, rowsBeyond;
+        const Quad columnS = LineShares(gridX, cx, a, columnsBefore, columnsBeyond);
+        const Quad rowS = LineShares(gridY, cy, b, rowsBefore, rowsBeyond);
         const unsigned active = ~(columnsBefore >> 1) & ~columnsBeyond & ((1u << width) - 1);
         if (active == 0)
             return;
         const unsigned written = ~(rowsBefore >> 1) & ((1u << height) - 1);
-        const Quad columnS = LineShares(gridX, cx, a), rowS = LineShares(gridY, cy, b);
         const Floats lineS = __builtin_shufflevector(columnS, rowS, 0, 1, 2, 3, 4, 5, 6, 7);
         const Floats lineH = HalfSegmentLanes(table, lineS);
         const Floats lineBelow = Splat(3.14159265f / 2) + 2 * lineH;
@@ -568,19 +577,17 @@ ELLIPSE_LANE_CLONES void AddEllipseAreas(float* grid, int gridX, int gridY, int 
         // columns and rows left out found as for the smaller grids above, and the rows below the
         // ellipse, whose lines all take the side's values, from the same corners. The columns'
         // lines (at most eight) are worked out in one lane of eight, as the small grids' are.
-        unsigned columnsBefore = 0, columnsBeyond = 0;
-        for (int i = 0; i <= width; ++i) {
-            const double d = (gridX + i) - cx;
-            columnsBefore |= unsigned(d <= -a) << i;
-            columnsBeyond |= unsigned(d >= a) << i;
-        }
+        unsigned leftBefore, leftBeyond, rightBefore, rightBeyond;
+        const Quad leftS = LineShares(gridX, cx, a, leftBefore, leftBeyond);
+        const Quad rightS = LineShares(gridX + 4, cx, a, rightBefore, rightBeyond);
+        const unsigned columnsBefore = leftBefore | rightBefore << 4;
+        const unsigned columnsBeyond = leftBeyond | rightBeyond << 4;
         const unsigned active = ~(columnsBefore >> 1) & ~columnsBeyond & ((1u << width) - 1);
         if (active == 0)
             return;
         int top = 0;
         while (top < height && gridY + top + 1 - cy <= -b)
             ++top;
-        const Quad leftS = LineShares(gridX, cx, a), rightS = LineShares(gridX + 4, cx, a);
         const Floats s = __builtin_shufflevector(leftS, rightS, 0, 1, 2, 3, 4, 5, 6, 7);
         const Floats signedH = HalfSegmentLanes(table, s);
         const Floats h = Floats(Ints(signedH) & 0x7fffffff);
