@@ -422,36 +422,81 @@ ELLIPSE_LANE_HELPER Quad LineShares(int v, double centre, double r, unsigned& be
     return __builtin_convertvector(clamped > 1.0 ? Doubles{} + 1.0 : clamped, Quad);
 }
 
-// The table's linear interpolation at `at` (within 0 .. kHalfSteps), HalfSegment's sums in its
-// order: the look-ups one lane at a time, the rest across the lanes.
-template <class Lanes, class Indices>
-ELLIPSE_LANE_HELPER Lanes Interpolate(const HalfTable& table, const Lanes& at)
+// The table's steps as pairs, H at i and at i + 1 side by side, so that a lane reads both ends of
+// its step in one load.
+struct HalfPairs {
+    alignas(16) float values[2 * (kHalfSteps + 1)];
+};
+const HalfPairs& HalfSteps()
 {
-    constexpr int count = int(sizeof(Lanes) / sizeof(float));
-    const Indices index = __builtin_convertvector(at, Indices);
-    const Lanes fraction = at - __builtin_convertvector(index, Lanes);
-    Lanes low, high;
-    for (int i = 0; i < count; ++i) {
-        low[i] = table[std::size_t(index[i])];
-        high[i] = table[std::size_t(index[i]) + 1];
+    static const HalfPairs pairs = [] {
+        const HalfTable& table = HalfSegments();
+        HalfPairs p{};
+        for (std::size_t i = 0; i <= std::size_t(kHalfSteps); ++i) {
+            p.values[2 * i] = table[i];
+            p.values[2 * i + 1] = table[i + 1];
+        }
+        return p;
+    }();
+    return pairs;
+}
+
+// Both ends of the steps of four lanes.
+ELLIPSE_LANE_HELPER void StepEnds(const HalfPairs& pairs, const QuadInts& index, Quad& low,
+                                  Quad& high)
+{
+#if defined(__SSE2__)
+    const auto pair = [&](int lane) {
+        return reinterpret_cast<const double*>(pairs.values + 2 * std::size_t(index[lane]));
+    };
+    const __m128 first = _mm_castpd_ps(_mm_loadh_pd(_mm_load_sd(pair(0)), pair(1)));
+    const __m128 last = _mm_castpd_ps(_mm_loadh_pd(_mm_load_sd(pair(2)), pair(3)));
+    low = Quad(_mm_shuffle_ps(first, last, _MM_SHUFFLE(2, 0, 2, 0)));
+    high = Quad(_mm_shuffle_ps(first, last, _MM_SHUFFLE(3, 1, 3, 1)));
+#else
+    for (int i = 0; i < 4; ++i) {
+        low[i] = pairs.values[2 * std::size_t(index[i])];
+        high[i] = pairs.values[2 * std::size_t(index[i]) + 1];
     }
+#endif
+}
+
+// The table's linear interpolation at `at` (within 0 .. kHalfSteps), HalfSegment's sums in its
+// order: the look-ups four lanes at a time, the rest across the lanes.
+ELLIPSE_LANE_HELPER Quad Interpolate(const HalfPairs& pairs, const Quad& at)
+{
+    const QuadInts index = __builtin_convertvector(at, QuadInts);
+    const Quad fraction = at - __builtin_convertvector(index, Quad);
+    Quad low, high;
+    StepEnds(pairs, index, low, high);
+    return low + fraction * (high - low);
+}
+
+ELLIPSE_LANE_HELPER Floats Interpolate(const HalfPairs& pairs, const Floats& at)
+{
+    const Ints index = __builtin_convertvector(at, Ints);
+    const Floats fraction = at - __builtin_convertvector(index, Floats);
+    Quad lowFirst, highFirst, lowLast, highLast;
+    StepEnds(pairs, __builtin_shufflevector(index, index, 0, 1, 2, 3), lowFirst, highFirst);
+    StepEnds(pairs, __builtin_shufflevector(index, index, 4, 5, 6, 7), lowLast, highLast);
+    const Floats low = __builtin_shufflevector(lowFirst, lowLast, 0, 1, 2, 3, 4, 5, 6, 7);
+    const Floats high = __builtin_shufflevector(highFirst, highLast, 0, 1, 2, 3, 4, 5, 6, 7);
     return low + fraction * (high - low);
 }
 
 // HalfSegment of each lane.
-ELLIPSE_LANE_HELPER Floats HalfSegmentLanes(const HalfTable& table, const Floats& s)
+ELLIPSE_LANE_HELPER Floats HalfSegmentLanes(const HalfPairs& pairs, const Floats& s)
 {
     const Floats sign = s < 0 ? Splat(-1.0f) : Splat(1.0f);
     const Floats size = Floats(Ints(s) & 0x7fffffff);
-    return sign *
-           Interpolate<Floats, Ints>(table, Min(size, Splat(1.0f)) * Splat(float(kHalfSteps)));
+    return sign * Interpolate(pairs, Min(size, Splat(1.0f)) * Splat(float(kHalfSteps)));
 }
 
 // HalfSegment at each lane's line end (a root, at least +0), as LineAt takes it without the sign.
-ELLIPSE_LANE_HELPER Quad HalfSegmentEnds(const HalfTable& table, const Quad& end)
+ELLIPSE_LANE_HELPER Quad HalfSegmentEnds(const HalfPairs& pairs, const Quad& end)
 {
     const Quad atMost = end < QuadSplat(1.0f) ? end : QuadSplat(1.0f);
-    return Interpolate<Quad, QuadInts>(table, atMost * QuadSplat(float(kHalfSteps)));
+    return Interpolate(pairs, atMost * QuadSplat(float(kHalfSteps)));
 }
 
 } // namespace
@@ -473,6 +518,7 @@ ELLIPSE_LANE_CLONES void AddEllipseAreas(float* grid, int gridX, int gridY, int 
     constexpr int kCorners = 12;
     constexpr float pi = 3.14159265f;
     const HalfTable& table = HalfSegments();
+    const HalfPairs& steps = HalfSteps();
     // A line at or beyond the ellipse's side is clamped to the side whatever its distance
     // (v − centre ≤ −r gives a quotient ≤ −1, rounding being monotonic), so that such lines take
     // the side's values, worked out once, without their division and roots.
@@ -505,14 +551,14 @@ ELLIPSE_LANE_CLONES void AddEllipseAreas(float* grid, int gridX, int gridY, int 
             return;
         const unsigned written = ~(rowsBefore >> 1) & ((1u << height) - 1);
         const Floats lineS = __builtin_shufflevector(columnS, rowS, 0, 1, 2, 3, 4, 5, 6, 7);
-        const Floats lineH = HalfSegmentLanes(table, lineS);
+        const Floats lineH = HalfSegmentLanes(steps, lineS);
         const Floats lineBelow = Splat(3.14159265f / 2) + 2 * lineH;
         const Floats lineAbsH = Floats(Ints(lineH) & 0x7fffffff);
         const Quad columnH = __builtin_shufflevector(lineAbsH, lineAbsH, 0, 1, 2, 3);
         const Quad columnBelow = __builtin_shufflevector(lineBelow, lineBelow, 0, 1, 2, 3);
         const Quad rowBelow = __builtin_shufflevector(lineBelow, lineBelow, 4, 5, 6, 7);
         const Quad rowEnd = QuadSqrt(QuadSplat(1.0f) - rowS * rowS);
-        const Quad rowHEnd = HalfSegmentEnds(table, rowEnd);
+        const Quad rowHEnd = HalfSegmentEnds(steps, rowEnd);
         const Floats s = __builtin_shufflevector(columnS, columnS, 0, 1, 2, 3, 0, 1, 2, 3);
         const Floats h = __builtin_shufflevector(columnH, columnH, 0, 1, 2, 3, 0, 1, 2, 3);
         const Floats xBelow =
@@ -589,7 +635,7 @@ ELLIPSE_LANE_CLONES void AddEllipseAreas(float* grid, int gridX, int gridY, int 
         while (top < height && gridY + top + 1 - cy <= -b)
             ++top;
         const Floats s = __builtin_shufflevector(leftS, rightS, 0, 1, 2, 3, 4, 5, 6, 7);
-        const Floats signedH = HalfSegmentLanes(table, s);
+        const Floats signedH = HalfSegmentLanes(steps, s);
         const Floats h = Floats(Ints(signedH) & 0x7fffffff);
         const Floats xBelow = Splat(3.14159265f / 2) + 2 * signedH;
         const auto right = s >= Splat(0.0f);
