@@ -380,6 +380,125 @@ ELLIPSE_LANE_HELPER Quad QuadSplat(float v)
     return Quad{v, v, v, v};
 }
 
+ELLIPSE_LANE_HELPER Quad QuadSqrt(const Quad& v)
+{
+#if defined(__SSE2__)
+    return Quad(_mm_sqrt_ps(__m128(v)));
+#else
+    Quad r;
+    for (int i = 0; i < 4; ++i)
+        r[i] = std::sqrt(v[i]);
+    return r;
+#endif
+}
+
+// The s of the grid's lines at v, v + 1, v + 2 and v + 3: float(clamp((line − centre) / r, −1, 1)),
+// as AddEllipseAreasByCorner works them out, a lane each; and in `before` (`beyond`) a bit for
+// each line whose distance from the centre is at most −r (at least r), lowest bit first.
+ELLIPSE_LANE_HELPER Quad LineShares(int v, double centre, double r, unsigned& before,
+                                    unsigned& beyond)
+{
+    using Doubles = double __attribute__((vector_size(32)));
+    using Pair = double __attribute__((vector_size(16)));
+    const Doubles lines = Doubles{0, 1, 2, 3} + double(v);
+    const Doubles distances = lines - centre;
+#if defined(__SSE2__)
+    const Pair low = __builtin_shufflevector(distances, distances, 0, 1);
+    const Pair high = __builtin_shufflevector(distances, distances, 2, 3);
+    const Pair side = Pair{} + r;
+    before = unsigned(_mm_movemask_pd(__m128d(low <= -side)) |
+                      _mm_movemask_pd(__m128d(high <= -side)) << 2);
+    beyond = unsigned(_mm_movemask_pd(__m128d(low >= side)) | _mm_movemask_pd(__m128d(high >= side))
+                                                                  << 2);
+#else
+    before = beyond = 0;
+    for (int i = 0; i < 4; ++i) {
+        before |= unsigned(distances[i] <= -r) << i;
+        beyond |= unsigned(distances[i] >= r) << i;
+    }
+#endif
+    const Doubles shares = distances / r;
+    const Doubles clamped = shares < -1.0 ? Doubles{} - 1.0 : shares;
+    return __builtin_convertvector(clamped > 1.0 ? Doubles{} + 1.0 : clamped, Quad);
+}
+
+// The table's steps as pairs, H at i and at i + 1 side by side, so that a lane reads both ends of
+// its step in one load.
+struct HalfPairs {
+    alignas(16) float values[2 * (kHalfSteps + 1)];
+};
+const HalfPairs& HalfSteps()
+{
+    static const HalfPairs pairs = [] {
+        const HalfTable& table = HalfSegments();
+        HalfPairs p{};
+        for (std::size_t i = 0; i <= std::size_t(kHalfSteps); ++i) {
+            p.values[2 * i] = table[i];
+            p.values[2 * i + 1] = table[i + 1];
+        }
+        return p;
+    }();
+    return pairs;
+}
+
+// Both ends of the steps of four lanes.
+ELLIPSE_LANE_HELPER void StepEnds(const HalfPairs& pairs, const QuadInts& index, Quad& low,
+                                  Quad& high)
+{
+#if defined(__SSE2__)
+    const auto pair = [&](int lane) {
+        return reinterpret_cast<const double*>(pairs.values + 2 * std::size_t(index[lane]));
+    };
+    const __m128 first = _mm_castpd_ps(_mm_loadh_pd(_mm_load_sd(pair(0)), pair(1)));
+    const __m128 last = _mm_castpd_ps(_mm_loadh_pd(_mm_load_sd(pair(2)), pair(3)));
+    low = Quad(_mm_shuffle_ps(first, last, _MM_SHUFFLE(2, 0, 2, 0)));
+    high = Quad(_mm_shuffle_ps(first, last, _MM_SHUFFLE(3, 1, 3, 1)));
+#else
+    for (int i = 0; i < 4; ++i) {
+        low[i] = pairs.values[2 * std::size_t(index[i])];
+        high[i] = pairs.values[2 * std::size_t(index[i]) + 1];
+    }
+#endif
+}
+
+// The table's linear interpolation at `at` (within 0 .. kHalfSteps), HalfSegment's sums in its
+// order: the look-ups four lanes at a time, the rest across the lanes.
+ELLIPSE_LANE_HELPER Quad Interpolate(const HalfPairs& pairs, const Quad& at)
+{
+    const QuadInts index = __builtin_convertvector(at, QuadInts);
+    const Quad fraction = at - __builtin_convertvector(index, Quad);
+    Quad low, high;
+    StepEnds(pairs, index, low, high);
+    return low + fraction * (high - low);
+}
+
+ELLIPSE_LANE_HELPER Floats Interpolate(const HalfPairs& pairs, const Floats& at)
+{
+    const Ints index = __builtin_convertvector(at, Ints);
+    const Floats fraction = at - __builtin_convertvector(index, Floats);
+    Quad lowFirst, highFirst, lowLast, highLast;
+    StepEnds(pairs, __builtin_shufflevector(index, index, 0, 1, 2, 3), lowFirst, highFirst);
+    StepEnds(pairs, __builtin_shufflevector(index, index, 4, 5, 6, 7), lowLast, highLast);
+    const Floats low = __builtin_shufflevector(lowFirst, lowLast, 0, 1, 2, 3, 4, 5, 6, 7);
+    const Floats high = __builtin_shufflevector(highFirst, highLast, 0, 1, 2, 3, 4, 5, 6, 7);
+    return low + fraction * (high - low);
+}
+
+// HalfSegment of each lane.
+ELLIPSE_LANE_HELPER Floats HalfSegmentLanes(const HalfPairs& pairs, const Floats& s)
+{
+    const Floats sign = s < 0 ? Splat(-1.0f) : Splat(1.0f);
+    const Floats size = Floats(Ints(s) & 0x7fffffff);
+    return sign * Interpolate(pairs, Min(size, Splat(1.0f)) * Splat(float(kHalfSteps)));
+}
+
+// HalfSegment at each lane's line end (a root, at least +0), as LineAt takes it without the sign.
+ELLIPSE_LANE_HELPER Quad HalfSegmentEnds(const HalfPairs& pairs, const Quad& end)
+{
+    const Quad atMost = end < QuadSplat(1.0f) ? end : QuadSplat(1.0f);
+    return Interpolate(pairs, atMost * QuadSplat(float(kHalfSteps)));
+}
+
 } // namespace
 
 ELLIPSE_LANE_CLONES void AddEllipseAreas(float* grid, int gridX, int gridY, int width, int height,
@@ -399,6 +518,7 @@ ELLIPSE_LANE_CLONES void AddEllipseAreas(float* grid, int gridX, int gridY, int 
     constexpr int kCorners = 12;
     constexpr float pi = 3.14159265f;
     const HalfTable& table = HalfSegments();
+    const HalfPairs& steps = HalfSteps();
     // A line at or beyond the ellipse's side is clamped to the side whatever its distance
     // (v − centre ≤ −r gives a quotient ≤ −1, rounding being monotonic), so that such lines take
     // the side's values, worked out once, without their division and roots.
@@ -417,37 +537,28 @@ ELLIPSE_LANE_CLONES void AddEllipseAreas(float* grid, int gridX, int gridY, int 
         // sides, then each pixel its corners' sums, without a loop over rows. The columns and
         // rows left out are those whose lines lie wholly before or beyond the ellipse's sides, as
         // below: such lines come first and last, so that a pixel is written where its far line
-        // is not before the near side and its near line not beyond the far one. Lines start as
-        // those beyond, which are left as they are; lines past the grid feed no pixel written.
-        GridLine columns[4] = {beyond, beyond, beyond, beyond},
-                 rows[4] = {beyond, beyond, beyond, beyond};
-        unsigned columnsBefore = 0, columnsBeyond = 0, rowsBefore = 0;
-        const auto line = [&](int v, double centre, double r, GridLine& at, unsigned& isBefore,
-                              unsigned* isBeyond, int bit) __attribute__((always_inline))
-        {
-            const double d = v - centre;
-            if (d <= -r) {
-                at = before;
-                isBefore |= 1u << bit;
-            } else if (d >= r) {
-                if (isBeyond)
-                    *isBeyond |= 1u << bit;
-            } else {
-                at = LineAt(table, float(std::clamp(d / r, -1.0, 1.0)));
-            }
-        };
-        for (int i = 0; i <= width; ++i)
-            line(gridX + i, cx, a, columns[i], columnsBefore, &columnsBeyond, i);
-        for (int j = 0; j <= height; ++j)
-            line(gridY + j, cy, b, rows[j], rowsBefore, nullptr, j);
+        // is not before the near side and its near line not beyond the far one.
+        // The grid's eight lines (four columns, four rows) are worked out together, each lane
+        // doing LineAt's sums on its line in LineAt's order, so that each line comes out as
+        // LineAt gives it. A line before or beyond the ellipse's side is clamped to it and takes
+        // the side's values, as `before` and `beyond` hold them. Lines past the grid are worked
+        // out too, and feed no pixel written.
+        unsigned columnsBefore, columnsBeyond, rowsBefore, rowsBeyond;
+        const Quad columnS = LineShares(gridX, cx, a, columnsBefore, columnsBeyond);
+        const Quad rowS = LineShares(gridY, cy, b, rowsBefore, rowsBeyond);
         const unsigned active = ~(columnsBefore >> 1) & ~columnsBeyond & ((1u << width) - 1);
         if (active == 0)
             return;
         const unsigned written = ~(rowsBefore >> 1) & ((1u << height) - 1);
-        const Quad columnS = {columns[0].s, columns[1].s, columns[2].s, columns[3].s};
-        const Quad columnH = {columns[0].h, columns[1].h, columns[2].h, columns[3].h};
-        const Quad columnBelow = {columns[0].below, columns[1].below, columns[2].below,
-                                  columns[3].below};
+        const Floats lineS = __builtin_shufflevector(columnS, rowS, 0, 1, 2, 3, 4, 5, 6, 7);
+        const Floats lineH = HalfSegmentLanes(steps, lineS);
+        const Floats lineBelow = Splat(3.14159265f / 2) + 2 * lineH;
+        const Floats lineAbsH = Floats(Ints(lineH) & 0x7fffffff);
+        const Quad columnH = __builtin_shufflevector(lineAbsH, lineAbsH, 0, 1, 2, 3);
+        const Quad columnBelow = __builtin_shufflevector(lineBelow, lineBelow, 0, 1, 2, 3);
+        const Quad rowBelow = __builtin_shufflevector(lineBelow, lineBelow, 4, 5, 6, 7);
+        const Quad rowEnd = QuadSqrt(QuadSplat(1.0f) - rowS * rowS);
+        const Quad rowHEnd = HalfSegmentEnds(steps, rowEnd);
         const Floats s = __builtin_shufflevector(columnS, columnS, 0, 1, 2, 3, 0, 1, 2, 3);
         const Floats h = __builtin_shufflevector(columnH, columnH, 0, 1, 2, 3, 0, 1, 2, 3);
         const Floats xBelow =
@@ -455,10 +566,6 @@ ELLIPSE_LANE_CLONES void AddEllipseAreas(float* grid, int gridX, int gridY, int 
         const auto right = s >= Splat(0.0f);
         const Floats p = right ? s : -s;
         const Floats p2 = p * p;
-        const Quad rowS = {rows[0].s, rows[1].s, rows[2].s, rows[3].s};
-        const Quad rowEnd = {rows[0].end, rows[1].end, rows[2].end, rows[3].end};
-        const Quad rowHEnd = {rows[0].hEnd, rows[1].hEnd, rows[2].hEnd, rows[3].hEnd};
-        const Quad rowBelow = {rows[0].below, rows[1].below, rows[2].below, rows[3].below};
         // The corners of rows `first` and `first` + 1.
         const auto corners = [&](auto first) __attribute__((always_inline))
         {
@@ -514,34 +621,23 @@ ELLIPSE_LANE_CLONES void AddEllipseAreas(float* grid, int gridX, int gridY, int 
         // A grid up to a pixel narrower than the box (a dot grown by its pen, as a rule): a row's
         // corners in one lane of eight, a row at a time, its case picked once for the row; the
         // columns and rows left out found as for the smaller grids above, and the rows below the
-        // ellipse, whose lines all take the side's values, from the same corners.
-        GridLine columns[kBox] = {beyond, beyond, beyond, beyond, beyond, beyond, beyond, beyond};
-        unsigned columnsBefore = 0, columnsBeyond = 0;
-        for (int i = 0; i <= width; ++i) {
-            const double d = (gridX + i) - cx;
-            if (d <= -a) {
-                columns[i] = before;
-                columnsBefore |= 1u << i;
-            } else if (d >= a) {
-                columnsBeyond |= 1u << i;
-            } else {
-                columns[i] = LineAt(table, float(std::clamp(d / a, -1.0, 1.0)));
-            }
-        }
+        // ellipse, whose lines all take the side's values, from the same corners. The columns'
+        // lines (at most eight) are worked out in one lane of eight, as the small grids' are.
+        unsigned leftBefore, leftBeyond, rightBefore, rightBeyond;
+        const Quad leftS = LineShares(gridX, cx, a, leftBefore, leftBeyond);
+        const Quad rightS = LineShares(gridX + 4, cx, a, rightBefore, rightBeyond);
+        const unsigned columnsBefore = leftBefore | rightBefore << 4;
+        const unsigned columnsBeyond = leftBeyond | rightBeyond << 4;
         const unsigned active = ~(columnsBefore >> 1) & ~columnsBeyond & ((1u << width) - 1);
         if (active == 0)
             return;
         int top = 0;
         while (top < height && gridY + top + 1 - cy <= -b)
             ++top;
-        const auto field = [&](float GridLine::*value) __attribute__((always_inline))
-        {
-            return Floats{columns[0].*value, columns[1].*value, columns[2].*value,
-                          columns[3].*value, columns[4].*value, columns[5].*value,
-                          columns[6].*value, columns[7].*value};
-        };
-        const Floats s = field(&GridLine::s), h = field(&GridLine::h);
-        const Floats xBelow = field(&GridLine::below);
+        const Floats s = __builtin_shufflevector(leftS, rightS, 0, 1, 2, 3, 4, 5, 6, 7);
+        const Floats signedH = HalfSegmentLanes(steps, s);
+        const Floats h = Floats(Ints(signedH) & 0x7fffffff);
+        const Floats xBelow = Splat(3.14159265f / 2) + 2 * signedH;
         const auto right = s >= Splat(0.0f);
         const Floats p = right ? s : -s;
         const Floats p2 = p * p;

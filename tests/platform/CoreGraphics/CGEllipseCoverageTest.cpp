@@ -542,7 +542,8 @@ TEST(CGEllipseCoverage, SweepsSmallMarksFromTheirBoxAsRowByRow)
 // third lie on a quarter-pixel grid, centre and radii, so that grid lines pass through the
 // centre and touch the ellipse's ends (lines at 0 and at ±1, where the areas' cases part). Then
 // small ellipses in the grid a mark frames for them (a stroke's hole, a dot's fill: up to three
-// pixels each way, whose corners are worked out all at once), at any phase and on quarters.
+// pixels each way, whose corners and lines are worked out all at once), at any phase and on
+// quarters; and such grids whose lines fall on the ellipse's sides and centre or a rounding off.
 TEST(CGEllipseCoverage, AddsDotAreasByLanesAsCornerByCorner)
 {
     constexpr int box = CGDetail::EllipseCoverage::kTinyBox;
@@ -591,6 +592,28 @@ TEST(CGEllipseCoverage, AddsDotAreasByLanesAsCornerByCorner)
         ASSERT_NO_FATAL_FAILURE(
             check(gridX, gridY, width, height, cx, cy, a, b, k % 2 == 0 ? 1.0f : -1.0f));
     }
+    // Small grids whose lines lie on the ellipse's sides or its centre, or a rounding to either
+    // side of them (shares of exactly ±1 and 0, a rounding short of ±1, where the table's last
+    // step is read, and past ±1, clamped), and lines past a one-pixel grid, far beyond the side.
+    struct Frame {
+        int width;
+        double centre, radius;
+    };
+    const Frame frames[] = {{2, 1, 1},     {2, 1, 0.5},    {3, 1.5, 1.5}, {3, 0.7, 0.7},
+                            {1, 0.5, 0.5}, {1, 0.5, 0.02}, {3, 2, 1.25},  {2, 1.25, 0.25}};
+    const auto nudged = [](double v, int step) {
+        return step == 0 ? v : std::nextafter(v, step < 0 ? -1e9 : 1e9);
+    };
+    for (const Frame& across : frames)
+        for (const Frame& down : frames)
+            for (int step = 0; step < 9; ++step) {
+                const double cx = nudged(across.centre, step % 3 - 1);
+                const double a = nudged(across.radius, step / 3 - 1);
+                const double cy = nudged(down.centre, step / 3 - 1);
+                const double b = nudged(down.radius, step % 3 - 1);
+                ASSERT_NO_FATAL_FAILURE(check(0, 0, across.width, down.width, cx, cy, a, b,
+                                              step % 2 == 0 ? 1.0f : -1.0f));
+            }
 }
 
 // Marks prepared through a table of shapes draw as marks prepared afresh, byte for byte, and are
