@@ -434,7 +434,7 @@ void LayerGenOpArt::DrawCell(CGContextRef in_context, Shape& shape, const Shape:
             if (stencilEcho)
                 stop = true;
             else
-                rect = mRepeats.Iterate(j, rect, shape, with);
+                rect = mRepeats.Iterate(j, rect, shapeBase, with);
 
             if (!stencilModulation) {
                 const point_2D p = normalised(rect.CenterOf());
