@@ -212,11 +212,6 @@ void LayerGenOpArt::SetModulationForType(unsigned long slot, int op, const Layer
     mModulation[slot].amount = amount;
 }
 
-bool LayerGenOpArt::IsModulationActive(unsigned long slot) const
-{
-    return slot < kSlotCount && mModulation[slot].mask != nullptr && mModulation[slot].op != -2;
-}
-
 float LayerGenOpArt::NormalModulationAmountForType(unsigned long slot) const
 {
     const LayerGenOpArtMask* modulationMask = slot < kSlotCount ? mModulation[slot].mask : nullptr;
@@ -434,7 +429,7 @@ void LayerGenOpArt::DrawCell(CGContextRef in_context, Shape& shape, const Shape:
             if (stencilEcho)
                 stop = true;
             else
-                rect = mRepeats.Iterate(j, rect, shape, with);
+                rect = mRepeats.Iterate(j, rect, shapeBase, with);
 
             if (!stencilModulation) {
                 const point_2D p = normalised(rect.CenterOf());

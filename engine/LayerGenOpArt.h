@@ -19,6 +19,7 @@
 
 #include "CoreG/Shape.h"
 
+#include <iterator>
 #include <memory>
 
 class QPixMappier;
@@ -56,8 +57,12 @@ public:
     // The slot's mask at the normalised point p, times factor x amount when factor is not 0,
     // clamped to 0..1; 0.5 with a report for an empty slot.
     float NormalModulationForType(unsigned long slot, CoreGeometry::point_2D p, float factor) const;
-    // A mask is set and the operator is not -2.
-    bool IsModulationActive(unsigned long slot) const;
+    // A mask is set and the operator is not -2. Asked for each echo of each cell.
+    bool IsModulationActive(unsigned long slot) const
+    {
+        return slot < std::size(mModulation) && mModulation[slot].mask != nullptr &&
+               mModulation[slot].op != -2;
+    }
 
     // The picture types (above 22), which need the live camera.
     static bool RequiresLiveCameraInput(GenShapeType type) { return type > 22; }

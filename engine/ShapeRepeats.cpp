@@ -35,6 +35,12 @@ rect_2D CentredOn(const point_2D& centre, const size_2D& size)
 rect_2D ShapeRepeats::Iterate(int i, const rect_2D& inRect, const CoreGraphics::Shape& shape,
                               CoreGraphics::Shape::DrawWith& drawWith) const
 {
+    return Iterate(i, inRect, dynamic_cast<const CoreGraphics::ShapeBase*>(&shape), drawWith);
+}
+
+rect_2D ShapeRepeats::Iterate(int i, const rect_2D& inRect, const CoreGraphics::ShapeBase* base,
+                              CoreGraphics::Shape::DrawWith& drawWith) const
+{
     const float step = static_cast<float>(i);
     const float w = inRect.size.width;
     const float h = inRect.size.height;
@@ -56,7 +62,7 @@ rect_2D ShapeRepeats::Iterate(int i, const rect_2D& inRect, const CoreGraphics::
     if (Significant(f)) {
         const point_2D centre = rect.CenterOf();
         rect_2D scaled = rect.ScaledBy(size_2D(1 + f, 1 + f));
-        if (const auto* base = dynamic_cast<const CoreGraphics::ShapeBase*>(&shape))
+        if (base != nullptr)
             scaled = base->LegacySizeMapHack(scaled);
         rect = CentredOn(centre, scaled.size);
     }

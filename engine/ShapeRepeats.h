@@ -5,6 +5,10 @@
 
 #include "CoreG/Shape.h"
 
+namespace CoreGraphics {
+class ShapeBase;
+}
+
 struct ShapeRepeats {
     // Only echo 0 is drawn while set.
     bool mStop = false;
@@ -28,5 +32,10 @@ struct ShapeRepeats {
     // through the shape's LegacySizeMapHack when the shape has one.
     CoreGeometry::rect_2D Iterate(int i, const CoreGeometry::rect_2D& rect,
                                   const CoreGraphics::Shape& shape,
+                                  CoreGraphics::Shape::DrawWith& drawWith) const;
+    // The same for a shape whose ShapeBase (null where it is none) the caller already has: a
+    // cell's echoes are of one shape, and the look-up would be made again for each.
+    CoreGeometry::rect_2D Iterate(int i, const CoreGeometry::rect_2D& rect,
+                                  const CoreGraphics::ShapeBase* base,
                                   CoreGraphics::Shape::DrawWith& drawWith) const;
 };

@@ -1395,8 +1395,10 @@ bool EllipseDirect(CGContext& context, const AxisEllipse& ellipse, double halfWi
         key.Add(ellipse.ry);
         key.Add(halfWidth);
         found = stamps->Find(key);
-        // The road holds for this mark as for the one stamped, or the exact road takes it.
-        if (found.stamp && EllipseCoverage::Holds(ellipse.rx, ellipse.ry, halfWidth)) {
+        // The road holds for this mark as for the one stamped, or the exact road takes it; the
+        // context's shapes give the road's answer without working it out again.
+        if (found.stamp &&
+            EllipseCoverage::Holds(ellipse.rx, ellipse.ry, halfWidth, context.ellipseShapes)) {
             BlendStamp(context, colour, *found.stamp, x, y, clip);
             return true;
         }
@@ -2234,6 +2236,25 @@ void CGContextStrokeEllipseInRect(CGContextRef context, CGRect rect)
     CGContextStrokePath(context);
 }
 
+namespace {
+
+// Whether PixelsToUser has an inverse, with the state's lengthScale (which StrokeBounds reads) as
+// PixelsToUser sets it, without working the inverse out where the transform only scales and moves
+// (each mark of a shape comes under a CTM of its own): QTransform inverts such a transform
+// exactly where neither scale is fuzzily nought, as qFuzzyIsNull takes it.
+bool InvertsToUser(CGContext& context)
+{
+    GState& state = context.state;
+    if (state.toUserKnown || state.toPixelsType > QTransform::TxScale)
+        return PixelsToUser(context) != nullptr;
+    const QTransform& t = state.toPixels;
+    state.lengthScale = std::max(std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22()));
+    return state.toPixelsType < QTransform::TxScale ||
+           (!qFuzzyIsNull(t.m11()) && !qFuzzyIsNull(t.m22()));
+}
+
+} // namespace
+
 bool CGContextPaintEllipseDirect(CGContextRef context, CGRect rect, CGPathDrawingMode mode)
 {
     if (!context || context->recording || context->throughQPainter ||
@@ -2256,9 +2277,8 @@ bool CGContextPaintEllipseDirect(CGContextRef context, CGRect rect, CGPathDrawin
     // Everything is checked before anything is drawn, so that a refusal leaves the bitmap as
     // it was for the path to draw.
     const bool fill = mode != kCGPathStroke && state.fill[3] > 0;
-    const QTransform* toUser = PixelsToUser(c);
     const bool stroke =
-        mode != kCGPathFill && state.lineWidth > 0 && state.stroke[3] > 0 && toUser != nullptr;
+        mode != kCGPathFill && state.lineWidth > 0 && state.stroke[3] > 0 && InvertsToUser(c);
     QRect fillClip, strokeClip;
     // The roads' answers come from the context's shapes, which the preparations below then find
     // again: a generator's thousands of marks come in a few sizes.

@@ -1,6 +1,7 @@
 #include "engine/ShapeRepeats.h"
 
 #include "CoreG/Shape.h"
+#include "CoreG/ShapeBase.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,41 @@ TEST(ShapeRepeats, SizeStepKeepsTheCentre)
         EXPECT_NEAR(echo.rect.size.height, 10 * factor, 1e-3);
         EXPECT_NEAR(echo.rect.CenterOf().x, 110, 1e-3);
         EXPECT_NEAR(echo.rect.CenterOf().y, 55, 1e-3);
+    }
+}
+
+// A caller that has the shape's ShapeBase hands it over in place of the shape: the echoes are
+// the same to the bit; without one, the size step is not mapped back.
+TEST(ShapeRepeats, EchoesOfAShapeGivenAsItsBaseAreThoseOfTheShape)
+{
+    ShapeRepeats repeats(3);
+    repeats.mScale = 1;
+    repeats.mOffsetX = 0.8f;
+    repeats.mOffsetRadius = 0.9f;
+    repeats.mOffsetTheta = 0.3f;
+    repeats.mAngle = 0.7f;
+    repeats.mOpacity = 0.2f;
+    repeats.mStrokeWidth = 0.9f;
+    const rect_2D cell(100, 50, 20, 10);
+    auto shape = Shape::ClassFactory(Shape::Constructor(CoreGraphics::ShapeType_Square, cell.size));
+    const auto* base = dynamic_cast<const CoreGraphics::ShapeBase*>(shape.get());
+    ASSERT_NE(base, nullptr);
+    for (int i = 0; i <= 3; ++i) {
+        SCOPED_TRACE(i);
+        Shape::DrawWith fromShape = BaseDrawWith(), fromBase = BaseDrawWith(),
+                        fromNone = BaseDrawWith();
+        const rect_2D a = repeats.Iterate(i, cell, *shape, fromShape);
+        const rect_2D b = repeats.Iterate(i, cell, base, fromBase);
+        EXPECT_EQ(a.origin.x, b.origin.x);
+        EXPECT_EQ(a.origin.y, b.origin.y);
+        EXPECT_EQ(a.size.width, b.size.width);
+        EXPECT_EQ(a.size.height, b.size.height);
+        EXPECT_EQ(fromShape.mFillColor.alpha, fromBase.mFillColor.alpha);
+        EXPECT_EQ(fromShape.mStrokeWidth, fromBase.mStrokeWidth);
+        EXPECT_EQ(fromShape.mRotation, fromBase.mRotation);
+        const rect_2D unmapped = repeats.Iterate(i, cell, nullptr, fromNone);
+        EXPECT_NEAR(unmapped.size.width, 20 * (1 + 0.375f * float(i)), 1e-3);
+        EXPECT_NEAR(unmapped.CenterOf().y, a.CenterOf().y, 1e-3);
     }
 }
 

@@ -728,6 +728,15 @@ TEST(CGEllipseCoverage, PaintsEllipsesWithoutTheirPathsAsTheirPathsDraw)
          CGRectMake(10, 20, 12, 30), false, kCGPathFillStroke, 1, 1, 1, false, false},
         {"a fill the CTM stretches", CGAffineTransformMake(1.5, 0, 0, 0.5, 3, 4),
          CGRectMake(10, 20, 12, 30), true, kCGPathFill, 1, 1, 1, false, true},
+        // Either side of the scale below which the CTM has no inverse for the pen (10^-12), in
+        // powers of two so that the user values are floats too.
+        {"a CTM just large enough to invert",
+         CGAffineTransformMake(0x1p-39, 0, 0, -0x1p-39, 20, 40),
+         CGRectMake(0x1p39 * 2, 0x1p39 * 3, 0x1p39 * 12, 0x1p39 * 10), false, kCGPathFillStroke, 1,
+         0.8f, 0x1p39f * 3, false, true},
+        {"a CTM too small to invert", CGAffineTransformMake(0x1p-41, 0, 0, 0x1p-41, 20, 10),
+         CGRectMake(0x1p41 * 10, 0x1p41 * 15, 0x1p41 * 12, 0x1p41 * 10), false, kCGPathFillStroke,
+         1, 0.8f, 0x1p41f * 3, false, true},
         {"turned", CGAffineTransformMakeRotation(0.4), CGRectMake(30, 5, 14, 9), false,
          kCGPathFillStroke, 1, 1, 1, false, false},
         {"too eccentric for coverage", CGAffineTransformIdentity, CGRectMake(5, 30, 70, 1.2), false,
