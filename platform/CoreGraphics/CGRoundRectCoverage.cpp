@@ -930,19 +930,6 @@ AxisRoundRect Grown(const AxisRoundRect& shape, double hx, double hy)
     return GrownBy(shape, hx, hy);
 }
 
-bool RoundRectCoverage::PrepareStroke(const AxisRoundRect& shape, double hx, double hy)
-{
-    // The pen leaves a hole while it is narrower than the figure both ways.
-    const bool hole = 2 * hx < shape.right - shape.left && 2 * hy < shape.bottom - shape.top;
-    const AxisRoundRect inner = GrownBy(shape, -hx, -hy);
-    return PrepareBand(GrownBy(shape, hx, hy), hole ? &inner : nullptr);
-}
-
-bool RoundRectCoverage::PrepareFill(const AxisRoundRect& shape)
-{
-    return PrepareBand(shape, nullptr);
-}
-
 // Inlined where each mark is prepared.
 __attribute__((always_inline)) inline bool RoundRectCoverage::Apart(const AxisRoundRect& f,
                                                                     CornerBoxes& boxes)
@@ -985,8 +972,9 @@ void RoundRectCoverage::EnsureGrids() const
     mGridsPending = false;
 }
 
-bool RoundRectCoverage::PrepareBand(const AxisRoundRect& outer, const AxisRoundRect* inner,
-                                    Road road)
+// PrepareBand, inlined where each mark's fill or stroke is prepared.
+__attribute__((always_inline)) inline bool
+RoundRectCoverage::PrepareFigures(const AxisRoundRect& outer, const AxisRoundRect* inner, Road road)
 {
     if (!ValidFigure(outer) || (inner && !ValidFigure(*inner)))
         return false;
@@ -1017,6 +1005,25 @@ bool RoundRectCoverage::PrepareBand(const AxisRoundRect& outer, const AxisRoundR
         mBlocks = mBlocks && gridded(mInner, mInnerCorners);
     }
     return true;
+}
+
+bool RoundRectCoverage::PrepareBand(const AxisRoundRect& outer, const AxisRoundRect* inner,
+                                    Road road)
+{
+    return PrepareFigures(outer, inner, road);
+}
+
+bool RoundRectCoverage::PrepareStroke(const AxisRoundRect& shape, double hx, double hy)
+{
+    // The pen leaves a hole while it is narrower than the figure both ways.
+    const bool hole = 2 * hx < shape.right - shape.left && 2 * hy < shape.bottom - shape.top;
+    const AxisRoundRect inner = GrownBy(shape, -hx, -hy);
+    return PrepareFigures(GrownBy(shape, hx, hy), hole ? &inner : nullptr, Road::Quick);
+}
+
+bool RoundRectCoverage::PrepareFill(const AxisRoundRect& shape)
+{
+    return PrepareFigures(shape, nullptr, Road::Quick);
 }
 
 void RoundRectCoverage::CoverBlock(int y, int x, int rows, int columns, std::uint8_t* out) const
