@@ -300,7 +300,10 @@ AddFigureBlock(const AxisRoundRect& f, const Corners& corners, double sign, int 
 
 // A figure's rect product over a narrow block's rows, signed: each pixel's overlap of the
 // figure's sides across times its overlap down, written by the first figure of the block and
-// added by the others. The overlaps use std::min and std::max's comparisons.
+// added by the others. The overlaps use std::min and std::max's comparisons. The rows are taken a
+// whole lane group at a time: the rows past `rows` to the end of the last group are worked out
+// too (cov must have room for them) and not read, every figure of the block writing or adding
+// the same ones.
 template <bool First>
 __attribute__((always_inline)) inline void AddRectNarrow(const AxisRoundRect& f, double sign,
                                                          int y0, int x0, int rows, double* cov)
@@ -330,7 +333,7 @@ __attribute__((always_inline)) inline void AddRectNarrow(const AxisRoundRect& f,
         const Doubles low = a < top ? top : a;
         const Doubles d = high - low;
         const Doubles downs = sign * (zero < d ? d : zero);
-        for (int i = 0; i < kLanes && r0 + i < rows; ++i) {
+        for (int i = 0; i < kLanes; ++i) {
             const double down = downs[i];
             Doubles* line = reinterpret_cast<Doubles*>(cov + (r0 + i) * kNarrow);
             for (int h = 0; h < kGroups; ++h)
@@ -441,20 +444,21 @@ __attribute__((always_inline)) inline void AsTheyGo(const AxisRoundRect& f,
         UT[h] = p * r;
     }
     // Each column's corner factor in the top and the bottom boxes: the area, against x and y
-    // for the left and top corners (AddFigureNarrow's scale), 0 outside the boxes.
+    // for the left and top corners (AddFigureNarrow's scale), 0 outside the boxes. A pixel
+    // outside them so takes a term of ±0 (the points are finite), which leaves its sum as it is
+    // or turns a −0 into +0: the same byte.
     Doubles topScale[kGroups], bottomScale[kGroups];
     using Mask = long long __attribute__((vector_size(sizeof(Doubles))));
-    Mask inBox[kGroups];
     for (int h = 0; h < kGroups; ++h) {
         Doubles x = zero + double(x0 + h * kLanes);
         for (int i = 0; i < kLanes; ++i)
             x[i] += i;
         const Mask inLeft = (zero + double(boxes.x0L) <= x) & (x < zero + double(boxes.endL));
         const Mask inRight = (x0R <= x) & (x < zero + double(boxes.endR));
-        inBox[h] = inLeft | inRight;
         const Doubles plus = zero + area * 1, minus = zero + area * -1;
-        topScale[h] = inLeft ? plus : minus;
-        bottomScale[h] = inLeft ? minus : plus;
+        const Doubles top = inLeft ? plus : minus, bottom = inLeft ? minus : plus;
+        topScale[h] = (inLeft | inRight) ? top : zero;
+        bottomScale[h] = (inLeft | inRight) ? bottom : zero;
     }
     // The points of a row boundary at place v, s = √(1 − v²): Outside<false> as OutsideLanes
     // works it out; all 0 at v = 0 (a boundary at or past the centre's side of its box).
@@ -534,10 +538,8 @@ __attribute__((always_inline)) inline void AsTheyGo(const AxisRoundRect& f,
         for (int y = firstRows[band]; y < endRows[band]; ++y) {
             const Doubles* lower = upper + kGroups;
             Doubles* line = reinterpret_cast<Doubles*>(cov + (y - y0) * kNarrow);
-            for (int h = 0; h < kGroups; ++h) {
-                const Doubles term = scale[h] * (lower[h] - upper[h]);
-                line[h] -= inBox[h] ? term : zero;
-            }
+            for (int h = 0; h < kGroups; ++h)
+                line[h] -= scale[h] * (lower[h] - upper[h]);
             upper = lower;
         }
         // Past the band's last boundary to the next band's first.
@@ -928,20 +930,9 @@ AxisRoundRect Grown(const AxisRoundRect& shape, double hx, double hy)
     return GrownBy(shape, hx, hy);
 }
 
-bool RoundRectCoverage::PrepareStroke(const AxisRoundRect& shape, double hx, double hy)
-{
-    // The pen leaves a hole while it is narrower than the figure both ways.
-    const bool hole = 2 * hx < shape.right - shape.left && 2 * hy < shape.bottom - shape.top;
-    const AxisRoundRect inner = GrownBy(shape, -hx, -hy);
-    return PrepareBand(GrownBy(shape, hx, hy), hole ? &inner : nullptr);
-}
-
-bool RoundRectCoverage::PrepareFill(const AxisRoundRect& shape)
-{
-    return PrepareBand(shape, nullptr);
-}
-
-bool RoundRectCoverage::Apart(const AxisRoundRect& f, CornerBoxes& boxes)
+// Inlined where each mark is prepared.
+__attribute__((always_inline)) inline bool RoundRectCoverage::Apart(const AxisRoundRect& f,
+                                                                    CornerBoxes& boxes)
 {
     if (!(f.rx > 0 && f.ry > 0))
         return true;
@@ -981,8 +972,9 @@ void RoundRectCoverage::EnsureGrids() const
     mGridsPending = false;
 }
 
-bool RoundRectCoverage::PrepareBand(const AxisRoundRect& outer, const AxisRoundRect* inner,
-                                    Road road)
+// PrepareBand, inlined where each mark's fill or stroke is prepared.
+__attribute__((always_inline)) inline bool
+RoundRectCoverage::PrepareFigures(const AxisRoundRect& outer, const AxisRoundRect* inner, Road road)
 {
     if (!ValidFigure(outer) || (inner && !ValidFigure(*inner)))
         return false;
@@ -1015,9 +1007,30 @@ bool RoundRectCoverage::PrepareBand(const AxisRoundRect& outer, const AxisRoundR
     return true;
 }
 
+bool RoundRectCoverage::PrepareBand(const AxisRoundRect& outer, const AxisRoundRect* inner,
+                                    Road road)
+{
+    return PrepareFigures(outer, inner, road);
+}
+
+bool RoundRectCoverage::PrepareStroke(const AxisRoundRect& shape, double hx, double hy)
+{
+    // The pen leaves a hole while it is narrower than the figure both ways.
+    const bool hole = 2 * hx < shape.right - shape.left && 2 * hy < shape.bottom - shape.top;
+    const AxisRoundRect inner = GrownBy(shape, -hx, -hy);
+    return PrepareFigures(GrownBy(shape, hx, hy), hole ? &inner : nullptr, Road::Quick);
+}
+
+bool RoundRectCoverage::PrepareFill(const AxisRoundRect& shape)
+{
+    return PrepareFigures(shape, nullptr, Road::Quick);
+}
+
 void RoundRectCoverage::CoverBlock(int y, int x, int rows, int columns, std::uint8_t* out) const
 {
     static_assert((kNarrowRows + 1) * kNarrow <= kMostBlock);
+    // The narrow blocks' rows are worked out a whole lane group at a time (see AddRectNarrow).
+    static_assert(kNarrowRows % kLanes == 0);
     if (columns <= kNarrow && rows <= kNarrowRows) {
         alignas(sizeof(Doubles)) double cov[kNarrowRows * kNarrow];
         if (mAsTheyGo) {

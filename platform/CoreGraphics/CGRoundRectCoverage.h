@@ -156,6 +156,8 @@ private:
     static void Grid(const AxisRoundRect& shape, Corners& corners, Road road);
     // True, with `boxes`, when `shape`'s corners would be gridded and their boxes keep apart.
     static bool Apart(const AxisRoundRect& shape, CornerBoxes& boxes);
+    // PrepareBand's work.
+    bool PrepareFigures(const AxisRoundRect& outer, const AxisRoundRect* inner, Road road);
     // Grids the figures' corners where that was put off (see mAsTheyGo).
     void EnsureGrids() const;
 
