@@ -2496,32 +2496,9 @@ bool CGContextPaintPolygonDirect(CGContextRef context, const CGPoint* points, in
     }
     if (alongAxes)
         return false;
-    double left = pixels[0].x(), right = left, top = pixels[0].y(), bottom = top;
-#if defined(__SSE2__)
-    {
-        // Both coordinates at once; each lane takes std::min's and std::max's operand, signed
-        // zeros included (min(p, low) is p < low ? p : low).
-        static_assert(sizeof(QPointF) == 2 * sizeof(double));
-        const auto* xy = reinterpret_cast<const double*>(pixels);
-        __m128d low = _mm_loadu_pd(xy), high = low;
-        for (int i = 1; i < count; ++i) {
-            const __m128d p = _mm_loadu_pd(xy + 2 * i);
-            low = _mm_min_pd(p, low);
-            high = _mm_max_pd(p, high);
-        }
-        left = _mm_cvtsd_f64(low);
-        top = _mm_cvtsd_f64(_mm_unpackhi_pd(low, low));
-        right = _mm_cvtsd_f64(high);
-        bottom = _mm_cvtsd_f64(_mm_unpackhi_pd(high, high));
-    }
-#else
-    for (int i = 1; i < count; ++i) {
-        left = std::min(left, pixels[i].x());
-        right = std::max(right, pixels[i].x());
-        top = std::min(top, pixels[i].y());
-        bottom = std::max(bottom, pixels[i].y());
-    }
-#endif
+    const PointBox corners(pixels, count);
+    const double left = corners.minX, right = corners.maxX, top = corners.minY,
+                 bottom = corners.maxY;
     // The path's control point rect, and the bounds and clips that filling and stroking it give.
     const QRectF box(QPointF(left, top), QPointF(right, bottom));
     const bool fill = mode != kCGPathStroke && state.fill[3] > 0;

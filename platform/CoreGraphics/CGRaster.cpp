@@ -6,48 +6,6 @@ namespace CGDetail {
 
 namespace {
 
-// The box of a run of points, grown point by point.
-struct PointBox {
-    double minX, maxX, minY, maxY;
-
-    PointBox(double x, double y) : minX(x), maxX(x), minY(y), maxY(y) {}
-    void Add(double x, double y)
-    {
-        minX = std::min(minX, x);
-        maxX = std::max(maxX, x);
-        minY = std::min(minY, y);
-        maxY = std::max(maxY, y);
-    }
-    // Grows the box by `count` points stored as x, y pairs (as QPointF stores them): a pass of
-    // its own, both coordinates at once where the processor allows, rather than four compares
-    // among the registers of the loop that walks their lines.
-    void Add(const double* xy, int count)
-    {
-#if defined(__SSE2__)
-        __m128d low = _mm_set_pd(minY, minX), high = _mm_set_pd(maxY, maxX);
-        for (int i = 0; i < count; ++i) {
-            const __m128d p = _mm_loadu_pd(xy + 2 * i);
-            low = _mm_min_pd(low, p);
-            high = _mm_max_pd(high, p);
-        }
-        minX = _mm_cvtsd_f64(low);
-        minY = _mm_cvtsd_f64(_mm_unpackhi_pd(low, low));
-        maxX = _mm_cvtsd_f64(high);
-        maxY = _mm_cvtsd_f64(_mm_unpackhi_pd(high, high));
-#else
-        for (int i = 0; i < count; ++i)
-            Add(xy[2 * i], xy[2 * i + 1]);
-#endif
-    }
-};
-
-// A run of points as the x, y pairs that QPointF holds.
-const double* Pairs(const QPointF* points)
-{
-    static_assert(sizeof(QPointF) == 2 * sizeof(double));
-    return reinterpret_cast<const double*>(points);
-}
-
 double Distance(const QPointF& a, const QPointF& b)
 {
     const double dx = b.x() - a.x(), dy = b.y() - a.y();
@@ -434,8 +392,7 @@ void CoverageRaster::AddPolyline(const QPointF* points, int count, bool close, b
     // The box in a pass of its own: it tells whether the run lies inside (the caller's bounds
     // may be far wider than the run: a stroke's take the longest miter any of its corners could
     // have) and bounds the cells that its lines touch.
-    PointBox box(points[0].x(), points[0].y());
-    box.Add(Pairs(points + 1), count - 1);
+    const PointBox box(points, count);
     if (!inside)
         inside = BoxInside(box.minX, box.minY, box.maxX, box.maxY);
     if (!inside) {
@@ -468,8 +425,7 @@ void CoverageRaster::AddClosedPolylines(const QPointF* points, const int* counts
         total += counts[r];
     if (total < 1)
         return;
-    PointBox box(points[0].x(), points[0].y());
-    box.Add(Pairs(points + 1), total - 1);
+    const PointBox box(points, total);
     if (!inside)
         inside = BoxInside(box.minX, box.minY, box.maxX, box.maxY);
     if (!inside) {

@@ -25,6 +25,53 @@
 
 namespace CGDetail {
 
+// The box of a run of points, grown point by point. Each bound is the answer std::min and
+// std::max give, signed zeros included, on either road.
+struct PointBox {
+    double minX, maxX, minY, maxY;
+
+    PointBox(double x, double y) : minX(x), maxX(x), minY(y), maxY(y) {}
+    // The box of `count` (at least one) points: a pass of its own, both coordinates at once where
+    // the processor allows, rather than four compares among the registers of a loop that walks
+    // their lines.
+    PointBox(const QPointF* points, int count) : PointBox(points[0].x(), points[0].y())
+    {
+        Add(points + 1, count - 1);
+    }
+    void Add(double x, double y)
+    {
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+    }
+    void Add(const QPointF* points, int count)
+    {
+        static_assert(sizeof(QPointF) == 2 * sizeof(double));
+        Add(reinterpret_cast<const double*>(points), count);
+    }
+    // `count` points stored as x, y pairs, as QPointF holds them.
+    void Add(const double* xy, int count)
+    {
+#if defined(__SSE2__)
+        // min(p, low) is p < low ? p : low, which is std::min(low, p); likewise for max.
+        __m128d low = _mm_set_pd(minY, minX), high = _mm_set_pd(maxY, maxX);
+        for (int i = 0; i < count; ++i) {
+            const __m128d p = _mm_loadu_pd(xy + 2 * i);
+            low = _mm_min_pd(p, low);
+            high = _mm_max_pd(p, high);
+        }
+        minX = _mm_cvtsd_f64(low);
+        minY = _mm_cvtsd_f64(_mm_unpackhi_pd(low, low));
+        maxX = _mm_cvtsd_f64(high);
+        maxY = _mm_cvtsd_f64(_mm_unpackhi_pd(high, high));
+#else
+        for (int i = 0; i < count; ++i)
+            Add(xy[2 * i], xy[2 * i + 1]);
+#endif
+    }
+};
+
 // The cubic Bézier weights (1 − t)³, 3 (1 − t)² t, 3 (1 − t) t², t³ at t = k / n, k = 1 .. n − 1,
 // as every curve flattened in n pieces computes them: worked out once for n up to
 // kTabledSegments (which covers the curves of marks), so that a point costs its sums only.
