@@ -455,10 +455,12 @@ __attribute__((always_inline)) inline void AsTheyGo(const AxisRoundRect& f,
             x[i] += i;
         const Mask inLeft = (zero + double(boxes.x0L) <= x) & (x < zero + double(boxes.endL));
         const Mask inRight = (x0R <= x) & (x < zero + double(boxes.endR));
-        const Doubles plus = zero + area * 1, minus = zero + area * -1;
-        const Doubles top = inLeft ? plus : minus, bottom = inLeft ? minus : plus;
-        topScale[h] = (inLeft | inRight) ? top : zero;
-        bottomScale[h] = (inLeft | inRight) ? bottom : zero;
+        const Doubles plus = zero + area, minus = zero - area;
+        const Doubles right = inRight ? minus : zero;
+        topScale[h] = inLeft ? plus : right;
+        // The bottom corners' factors are the top ones' negated: 0 − (±area) is ∓area, and
+        // 0 − 0 is +0, the values of area × ∓1 and of the 0 outside the boxes.
+        bottomScale[h] = zero - topScale[h];
     }
     // The points of a row boundary at place v, s = √(1 − v²): Outside<false> as OutsideLanes
     // works it out; all 0 at v = 0 (a boundary at or past the centre's side of its box).
