@@ -537,16 +537,17 @@ __attribute__((always_inline)) inline void AsTheyGo(const AxisRoundRect& f,
     const Doubles* upper = D[0];
     for (int band = 0; band < 2; ++band) {
         const Doubles* scale = band ? bottomScale : topScale;
-        for (int y = firstRows[band]; y < endRows[band]; ++y) {
-            const Doubles* lower = upper + kGroups;
-            Doubles* line = reinterpret_cast<Doubles*>(cov + (y - y0) * kNarrow);
-            for (int h = 0; h < kGroups; ++h)
-                line[h] -= scale[h] * (lower[h] - upper[h]);
-            upper = lower;
+        const int count = endRows[band] - firstRows[band];
+        if (count <= 0)
+            continue;
+        Doubles* line = reinterpret_cast<Doubles*>(cov + (firstRows[band] - y0) * kNarrow);
+        const Doubles s0 = scale[0], s1 = scale[1];
+        for (int j = 0; j < count; ++j, line += kGroups, upper += kGroups) {
+            line[0] -= s0 * (upper[kGroups] - upper[0]);
+            line[1] -= s1 * (upper[kGroups + 1] - upper[1]);
         }
         // Past the band's last boundary to the next band's first.
-        if (firstRows[band] < endRows[band])
-            upper += kGroups;
+        upper += kGroups;
     }
 }
 
