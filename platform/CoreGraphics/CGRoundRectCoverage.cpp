@@ -611,13 +611,17 @@ __attribute__((target("avx2"))) bool ApartWide(const AxisRoundRect& f, CornerBox
     return _mm_movemask_epi8(tooWide) == 0 && boxes.endL <= boxes.x0R && boxes.endT <= boxes.y0B;
 }
 
-bool WideLanes()
+// Whether the processor has AVX2, asked once when the program loads. Read for every mark, so
+// a constant rather than a function's guarded local. (Read before it is set, from another
+// file's start-up, it is false: the baseline lanes, which give the same bytes.)
+const bool kWideLanes = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
+inline bool WideLanes()
 {
-    static const bool wide = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return wide;
+    return kWideLanes;
 }
 #endif
 
