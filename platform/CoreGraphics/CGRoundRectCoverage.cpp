@@ -489,8 +489,10 @@ __attribute__((always_inline)) inline void AsTheyGo(const AxisRoundRect& f,
     // pixels' terms. The boundaries of a band's box are at most kGridCells + 1, two lane groups.
     constexpr int kBandBoundaries = 2 * kLanes;
     static_assert(RoundRectCoverage::kGridCells + 1 <= kBandBoundaries);
-    alignas(sizeof(Doubles)) double vs[2][kBandBoundaries], ss[2][kBandBoundaries];
-    int firstRows[2], endRows[2];
+    // The top band's boundaries and then the bottom band's, one list: each band's lanes that run
+    // past its boundaries are written over by the next band's or left unread.
+    alignas(sizeof(Doubles)) double vs[2 * kBandBoundaries], ss[2 * kBandBoundaries];
+    int firstRows[2], endRows[2], total = 0;
     for (int band = 0; band < 2; ++band) {
         firstRows[band] = std::max(y0, band ? boxes.y0B : boxes.y0T);
         endRows[band] = std::min(y0 + rows, band ? boxes.endB : boxes.endT);
@@ -505,34 +507,34 @@ __attribute__((always_inline)) inline void AsTheyGo(const AxisRoundRect& f,
             const Doubles w = one - p * p;
             Doubles r = zero < w ? w : zero;
             Root::Of(r);
-            __builtin_memcpy(vs[band] + j, &p, sizeof p);
-            __builtin_memcpy(ss[band] + j, &r, sizeof r);
+            __builtin_memcpy(vs + total + j, &p, sizeof p);
+            __builtin_memcpy(ss + total + j, &r, sizeof r);
         }
+        if (firstRows[band] < endRows[band])
+            total += endRows[band] - firstRows[band] + 1;
     }
     // Each boundary row's points are wanted only as the differences across each column,
     // G[i + 1] − G[i], which a pixel's term takes from the row above it and the row below:
     // worked out once per boundary row rather than once per pixel row it bounds.
     Doubles D[2 * kBandBoundaries][kGroups];
-    int n = 0;
-    double first = 0;
-    for (int band = 0; band < 2; ++band) {
-        const int boundaries =
-            firstRows[band] < endRows[band] ? endRows[band] - firstRows[band] + 1 : 0;
-        for (int j = 0; j < boundaries; ++j, ++n) {
-            // The boxes' outer edges are most often both at 1, the top band's first boundary and
-            // the bottom band's last: the second has the first's points.
-            if (n > 0 && vs[band][j] == first) {
-                for (int h = 0; h < kGroups; ++h)
-                    D[n][h] = D[0][h];
-                continue;
-            }
-            Doubles G[kGroups + 1];
-            points(vs[band][j], ss[band][j], G);
+    auto differences = [&](int n) __attribute__((always_inline))
+    {
+        Doubles G[kGroups + 1];
+        points(vs[n], ss[n], G);
+        for (int h = 0; h < kGroups; ++h)
+            D[n][h] = __builtin_shufflevector(G[h], G[h + 1], 1, 2, 3, 4) - G[h];
+    };
+    if (total > 0)
+        differences(0);
+    for (int n = 1; n < total; ++n) {
+        // The boxes' outer edges are most often both at 1, the top band's first boundary and
+        // the bottom band's last: the second has the first's points.
+        if (vs[n] == vs[0]) {
             for (int h = 0; h < kGroups; ++h)
-                D[n][h] = __builtin_shufflevector(G[h], G[h + 1], 1, 2, 3, 4) - G[h];
-            if (n == 0)
-                first = vs[band][j];
+                D[n][h] = D[0][h];
+            continue;
         }
+        differences(n);
     }
     const Doubles* upper = D[0];
     for (int band = 0; band < 2; ++band) {
