@@ -464,25 +464,37 @@ __attribute__((always_inline)) inline void AsTheyGo(const AxisRoundRect& f,
     }
     // The points of a row boundary at place v, s = √(1 − v²): Outside<false> as OutsideLanes
     // works it out; all 0 at v = 0 (a boundary at or past the centre's side of its box).
+    // The first two lane groups are always worked out: past `groups` their places are 0s, whose
+    // points lie inside the disc (u² + v² <= 1), so 0 as well. The third is wanted only for a
+    // block of kNarrow columns.
+    auto point = [&](const Doubles& V, const Doubles& S, const Doubles& vv, int h, Doubles& out)
+        __attribute__((always_inline))
+    {
+        const Doubles uv = U[h] * V;
+        Doubles sine = uv - S * T[h];
+        sine = sine < zero ? zero : sine;
+        sine = one < sine ? one : sine;
+        Doubles root = one - sine, p;
+        Root::Of(root);
+        AsinPolynomial(sine, p);
+        const Doubles sector = halfPi - root * p;
+        const Doubles g = uv - half * (V * S + UT[h] + sector);
+        out = UU[h] + vv <= one ? zero : g;
+    };
     auto points = [&](double v, double s, Doubles* out) __attribute__((always_inline))
     {
-        const Doubles V = zero + v, S = zero + s, vv = V * V;
-        for (int h = 0; h <= kGroups; ++h) {
-            if (h >= groups || v == 0) {
+        if (v == 0) {
+            for (int h = 0; h <= kGroups; ++h)
                 out[h] = zero;
-                continue;
-            }
-            const Doubles uv = U[h] * V;
-            Doubles sine = uv - S * T[h];
-            sine = sine < zero ? zero : sine;
-            sine = one < sine ? one : sine;
-            Doubles root = one - sine, p;
-            Root::Of(root);
-            AsinPolynomial(sine, p);
-            const Doubles sector = halfPi - root * p;
-            const Doubles g = uv - half * (V * S + UT[h] + sector);
-            out[h] = UU[h] + vv <= one ? zero : g;
+            return;
         }
+        const Doubles V = zero + v, S = zero + s, vv = V * V;
+        for (int h = 0; h < kGroups; ++h)
+            point(V, S, vv, h, out[h]);
+        if (groups > kGroups)
+            point(V, S, vv, kGroups, out[kGroups]);
+        else
+            out[kGroups] = zero;
     };
     // The row boundaries of the block's rows in each band's boxes, their places (as Places works
     // them out, in lanes) and then their points, each independent of the others, before the
