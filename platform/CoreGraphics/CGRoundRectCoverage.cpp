@@ -416,18 +416,16 @@ __attribute__((always_inline)) inline void AsTheyGo(const AxisRoundRect& f,
         return;
     const double area = sign * f.rx * f.ry;
     // The column boundaries' places u and √(1 − u²), as Places works them out: the block's
-    // boundaries up to its last column's right one, in `groups` lane groups (the points past them
-    // stand for columns past the block, worked out and not read, and are left as 0s).
+    // boundaries up to its last column's right one, in `groups` lane groups. The first two groups
+    // are always worked out, the points past the block's boundaries standing for columns past
+    // the block, worked out and not read; the third is wanted only for a block of kNarrow
+    // columns.
     const int groups = (columns + kLanes) / kLanes;
     // With u² and u × t, the same for every row boundary's points.
     Doubles U[kGroups + 1], T[kGroups + 1], UU[kGroups + 1], UT[kGroups + 1];
     const Doubles cxL = zero + boxes.cxL, cxR = zero + boxes.cxR, overRx = zero + boxes.overRx;
     const Doubles x0R = zero + double(boxes.x0R);
-    for (int h = 0; h <= kGroups; ++h) {
-        if (h >= groups) {
-            U[h] = T[h] = UU[h] = UT[h] = zero;
-            continue;
-        }
+    for (int h = 0; h < groups || h < kGroups; ++h) {
         Doubles b = zero + double(x0 + h * kLanes);
         for (int i = 0; i < kLanes; ++i)
             b[i] += i;
@@ -464,9 +462,7 @@ __attribute__((always_inline)) inline void AsTheyGo(const AxisRoundRect& f,
     }
     // The points of a row boundary at place v, s = √(1 − v²): Outside<false> as OutsideLanes
     // works it out; all 0 at v = 0 (a boundary at or past the centre's side of its box).
-    // The first two lane groups are always worked out: past `groups` their places are 0s, whose
-    // points lie inside the disc (u² + v² <= 1), so 0 as well. The third is wanted only for a
-    // block of kNarrow columns.
+    // The first two lane groups are always worked out, the third only where it is wanted.
     auto point = [&](const Doubles& V, const Doubles& S, const Doubles& vv, int h, Doubles& out)
         __attribute__((always_inline))
     {
