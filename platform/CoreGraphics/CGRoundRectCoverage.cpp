@@ -532,17 +532,20 @@ __attribute__((always_inline)) inline void AsTheyGo(const AxisRoundRect& f,
         for (int h = 0; h < kGroups; ++h)
             D[n][h] = __builtin_shufflevector(G[h], G[h + 1], 1, 2, 3, 4) - G[h];
     };
+    // The boxes' outer edges are most often both at 1, the top band's first boundary and the
+    // bottom band's last: the last then has the first's points, copied rather than worked out
+    // again (the same place gives the same points, so this only saves the work).
     if (total > 0)
         differences(0);
-    for (int n = 1; n < total; ++n) {
-        // The boxes' outer edges are most often both at 1, the top band's first boundary and
-        // the bottom band's last: the second has the first's points.
-        if (vs[n] == vs[0]) {
-            for (int h = 0; h < kGroups; ++h)
-                D[n][h] = D[0][h];
-            continue;
-        }
+    for (int n = 1; n < total - 1; ++n)
         differences(n);
+    if (total > 1) {
+        if (vs[total - 1] == vs[0]) {
+            for (int h = 0; h < kGroups; ++h)
+                D[total - 1][h] = D[0][h];
+        } else {
+            differences(total - 1);
+        }
     }
     const Doubles* upper = D[0];
     for (int band = 0; band < 2; ++band) {
