@@ -416,18 +416,16 @@ __attribute__((always_inline)) inline void AsTheyGo(const AxisRoundRect& f,
         return;
     const double area = sign * f.rx * f.ry;
     // The column boundaries' places u and √(1 − u²), as Places works them out: the block's
-    // boundaries up to its last column's right one, in `groups` lane groups (the points past them
-    // stand for columns past the block, worked out and not read, and are left as 0s).
+    // boundaries up to its last column's right one, in `groups` lane groups. The first two groups
+    // are always worked out, the points past the block's boundaries standing for columns past
+    // the block, worked out and not read; the third is wanted only for a block of kNarrow
+    // columns.
     const int groups = (columns + kLanes) / kLanes;
     // With u² and u × t, the same for every row boundary's points.
     Doubles U[kGroups + 1], T[kGroups + 1], UU[kGroups + 1], UT[kGroups + 1];
     const Doubles cxL = zero + boxes.cxL, cxR = zero + boxes.cxR, overRx = zero + boxes.overRx;
     const Doubles x0R = zero + double(boxes.x0R);
-    for (int h = 0; h <= kGroups; ++h) {
-        if (h >= groups) {
-            U[h] = T[h] = UU[h] = UT[h] = zero;
-            continue;
-        }
+    for (int h = 0; h < groups || h < kGroups; ++h) {
         Doubles b = zero + double(x0 + h * kLanes);
         for (int i = 0; i < kLanes; ++i)
             b[i] += i;
@@ -455,40 +453,54 @@ __attribute__((always_inline)) inline void AsTheyGo(const AxisRoundRect& f,
             x[i] += i;
         const Mask inLeft = (zero + double(boxes.x0L) <= x) & (x < zero + double(boxes.endL));
         const Mask inRight = (x0R <= x) & (x < zero + double(boxes.endR));
-        const Doubles plus = zero + area * 1, minus = zero + area * -1;
-        const Doubles top = inLeft ? plus : minus, bottom = inLeft ? minus : plus;
-        topScale[h] = (inLeft | inRight) ? top : zero;
-        bottomScale[h] = (inLeft | inRight) ? bottom : zero;
+        const Doubles plus = zero + area, minus = zero - area;
+        const Doubles right = inRight ? minus : zero;
+        topScale[h] = inLeft ? plus : right;
+        // The bottom corners' factors are the top ones' negated: 0 − (±area) is ∓area, and
+        // 0 − 0 is +0, the values of area × ∓1 and of the 0 outside the boxes.
+        bottomScale[h] = zero - topScale[h];
     }
     // The points of a row boundary at place v, s = √(1 − v²): Outside<false> as OutsideLanes
     // works it out; all 0 at v = 0 (a boundary at or past the centre's side of its box).
+    // The first two lane groups are always worked out, the third only where it is wanted.
+    auto point = [&](const Doubles& V, const Doubles& S, const Doubles& vv, int h, Doubles& out)
+        __attribute__((always_inline))
+    {
+        const Doubles uv = U[h] * V;
+        Doubles sine = uv - S * T[h];
+        sine = sine < zero ? zero : sine;
+        sine = one < sine ? one : sine;
+        Doubles root = one - sine, p;
+        Root::Of(root);
+        AsinPolynomial(sine, p);
+        const Doubles sector = halfPi - root * p;
+        const Doubles g = uv - half * (V * S + UT[h] + sector);
+        out = UU[h] + vv <= one ? zero : g;
+    };
     auto points = [&](double v, double s, Doubles* out) __attribute__((always_inline))
     {
-        const Doubles V = zero + v, S = zero + s, vv = V * V;
-        for (int h = 0; h <= kGroups; ++h) {
-            if (h >= groups || v == 0) {
+        if (v == 0) {
+            for (int h = 0; h <= kGroups; ++h)
                 out[h] = zero;
-                continue;
-            }
-            const Doubles uv = U[h] * V;
-            Doubles sine = uv - S * T[h];
-            sine = sine < zero ? zero : sine;
-            sine = one < sine ? one : sine;
-            Doubles root = one - sine, p;
-            Root::Of(root);
-            AsinPolynomial(sine, p);
-            const Doubles sector = halfPi - root * p;
-            const Doubles g = uv - half * (V * S + UT[h] + sector);
-            out[h] = UU[h] + vv <= one ? zero : g;
+            return;
         }
+        const Doubles V = zero + v, S = zero + s, vv = V * V;
+        for (int h = 0; h < kGroups; ++h)
+            point(V, S, vv, h, out[h]);
+        if (groups > kGroups)
+            point(V, S, vv, kGroups, out[kGroups]);
+        else
+            out[kGroups] = zero;
     };
     // The row boundaries of the block's rows in each band's boxes, their places (as Places works
     // them out, in lanes) and then their points, each independent of the others, before the
     // pixels' terms. The boundaries of a band's box are at most kGridCells + 1, two lane groups.
     constexpr int kBandBoundaries = 2 * kLanes;
     static_assert(RoundRectCoverage::kGridCells + 1 <= kBandBoundaries);
-    alignas(sizeof(Doubles)) double vs[2][kBandBoundaries], ss[2][kBandBoundaries];
-    int firstRows[2], endRows[2];
+    // The top band's boundaries and then the bottom band's, one list: each band's lanes that run
+    // past its boundaries are written over by the next band's or left unread.
+    alignas(sizeof(Doubles)) double vs[2 * kBandBoundaries], ss[2 * kBandBoundaries];
+    int firstRows[2], endRows[2], total = 0;
     for (int band = 0; band < 2; ++band) {
         firstRows[band] = std::max(y0, band ? boxes.y0B : boxes.y0T);
         endRows[band] = std::min(y0 + rows, band ? boxes.endB : boxes.endT);
@@ -503,48 +515,52 @@ __attribute__((always_inline)) inline void AsTheyGo(const AxisRoundRect& f,
             const Doubles w = one - p * p;
             Doubles r = zero < w ? w : zero;
             Root::Of(r);
-            __builtin_memcpy(vs[band] + j, &p, sizeof p);
-            __builtin_memcpy(ss[band] + j, &r, sizeof r);
+            __builtin_memcpy(vs + total + j, &p, sizeof p);
+            __builtin_memcpy(ss + total + j, &r, sizeof r);
         }
+        if (firstRows[band] < endRows[band])
+            total += endRows[band] - firstRows[band] + 1;
     }
     // Each boundary row's points are wanted only as the differences across each column,
     // G[i + 1] − G[i], which a pixel's term takes from the row above it and the row below:
     // worked out once per boundary row rather than once per pixel row it bounds.
     Doubles D[2 * kBandBoundaries][kGroups];
-    int n = 0;
-    double first = 0;
-    for (int band = 0; band < 2; ++band) {
-        const int boundaries =
-            firstRows[band] < endRows[band] ? endRows[band] - firstRows[band] + 1 : 0;
-        for (int j = 0; j < boundaries; ++j, ++n) {
-            // The boxes' outer edges are most often both at 1, the top band's first boundary and
-            // the bottom band's last: the second has the first's points.
-            if (n > 0 && vs[band][j] == first) {
-                for (int h = 0; h < kGroups; ++h)
-                    D[n][h] = D[0][h];
-                continue;
-            }
-            Doubles G[kGroups + 1];
-            points(vs[band][j], ss[band][j], G);
+    auto differences = [&](int n) __attribute__((always_inline))
+    {
+        Doubles G[kGroups + 1];
+        points(vs[n], ss[n], G);
+        for (int h = 0; h < kGroups; ++h)
+            D[n][h] = __builtin_shufflevector(G[h], G[h + 1], 1, 2, 3, 4) - G[h];
+    };
+    // The boxes' outer edges are most often both at 1, the top band's first boundary and the
+    // bottom band's last: the last then has the first's points, copied rather than worked out
+    // again (the same place gives the same points, so this only saves the work).
+    if (total > 0)
+        differences(0);
+    for (int n = 1; n < total - 1; ++n)
+        differences(n);
+    if (total > 1) {
+        if (vs[total - 1] == vs[0]) {
             for (int h = 0; h < kGroups; ++h)
-                D[n][h] = __builtin_shufflevector(G[h], G[h + 1], 1, 2, 3, 4) - G[h];
-            if (n == 0)
-                first = vs[band][j];
+                D[total - 1][h] = D[0][h];
+        } else {
+            differences(total - 1);
         }
     }
     const Doubles* upper = D[0];
     for (int band = 0; band < 2; ++band) {
         const Doubles* scale = band ? bottomScale : topScale;
-        for (int y = firstRows[band]; y < endRows[band]; ++y) {
-            const Doubles* lower = upper + kGroups;
-            Doubles* line = reinterpret_cast<Doubles*>(cov + (y - y0) * kNarrow);
-            for (int h = 0; h < kGroups; ++h)
-                line[h] -= scale[h] * (lower[h] - upper[h]);
-            upper = lower;
+        const int count = endRows[band] - firstRows[band];
+        if (count <= 0)
+            continue;
+        Doubles* line = reinterpret_cast<Doubles*>(cov + (firstRows[band] - y0) * kNarrow);
+        const Doubles s0 = scale[0], s1 = scale[1];
+        for (int j = 0; j < count; ++j, line += kGroups, upper += kGroups) {
+            line[0] -= s0 * (upper[kGroups] - upper[0]);
+            line[1] -= s1 * (upper[kGroups + 1] - upper[1]);
         }
         // Past the band's last boundary to the next band's first.
-        if (firstRows[band] < endRows[band])
-            upper += kGroups;
+        upper += kGroups;
     }
 }
 
@@ -608,13 +624,17 @@ __attribute__((target("avx2"))) bool ApartWide(const AxisRoundRect& f, CornerBox
     return _mm_movemask_epi8(tooWide) == 0 && boxes.endL <= boxes.x0R && boxes.endT <= boxes.y0B;
 }
 
-bool WideLanes()
+// Whether the processor has AVX2, asked once when the program loads. Read for every mark, so
+// a constant rather than a function's guarded local. (Read before it is set, from another
+// file's start-up, it is false: the baseline lanes, which give the same bytes.)
+const bool kWideLanes = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
+inline bool WideLanes()
 {
-    static const bool wide = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return wide;
+    return kWideLanes;
 }
 #endif
 
