@@ -298,6 +298,23 @@ AddFigureBlock(const AxisRoundRect& f, const Corners& corners, double sign, int 
     }
 }
 
+// Each of a lane group of pixels' overlap with [low, high], pixel `first + i` in lane i, with
+// std::min and std::max's comparisons. (Given back through `out`: a vector this wide is not
+// returned in registers on the baseline ABI.)
+__attribute__((always_inline)) inline void PixelOverlaps(int first, double low, double high,
+                                                         Doubles& out)
+{
+    const Doubles zero = {};
+    Doubles a = zero + double(first);
+    for (int i = 0; i < kLanes; ++i)
+        a[i] += i;
+    Doubles end = a + 1;
+    end = high < end ? zero + high : end;
+    const Doubles start = a < low ? zero + low : a;
+    const Doubles d = end - start;
+    out = zero < d ? d : zero;
+}
+
 // A figure's rect product over a narrow block's rows, signed: each pixel's overlap of the
 // figure's sides across times its overlap down, written by the first figure of the block and
 // added by the others. The overlaps use std::min and std::max's comparisons. The rows are taken a
@@ -309,30 +326,14 @@ __attribute__((always_inline)) inline void AddRectNarrow(const AxisRoundRect& f,
                                                          int y0, int x0, int rows, double* cov)
 {
     constexpr int kNarrow = RoundRectCoverage::kNarrow, kGroups = kNarrow / kLanes;
-    const Doubles zero = {};
-    const Doubles left = zero + f.left, right = zero + f.right;
     Doubles across[kGroups];
-    for (int h = 0; h < kGroups; ++h) {
-        Doubles a = zero + double(x0 + h * kLanes);
-        for (int i = 0; i < kLanes; ++i)
-            a[i] += i;
-        Doubles high = a + 1;
-        high = right < high ? right : high;
-        const Doubles low = a < left ? left : a;
-        const Doubles d = high - low;
-        across[h] = zero < d ? d : zero;
-    }
+    for (int h = 0; h < kGroups; ++h)
+        PixelOverlaps(x0 + h * kLanes, f.left, f.right, across[h]);
     // The overlaps down, a lane group of rows at a time.
-    const Doubles top = zero + f.top, bottom = zero + f.bottom;
     for (int r0 = 0; r0 < rows; r0 += kLanes) {
-        Doubles a = zero + double(y0 + r0);
-        for (int i = 0; i < kLanes; ++i)
-            a[i] += i;
-        Doubles high = a + 1;
-        high = bottom < high ? bottom : high;
-        const Doubles low = a < top ? top : a;
-        const Doubles d = high - low;
-        const Doubles downs = sign * (zero < d ? d : zero);
+        Doubles downs;
+        PixelOverlaps(y0 + r0, f.top, f.bottom, downs);
+        downs *= sign;
         for (int i = 0; i < kLanes; ++i) {
             const double down = downs[i];
             Doubles* line = reinterpret_cast<Doubles*>(cov + (r0 + i) * kNarrow);
