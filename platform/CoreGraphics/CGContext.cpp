@@ -2199,21 +2199,18 @@ bool StrokeEllipseInRectDirect(CGContext& context, CGRect rect)
         return false;
     const double halfWidth = state.lineWidth * std::abs(toPixels.m11()) / 2;
     // Marks the road would not take go to the path, as the path's stroke would find them.
-    // The preparation answers that (from the table of sizes) and is handed on to be drawn, so
-    // that the mark's size is looked up once.
+    // The road is asked of the table of sizes, where the mark's preparation finds it again.
     AxisEllipse ellipse;
-    EllipseCoverage coverage;
     if (!AxisEllipseFromAxes(xs, ys, ellipse) ||
-        !coverage.Prepare(ellipse, halfWidth, context.ellipseShapes))
+        !EllipseCoverage::Holds(ellipse.rx, ellipse.ry, halfWidth, context.ellipseShapes))
         return false;
     const QRectF bounds = StrokeBounds(state, EllipseAxesBounds(xs, ys));
     QRect clip;
     if (!DirectClip(context, bounds, clip))
         return false;
-    // The road holds (prepared), so EllipseDirect draws it.
+    // The road holds (Holds), so EllipseDirect draws it.
     if (!clip.isEmpty())
-        EllipseDirect(context, ellipse, halfWidth, PaintColourOf(context, state.stroke), clip,
-                      nullptr, &coverage);
+        EllipseDirect(context, ellipse, halfWidth, PaintColourOf(context, state.stroke), clip);
     ResetPath(context);
     return true;
 }
