@@ -2155,8 +2155,7 @@ bool EllipseDropsAQuarter(const double (&xs)[5], const double (&ys)[5])
     // Each quarter's points include two whose y values are equal and whose x values are xs[2]
     // and xs[1] or xs[3]: where neither of those compares equal to xs[2], no quarter is dropped,
     // which is every mark of some size, without laying out its points.
-    const auto sameX = [](double a, double b) { return QPointF(a, 0) == QPointF(b, 0); };
-    if (!sameX(xs[1], xs[2]) && !sameX(xs[3], xs[2]))
+    if (!AxisQuarterMayMeet(xs))
         return false;
     // The points, as EllipsePoints lays them out.
     const QPointF points[13] = {{xs[0], ys[2]}, {xs[0], ys[1]}, {xs[1], ys[0]}, {xs[2], ys[0]},

@@ -517,20 +517,7 @@ ELLIPSE_LANE_CLONES void AddEllipseAreas(float* grid, int gridX, int gridY, int 
     // A grid row's corners (kBox + 1) rounded up to four.
     constexpr int kCorners = 12;
     constexpr float pi = 3.14159265f;
-    const HalfTable& table = HalfSegments();
     const HalfPairs& steps = HalfSteps();
-    // A line at or beyond the ellipse's side is clamped to the side whatever its distance
-    // (v − centre ≤ −r gives a quotient ≤ −1, rounding being monotonic), so that such lines take
-    // the side's values, worked out once, without their division and roots.
-    static const GridLine before = LineAt(table, -1.0f), beyond = LineAt(table, 1.0f);
-    const auto lineAt = [&](int v, double centre, double r) {
-        const double d = v - centre;
-        if (d <= -r)
-            return before;
-        if (d >= r)
-            return beyond;
-        return LineAt(table, float(std::clamp(d / r, -1.0, 1.0)));
-    };
     if (width <= 3 && height <= 3) {
         // A grid of up to three pixels each way (a small hole's, as a rule) has sixteen corners,
         // four rows of four: two lanes of eight, each corner taking its own case of the disc's
@@ -541,8 +528,8 @@ ELLIPSE_LANE_CLONES void AddEllipseAreas(float* grid, int gridX, int gridY, int 
         // The grid's eight lines (four columns, four rows) are worked out together, each lane
         // doing LineAt's sums on its line in LineAt's order, so that each line comes out as
         // LineAt gives it. A line before or beyond the ellipse's side is clamped to it and takes
-        // the side's values, as `before` and `beyond` hold them. Lines past the grid are worked
-        // out too, and feed no pixel written.
+        // the side's values, as the larger grids' `before` and `beyond` hold them. Lines past the
+        // grid are worked out too, and feed no pixel written.
         unsigned columnsBefore, columnsBeyond, rowsBefore, rowsBeyond;
         const Quad columnS = LineShares(gridX, cx, a, columnsBefore, columnsBeyond);
         const Quad rowS = LineShares(gridY, cy, b, rowsBefore, rowsBeyond);
@@ -617,6 +604,20 @@ ELLIPSE_LANE_CLONES void AddEllipseAreas(float* grid, int gridX, int gridY, int 
         }
         return;
     }
+    // The larger grids read the table a line at a time. A line at or beyond the ellipse's side is
+    // clamped to the side whatever its distance (v − centre ≤ −r gives a quotient ≤ −1, rounding
+    // being monotonic), so that such lines take the side's values, worked out once, without their
+    // division and roots.
+    const HalfTable& table = HalfSegments();
+    static const GridLine before = LineAt(table, -1.0f), beyond = LineAt(table, 1.0f);
+    const auto lineAt = [&](int v, double centre, double r) {
+        const double d = v - centre;
+        if (d <= -r)
+            return before;
+        if (d >= r)
+            return beyond;
+        return LineAt(table, float(std::clamp(d / r, -1.0, 1.0)));
+    };
     if (width < kBox) {
         // A grid up to a pixel narrower than the box (a dot grown by its pen, as a rule): a row's
         // corners in one lane of eight, a row at a time, its case picked once for the row; the
@@ -764,7 +765,8 @@ ELLIPSE_LANE_CLONES void AddEllipseAreas(float* grid, int gridX, int gridY, int 
     }
 }
 
-void EllipseCoverage::AddAreas(double cx, double cy, double a, double b, float sign)
+__attribute__((always_inline)) inline void EllipseCoverage::AddAreas(double cx, double cy, double a,
+                                                                     double b, float sign)
 {
     AddEllipseAreas(mGrid, mGridX, mGridY, mGridW, mGridH, cx, cy, a, b, sign);
 }

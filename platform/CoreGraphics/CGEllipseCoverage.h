@@ -88,6 +88,34 @@ inline bool AxisEllipseFromAxes(const double (&xs)[5], const double (&ys)[5], Ax
     ellipse = {cx, cy, rx, ry};
     return true;
 }
+
+// Whether xs[1] or xs[3] (see AxisEllipseFromAxes) compares equal to xs[2] as QPointF's fuzzy
+// comparison finds two points of equal y: qFuzzyIsNull of the difference where either is 0,
+// qFuzzyCompare otherwise, each with its own constants and sums. Only then may a quarter of the
+// ellipse's path be dropped (its points compare equal). Both comparisons are made at once, a
+// lane each: every small mark asks this.
+inline bool AxisQuarterMayMeet(const double (&xs)[5])
+{
+#if defined(__SSE2__)
+    // The sizes by their sign bit cleared, which differs from qAbs for a nought's sign alone, and
+    // no comparison below tells the noughts apart; the minimum is qMin's (a < b ? a : b).
+    const __m128d a = _mm_set_pd(xs[3], xs[1]), b = _mm_set1_pd(xs[2]);
+    const __m128d sign = _mm_set1_pd(-0.0), zero = _mm_setzero_pd();
+    const __m128d gap = _mm_andnot_pd(sign, _mm_sub_pd(a, b));
+    const __m128d least = _mm_min_pd(_mm_andnot_pd(sign, a), _mm_andnot_pd(sign, b));
+    const __m128d atZero = _mm_or_pd(_mm_cmpeq_pd(a, zero), _mm_cmpeq_pd(b, zero));
+    const __m128d nearZero = _mm_cmple_pd(gap, _mm_set1_pd(0.000000000001));
+    const __m128d near = _mm_cmple_pd(_mm_mul_pd(gap, _mm_set1_pd(1000000000000.)), least);
+    return _mm_movemask_pd(_mm_or_pd(_mm_and_pd(atZero, nearZero), _mm_andnot_pd(atZero, near))) !=
+           0;
+#else
+    const auto same = [](double p1, double p2) {
+        return (!p1 || !p2) ? qFuzzyIsNull(p1 - p2) : qFuzzyCompare(p1, p2);
+    };
+    return same(xs[1], xs[2]) || same(xs[3], xs[2]);
+#endif
+}
+
 // The same for a whole path: one such subpath and nothing else (closed, with or without a line
 // back to its start).
 bool AxisEllipseFromPath(const QPainterPath& path, AxisEllipse& ellipse);

@@ -353,6 +353,53 @@ TEST(CGEllipseCoverage, ReadsEllipsesFromTheirAxesAsFromTheirPoints)
     }
 }
 
+// Whether a quarter's ends may meet is asked of both ends at once, with QPointF's fuzzy comparison
+// worked out by hand; it must answer as QPointF's operator== does, for points of equal y. Checked
+// where that comparison turns: either value a nought of either sign (the absolute test, at
+// 1e-12), and values a relative 1e-12 apart (the relative test), a few roundings either side of
+// each turn, both ends meeting, one, or neither, at small, large and negative centres.
+TEST(CGEllipseCoverage, AsksWhetherQuarterEndsMeetAsQPointFCompares)
+{
+    const auto qtSame = [](double a, double b) { return QPointF(a, 0) == QPointF(b, 0); };
+    const auto nudged = [](double v, int steps) {
+        for (; steps > 0; --steps)
+            v = std::nextafter(v, HUGE_VAL);
+        for (; steps < 0; ++steps)
+            v = std::nextafter(v, -HUGE_VAL);
+        return v;
+    };
+    std::vector<double> ends;
+    for (const double centre : {0.0, -0.0, 1e-13, -3e-13, 1.0, -1.0, 12.5, -480.25, 1e9}) {
+        std::vector<double> around = {centre,
+                                      0.0,
+                                      -0.0,
+                                      1e-12,
+                                      -1e-12,
+                                      centre + 1e-12,
+                                      centre - 1e-12,
+                                      centre * (1 + 1e-12),
+                                      centre * (1 - 1e-12),
+                                      centre + 1e-12 * std::abs(centre),
+                                      centre + 0.5,
+                                      -centre};
+        // The relative turn as the comparison rounds it: the end at which |a − b| · 1e12 meets
+        // min(|a|, |b|).
+        if (centre != 0)
+            around.push_back(centre + std::abs(centre) / (1e12 + 1) * (centre > 0 ? -1 : 1));
+        for (const double at : around)
+            for (int step = -3; step <= 3; ++step)
+                ends.push_back(nudged(at, step));
+        for (const double first : ends)
+            for (std::size_t j = 0; j < ends.size(); j += 7) {
+                const double xs[5] = {centre + 9, first, centre, ends[j], centre - 9};
+                ASSERT_EQ(CGDetail::AxisQuarterMayMeet(xs),
+                          qtSame(first, centre) || qtSame(ends[j], centre))
+                    << std::hexfloat << first << " " << centre << " " << ends[j];
+            }
+        ends.clear();
+    }
+}
+
 // Whatever road a mark takes, the rows it hands out lie within the clip, and a mark wholly beside
 // the clip hands out none (a dot left of the clip once handed out a run before the clip's left
 // edge, written before the start of its row).
