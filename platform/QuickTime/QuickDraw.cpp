@@ -326,6 +326,15 @@ void EraseRect(const Rect* r)
     const PixelBytes color = ColorBytes(pm.pixelFormat, sCurrentPort->backColor);
     const bool pairs = pm.pixelFormat == k2vuyPixelFormat || pm.pixelFormat == kYUVSPixelFormat;
     const int bytesPerPixel = pm.pixelSize / 8;
+    // Wide rows of one-byte pixels (the masks' grey worlds) are set a row at a time; a narrow
+    // rect's rows are too short to pay for the call.
+    const int count = area.right - area.left;
+    if (bytesPerPixel == 1 && count >= 16) {
+        for (int y = area.top; y < area.bottom; ++y)
+            std::memset(PixelAddress(pm, area.left, y, 1), color.bytes[0],
+                        static_cast<std::size_t>(count));
+        return;
+    }
     for (int y = area.top; y < area.bottom; ++y) {
         for (int x = area.left; x < area.right; ++x) {
             unsigned char* at = PixelAddress(pm, x, y, bytesPerPixel);

@@ -11,6 +11,7 @@
 #include "QuickTime/SaturatingCast.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -327,12 +328,15 @@ void MaskContext::MakeFunctionScreen(int screen, const MaskParams& params)
         }
         break;
     case MaskScreen_VerticalFunction1D:
+        // Every row is the first: it is painted a pixel at a time and copied down, row by row
+        // rather than a column at a time through the whole plane.
         for (std::int32_t x = 0; x < plane.width; ++x) {
             const double v =
                 f.NormalizedValueFromNormalizedValue(Clamp01(static_cast<float>(x) / w));
-            MaskKernels::QDPaintRect(world, QDRect(0, x, plane.height, x + 1),
-                                     Clamp01(static_cast<float>(v)));
+            MaskKernels::QDPaintRect(world, QDRect(0, x, 1, x + 1), Clamp01(static_cast<float>(v)));
         }
+        for (std::int32_t y = 1; y < plane.height; ++y)
+            std::memcpy(plane.Row(y), plane.Row(0), static_cast<std::size_t>(plane.width));
         break;
     default:
         MaskKernels::RadialFunctionScreen(plane, f, screen - MaskScreen_RadialFunction1D);

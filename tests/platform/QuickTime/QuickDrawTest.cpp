@@ -123,6 +123,30 @@ TEST(QuickDrawErase, FillsInsideTheBoundsWithTheBackgroundColourOfEachFormat)
         EXPECT_EQ(std::memcmp(w.Row(1) + bytes, c.pixel.data(), c.pixel.size()), 0)
             << "format " << c.format;
         EXPECT_EQ(w.Row(0)[bytes], 0) << "row 0 is outside the rectangle";
+        EXPECT_EQ(w.Row(1)[0], 0) << "column 0 is outside the rectangle";
+        // The rest of the rows, up to the bounds, is that pixel (a pair's second pixel
+        // alternates with its first).
+        const int step = c.format == k2vuyPixelFormat ? 2 : 1;
+        for (int y = 1; y < 3; ++y)
+            for (int x = 1; x < 4; x += step)
+                EXPECT_EQ(std::memcmp(w.Row(y) + x * bytes, c.pixel.data(), c.pixel.size()), 0)
+                    << "format " << c.format << " pixel " << x << ", " << y;
+        SetGWorld(nullptr, nullptr);
+    }
+    // Wide and narrow rects of grey pixels, which take different roads, leave the bytes around
+    // them alone.
+    for (const Rect& r : {Rect{1, 2, 3, 38}, Rect{1, 2, 3, 6}}) {
+        World grey(k8IndexedGrayPixelFormat, 40, 4);
+        SetGWorld(grey.world, nullptr);
+        const RGBColor black{0, 0, 0};
+        RGBBackColor(&black);
+        EraseRect(&r);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 40; ++x) {
+                const bool inside = y >= r.top && y < r.bottom && x >= r.left && x < r.right;
+                EXPECT_EQ(grey.Row(y)[x], inside ? 255 : 0)
+                    << "rect right " << r.right << " pixel " << x << ", " << y;
+            }
         SetGWorld(nullptr, nullptr);
     }
     World argb(k32ARGBPixelFormat, 2, 2);
