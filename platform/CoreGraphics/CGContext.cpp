@@ -1130,6 +1130,18 @@ bool AxisAlignedRect(const QPainterPath& path, QRectF& rect)
     }
 }
 
+// Whether the direct road can take the state's clip: a bitmap it may write, no clip path, and
+// what RememberDirectClip found (the pixels it leaves are then context.directClipBase).
+inline bool DirectClipUsable(CGContext& context)
+{
+    const GState& state = context.state;
+    if (!context.directTarget || context.throughQPainter || state.clipKind == ClipKind::Path)
+        return false;
+    if (context.directClipId != state.clipId)
+        RememberDirectClip(context);
+    return context.directClipUsable;
+}
+
 // `box` grown by as far as a stroke of the state's pen may reach past its path's points: the pen's
 // width times the miter limit at miter joins and 1.5 otherwise, and two pixels more.
 QRectF StrokeBounds(const GState& state, const QRectF& box)
@@ -1147,13 +1159,7 @@ QRectF StrokeBounds(const GState& state, const QRectF& box)
 // range. An empty `clip` means nothing can show.
 bool DirectClip(CGContext& context, const QRectF& bounds, QRect& clip)
 {
-    const GState& state = context.state;
-    if (!context.directTarget || context.throughQPainter || !state.antialias ||
-        state.clipKind == ClipKind::Path)
-        return false;
-    if (context.directClipId != state.clipId)
-        RememberDirectClip(context);
-    if (!context.directClipUsable)
+    if (!context.state.antialias || !DirectClipUsable(context))
         return false;
     const qreal limit = 1 << 20;
     int floors[2], ceilings[2];
@@ -2668,13 +2674,8 @@ namespace {
 bool ClearRectDirect(CGContext& context, CGRect rect)
 {
     const GState& state = context.state;
-    if (!context.directTarget || context.grey || context.recording || context.throughQPainter ||
-        !state.softMask.isNull() || state.clipKind == ClipKind::Path ||
-        state.toPixelsType > QTransform::TxScale)
-        return false;
-    if (context.directClipId != state.clipId)
-        RememberDirectClip(context);
-    if (!context.directClipUsable)
+    if (context.grey || context.recording || !state.softMask.isNull() ||
+        state.toPixelsType > QTransform::TxScale || !DirectClipUsable(context))
         return false;
     // The corners as the rect's path has them.
     const CGFloat x0 = rect.origin.x, y0 = rect.origin.y;

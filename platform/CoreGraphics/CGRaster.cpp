@@ -364,10 +364,11 @@ void CoverageRaster::AddCubicsInside(const QPointF* points, int count)
     FinishLines(lines);
 }
 
-bool CoverageRaster::BoxInside(double minX, double minY, double maxX, double maxY) const
+bool CoverageRaster::BoxInside(const PointBox& box) const
 {
-    return minX >= mClip.left() + kInsideMargin && minY >= mClip.top() + kInsideMargin &&
-           maxX <= mClip.right() + 1 - kInsideMargin && maxY <= mClip.bottom() + 1 - kInsideMargin;
+    return box.minX >= mClip.left() + kInsideMargin && box.minY >= mClip.top() + kInsideMargin &&
+           box.maxX <= mClip.right() + 1 - kInsideMargin &&
+           box.maxY <= mClip.bottom() + 1 - kInsideMargin;
 }
 
 void CoverageRaster::AccumulateRun(Lines& lines, const QPointF* points, int count, bool close,
@@ -394,7 +395,7 @@ void CoverageRaster::AddPolyline(const QPointF* points, int count, bool close, b
     // have) and bounds the cells that its lines touch.
     const PointBox box(points, count);
     if (!inside)
-        inside = BoxInside(box.minX, box.minY, box.maxX, box.maxY);
+        inside = BoxInside(box);
     if (!inside) {
         // The lines that lie within the clip go into one run (see AddLineIn).
         Lines lines = StartLines();
@@ -427,7 +428,7 @@ void CoverageRaster::AddClosedPolylines(const QPointF* points, const int* counts
         return;
     const PointBox box(points, total);
     if (!inside)
-        inside = BoxInside(box.minX, box.minY, box.maxX, box.maxY);
+        inside = BoxInside(box);
     if (!inside) {
         for (int r = 0; r < runs; points += counts[r], ++r)
             AddPolyline(points, counts[r], true, false);

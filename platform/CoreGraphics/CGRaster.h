@@ -208,7 +208,7 @@ private:
     [[gnu::always_inline]] static inline void BoundPoints(Lines& lines, double minX, double minY,
                                                           double maxX, double maxY);
     // Whether a box of points (Qt pixel space) lies inside the clip by kInsideMargin.
-    bool BoxInside(double minX, double minY, double maxX, double maxY) const;
+    bool BoxInside(const PointBox& box) const;
     // The lines of a run of `count` >= 2 points wholly inside the clip, back to the first where
     // `close`, accumulated in clip-relative space (the clip's corner at left, top); the touched
     // cells are left to the caller.
